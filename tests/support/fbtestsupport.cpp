@@ -1,0 +1,70 @@
+#include "fbtestsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace FbTest {
+
+QString sharedDir()
+{
+    QString dir = qEnvironmentVariable("FB_SHARED_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return QString();
+    return QDir(dir).canonicalPath();
+}
+
+QString referenceSchemaDir()
+{
+    const QString shared = sharedDir();
+    if (shared.isEmpty())
+        return QString();
+    const QString dir = shared + QLatin1String("/fb2-schema");
+    return QFileInfo(dir + QLatin1String("/FictionBook2.1.xsd")).exists() ? dir : QString();
+}
+
+QList<FbCorpusBook> corpus()
+{
+    QList<FbCorpusBook> books;
+    const QString shared = sharedDir();
+    if (shared.isEmpty())
+        return books;
+    const QString root = shared + QLatin1String("/corpus/");
+    QFile manifest(root + QLatin1String("MANIFEST.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return books;
+    QTextStream in(&manifest);
+    in.setCodec("UTF-8");
+    const QStringList header = in.readLine().split(QLatin1Char('\t'));
+    const int colPath = header.indexOf(QLatin1String("relative_path"));
+    const int colEncoding = header.indexOf(QLatin1String("encoding"));
+    const int colWellFormed = header.indexOf(QLatin1String("well_formed"));
+    const int colValid = header.indexOf(QLatin1String("schema_valid"));
+    while (!in.atEnd()) {
+        const QStringList cols = in.readLine().split(QLatin1Char('\t'));
+        if (cols.size() <= qMax(colPath, qMax(colWellFormed, colValid)))
+            continue;
+        FbCorpusBook book;
+        book.name = cols.at(colPath);
+        book.path = root + book.name;
+        book.encoding = cols.value(colEncoding);
+        const QString wf = cols.at(colWellFormed);
+        book.wellFormed = wf == QLatin1String("yes");
+        book.xmlWellFormed = book.wellFormed || wf.startsWith(QLatin1String("ns-error"));
+        book.schemaValid = cols.at(colValid) == QLatin1String("yes");
+        if (QFileInfo(book.path).isFile())
+            books.append(book);
+    }
+    return books;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace FbTest
