@@ -1,0 +1,51 @@
+#ifndef FBACTIONS_H
+#define FBACTIONS_H
+
+// Keys under which the main window registers its actions in the action tables of the
+// text view and the XML view. The values are fixed: 0, 1 and 8 are not used.
+enum FbActions {
+    actUndo = 2,
+    actRedo = 3,
+    actCut = 4,
+    actCopy = 5,
+    actPaste = 6,
+    actPasteText = 7,
+    actFind = 9,
+    actReplace = 10,
+    actCheck = 11,
+    actImage = 12,
+    actNote = 13,
+    actLink = 14,
+    actBody = 15,
+    actTitle = 16,
+    actEpigraph = 17,
+    actSubtitle = 18,
+    actAnnot = 19,
+    actCite = 20,
+    actPoem = 21,
+    actDate = 22,
+    actStanza = 23,
+    actAuthor = 24,
+    actSection = 25,
+    actSimpleText = 26,
+    actParagraph = 27,
+    actClearFormat = 28,
+    actTextBold = 29,
+    actTextItalic = 30,
+    actTextStrike = 31,
+    actTextSub = 32,
+    actTextSup = 33,
+    actTextCode = 34,
+    actCreateTitle = 35,
+    actCreateSection = 36,
+    actDeleteSection = 37,
+    actContents = 38,
+    actPictures = 39,
+    actFootnotes = 40,
+    actInspect = 41,
+    actZoomIn = 42,
+    actZoomOut = 43,
+    actZoomReset = 44
+};
+
+#endif // FBACTIONS_H
