@@ -1,0 +1,46 @@
+#ifndef FBCOMMANDLINE_H
+#define FBCOMMANDLINE_H
+
+#include <QStringList>
+
+class QCommandLineParser;
+
+// The program's command line. Parsed from argv before the application object
+// exists, so that main() knows whether to run headless:
+//
+//     FbCommandLine cmd(argc, argv);
+//     if (cmd.headless())
+//         qputenv("QT_QPA_PLATFORM", "offscreen");
+//     FbApplication app(argc, argv);
+//     ...
+//     if (cmd.headless())
+//         return cmd.run();
+//     for (const QString &file : cmd.files()) ...
+//
+// Batch commands: --resave IN OUT [--encoding NAME] reads IN into a text page and
+// writes it as FB2 to OUT, exactly as opening and saving in the editor does.
+// --help and --version print and exit; a bad command line is reported and gives a
+// non-zero exit status.
+class FbCommandLine
+{
+public:
+    FbCommandLine(int argc, char **argv);
+    ~FbCommandLine();
+
+    // True for a batch command, --help, --version or a command line in error.
+    bool headless() const;
+    // Runs the batch command; needs the application object. Returns the exit status.
+    int run();
+    // The books to open in windows when not headless.
+    QStringList files() const;
+
+private:
+    void setupParser(QCommandLineParser &parser) const;
+    int resave(const QString &input, const QString &output, const QString &encoding);
+
+    QStringList m_arguments;
+    QCommandLineParser *m_parser;
+    bool m_parsed = false;
+};
+
+#endif // FBCOMMANDLINE_H

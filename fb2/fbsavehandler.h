@@ -1,0 +1,51 @@
+#ifndef FBSAVEHANDLER_H
+#define FBSAVEHANDLER_H
+
+#include "fbhtmlhandler.h"
+
+class FbXmlWriter;
+
+// Turns the walk of the live page into FB2 through a chain of element handlers,
+// each writing its FB2 element to the writer.
+//
+// Typical use (the text view saving to an open device):
+//     FbXmlWriter writer(view, device);
+//     writer.setCodec(codecName);
+//     FbSaveHandler handler(&writer);
+//     bool ok = handler.save();
+class FbSaveHandler : public FbHtmlHandler
+{
+    Q_OBJECT
+
+public:
+    explicit FbSaveHandler(FbXmlWriter *writer);
+
+    // Writes the whole document: declaration, the document information refreshed
+    // when the page is modified, the walk of the page, the referenced binaries.
+    // False when there is no page, the page has no main frame, or the writer failed
+    // (unknown codec, device write error); the reason goes to the log.
+    bool save();
+
+    bool comment(const QString &text) override;
+
+public slots:
+    void onAnchor(int offset);
+    void onFocus(int offset);
+
+protected:
+    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &atts) override;
+
+private:
+    class RootHandler;
+    class TextHandler;
+    class BodyHandler;
+    class SpanHandler;
+    class ParagHandler;
+
+    // Program used and date of the description's document information.
+    void updateDocumentInfo();
+
+    FbXmlWriter *m_writer;
+};
+
+#endif // FBSAVEHANDLER_H

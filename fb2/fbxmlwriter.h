@@ -1,0 +1,104 @@
+#ifndef FBXMLWRITER_H
+#define FBXMLWRITER_H
+
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+class FbNetworkAccessManager;
+class FbStore;
+class QIODevice;
+class QTextCodec;
+class QUrl;
+class QWebPage;
+class QWebView;
+
+// Writes FB2 for the page of a text view, either into a device in a chosen encoding
+// (saving a file) or into a string (the XML view, with the caret's offsets).
+//
+// Formatting is never automatic: every line break and indentation comes from the
+// explicit layout operations below. Output meant for a device is collected as text
+// and encoded by the writer itself, so a character that the chosen encoding cannot
+// represent is written as a numeric character reference instead of being lost, and
+// a failed write of the device is reported through hasError().
+class FbXmlWriter : public QXmlStreamWriter
+{
+public:
+    FbXmlWriter(QWebView *view, QIODevice *device);
+    FbXmlWriter(QWebView *view, QString *text);
+    ~FbXmlWriter();
+
+    QWebView *view() const { return m_view; }
+    // The view's page, or null.
+    QWebPage *page() const;
+    // The store of the page's network manager, or null when the page has none.
+    FbStore *store() const;
+
+    // The encoding of device output, by codec name; UTF-8 unless set. An unknown
+    // name returns false, keeps the previous codec and makes the save fail.
+    bool setCodec(const QByteArray &name);
+    void setCodec(QTextCodec *codec);
+    QTextCodec *codec() const { return m_codec; }
+
+    // True after a device write failed or an unknown codec was asked for.
+    bool hasError() const;
+    QString errorString() const { return m_errorString; }
+
+    // The XML declaration; for a string always the literal UTF-8 declaration.
+    void writeDocumentStart();
+    // Closes every open element, writes the final line break and flushes the device.
+    void writeDocumentEnd();
+
+    // Tags at a level above 0 start on a new line indented by level - 1 units of two
+    // spaces; at level 0 they follow the preceding output directly.
+    void startElementAt(const QString &name, int level);
+    void endElementAt(int level);
+    void newLine();
+    void writeCommentLine(const QString &text);
+    // Character data of the book's text (caret offsets pending for it are resolved).
+    void writeText(const QString &text);
+
+    void writeStyle();
+    void writeBinaries();
+    void writeContentType(const QString &name, const QByteArray &data);
+
+    // The binary name an image source refers to (recorded for writeBinaries()), or
+    // empty when the source cannot be resolved.
+    QString binaryName(const QString &src);
+    QString addName(const QString &name);
+    // The bytes behind a URL, fetched through the page's network manager.
+    QByteArray downloadData(const QUrl &url);
+
+    // The walk reports the caret just before the text of its node; the offset is
+    // taken where that text lands in the output string. Ignored for a device.
+    void setAnchorOffset(int offset);
+    void setFocusOffset(int offset);
+    int anchorOffset() const { return m_anchor; }
+    int focusOffset() const { return m_focus; }
+
+    // The binary names that images referred to so far, in order of first reference.
+    QStringList names() const { return m_names; }
+
+private:
+    void init();
+    void flush(bool force);
+    void encodeChunk(const QString &chunk);
+    void writeIndent(int level);
+
+    QWebView *m_view;
+    QStringList m_names;
+    QString *m_text;
+    QString m_style;
+    int m_anchor = 0;
+    int m_focus = 0;
+    // Offsets reported for the next piece of text, or -1.
+    int m_pendingAnchor = -1;
+    int m_pendingFocus = -1;
+
+    QIODevice *m_device;
+    QString m_buffer;
+    QTextCodec *m_codec;
+    bool m_error = false;
+    QString m_errorString;
+};
+
+#endif // FBXMLWRITER_H
