@@ -1,0 +1,139 @@
+#include "fbtextcommands.h"
+
+namespace {
+
+// Where an element stands: after its previous element sibling, or first in its parent.
+void recordPlace(const FbTextElement &element, FbTextElement &reference, bool &inner)
+{
+    reference = element.previousSibling();
+    inner = reference.isNull();
+    if (inner)
+        reference = element.parent();
+}
+
+void restorePlace(FbTextElement &element, FbTextElement &reference, bool inner)
+{
+    if (inner)
+        reference.prependInside(element);
+    else
+        reference.appendOutside(element);
+}
+
+} // namespace
+
+FbInsertCmd::FbInsertCmd(const QWebElement &element)
+    : m_element(element)
+    , m_inner(false)
+{
+    recordPlace(m_element, m_parent, m_inner);
+}
+
+void FbInsertCmd::redo()
+{
+    restorePlace(m_element, m_parent, m_inner);
+    m_element.select();
+}
+
+void FbInsertCmd::undo()
+{
+    m_element.takeFromDocument();
+}
+
+FbDeleteCmd::FbDeleteCmd(const QWebElement &element)
+    : m_element(element)
+    , m_inner(false)
+{
+    recordPlace(m_element, m_parent, m_inner);
+}
+
+void FbDeleteCmd::redo()
+{
+    m_element.takeFromDocument();
+}
+
+void FbDeleteCmd::undo()
+{
+    restorePlace(m_element, m_parent, m_inner);
+    m_element.select();
+}
+
+FbReplaceCmd::FbReplaceCmd(const QWebElement &old, const QWebElement &element)
+    : m_old(old)
+    , m_element(element)
+    , m_update(false)
+{ }
+
+void FbReplaceCmd::redo()
+{
+    // At push time the caller has already swapped the elements.
+    if (!m_update) {
+        m_update = true;
+        return;
+    }
+    m_old.prependOutside(m_element);
+    m_old.takeFromDocument();
+    m_element.select();
+}
+
+void FbReplaceCmd::undo()
+{
+    m_element.prependOutside(m_old);
+    m_element.takeFromDocument();
+    m_old.select();
+}
+
+FbMoveUpCmd::FbMoveUpCmd(const QWebElement &element)
+    : m_element(element)
+{ }
+
+void FbMoveUpCmd::redo()
+{
+    FbTextElement sibling = m_element.previousSibling();
+    m_element.takeFromDocument();
+    sibling.prependOutside(m_element);
+}
+
+void FbMoveUpCmd::undo()
+{
+    FbTextElement sibling = m_element.nextSibling();
+    m_element.takeFromDocument();
+    sibling.appendOutside(m_element);
+}
+
+FbMoveLeftCmd::FbMoveLeftCmd(const QWebElement &element)
+    : m_element(element)
+    , m_sibling(m_element.previousSibling())
+    , m_parent(m_element.parent())
+{ }
+
+void FbMoveLeftCmd::redo()
+{
+    m_element.takeFromDocument();
+    m_parent.appendOutside(m_element);
+}
+
+void FbMoveLeftCmd::undo()
+{
+    m_element.takeFromDocument();
+    if (m_sibling.isNull())
+        m_parent.prependInside(m_element);
+    else
+        m_sibling.appendOutside(m_element);
+}
+
+FbMoveRightCmd::FbMoveRightCmd(const QWebElement &element)
+    : m_element(element)
+    , m_sibling(m_element.previousSibling())
+{ }
+
+void FbMoveRightCmd::redo()
+{
+    m_element.takeFromDocument();
+    m_sibling.appendInside(m_element);
+}
+
+void FbMoveRightCmd::undo()
+{
+    m_element.takeFromDocument();
+    m_sibling.appendOutside(m_element);
+}

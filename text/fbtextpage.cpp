@@ -1,0 +1,427 @@
+#include "fbtextpage.h"
+
+#include "fbnetworkaccessmanager.h"
+#include "fbreadthread.h"
+#include "fbresources.h"
+#include "fbtextcommands.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUndoStack>
+#include <QWebElementCollection>
+#include <QWebFrame>
+#include <QWebSettings>
+#include <QXmlInputSource>
+
+namespace {
+
+// Every page load takes the next number for its base URL, so no two loads in the
+// process ever share picture URLs. Only touched on the GUI thread.
+int s_urlCounter = 0;
+
+QString scriptResult(const QVariant &value)
+{
+    return value.type() == QVariant::String ? value.toString() : QString();
+}
+
+} // namespace
+
+FbTextLogger::FbTextLogger(QObject *parent)
+    : QObject(parent)
+{ }
+
+void FbTextLogger::trace(const QString &text)
+{
+    qCritical() << text;
+}
+
+FbTextPage::FbTextPage(QObject *parent)
+    : QWebPage(parent)
+    , m_logger(this)
+{
+    QWebSettings *s = settings();
+    s->setAttribute(QWebSettings::AutoLoadImages, true);
+    s->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+    s->setAttribute(QWebSettings::JavaEnabled, false);
+    s->setAttribute(QWebSettings::JavascriptEnabled, true);
+    s->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
+    s->setAttribute(QWebSettings::PluginsEnabled, false);
+    s->setAttribute(QWebSettings::ZoomTextOnly, true);
+    s->setUserStyleSheetUrl(styleUrl());
+
+    // The manager goes in before the first load: QWebPage does not support changing it
+    // once the page has used one.
+    setNetworkAccessManager(new FbNetworkAccessManager(this));
+    mainFrame()->setHtml(div(QStringLiteral("body"), div(QStringLiteral("section"), p())),
+                         createUrl());
+    setContentEditable(true);
+
+    connect(this, &QWebPage::loadFinished, this, &FbTextPage::loadFinished);
+    connect(this, &QWebPage::contentsChanged, this, &FbTextPage::fixContents);
+    connect(this, &QWebPage::selectionChanged, this, &FbTextPage::showStatus);
+}
+
+FbTextPage::~FbTextPage()
+{
+    // A reader still running must not be destroyed with the page; it finishes alone.
+    FbReadThread::abandon(this);
+}
+
+FbNetworkAccessManager *FbTextPage::manager() const
+{
+    return qobject_cast<FbNetworkAccessManager *>(networkAccessManager());
+}
+
+void FbTextPage::read(QIODevice *device)
+{
+    FbReadThread::execute(this, nullptr, device);
+}
+
+void FbTextPage::read(const QString &xml)
+{
+    auto source = new QXmlInputSource;
+    source->setData(xml);
+    FbReadThread::execute(this, source, nullptr);
+}
+
+void FbTextPage::html(const QString &html, FbStore *store)
+{
+    QWebSettings::clearMemoryCaches();
+    const QUrl url = createUrl();
+    manager()->setStore(url, store);
+    mainFrame()->setHtml(html, url);
+}
+
+QUrl FbTextPage::createUrl()
+{
+    return QUrl(QStringLiteral("fb2:/%1/").arg(s_urlCounter++));
+}
+
+QUrl FbTextPage::styleUrl()
+{
+    QFile file(QStringLiteral(":style.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QUrl();
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    in.setAutoDetectUnicode(true);
+    QString css = in.readAll();
+    // A grey no-break space and pilcrow after every paragraph.
+    css += QLatin1String("p:after{display:inline;content:'\\A0\\B6';color:gray;}");
+    return QUrl(QLatin1String("data:text/css;charset=utf-8;base64,")
+                + QLatin1String(css.toLatin1().toBase64()));
+}
+
+QString FbTextPage::div(const QString &tag, const QString &inner)
+{
+    return QStringLiteral("<fb:%1>%2</fb:%1>").arg(tag, inner);
+}
+
+QString FbTextPage::p(const QString &inner)
+{
+    return QStringLiteral("<p>%1</p>").arg(inner);
+}
+
+FbTextElement FbTextPage::doc() const
+{
+    return mainFrame()->documentElement();
+}
+
+FbTextElement FbTextPage::body() const
+{
+    return doc().findFirst(QStringLiteral("body"));
+}
+
+QString FbTextPage::location()
+{
+    return scriptResult(mainFrame()->evaluateJavaScript(
+            QStringLiteral("location(document.getSelection().anchorNode)")));
+}
+
+FbTextElement FbTextPage::element(const QString &location) const
+{
+    if (location.isEmpty())
+        return FbTextElement();
+    FbTextElement result = doc();
+    const QStringList parts = location.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const int n = part.section(QLatin1Char('='), 1).toInt();
+        if (n < 0)
+            break;
+        result = result.child(n);
+        if (result.isNull())
+            break;
+    }
+    return result;
+}
+
+FbTextElement FbTextPage::current()
+{
+    return element(location());
+}
+
+void FbTextPage::push(QUndoCommand *command, const QString &text)
+{
+    QUndoStack *stack = undoStack();
+    stack->beginMacro(text);
+    stack->push(command);
+    stack->endMacro();
+}
+
+bool FbTextPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
+                                         NavigationType type)
+{
+    // The user never leaves the document by clicking a link in the text.
+    if (type == NavigationTypeLinkClicked) {
+        qCritical() << request.url().fragment();
+        return false;
+    }
+    return QWebPage::acceptNavigationRequest(frame, request, type);
+}
+
+void FbTextPage::loadFinished()
+{
+    mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
+    body().select();
+}
+
+void FbTextPage::fixContents()
+{
+    const FbTextElement root = doc();
+    for (QWebElement e : root.findAll(QStringLiteral("span.apple-style-span[style]")))
+        e.removeAttribute(QStringLiteral("style"));
+    for (QWebElement e : root.findAll(QStringLiteral("[style]")))
+        e.removeAttribute(QStringLiteral("style"));
+}
+
+void FbTextPage::showStatus()
+{
+    static const QString script = readScript(QStringLiteral("get_status.js"));
+    QString text = scriptResult(mainFrame()->evaluateJavaScript(script));
+    text.remove(QLatin1String("FB:"));
+    emit status(text);
+}
+
+// Structure edits. Every new block holds one empty paragraph (a p with one br), so the
+// caret has somewhere to go.
+
+namespace {
+
+QString newTitle()
+{
+    return FbTextPage::div(QStringLiteral("title"), FbTextPage::p());
+}
+
+QString newSection()
+{
+    return FbTextPage::div(QStringLiteral("section"), newTitle() + FbTextPage::p());
+}
+
+} // namespace
+
+FbTextElement FbTextPage::appendSection(const QWebElement &parent)
+{
+    FbTextElement owner = parent;
+    if (owner.isNull())
+        return FbTextElement();
+    owner.appendInside(newSection());
+    const FbTextElement element = owner.lastChild();
+    push(new FbInsertCmd(element), tr("Append section"));
+    return element;
+}
+
+FbTextElement FbTextPage::appendTitle(const QWebElement &parent)
+{
+    FbTextElement owner = parent;
+    if (owner.isNull())
+        return FbTextElement();
+    owner.prependInside(newTitle());
+    const FbTextElement element = owner.firstChild();
+    push(new FbInsertCmd(element), tr("Insert title"));
+    return element;
+}
+
+FbTextElement FbTextPage::appendText(const QWebElement &parent)
+{
+    FbTextElement owner = parent;
+    if (owner.isNull())
+        return FbTextElement();
+    owner.appendInside(p());
+    return owner.lastChild();
+}
+
+void FbTextPage::insertBody()
+{
+    FbTextElement owner = body();
+    if (owner.isNull())
+        return;
+    owner.appendInside(div(QStringLiteral("body"), newTitle() + newSection()));
+    push(new FbInsertCmd(owner.lastChild()), tr("Append body"));
+}
+
+void FbTextPage::insertSection()
+{
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        if (e.isSection() || e.isBody()) {
+            appendSection(e);
+            return;
+        }
+    }
+}
+
+void FbTextPage::insertTitle()
+{
+    // The nearest enclosing section or body that has no title yet; the element at the
+    // caret itself is never the target.
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        FbTextElement parent = e.parent();
+        if ((parent.isSection() || parent.isBody()) && !parent.hasTitle()) {
+            parent.prependInside(newTitle());
+            push(new FbInsertCmd(parent.firstChild()), tr("Insert title"));
+            return;
+        }
+    }
+}
+
+void FbTextPage::insertBefore(const QString &html, const QString &text)
+{
+    // Next to the section child that holds the caret: after it when it is the title,
+    // before it otherwise.
+    for (FbTextElement c = current(); !c.isNull(); c = c.parent()) {
+        if (!c.parent().isSection())
+            continue;
+        FbTextElement element;
+        if (c.isTitle()) {
+            c.appendOutside(html);
+            element = c.nextSibling();
+        } else {
+            c.prependOutside(html);
+            element = c.previousSibling();
+        }
+        push(new FbInsertCmd(element), text);
+        return;
+    }
+}
+
+void FbTextPage::insertSubtitle()
+{
+    insertBefore(div(QStringLiteral("subtitle"), p()), tr("Insert subtitle"));
+}
+
+void FbTextPage::insertPoem()
+{
+    insertBefore(div(QStringLiteral("poem"), div(QStringLiteral("stanza"), p())),
+                 tr("Insert poem"));
+}
+
+void FbTextPage::insertStanza()
+{
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        if (e.isStanza()) {
+            e.appendOutside(div(QStringLiteral("stanza"), p()));
+            push(new FbInsertCmd(e.nextSibling()), tr("Append stanza"));
+            return;
+        }
+    }
+}
+
+void FbTextPage::insertEpigraph()
+{
+    const QString tag = QStringLiteral("FB:EPIGRAPH");
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        if (e.canContain(tag)) {
+            const FbTextElement element = e.insertChild(tag, div(QStringLiteral("epigraph"), p()));
+            push(new FbInsertCmd(element), tr("Insert epigraph"));
+            return;
+        }
+    }
+}
+
+// Annotations, authors, dates and plain text blocks are not inserted from the text view.
+void FbTextPage::insertAnnot() { }
+
+void FbTextPage::insertAuthor() { }
+
+void FbTextPage::insertDate() { }
+
+void FbTextPage::insertText() { }
+
+void FbTextPage::createSection()
+{
+    createBlock(QStringLiteral("section"));
+}
+
+void FbTextPage::createTitle()
+{
+    createBlock(QStringLiteral("title"));
+}
+
+void FbTextPage::createBlock(const QString &tag)
+{
+    // "location of the enclosing body or section|first,last|caret details"
+    const QStringList parts = scriptResult(mainFrame()->evaluateJavaScript(
+                                                   readScript(QStringLiteral("section_get.js"))))
+                                      .split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return;
+    const QString range = parts.at(1);
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+),(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(range);
+    if (!match.hasMatch() || match.captured(1).toInt() > match.captured(2).toInt())
+        return;
+    FbTextElement original = element(parts.at(0));
+    if (!original.isSection() && !original.isBody())
+        return;
+
+    // A title that does not start the section is a subtitle.
+    const QString name = tag == QLatin1String("title") && !range.startsWith(QLatin1String("0,"))
+            ? QLatin1String("sub") + tag
+            : tag;
+
+    // The whole enclosing element is replaced by an edited copy, so one undo step
+    // restores it as it was.
+    FbTextElement copy = original.clone();
+    original.appendOutside(copy);
+    original.takeFromDocument();
+    copy.evaluateJavaScript(readScript(QStringLiteral("section_new.js"))
+                            + QStringLiteral(";f(this,'fb:%1',%2)").arg(name, range));
+    push(new FbReplaceCmd(original, copy), tr("Create <%1>").arg(name));
+}
+
+void FbTextPage::deleteSection()
+{
+    FbTextElement section = current();
+    while (!section.isNull() && !section.isSection())
+        section = section.parent();
+    FbTextElement parent = section.parent();
+    // A top-level section is not dissolved.
+    if (section.isNull() || parent.isNull() || parent.isBody())
+        return;
+
+    const int n = section.index();
+    FbTextElement copy = parent.clone();
+    parent.appendOutside(copy);
+    parent.takeFromDocument();
+    FbTextElement inner = copy.child(n);
+
+    // The dissolved section's title now stands among its parent's content.
+    FbTextElement title = inner.firstChild();
+    if (n > 0 && title.isTitle()) {
+        title.removeClass(QStringLiteral("title"));
+        title.addClass(QStringLiteral("subtitle"));
+    }
+
+    // Its content takes its place; remember where that content will start.
+    const FbTextElement before = inner.previousSibling();
+    const bool empty = inner.firstChild().isNull();
+    inner.setOuterXml(inner.toInnerXml());
+    push(new FbReplaceCmd(parent, copy), tr("Remove section"));
+
+    FbTextElement first = before.isNull() ? copy.firstChild() : before.nextSibling();
+    if (empty || first.isNull())
+        first = copy;
+    first.select();
+}

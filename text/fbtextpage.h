@@ -1,0 +1,113 @@
+#ifndef FBTEXTPAGE_H
+#define FBTEXTPAGE_H
+
+#include "fbtextelement.h"
+
+#include <QObject>
+#include <QWebPage>
+
+class FbNetworkAccessManager;
+class FbStore;
+class QIODevice;
+class QUndoCommand;
+class QUrl;
+
+// The object page scripts see as the window property `logger`.
+class FbTextLogger : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FbTextLogger(QObject *parent = nullptr);
+
+public slots:
+    // Logs the text, in quotation marks, as a critical message.
+    void trace(const QString &text);
+};
+
+// The web page that holds one document while it is edited: the editing markup in an
+// editable main frame, the document's pictures served by its own network manager, and
+// the undo stack on which every structural edit is pushed.
+class FbTextPage : public QWebPage
+{
+    Q_OBJECT
+
+public:
+    explicit FbTextPage(QObject *parent = nullptr);
+    ~FbTextPage() override;
+
+    FbNetworkAccessManager *manager() const;
+
+    // Starts the FB2 reader on an open device or on XML text; the reader owns its input.
+    // When it succeeds the result arrives at html(); on failure the page is unchanged
+    // and the reader's diagnostics come out as warning(), error() or fatal().
+    void read(QIODevice *device);
+    void read(const QString &xml);
+
+    // Lookups; a failed lookup gives a null element.
+    FbTextElement doc() const;
+    FbTextElement body() const;
+    // The location string ("TAG=n,...") of the selection's anchor node; empty when
+    // the page has no location script.
+    QString location();
+    FbTextElement element(const QString &location) const;
+    FbTextElement current();
+
+    // Pushes the command on the page's undo stack inside a macro named by `text`.
+    void push(QUndoCommand *command, const QString &text = QString());
+
+    // A fresh base URL "fb2:/N/" from the process-wide load counter.
+    static QUrl createUrl();
+    // The editing style sheet as a data URL.
+    static QUrl styleUrl();
+    static QString div(const QString &tag, const QString &inner);
+    static QString p(const QString &inner = QStringLiteral("<br/>"));
+
+    // Structure edits near a given element; each one is a single undo step except
+    // appendText, which is not undoable.
+    FbTextElement appendSection(const QWebElement &parent);
+    FbTextElement appendTitle(const QWebElement &parent);
+    FbTextElement appendText(const QWebElement &parent);
+    // Wraps the selected children of the enclosing body or section into a new `tag`.
+    void createBlock(const QString &tag);
+
+signals:
+    void status(const QString &text);
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+
+public slots:
+    void html(const QString &html, FbStore *store);
+
+    void insertBody();
+    void insertTitle();
+    void insertAnnot();
+    void insertAuthor();
+    void insertEpigraph();
+    void insertSubtitle();
+    void insertSection();
+    void insertPoem();
+    void insertStanza();
+    void insertDate();
+    void insertText();
+    void createSection();
+    void deleteSection();
+    void createTitle();
+
+protected:
+    bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
+                                 NavigationType type) override;
+
+private slots:
+    void loadFinished();
+    void fixContents();
+    void showStatus();
+
+private:
+    void insertBefore(const QString &html, const QString &text);
+
+    FbTextLogger m_logger;
+};
+
+#endif // FBTEXTPAGE_H
