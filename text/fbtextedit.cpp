@@ -1,0 +1,519 @@
+#include "fbtextedit.h"
+
+#include "fbactions.h"
+#include "fbdockwidget.h"
+#include "fbnetworkaccessmanager.h"
+#include "fbnoteview.h"
+#include "fbsavehandler.h"
+#include "fbtextaction.h"
+#include "fbtextelement.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QUrl>
+#include <QWebFrame>
+#include <QWebInspector>
+
+namespace {
+
+QMap<int, FbTextEdit::PanelFactory> &panelFactories()
+{
+    static QMap<int, FbTextEdit::PanelFactory> factories;
+    return factories;
+}
+
+QMap<int, FbTextEdit::DialogRunner> &dialogRunners()
+{
+    static QMap<int, FbTextEdit::DialogRunner> runners;
+    return runners;
+}
+
+// An identifier as a CSS selector part: every character that could end the identifier
+// or start another selector is escaped, so a link target from a book can only ever
+// name an id.
+QString cssIdentifier(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool plain = c.unicode() >= 0xA0 || c == QLatin1Char('_') || c == QLatin1Char('-')
+                || (c.unicode() < 0x80 && c.isLetter())
+                || (c.isDigit() && c.unicode() < 0x80 && i > 0);
+        if (plain)
+            result += c;
+        else
+            result += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
+    }
+    return result;
+}
+
+} // namespace
+
+void FbTextEdit::setPanelFactory(int key, PanelFactory factory)
+{
+    panelFactories().insert(key, factory);
+}
+
+void FbTextEdit::setDialogRunner(int key, DialogRunner runner)
+{
+    dialogRunners().insert(key, runner);
+}
+
+FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
+    : FbTextBase(parent)
+    , m_owner(qobject_cast<QMainWindow *>(owner))
+    , m_noteView(nullptr)
+    , m_dockTree(nullptr)
+    , m_dockNote(nullptr)
+    , m_dockImgs(nullptr)
+    , m_dockInsp(nullptr)
+{
+    FbTextPage *page = new FbTextPage(this);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &FbTextEdit::contextMenu);
+    connect(page, &QWebPage::linkHovered, this, &FbTextEdit::linkHovered);
+    connect(page->undoStack(), &QUndoStack::cleanChanged, this, &FbTextEdit::cleanChanged);
+    setPage(page);
+}
+
+FbTextEdit::~FbTextEdit()
+{
+    // The docks live in the main window; they show this view's document and must not
+    // outlive it.
+    for (QDockWidget *dock :
+         {static_cast<QDockWidget *>(m_dockTree), static_cast<QDockWidget *>(m_dockImgs),
+          static_cast<QDockWidget *>(m_dockNote), m_dockInsp}) {
+        if (dock) {
+            disconnect(dock, nullptr, this, nullptr);
+            delete dock;
+        }
+    }
+    delete m_noteView;
+}
+
+FbTextPage *FbTextEdit::page() const
+{
+    return qobject_cast<FbTextPage *>(QWebView::page());
+}
+
+FbStore *FbTextEdit::store() const
+{
+    FbTextPage *page = this->page();
+    return page && page->manager() ? page->manager()->store() : nullptr;
+}
+
+FbTextElement FbTextEdit::doc() const
+{
+    FbTextPage *page = this->page();
+    return page ? page->doc() : FbTextElement();
+}
+
+FbTextElement FbTextEdit::body() const
+{
+    FbTextPage *page = this->page();
+    return page ? page->body() : FbTextElement();
+}
+
+QAction *FbTextEdit::act(int key) const
+{
+    return m_actions.value(key);
+}
+
+void FbTextEdit::setAction(int key, QAction *action)
+{
+    m_actions.insert(key, action);
+}
+
+void FbTextEdit::connectActions(QToolBar *tool)
+{
+    for (QAction *action : qAsConst(m_actions)) {
+        if (action)
+            action->setEnabled(true);
+    }
+    for (QAction *action : qAsConst(m_actions)) {
+        if (FbTextAction *textAction = qobject_cast<FbTextAction *>(action))
+            textAction->connectAction();
+    }
+
+    const auto bind = [this](int key, void (FbTextEdit::*slot)()) {
+        if (QAction *action = act(key))
+            connect(action, &QAction::triggered, this, slot, Qt::UniqueConnection);
+    };
+    const auto bindChecked = [this](int key, void (FbTextEdit::*slot)(bool)) {
+        if (QAction *action = act(key))
+            connect(action, &QAction::triggered, this, slot, Qt::UniqueConnection);
+    };
+    bind(actFind, &FbTextEdit::find);
+    bind(actImage, &FbTextEdit::insertImage);
+    bind(actLink, &FbTextEdit::insertLink);
+    bind(actNote, &FbTextEdit::insertNote);
+    bindChecked(actContents, &FbTextEdit::viewContents);
+    bindChecked(actPictures, &FbTextEdit::viewPictures);
+    bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
+    bindChecked(actInspect, &FbTextEdit::viewInspector);
+    bind(actZoomIn, &FbTextEdit::zoomIn);
+    bind(actZoomOut, &FbTextEdit::zoomOut);
+    bind(actZoomReset, &FbTextEdit::zoomReset);
+
+    if (!tool)
+        return;
+    tool->clear();
+    // Zero starts a new group after a separator.
+    static const int layout[] = {0,
+                                 actUndo,
+                                 actRedo,
+                                 0,
+                                 actCut,
+                                 actCopy,
+                                 actPaste,
+                                 0,
+                                 actTextBold,
+                                 actTextItalic,
+                                 actTextStrike,
+                                 actTextSup,
+                                 actTextSub,
+                                 0,
+                                 actCreateSection,
+                                 actDeleteSection,
+                                 actCreateTitle,
+                                 0,
+                                 actImage,
+                                 actNote,
+                                 actLink,
+                                 actSection};
+    for (int key : layout) {
+        if (key == 0)
+            tool->addSeparator();
+        else if (QAction *action = act(key))
+            tool->addAction(action);
+    }
+}
+
+void FbTextEdit::disconnectActions()
+{
+    for (QAction *action : qAsConst(m_actions)) {
+        if (!action)
+            continue;
+        if (action->isCheckable())
+            action->setChecked(false);
+        action->setEnabled(false);
+        action->disconnect();
+    }
+    for (QAction *action : qAsConst(m_actions)) {
+        if (FbTextAction *textAction = qobject_cast<FbTextAction *>(action))
+            textAction->disconnectAction();
+    }
+    viewContents(false);
+    viewPictures(false);
+    viewInspector(false);
+}
+
+bool FbTextEdit::save(QIODevice *device, const QString &codec)
+{
+    FbXmlWriter writer(this, device);
+    if (!codec.isEmpty() && !writer.setCodec(codec.toLatin1())) {
+        qWarning().noquote() << tr("Unknown encoding: %1").arg(codec);
+        return false;
+    }
+    FbSaveHandler handler(&writer);
+    if (!handler.save())
+        return false;
+    if (FbTextPage *page = this->page())
+        page->undoStack()->setClean();
+    return true;
+}
+
+bool FbTextEdit::save(QString *text, int &anchor, int &focus)
+{
+    // Filling the XML view is no save of the file: the modified state stays.
+    FbXmlWriter writer(this, text);
+    FbSaveHandler handler(&writer);
+    const bool ok = handler.save();
+    anchor = writer.anchorOffset();
+    focus = writer.focusOffset();
+    return ok;
+}
+
+FbNoteView *FbTextEdit::noteView()
+{
+    if (!m_noteView) {
+        m_noteView = new FbNoteView(parentWidget(), url());
+        FbTextPage *page = new FbTextPage(this);
+        // Sharing the manager serves the note's pictures from this document's store.
+        if (FbTextPage *own = this->page())
+            page->setNetworkAccessManager(own->manager());
+        page->setContentEditable(false);
+        m_noteView->setPage(page);
+    }
+    return m_noteView;
+}
+
+QString FbTextEdit::quote(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result += QLatin1Char('"');
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        switch (u) {
+        case '\\':
+            result += QLatin1String("\\\\");
+            break;
+        case '"':
+            result += QLatin1String("\\\"");
+            break;
+        case '\'':
+            result += QLatin1String("\\'");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        default:
+            // Control characters, the two line separators that end a script line, and
+            // the characters of markup ("</script>", "<!--") as \u escapes.
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == '<'
+                || u == '>' || u == '&')
+                result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+            else
+                result += c;
+        }
+    }
+    result += QLatin1Char('"');
+    return result;
+}
+
+void FbTextEdit::execCommand(const QString &command, const QString &value)
+{
+    FbTextPage *page = this->page();
+    if (!page)
+        return;
+    const QString script = QStringLiteral("document.execCommand(%1, false, %2)")
+                                   .arg(quote(command), quote(value));
+    page->mainFrame()->evaluateJavaScript(script);
+}
+
+void FbTextEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    m_point = event->pos();
+    FbTextBase::mouseMoveEvent(event);
+}
+
+void FbTextEdit::viewPanel(FbDockWidget *&dock, int key, const QString &title,
+                           Qt::DockWidgetArea area, void (FbTextEdit::*destroyedSlot)(), bool show)
+{
+    if (!show) {
+        closePanel(dock, key);
+        return;
+    }
+    if (dock) {
+        dock->show();
+        dock->raise();
+        return;
+    }
+    const PanelFactory factory = panelFactories().value(key);
+    if (!m_owner || !factory) {
+        // No main window to dock into, or no panel of this kind in the program.
+        uncheck(key);
+        return;
+    }
+    dock = new FbDockWidget(title, this);
+    dock->setWidget(factory(this, m_owner));
+    if (QAction *action = act(key))
+        connect(dock, &QDockWidget::visibilityChanged, action, &QAction::setChecked);
+    connect(dock, &QObject::destroyed, this, destroyedSlot);
+    m_owner->addDockWidget(area, dock);
+}
+
+void FbTextEdit::closePanel(FbDockWidget *&dock, int key)
+{
+    if (!dock)
+        return;
+    // The dock is deleted later; it must not report back once a new one may have
+    // taken its place.
+    disconnect(dock, nullptr, this, nullptr);
+    if (QAction *action = act(key))
+        disconnect(dock, nullptr, action, nullptr);
+    dock->deleteLater();
+    dock = nullptr;
+    uncheck(key);
+}
+
+void FbTextEdit::uncheck(int key)
+{
+    QAction *action = act(key);
+    if (action && action->isCheckable())
+        action->setChecked(false);
+}
+
+void FbTextEdit::viewContents(bool show)
+{
+    viewPanel(m_dockTree, actContents, tr("Contents"), Qt::LeftDockWidgetArea,
+              &FbTextEdit::treeDestroyed, show);
+}
+
+void FbTextEdit::viewPictures(bool show)
+{
+    viewPanel(m_dockImgs, actPictures, tr("Pictures"), Qt::RightDockWidgetArea,
+              &FbTextEdit::imgsDestroyed, show);
+}
+
+void FbTextEdit::viewFootnotes(bool show)
+{
+    viewPanel(m_dockNote, actFootnotes, tr("Footnotes"), Qt::RightDockWidgetArea,
+              &FbTextEdit::noteDestroyed, show);
+}
+
+void FbTextEdit::treeDestroyed()
+{
+    uncheck(actContents);
+    m_dockTree = nullptr;
+}
+
+void FbTextEdit::imgsDestroyed()
+{
+    uncheck(actPictures);
+    m_dockImgs = nullptr;
+}
+
+void FbTextEdit::noteDestroyed()
+{
+    uncheck(actFootnotes);
+    m_dockNote = nullptr;
+}
+
+void FbTextEdit::viewInspector(bool show)
+{
+    if (!show) {
+        if (m_dockInsp)
+            m_dockInsp->hide();
+        return;
+    }
+    if (m_dockInsp) {
+        m_dockInsp->show();
+        m_dockInsp->raise();
+        return;
+    }
+    if (!m_owner) {
+        uncheck(actInspect);
+        return;
+    }
+    QWebInspector *inspector = new QWebInspector(this);
+    inspector->setPage(QWebView::page());
+    m_dockInsp = new QDockWidget(tr("Web inspector"), this);
+    m_dockInsp->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                            | QDockWidget::DockWidgetFloatable);
+    m_dockInsp->setWidget(inspector);
+    if (QAction *action = act(actInspect))
+        connect(m_dockInsp, &QDockWidget::visibilityChanged, action, &QAction::setChecked);
+    // The main window may delete the dock before this view when it closes.
+    connect(m_dockInsp, &QObject::destroyed, this, [this]() { m_dockInsp = nullptr; });
+    m_owner->addDockWidget(Qt::BottomDockWidgetArea, m_dockInsp);
+}
+
+void FbTextEdit::insertImage()
+{
+    const DialogRunner run = dialogRunners().value(actImage);
+    if (!run)
+        return;
+    const QString name = run(this);
+    if (name.isEmpty())
+        return;
+    QUrl url;
+    url.setFragment(name);
+    execCommand(QStringLiteral("insertImage"), url.toString());
+}
+
+void FbTextEdit::insertNote()
+{
+    // The footnote dialog edits notes of its own; nothing is inserted here afterwards.
+    if (const DialogRunner run = dialogRunners().value(actNote))
+        run(this);
+}
+
+void FbTextEdit::find()
+{
+    if (const DialogRunner run = dialogRunners().value(actFind))
+        run(this);
+}
+
+void FbTextEdit::insertLink()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Insert hyperlink"), tr("URL:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok && !text.isEmpty())
+        execCommand(QStringLiteral("CreateLink"), text);
+}
+
+void FbTextEdit::zoomIn()
+{
+    setZoomFactor(zoomFactor() * 1.1);
+}
+
+void FbTextEdit::zoomOut()
+{
+    setZoomFactor(zoomFactor() * 0.9);
+}
+
+void FbTextEdit::zoomReset()
+{
+    setZoomFactor(1.0);
+}
+
+void FbTextEdit::cleanChanged(bool clean)
+{
+    emit modificationChanged(!clean);
+}
+
+void FbTextEdit::contextMenu(const QPoint &pos)
+{
+    QMenu menu;
+    QMenu *format = menu.addMenu(tr("Fo&rmat"));
+    format->addAction(pageAction(QWebPage::RemoveFormat));
+    format->addSeparator();
+    format->addAction(pageAction(QWebPage::ToggleBold));
+    format->addAction(pageAction(QWebPage::ToggleItalic));
+    format->addAction(pageAction(QWebPage::ToggleStrikethrough));
+    format->addAction(pageAction(QWebPage::ToggleSuperscript));
+    format->addAction(pageAction(QWebPage::ToggleSubscript));
+    menu.addSeparator();
+    menu.addAction(pageAction(QWebPage::Cut));
+    menu.addAction(pageAction(QWebPage::Copy));
+    menu.addAction(pageAction(QWebPage::Paste));
+    menu.addAction(pageAction(QWebPage::PasteAndMatchStyle));
+    menu.exec(mapToGlobal(pos));
+}
+
+void FbTextEdit::linkHovered(const QString &link, const QString &title, const QString &textContent)
+{
+    Q_UNUSED(title)
+    Q_UNUSED(textContent)
+    const QString id = QUrl(link).fragment(QUrl::FullyDecoded);
+    const QWebElement note = id.isEmpty()
+            ? QWebElement()
+            : doc().findFirst(QLatin1String("fb\\:section#") + cssIdentifier(id));
+    if (note.isNull()) {
+        if (m_noteView)
+            m_noteView->hide();
+        return;
+    }
+
+    const QRect g = geometry();
+    const QRect e = note.geometry();
+    const int width = e.width() + 2;
+    const int h = e.height() + 4;
+    const int height = h > g.height() / 2 ? g.height() / 2 - 10 : h;
+    const int x = (g.width() - width) / 2;
+    const int y = m_point.y() > h ? m_point.y() - h - 10 : m_point.y() + 10;
+    noteView()->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
+}

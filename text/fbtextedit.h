@@ -1,0 +1,110 @@
+#ifndef FBTEXTEDIT_H
+#define FBTEXTEDIT_H
+
+#include "fbtextbase.h"
+
+#include <QMap>
+#include <QPoint>
+
+class FbDockWidget;
+class FbNoteView;
+class FbStore;
+class FbTextElement;
+class FbTextPage;
+class QAction;
+class QDockWidget;
+class QIODevice;
+class QMainWindow;
+class QMouseEvent;
+class QToolBar;
+
+// The text view of a document: it owns the document's page, binds the main window's
+// actions while the document is shown as text, opens the side panels as docks of the
+// main window, inserts pictures, links and notes, previews footnotes under the mouse
+// and reports the document's modified state.
+class FbTextEdit : public FbTextBase
+{
+    Q_OBJECT
+
+public:
+    // Makes the content of a side panel (contents, pictures, footnotes) for a view and
+    // its main window. The panels live in libraries that build on this one, so they
+    // are registered here by their own code instead of being created by name.
+    using PanelFactory = QWidget *(*)(FbTextEdit *view, QWidget *owner);
+    static void setPanelFactory(int key, PanelFactory factory);
+    // Runs the modal dialog of a command (actImage, actNote, actFind) for a view, with
+    // the view as the dialog's parent. For actImage it returns the name of the chosen
+    // picture in the document's store, empty when the dialog was cancelled.
+    using DialogRunner = QString (*)(FbTextEdit *view);
+    static void setDialogRunner(int key, DialogRunner runner);
+
+    FbTextEdit(QWidget *parent, QObject *owner);
+    ~FbTextEdit() override;
+
+    FbTextPage *page() const;
+    FbStore *store() const;
+    FbTextElement doc() const;
+    FbTextElement body() const;
+
+    QAction *act(int key) const;
+    void setAction(int key, QAction *action);
+    void connectActions(QToolBar *tool);
+    void disconnectActions();
+
+    bool save(QIODevice *device, const QString &codec = QString());
+    bool save(QString *text, int &anchor, int &focus);
+
+    FbNoteView *noteView();
+
+    // Runs document.execCommand(command, false, value) in the page; the value reaches
+    // the page exactly as given, whatever characters it holds.
+    void execCommand(const QString &command, const QString &value);
+
+    // The text as a JavaScript string literal (in double quotation marks) that can be
+    // put into any script, or into a script element, without ending early.
+    static QString quote(const QString &text);
+
+signals:
+    void modificationChanged(bool changed);
+
+public slots:
+    void viewContents(bool show);
+    void viewPictures(bool show);
+    void viewFootnotes(bool show);
+    void viewInspector(bool show);
+    void insertImage();
+    void insertNote();
+    void insertLink();
+    void find();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private slots:
+    void linkHovered(const QString &link, const QString &title, const QString &textContent);
+    void contextMenu(const QPoint &pos);
+    void cleanChanged(bool clean);
+    void treeDestroyed();
+    void imgsDestroyed();
+    void noteDestroyed();
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+
+private:
+    void viewPanel(FbDockWidget *&dock, int key, const QString &title, Qt::DockWidgetArea area,
+                   void (FbTextEdit::*destroyedSlot)(), bool show);
+    void closePanel(FbDockWidget *&dock, int key);
+    void uncheck(int key);
+
+    QMainWindow *m_owner;
+    FbNoteView *m_noteView;
+    QMap<int, QAction *> m_actions;
+    FbDockWidget *m_dockTree;
+    FbDockWidget *m_dockNote;
+    FbDockWidget *m_dockImgs;
+    QDockWidget *m_dockInsp;
+    QPoint m_point;
+};
+
+#endif // FBTEXTEDIT_H
