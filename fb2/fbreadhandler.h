@@ -1,0 +1,61 @@
+#ifndef FBREADHANDLER_H
+#define FBREADHANDLER_H
+
+#include "fbxmlhandler.h"
+
+class QXmlStreamWriter;
+
+// Converts the SAX events of an FB2 document into the editing markup, written to a
+// QXmlStreamWriter, and sends every binary out through binary().
+//
+// Script safety: book content never becomes page code. An attribute that would run
+// script in the page is kept under a neutral name so that no data is lost, and the
+// writer restores it: "fb:unsafe-" followed by the name the attribute would have had
+// in the page. So `onclick` is written as `fb:unsafe-onclick`, and an `l:href` of a
+// link whose value is a javascript: URL as `fb:unsafe-href` (for a picture,
+// `fb:unsafe-src`). Unsafe are event attributes (a local name starting with "on")
+// and href/src values that, with white space and control characters removed and
+// compared case-insensitively, start with "javascript:", "vbscript:", "livescript:"
+// or "data:text/html" (also "data:application/xhtml" and "data:image/svg").
+class FbReadHandler : public FbXmlHandler
+{
+    Q_OBJECT
+
+public:
+    explicit FbReadHandler(QXmlStreamWriter &writer);
+    ~FbReadHandler() override;
+
+    bool comment(const QString &text) override;
+    bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
+                      const QXmlAttributes &attributes) override;
+    bool skippedEntity(const QString &name) override;
+    void setDocumentLocator(QXmlLocator *locator) override;
+
+    // The neutral name for an attribute `name` (as written in the page) with `value`,
+    // or `name` itself when the attribute is harmless.
+    static QString safeAttributeName(const QString &name, const QString &value);
+
+signals:
+    void binary(const QString &name, const QByteArray &data);
+
+protected:
+    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) override;
+
+private:
+    class BaseHandler;
+    class RootHandler;
+    class StyleHandler;
+    class TextHandler;
+    class BinaryHandler;
+
+    // Paragraph-level content is written without automatic formatting, so that no
+    // line break or indentation enters a paragraph between two inline elements.
+    void enterParagraph();
+    void leaveParagraph();
+
+    QXmlStreamWriter &m_writer;
+    QXmlLocator *m_locator = nullptr;
+    int m_paragraphDepth = 0;
+};
+
+#endif // FBREADHANDLER_H

@@ -1,0 +1,107 @@
+#ifndef FBXMLHANDLER_H
+#define FBXMLHANDLER_H
+
+#include <QObject>
+#include <QXmlDefaultHandler>
+
+// The SAX handler both conversion directions are built on: the FB2 reader gets its
+// events from Qt's XML parser, the writer from the script that walks the live page.
+// Element names are lower-cased (a prefix stays part of the name) and every event is
+// handed to a chain of NodeHandler objects, one per open element of interest; a
+// concrete converter supplies the root handler and the handlers it understands, and
+// everything else is swallowed by skipping handlers.
+//
+// Text is normalised the same way in both directions:
+// - Only XML white space (space, tab, CR, LF) counts as white space. Each run of it
+//   collapses to one space, so a piece keeps one space at an end where it had white
+//   space. A no-break space (U+00A0) and the other Unicode spaces are characters of
+//   the book and pass unchanged.
+// - A piece that is white space only becomes a single space. It reaches the
+//   innermost open handler only when that handler holds paragraph-level content
+//   (NodeHandler::holdsParagraphContent), where it is the word break between two
+//   inline elements (`<strong>Hello</strong> <emphasis>world</emphasis>`). Between
+//   block elements it is dropped.
+class FbXmlHandler : public QObject, public QXmlDefaultHandler
+{
+    Q_OBJECT
+
+public:
+    // The handler of one open element. A plain NodeHandler(name) is the skipping
+    // handler: it swallows its element and everything inside it.
+    class NodeHandler
+    {
+    public:
+        explicit NodeHandler(const QString &name);
+        virtual ~NodeHandler();
+
+        // The chain walkers: an event always reaches the innermost open handler.
+        bool routeStart(const QString &name, const QXmlAttributes &attributes);
+        bool routeText(const QString &text);
+        // Closes the innermost open handler called `name` with everything opened
+        // inside it (finish runs innermost first). `found` tells, on the way down,
+        // whether an outer handler has that name and, on the way back, whether the
+        // end tag was matched.
+        bool routeEnd(const QString &name, bool &found);
+
+        const QString &name() const { return m_elementName; }
+        bool isDone() const { return m_done; }
+
+        virtual NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes);
+        virtual void addText(const QString &text);
+        virtual void finish(const QString &name);
+        // Whether the element holds paragraph-level content, where white space
+        // between inline elements separates words. By default true for the
+        // paragraph and inline names of FB2 and of the editing markup
+        // (isParagraphName).
+        virtual bool holdsParagraphContent() const;
+
+    protected:
+        QString m_elementName;
+        NodeHandler *m_child;
+        bool m_done;
+
+    private:
+        Q_DISABLE_COPY(NodeHandler)
+    };
+
+    FbXmlHandler();
+    ~FbXmlHandler() override;
+
+    bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
+                      const QXmlAttributes &attributes) override;
+    bool endElement(const QString &namespaceURI, const QString &localName,
+                    const QString &qName) override;
+    bool characters(const QString &text) override;
+    bool warning(const QXmlParseException &exception) override;
+    bool error(const QXmlParseException &exception) override;
+    bool fatalError(const QXmlParseException &exception) override;
+    QString errorString() const override;
+
+    // Collapses every run of XML white space (space, tab, CR, LF) into one space;
+    // nothing else is touched.
+    static QString normalizeSpace(const QString &text);
+    static bool isXmlSpace(QChar c)
+    {
+        const ushort u = c.unicode();
+        return u == ' ' || u == '\t' || u == '\n' || u == '\r';
+    }
+    // Lower-case names of paragraph-level elements: FB2 p, v, subtitle, text-author,
+    // td, th, a, strong, emphasis, strikethrough, sub, sup, code, style, and the
+    // page's p, a, b, i, strike, s, sub, sup, tt, span, td, th.
+    static bool isParagraphName(const QString &name);
+
+signals:
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+
+protected:
+    // Called for the first start tag only: the root handler, or null (after setting
+    // m_errorText) to refuse the document.
+    virtual NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) = 0;
+
+    NodeHandler *m_root;
+    QString m_errorText;
+};
+
+#endif // FBXMLHANDLER_H

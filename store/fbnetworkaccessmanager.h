@@ -1,0 +1,74 @@
+#ifndef FBNETWORKACCESSMANAGER_H
+#define FBNETWORKACCESSMANAGER_H
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+class FbStore;
+
+// The network access manager of an editing page. It owns the document's store and
+// answers "fb2:" requests of the current document (path equal to the path of the
+// base URL given to setStore, the binary's name as fragment) from it.
+//
+// Opening a book must not reach the network: qrc:, data:, about: and file: URLs
+// that name an application resource go to the standard manager, as do fb2: URLs of
+// other documents; every other URL (http, https, ftp, plain file:, ...) gets a reply
+// that fails at once with ContentAccessDenied, without any connection attempt,
+// unless remote fetching has been allowed with setRemoteAllowed(true) (the writer
+// does so while it downloads an external picture source the user is saving).
+class FbNetworkAccessManager : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    explicit FbNetworkAccessManager(QObject *parent = nullptr);
+
+    // Takes `store` (a new empty one when null) as the document's store, deleting
+    // the one held so far, and serves it under the path of `base`.
+    void setStore(const QUrl &base, FbStore *store);
+    FbStore *store() const { return m_store; }
+
+    QString add(const QString &path, const QByteArray &data);
+    int count() const;
+
+    // Values for the pictures list: column 2 the type, column 3 the size (qint64),
+    // any other column the name; invalid for a row outside the store.
+    QVariant info(int row, int column) const;
+
+    bool remoteAllowed() const { return m_remoteAllowed; }
+    void setRemoteAllowed(bool allowed) { m_remoteAllowed = allowed; }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData = nullptr) override;
+
+private:
+    FbStore *m_store;
+    QString m_path;
+    bool m_remoteAllowed = false;
+};
+
+// A reply holding a copy of one binary's bytes. It is complete at construction:
+// readyRead and then finished arrive through the event loop, and every successful
+// read announces more data, until a read returns -1.
+class FbImageReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    FbImageReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
+                 const QByteArray &data);
+
+    bool isSequential() const override;
+    qint64 bytesAvailable() const override;
+    void abort() override;
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+
+private:
+    QByteArray m_content;
+    qint64 m_offset;
+};
+
+#endif // FBNETWORKACCESSMANAGER_H

@@ -1,0 +1,70 @@
+#ifndef FBSTORE_H
+#define FBSTORE_H
+
+#include <QList>
+#include <QObject>
+#include <QTemporaryFile>
+
+// One binary object of a document (in practice a picture): its bytes live in a
+// temporary file in the system's temporary folder, removed when the object is
+// destroyed. The name is the FB2 `id` the text refers to it by; the hash is the
+// Base64 text of the MD5 digest of the content; the type is the image format the
+// image reader detects in the bytes (empty when they are not a known image).
+class FbBinary : public QTemporaryFile
+{
+public:
+    explicit FbBinary(const QString &name);
+
+    QString name() const { return m_name; }
+    QString hash() const { return m_hash; }
+    QString type() const { return m_type; }
+
+    // Sets the hash the next setData() keeps; an empty hash makes it compute one.
+    void setHash(const QString &hash) { m_hash = hash; }
+
+    // Replaces the content; returns the number of bytes written.
+    qint64 setData(const QByteArray &data);
+    QByteArray data();
+
+    // The size of the content as the last setData() wrote it.
+    qint64 size() const override;
+
+private:
+    const QString m_name;
+    QString m_hash;
+    QString m_type;
+    qint64 m_size;
+};
+
+// The binaries of one document, in order of first insertion. The store owns them;
+// names are unique (compared exactly), and add() never keeps the same bytes twice.
+// Lookups scan from the front and take the first exact match.
+class FbStore : public QObject, public QList<FbBinary *>
+{
+    Q_OBJECT
+
+public:
+    explicit FbStore(QObject *parent = nullptr);
+    ~FbStore() override;
+
+    // Stores bytes that come from outside the document (a picture file, an external
+    // image source) and returns the name they are kept under: the name of a binary
+    // with the same content when there is one, otherwise a fresh one from `path`.
+    QString add(const QString &path, const QByteArray &data);
+
+    FbBinary *find(const QString &name) const;
+    QByteArray data(const QString &name) const;
+    bool exists(const QString &name) const;
+    QString nameByHash(const QString &hash) const;
+
+    // The file name of `path` when no binary has it, otherwise the first free
+    // "base(n).suffix" with n counting from 1.
+    QString uniqueName(const QString &path) const;
+
+public slots:
+    // Keeps `data` under `name`, replacing the content of a binary of that name in
+    // its place in the list. The reader sends every FB2 binary here.
+    void binary(const QString &name, const QByteArray &data);
+};
+
+#endif // FBSTORE_H
