@@ -1,0 +1,328 @@
+#include "fbcodeedit.h"
+
+#include "fbactions.h"
+#include "fbcodefinddlg.h"
+#include "fbhighlighter.h"
+#include "fbschemahandler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QIODevice>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QXmlInputSource>
+
+namespace {
+
+const int baseFontSize = 10;
+const double zoomStep = 1.1;
+const double zoomMin = 0.2;
+const double zoomMax = 5.0;
+
+} // namespace
+
+FbCodeEdit::LineNumberArea::LineNumberArea(FbCodeEdit *editor)
+    : QWidget(editor)
+    , m_codeEditor(editor)
+{ }
+
+QSize FbCodeEdit::LineNumberArea::sizeHint() const
+{
+    return QSize(m_codeEditor->lineNumberAreaWidth(), 0);
+}
+
+void FbCodeEdit::LineNumberArea::paintEvent(QPaintEvent *event)
+{
+    m_codeEditor->lineNumberAreaPaintEvent(event);
+}
+
+FbCodeEdit::FbCodeEdit(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    m_lineNumberArea = new LineNumberArea(this);
+
+    auto highlighter = new FbHighlighter(this);
+    highlighter->setDocument(document());
+
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &FbCodeEdit::updateLineNumberAreaWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, &FbCodeEdit::updateLineNumberArea);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &FbCodeEdit::highlightCurrentLine);
+
+    m_zoomRatio = 1.0;
+
+    QFont font("Monospace", baseFontSize);
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    setFont(font);
+
+    updateLineNumberAreaWidth(0);
+    highlightCurrentLine();
+}
+
+bool FbCodeEdit::load(QIODevice *device)
+{
+    const QByteArray data = device->readAll();
+    delete device;
+    // The XML input source decodes by the byte-order mark or the declared encoding,
+    // exactly as the reader of the text view does.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QXmlInputSource source;
+    source.setData(data);
+    const QString text = source.data();
+    QT_WARNING_POP
+    setPlainText(text);
+    return true;
+}
+
+bool FbCodeEdit::find(const QString &exp, QTextDocument::FindFlags options)
+{
+    return QPlainTextEdit::find(exp, options);
+}
+
+void FbCodeEdit::gotoPosition(int line, int column)
+{
+    // Lines are text lines (blocks), as the gutter numbers them and as parsers and the
+    // validator count them, also when a long line is wrapped on screen; columns are
+    // characters, so a column past the end of a line carries on into the next one.
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    if (line > 1)
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, line - 1);
+    if (column > 1)
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, column - 1);
+    setTextCursor(cursor);
+
+    QTextEdit::ExtraSelection selection;
+    selection.format.setBackground(QColor(Qt::red).lighter(160));
+    selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    selection.cursor = textCursor();
+    selection.cursor.clearSelection();
+    setExtraSelections({selection});
+
+    setFocus();
+}
+
+QAction *FbCodeEdit::act(int key) const
+{
+    return m_actions.value(key, nullptr);
+}
+
+void FbCodeEdit::setAction(int key, QAction *action)
+{
+    m_actions[key] = action;
+}
+
+void FbCodeEdit::connectActions(QToolBar *tool)
+{
+    // Every connection is unique, so binding twice in a row does not double them.
+    const auto unique = Qt::UniqueConnection;
+
+    if (QAction *a = act(actUndo))
+        a->setEnabled(document()->isUndoAvailable());
+    if (QAction *a = act(actRedo))
+        a->setEnabled(document()->isRedoAvailable());
+    for (int key : {actFind, actCheck, actZoomIn, actZoomOut, actZoomReset}) {
+        if (QAction *a = act(key))
+            a->setEnabled(true);
+    }
+
+    if (QAction *a = act(actUndo)) {
+        connect(a, &QAction::triggered, this, &QPlainTextEdit::undo, unique);
+        connect(this, &QPlainTextEdit::undoAvailable, a, &QAction::setEnabled, unique);
+    }
+    if (QAction *a = act(actRedo)) {
+        connect(a, &QAction::triggered, this, &QPlainTextEdit::redo, unique);
+        connect(this, &QPlainTextEdit::redoAvailable, a, &QAction::setEnabled, unique);
+    }
+
+    if (QAction *a = act(actCut)) {
+        connect(a, &QAction::triggered, this, &QPlainTextEdit::cut, unique);
+        connect(this, &QPlainTextEdit::copyAvailable, a, &QAction::setEnabled, unique);
+    }
+    if (QAction *a = act(actCopy)) {
+        connect(a, &QAction::triggered, this, &QPlainTextEdit::copy, unique);
+        connect(this, &QPlainTextEdit::copyAvailable, a, &QAction::setEnabled, unique);
+    }
+    if (QAction *a = act(actPaste))
+        connect(a, &QAction::triggered, this, &QPlainTextEdit::paste, unique);
+    if (QAction *a = act(actFind))
+        connect(a, &QAction::triggered, this, qOverload<>(&FbCodeEdit::find), unique);
+    if (QAction *a = act(actCheck))
+        connect(a, &QAction::triggered, this, &FbCodeEdit::validate, unique);
+
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            &FbCodeEdit::clipboardDataChanged, unique);
+    clipboardDataChanged();
+
+    if (QAction *a = act(actZoomIn))
+        connect(a, &QAction::triggered, this, &FbCodeEdit::zoomIn, unique);
+    if (QAction *a = act(actZoomOut))
+        connect(a, &QAction::triggered, this, &FbCodeEdit::zoomOut, unique);
+    if (QAction *a = act(actZoomReset))
+        connect(a, &QAction::triggered, this, &FbCodeEdit::zoomReset, unique);
+
+    if (!tool)
+        return;
+    tool->clear();
+    const QList<int> groups[] = {
+            {actUndo, actRedo}, {actCut, actCopy, actPaste}, {actZoomIn, actZoomOut, actZoomReset}};
+    for (const QList<int> &group : groups) {
+        tool->addSeparator();
+        for (int key : group) {
+            if (QAction *a = act(key))
+                tool->addAction(a);
+        }
+    }
+}
+
+void FbCodeEdit::disconnectActions()
+{
+    for (QAction *action : qAsConst(m_actions)) {
+        if (!action)
+            continue;
+        if (action->isCheckable())
+            action->setChecked(false);
+        action->setEnabled(false);
+        action->disconnect();
+        // The editor's own signals drive some actions too (undo, cut, copy); those
+        // connections must go as well, or the hidden editor would keep switching the
+        // actions of the view that is shown now.
+        disconnect(this, nullptr, action, nullptr);
+    }
+    disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+               &FbCodeEdit::clipboardDataChanged);
+}
+
+void FbCodeEdit::clipboardDataChanged()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || data->formats().isEmpty())
+        return;
+    if (QAction *a = act(actPaste))
+        a->setEnabled(data->hasText());
+}
+
+int FbCodeEdit::lineNumberAreaWidth()
+{
+    int digits = 1;
+    int max = qMax(1, blockCount());
+    while (max >= 10) {
+        max /= 10;
+        ++digits;
+    }
+    return 3 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+}
+
+void FbCodeEdit::updateLineNumberAreaWidth(int newBlockCount)
+{
+    Q_UNUSED(newBlockCount)
+    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
+}
+
+void FbCodeEdit::updateLineNumberArea(const QRect &rect, int dy)
+{
+    if (dy)
+        m_lineNumberArea->scroll(0, dy);
+    else
+        m_lineNumberArea->update(0, rect.y(), m_lineNumberArea->width(), rect.height());
+
+    if (rect.contains(viewport()->rect()))
+        updateLineNumberAreaWidth(0);
+}
+
+void FbCodeEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect cr = contentsRect();
+    m_lineNumberArea->setGeometry(QRect(cr.left(), cr.top(), lineNumberAreaWidth(), cr.height()));
+}
+
+void FbCodeEdit::lineNumberAreaPaintEvent(QPaintEvent *event)
+{
+    QPainter painter(m_lineNumberArea);
+    painter.fillRect(event->rect(), Qt::lightGray);
+
+    QTextBlock block = firstVisibleBlock();
+    int blockNumber = block.blockNumber();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + qRound(blockBoundingRect(block).height());
+
+    painter.setPen(Qt::black);
+    const int width = m_lineNumberArea->width();
+    const int height = fontMetrics().height();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        if (block.isVisible() && bottom >= event->rect().top())
+            painter.drawText(0, top, width, height, Qt::AlignRight,
+                             QString::number(blockNumber + 1));
+        block = block.next();
+        top = bottom;
+        bottom = top + qRound(blockBoundingRect(block).height());
+        ++blockNumber;
+    }
+}
+
+void FbCodeEdit::highlightCurrentLine()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    if (!isReadOnly()) {
+        QTextEdit::ExtraSelection selection;
+        selection.format.setBackground(QColor(Qt::yellow).lighter(160));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selection.cursor = textCursor();
+        selection.cursor.clearSelection();
+        selections.append(selection);
+    }
+    setExtraSelections(selections);
+}
+
+void FbCodeEdit::find()
+{
+    FbCodeFindDlg dlg(this);
+    dlg.exec();
+}
+
+void FbCodeEdit::validate()
+{
+    FbSchemaHandler handler;
+    const FbSchemaHandler::Result result = handler.validate(toPlainText().toUtf8());
+    switch (result) {
+    case FbSchemaHandler::SchemaInvalid:
+        emit status(tr("Schema is not valid: ") + handler.statusMessage());
+        break;
+    case FbSchemaHandler::DocumentInvalid:
+        gotoPosition(handler.line(), handler.column());
+        emit status(handler.statusMessage());
+        break;
+    case FbSchemaHandler::Valid:
+        emit status(tr("Validation successful"));
+        break;
+    }
+}
+
+void FbCodeEdit::zoomIn()
+{
+    setZoomRatio(qMin(m_zoomRatio * zoomStep, zoomMax));
+}
+
+void FbCodeEdit::zoomOut()
+{
+    setZoomRatio(qMax(m_zoomRatio / zoomStep, zoomMin));
+}
+
+void FbCodeEdit::zoomReset()
+{
+    setZoomRatio(1.0);
+}
+
+void FbCodeEdit::setZoomRatio(double ratio)
+{
+    if (qFuzzyCompare(1 + m_zoomRatio, 1 + ratio))
+        return;
+    m_zoomRatio = ratio;
+    QFont f = font();
+    f.setPointSizeF(baseFontSize * ratio);
+    setFont(f);
+}

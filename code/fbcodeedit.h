@@ -1,0 +1,87 @@
+#ifndef FBCODEEDIT_H
+#define FBCODEEDIT_H
+
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QWidget>
+
+class QAction;
+class QIODevice;
+class QPaintEvent;
+class QResizeEvent;
+class QToolBar;
+
+// The XML view of a document: a plain-text editor with a line-number gutter, a
+// highlight of the current line, XML colouring, schema validation, find and zoom.
+// While the XML mode is shown it serves the main window's shared edit actions.
+class FbCodeEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // The gutter at the left of the editor; the editor does its painting.
+    class LineNumberArea : public QWidget
+    {
+    public:
+        explicit LineNumberArea(FbCodeEdit *editor);
+        QSize sizeHint() const override;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override;
+
+    private:
+        FbCodeEdit *m_codeEditor;
+    };
+
+    explicit FbCodeEdit(QWidget *parent = nullptr);
+
+    // Replaces the text with the decoded content of the device (encoding taken from the
+    // byte-order mark or the XML declaration, UTF-8 otherwise) and deletes the device.
+    bool load(QIODevice *device);
+
+    bool find(const QString &exp, QTextDocument::FindFlags options = QTextDocument::FindFlags());
+
+    // Puts the cursor at a 1-based line and column, marks the line as erroneous and
+    // takes the keyboard focus.
+    void gotoPosition(int line, int column);
+
+    QAction *act(int key) const;
+    void setAction(int key, QAction *action);
+
+    void connectActions(QToolBar *tool);
+    void disconnectActions();
+
+    int lineNumberAreaWidth();
+    void lineNumberAreaPaintEvent(QPaintEvent *event);
+
+    void setZoomRatio(double ratio);
+
+signals:
+    void status(const QString &text);
+
+public slots:
+    void clipboardDataChanged();
+
+private slots:
+    void updateLineNumberAreaWidth(int newBlockCount);
+    void highlightCurrentLine();
+    void updateLineNumberArea(const QRect &rect, int dy);
+
+public slots:
+    void find();
+    void validate();
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    LineNumberArea *m_lineNumberArea;
+    QMap<int, QAction *> m_actions;
+    double m_zoomRatio;
+};
+
+#endif // FBCODEEDIT_H
