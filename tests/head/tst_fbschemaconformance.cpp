@@ -95,12 +95,13 @@ void TestFbSchemaConformance::compareWithReference(const QString &path)
     QString referenceMessage;
     const bool ours = validate(m_ours, path, &oursMessage);
     const bool reference = validate(m_reference, path, &referenceMessage);
-    QVERIFY2(ours == reference,
-             qPrintable(QStringLiteral("ours: %1 (%2), reference: %3 (%4)")
-                                .arg(ours ? QStringLiteral("valid") : QStringLiteral("invalid"),
-                                     oursMessage,
-                                     reference ? QStringLiteral("valid") : QStringLiteral("invalid"),
-                                     referenceMessage)));
+    QVERIFY2(
+            ours == reference,
+            qPrintable(QStringLiteral("ours: %1 (%2), reference: %3 (%4)")
+                               .arg(ours ? QStringLiteral("valid") : QStringLiteral("invalid"),
+                                    oursMessage,
+                                    reference ? QStringLiteral("valid") : QStringLiteral("invalid"),
+                                    referenceMessage)));
 }
 
 void TestFbSchemaConformance::fixtures_data()
