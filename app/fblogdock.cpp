@@ -6,8 +6,7 @@
 
 FbLogModel::FbLogModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{ }
 
 void FbLogModel::append(QtMsgType type, const QString &message)
 {
@@ -51,8 +50,7 @@ QVariant FbLogModel::data(const QModelIndex &index, int role) const
 
 FbLogList::FbLogList(QWidget *parent)
     : QListView(parent)
-{
-}
+{ }
 
 QSize FbLogList::sizeHint() const
 {

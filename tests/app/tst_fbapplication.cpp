@@ -68,26 +68,47 @@ void TestFbApplication::catalogueTexts_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("disambiguation");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file menu") << "FbMainWindow" << "&File" << "" << QStringLiteral("&Файл");
-    QTest::newRow("help menu") << "FbMainWindow" << "&Help" << "" << QStringLiteral("&?");
-    QTest::newRow("about caption") << "FbMainWindow" << "About Quillfold" << ""
-                                   << QStringLiteral("О программе...");
-    QTest::newRow("log title") << "FbMainWindow" << "Message log" << ""
-                               << QStringLiteral("Информационные сообщения");
+    QTest::newRow("file menu") << "FbMainWindow"
+                               << "&File"
+                               << "" << QStringLiteral("&Файл");
+    QTest::newRow("help menu") << "FbMainWindow"
+                               << "&Help"
+                               << "" << QStringLiteral("&?");
+    QTest::newRow("about caption") << "FbMainWindow"
+                                   << "About Quillfold"
+                                   << "" << QStringLiteral("О программе...");
+    QTest::newRow("log title") << "FbMainWindow"
+                               << "Message log"
+                               << "" << QStringLiteral("Информационные сообщения");
     QTest::newRow("insert menu carries its disambiguation")
-            << "FbMainWindow" << "&Insert" << "Main menu" << QStringLiteral("&Вставка");
-    QTest::newRow("untranslated status tip shows English")
-            << "FbMainWindow" << "Create a new file" << "" << "Create a new file";
-    QTest::newRow("untranslated write error shows English")
-            << "FbMainWindow" << "Cannot write file %1: %2." << "" << "Cannot write file %1: %2.";
-    QTest::newRow("untranslated read error shows English")
-            << "QObject" << "Cannot read file %1: %2." << "" << "Cannot read file %1: %2.";
-    QTest::newRow("same text, other context") << "QObject" << "&Bold" << ""
-                                              << QStringLiteral("&Жирный");
-    QTest::newRow("settings form") << "FbSetup" << "Settings" << "" << QStringLiteral("Настройки");
-    QTest::newRow("trailing space kept") << "FbFind" << "&Case sensitive " << ""
-                                         << QStringLiteral("&Учитывать регистр ");
-    QTest::newRow("unknown context") << "FbNoSuchClass" << "&File" << "" << "&File";
+            << "FbMainWindow"
+            << "&Insert"
+            << "Main menu" << QStringLiteral("&Вставка");
+    QTest::newRow("untranslated status tip shows English") << "FbMainWindow"
+                                                           << "Create a new file"
+                                                           << ""
+                                                           << "Create a new file";
+    QTest::newRow("untranslated write error shows English") << "FbMainWindow"
+                                                            << "Cannot write file %1: %2."
+                                                            << ""
+                                                            << "Cannot write file %1: %2.";
+    QTest::newRow("untranslated read error shows English") << "QObject"
+                                                           << "Cannot read file %1: %2."
+                                                           << ""
+                                                           << "Cannot read file %1: %2.";
+    QTest::newRow("same text, other context") << "QObject"
+                                              << "&Bold"
+                                              << "" << QStringLiteral("&Жирный");
+    QTest::newRow("settings form") << "FbSetup"
+                                   << "Settings"
+                                   << "" << QStringLiteral("Настройки");
+    QTest::newRow("trailing space kept") << "FbFind"
+                                         << "&Case sensitive "
+                                         << "" << QStringLiteral("&Учитывать регистр ");
+    QTest::newRow("unknown context") << "FbNoSuchClass"
+                                     << "&File"
+                                     << ""
+                                     << "&File";
 }
 
 void TestFbApplication::catalogueTexts()
@@ -120,8 +141,9 @@ void TestFbApplication::catalogueCounts()
     const QString qm = dir.filePath(QStringLiteral("ru.qm"));
     const QString ts = dir.filePath(QStringLiteral("ru.ts"));
     QVERIFY(QFile::copy(QStringLiteral(":ts/ru.qm"), qm));
-    QCOMPARE(QProcess::execute(lconvert, {QStringLiteral("-i"), qm, QStringLiteral("-of"),
-                                          QStringLiteral("ts"), QStringLiteral("-o"), ts}),
+    QCOMPARE(QProcess::execute(lconvert,
+                               {QStringLiteral("-i"), qm, QStringLiteral("-of"),
+                                QStringLiteral("ts"), QStringLiteral("-o"), ts}),
              0);
     QFile file(ts);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -144,10 +166,10 @@ void TestFbApplication::catalogueCounts()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     const QMap<QString, int> expected{
-            {"FbAuthorDlg", 7}, {"FbCodeEdit", 1},   {"FbCodeFindDlg", 1}, {"FbFind", 9},
-            {"FbHeadEdit", 3},  {"FbHeadItem", 18},  {"FbHeadModel", 5},   {"FbImgsModel", 3},
-            {"FbMainWindow", 80}, {"FbNoteDlg", 4},  {"FbNotesModel", 3},  {"FbSetup", 1},
-            {"FbTextEdit", 4},  {"FbTextPage", 1},   {"FbTreeView", 16},   {"QObject", 14}};
+            {"FbAuthorDlg", 7},   {"FbCodeEdit", 1},  {"FbCodeFindDlg", 1}, {"FbFind", 9},
+            {"FbHeadEdit", 3},    {"FbHeadItem", 18}, {"FbHeadModel", 5},   {"FbImgsModel", 3},
+            {"FbMainWindow", 80}, {"FbNoteDlg", 4},   {"FbNotesModel", 3},  {"FbSetup", 1},
+            {"FbTextEdit", 4},    {"FbTextPage", 1},  {"FbTreeView", 16},   {"QObject", 14}};
     QCOMPARE(perContext, expected);
     QCOMPARE(total, 170);
     QCOMPARE(empty, 22);
@@ -159,7 +181,8 @@ void TestFbApplication::routing_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("debug") << int(QtDebugMsg) << "a debug line";
     QTest::newRow("warning") << int(QtWarningMsg) << "a warning";
-    QTest::newRow("critical with cyrillic") << int(QtCriticalMsg) << QStringLiteral("Ошибка чтения");
+    QTest::newRow("critical with cyrillic")
+            << int(QtCriticalMsg) << QStringLiteral("Ошибка чтения");
     QTest::newRow("critical with CJK") << int(QtCriticalMsg) << QStringLiteral("书名 – ü");
 }
 
@@ -192,11 +215,10 @@ void TestFbApplication::routingFromAnotherThread()
     QObject receiver;
     QList<QThread *> threads;
     QStringList texts;
-    connect(app(), &FbApplication::logMessage, &receiver,
-            [&](QtMsgType, const QString &message) {
-                threads.append(QThread::currentThread());
-                texts.append(message);
-            });
+    connect(app(), &FbApplication::logMessage, &receiver, [&](QtMsgType, const QString &message) {
+        threads.append(QThread::currentThread());
+        texts.append(message);
+    });
     QThread *worker = QThread::create([] { qWarning("%s", "from the reader: «текст»"); });
     worker->start();
     QVERIFY(worker->wait(5000));

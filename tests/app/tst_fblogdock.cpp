@@ -37,8 +37,7 @@ void TestFbLogDock::entries_data()
     QTest::newRow("warning shows the warning icon")
             << QList<int>{QtWarningMsg} << QStringList{"dialog-warning"};
     QTest::newRow("critical and fatal both show the error icon")
-            << QList<int>{QtCriticalMsg, QtFatalMsg}
-            << QStringList{"dialog-error", "dialog-error"};
+            << QList<int>{QtCriticalMsg, QtFatalMsg} << QStringList{"dialog-error", "dialog-error"};
     QTest::newRow("mixed, kept in arrival order")
             << QList<int>{QtWarningMsg, QtDebugMsg, QtCriticalMsg, QtWarningMsg}
             << QStringList{"dialog-warning", "dialog-information", "dialog-error",
@@ -96,8 +95,9 @@ void TestFbLogDock::panel()
     QCOMPARE(dock.windowTitle(), QStringLiteral("Message log"));
     QCOMPARE(dock.widget(), static_cast<QWidget *>(dock.list()));
     QCOMPARE(dock.list()->model(), static_cast<QAbstractItemModel *>(dock.model()));
-    QCOMPARE(dock.features(), QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                                      | QDockWidget::DockWidgetFloatable);
+    QCOMPARE(dock.features(),
+             QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                     | QDockWidget::DockWidgetFloatable);
     QVERIFY(dock.testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(dock.list()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(dock.list()->viewMode(), QListView::ListMode);

@@ -28,16 +28,26 @@ void TestFbSetupDlg::form_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
-    QTest::newRow("layout") << "verticalLayout" << "QVBoxLayout";
-    QTest::newRow("tabs") << "tabWidget" << "QTabWidget";
-    QTest::newRow("first tab") << "tab" << "QWidget";
-    QTest::newRow("second tab") << "tab_2" << "QWidget";
-    QTest::newRow("form of the first tab") << "formLayout" << "QFormLayout";
-    QTest::newRow("font label") << "label" << "QLabel";
-    QTest::newRow("font") << "fontComboBox" << "QFontComboBox";
-    QTest::newRow("style label") << "label_2" << "QLabel";
-    QTest::newRow("style") << "comboBox" << "QComboBox";
-    QTest::newRow("buttons") << "buttonBox" << "QDialogButtonBox";
+    QTest::newRow("layout") << "verticalLayout"
+                            << "QVBoxLayout";
+    QTest::newRow("tabs") << "tabWidget"
+                          << "QTabWidget";
+    QTest::newRow("first tab") << "tab"
+                               << "QWidget";
+    QTest::newRow("second tab") << "tab_2"
+                                << "QWidget";
+    QTest::newRow("form of the first tab") << "formLayout"
+                                           << "QFormLayout";
+    QTest::newRow("font label") << "label"
+                                << "QLabel";
+    QTest::newRow("font") << "fontComboBox"
+                          << "QFontComboBox";
+    QTest::newRow("style label") << "label_2"
+                                 << "QLabel";
+    QTest::newRow("style") << "comboBox"
+                           << "QComboBox";
+    QTest::newRow("buttons") << "buttonBox"
+                             << "QDialogButtonBox";
 }
 
 void TestFbSetupDlg::form()
@@ -115,7 +125,9 @@ void TestFbSetupDlg::choicesAreNotKept()
         dlg.accept();
     }
     FbSetupDlg again;
-    QCOMPARE(again.findChild<QFontComboBox *>(QStringLiteral("fontComboBox"))->currentFont().family(),
+    QCOMPARE(again.findChild<QFontComboBox *>(QStringLiteral("fontComboBox"))
+                     ->currentFont()
+                     .family(),
              defaultFont);
     QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("comboBox"))->currentText(), QString());
 }
