@@ -2,12 +2,12 @@
 #define FBXMLWRITER_H
 
 #include <QStringList>
+#include <QTextCodec>
 #include <QXmlStreamWriter>
 
 class FbNetworkAccessManager;
 class FbStore;
 class QIODevice;
-class QTextCodec;
 class QUrl;
 class QWebPage;
 class QWebView;
@@ -78,7 +78,13 @@ public:
     // The binary names that images referred to so far, in order of first reference.
     QStringList names() const { return m_names; }
 
+    // While inline content (a paragraph, a table cell) is open, comments are
+    // written where they stand, without a line break that would become text.
+    void enterInline() { ++m_inline; }
+    void leaveInline() { --m_inline; }
+
 private:
+    FbXmlWriter(QWebView *view, QIODevice *device, QString *buffer);
     void init();
     void flush(bool force);
     void encodeChunk(const QString &chunk);
@@ -95,8 +101,11 @@ private:
     int m_pendingFocus = -1;
 
     QIODevice *m_device;
-    QString m_buffer;
+    // Output not yet encoded to the device; the string itself when writing to one.
+    QString *m_buffer;
+    int m_inline = 0;
     QTextCodec *m_codec;
+    QTextCodec::ConverterState m_state;
     bool m_error = false;
     QString m_errorString;
 };

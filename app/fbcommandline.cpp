@@ -1,0 +1,237 @@
+#include "fbcommandline.h"
+
+#include "fbnetworkaccessmanager.h"
+#include "fbreadthread.h"
+#include "fbsavehandler.h"
+#include "fbstore.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <cstdio>
+
+namespace {
+
+void printOut(const QString &text)
+{
+    fputs(qPrintable(text), stdout);
+    fflush(stdout);
+}
+
+void printError(const QString &text)
+{
+    fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    fflush(stderr);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FbCommandLine", text);
+}
+
+} // namespace
+
+FbCommandLine::FbCommandLine(int argc, char **argv)
+    : m_parser(new QCommandLineParser)
+{
+    for (int i = 0; i < argc; ++i)
+        m_arguments.append(QString::fromLocal8Bit(argv[i]));
+    setupParser(*m_parser);
+    m_parsed = m_parser->parse(m_arguments);
+}
+
+FbCommandLine::~FbCommandLine()
+{
+    delete m_parser;
+}
+
+void FbCommandLine::setupParser(QCommandLineParser &parser) const
+{
+    // Qt's own options are written with one dash ("-platform offscreen").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(tr("Editor of FictionBook 2 (FB2) e-books."));
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        tr("Show this help and exit.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        tr("Show the program's version and exit.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("resave"),
+            tr("Read the book IN and write it as FB2 to OUT, as opening and saving it in "
+               "the editor does, without a window.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
+                                        tr("The encoding OUT is written in (default UTF-8)."),
+                                        tr("NAME")));
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 tr("Books to open, one window each; with --resave: IN OUT."),
+                                 tr("[FILE...]"));
+
+    // Options of the toolkit, taken by the application object itself.
+    const QStringList qtValueOptions = {QStringLiteral("platform"),
+                                        QStringLiteral("platformpluginpath"),
+                                        QStringLiteral("platformtheme"),
+                                        QStringLiteral("plugin"),
+                                        QStringLiteral("qwindowgeometry"),
+                                        QStringLiteral("qwindowicon"),
+                                        QStringLiteral("qwindowtitle"),
+                                        QStringLiteral("session"),
+                                        QStringLiteral("style"),
+                                        QStringLiteral("stylesheet"),
+                                        QStringLiteral("display"),
+                                        QStringLiteral("geometry"),
+                                        QStringLiteral("title")};
+    for (const QString &name : qtValueOptions) {
+        QCommandLineOption option(name, QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    const QStringList qtFlags
+            = {QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+               QStringLiteral("dograb"), QStringLiteral("sync")};
+    for (const QString &name : qtFlags) {
+        QCommandLineOption option(name);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+bool FbCommandLine::headless() const
+{
+    return !m_parsed || m_parser->isSet(QStringLiteral("help"))
+            || m_parser->isSet(QStringLiteral("version"))
+            || m_parser->isSet(QStringLiteral("resave"));
+}
+
+QStringList FbCommandLine::files() const
+{
+    return m_parsed ? m_parser->positionalArguments() : QStringList();
+}
+
+int FbCommandLine::run()
+{
+    // Messages of a batch run go to standard error, not to a window's log.
+    qInstallMessageHandler(nullptr);
+
+    if (!m_parsed) {
+        printError(m_parser->errorText());
+        printError(tr("Try \"%1 --help\" for more information.")
+                           .arg(QCoreApplication::applicationName()));
+        return 1;
+    }
+    if (m_parser->isSet(QStringLiteral("help"))) {
+        printOut(m_parser->helpText());
+        return 0;
+    }
+    if (m_parser->isSet(QStringLiteral("version"))) {
+        printOut(QCoreApplication::applicationName() + QLatin1Char(' ')
+                 + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (m_parser->isSet(QStringLiteral("resave"))) {
+        const QStringList args = m_parser->positionalArguments();
+        if (args.size() != 2) {
+            printError(tr("--resave needs two file names, IN and OUT."));
+            return 1;
+        }
+        return resave(args.at(0), args.at(1), m_parser->value(QStringLiteral("encoding")));
+    }
+    return 0;
+}
+
+int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
+{
+    if (!encoding.isEmpty() && !QTextCodec::codecForName(encoding.toLatin1())) {
+        printError(tr("Unknown encoding: %1").arg(encoding));
+        return 1;
+    }
+    auto file = new QFile(input);
+    if (!file->open(QIODevice::ReadOnly)) {
+        printError(QObject::tr("Cannot read file %1: %2.").arg(input, file->errorString()));
+        delete file;
+        return 1;
+    }
+
+    QWebView view;
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+
+    // The page takes the reader's store when the book arrives, destroying the one
+    // it had; the loads that finish after that are the book's.
+    QEventLoop loop;
+    bool arrived = false;
+    bool loaded = false;
+    bool failed = false;
+    QObject::connect(page->manager()->store(), &QObject::destroyed, &loop,
+                     [&arrived] { arrived = true; });
+    QObject::connect(page, &QWebPage::loadFinished, &loop, [&](bool ok) {
+        if (!arrived)
+            return;
+        loaded = ok;
+        if (!ok) {
+            printError(tr("%1: the page of the book could not be loaded.").arg(input));
+            failed = true;
+        }
+        loop.quit();
+    });
+    auto report = [&](int row, int col, const QString &msg) {
+        printError(
+                input + QLatin1String(": ")
+                + QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+    };
+    QObject::connect(page, &FbTextPage::warning, &loop, report);
+    auto fail = [&](int row, int col, const QString &msg) {
+        report(row, col, msg);
+        failed = true;
+        loop.quit();
+    };
+    QObject::connect(page, &FbTextPage::error, &loop, fail);
+    QObject::connect(page, &FbTextPage::fatal, &loop, fail);
+
+    page->read(file);
+    // The reader deletes itself through the event loop after it has delivered the
+    // book or its diagnostics; if neither came, the book cannot be read.
+    for (QObject *child : page->children()) {
+        if (qobject_cast<FbReadThread *>(child))
+            QObject::connect(child, &QObject::destroyed, &loop, [&] {
+                if (!arrived && !failed) {
+                    printError(tr("%1: the book could not be read.").arg(input));
+                    failed = true;
+                    loop.quit();
+                }
+            });
+    }
+    loop.exec();
+    if (failed || !loaded)
+        return 1;
+
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly)) {
+        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
+        return 1;
+    }
+    FbXmlWriter writer(&view, &out);
+    if (!encoding.isEmpty())
+        writer.setCodec(encoding.toLatin1());
+    FbSaveHandler handler(&writer);
+    if (!handler.save()) {
+        out.cancelWriting();
+        printError(QObject::tr("Cannot write file %1: %2.")
+                           .arg(output,
+                                writer.errorString().isEmpty() ? out.errorString()
+                                                               : writer.errorString()));
+        return 1;
+    }
+    if (!out.commit()) {
+        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
+        return 1;
+    }
+    return 0;
+}

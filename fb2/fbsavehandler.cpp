@@ -1,0 +1,438 @@
+#include "fbsavehandler.h"
+
+#include "fbresources.h"
+#include "fbtextelement.h"
+#include "fbxmlwriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+
+const QString fb2Namespace = QStringLiteral("http://www.gribuser.ru/xml/fictionbook/2.0");
+const QString xlinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
+
+// The value of the attribute whose local name is `local`, or an empty string.
+QString localValue(const QXmlAttributes &atts, const QString &local)
+{
+    for (int i = 0; i < atts.count(); ++i) {
+        if (FbHtmlHandler::localName(atts.qName(i)) == local)
+            return atts.value(i);
+    }
+    return QString();
+}
+
+} // namespace
+
+// The page's `html` element: only its body is content, the head is skipped.
+class FbSaveHandler::RootHandler : public NodeHandler
+{
+public:
+    RootHandler(FbXmlWriter *writer, const QString &name)
+        : NodeHandler(name)
+        , m_writer(writer)
+    { }
+
+protected:
+    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+
+private:
+    FbXmlWriter *m_writer;
+};
+
+// Writes one FB2 element (or, with an empty tag, none) and hands its content on.
+class FbSaveHandler::TextHandler : public NodeHandler
+{
+public:
+    // A child of `parent`, writing `tag` at the level the parent gives its children.
+    TextHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+                const QString &tag);
+    ~TextHandler() override;
+
+protected:
+    // Used by the body: the writer, the element name, the FB2 tag, the level.
+    TextHandler(FbXmlWriter *writer, const QString &name, const QString &tag, int level);
+
+    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    void addText(const QString &text) override;
+    void finish(const QString &name) override;
+    bool holdsParagraphContent() const override;
+
+    virtual void writeAttributes(const QXmlAttributes &atts);
+    virtual int childLevel() const;
+
+    // Writes the start tag of `tag` at the handler's level.
+    void writeStart(const QXmlAttributes &atts);
+
+    FbXmlWriter *m_writer;
+    QString m_tag;
+    int m_level;
+    bool m_hasChildren = false;
+    // Table cells hold inline content like paragraphs do.
+    bool m_inline = false;
+};
+
+// The page's `body`, which stands for the FictionBook root.
+class FbSaveHandler::BodyHandler : public TextHandler
+{
+public:
+    BodyHandler(FbXmlWriter *writer, const QString &name);
+
+protected:
+    void finish(const QString &name) override;
+};
+
+// A span is the FB2 `style` element unless the web engine made it while editing.
+class FbSaveHandler::SpanHandler : public TextHandler
+{
+public:
+    SpanHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts);
+
+private:
+    static QString spanTag(const QXmlAttributes &atts);
+};
+
+// A page `p`: written as p, v, subtitle, text-author or empty-line, which is only
+// known once its content starts, so its start tag waits for the first content.
+class FbSaveHandler::ParagHandler : public TextHandler
+{
+public:
+    ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+                 const QString &parentTag);
+    ~ParagHandler() override;
+
+protected:
+    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    void addText(const QString &text) override;
+    void finish(const QString &name) override;
+    int childLevel() const override;
+
+private:
+    void open();
+
+    QString m_parent;
+    QXmlAttributes m_atts;
+    QString m_class;
+    bool m_empty = true;
+};
+
+FbSaveHandler::NodeHandler *FbSaveHandler::RootHandler::createChild(const QString &name,
+                                                                    const QXmlAttributes &)
+{
+    if (name == QLatin1String("body"))
+        return new BodyHandler(m_writer, name);
+    return nullptr;
+}
+
+FbSaveHandler::TextHandler::TextHandler(FbXmlWriter *writer, const QString &name,
+                                        const QString &tag, int level)
+    : NodeHandler(name)
+    , m_writer(writer)
+    , m_tag(tag)
+    , m_level(level)
+{ }
+
+FbSaveHandler::TextHandler::TextHandler(TextHandler *parent, const QString &name,
+                                        const QXmlAttributes &atts, const QString &tag)
+    : NodeHandler(name)
+    , m_writer(parent->m_writer)
+    , m_tag(tag)
+    , m_level(parent->childLevel())
+{
+    m_inline = m_tag == QLatin1String("td") || m_tag == QLatin1String("th");
+    if (m_inline)
+        m_writer->enterInline();
+    writeStart(atts);
+}
+
+FbSaveHandler::TextHandler::~TextHandler()
+{
+    if (m_inline)
+        m_writer->leaveInline();
+}
+
+void FbSaveHandler::TextHandler::writeStart(const QXmlAttributes &atts)
+{
+    if (m_tag.isEmpty())
+        return;
+    m_writer->startElementAt(m_tag, m_level);
+    writeAttributes(atts);
+}
+
+int FbSaveHandler::TextHandler::childLevel() const
+{
+    if (m_level == 0 || m_inline)
+        return 0;
+    return m_level + 1;
+}
+
+bool FbSaveHandler::TextHandler::holdsParagraphContent() const
+{
+    // Inside a paragraph every element is inline, including those the engine made.
+    return m_level == 0 || m_inline || NodeHandler::holdsParagraphContent();
+}
+
+void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
+{
+    static const QString unsafe = QStringLiteral("fb:unsafe-");
+    for (int i = 0; i < atts.count(); ++i) {
+        QString name = atts.qName(i);
+        if (name.startsWith(unsafe)) {
+            // An attribute that would run script in the page was kept under a
+            // neutral name; the book gets it back under its own name, unchanged.
+            name = name.mid(unsafe.length());
+            if ((m_tag == QLatin1String("image") && name == QLatin1String("src"))
+                || (m_tag == QLatin1String("a") && name == QLatin1String("href")))
+                name = QStringLiteral("l:href");
+            m_writer->writeAttribute(name, atts.value(i));
+        } else if (m_tag == QLatin1String("image") && name == QLatin1String("src")) {
+            m_writer->writeAttribute(QStringLiteral("l:href"),
+                                     QLatin1Char('#') + m_writer->binaryName(atts.value(i)));
+        } else if (m_tag == QLatin1String("a") && name == QLatin1String("href")) {
+            m_writer->writeAttribute(QStringLiteral("l:href"), atts.value(i));
+        } else {
+            m_writer->writeAttribute(name, atts.value(i));
+        }
+    }
+}
+
+FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QString &name,
+                                                                    const QXmlAttributes &atts)
+{
+    enum Kind { Parag, Span, Tag };
+    struct Entry
+    {
+        Kind kind;
+        QString tag;
+    };
+    static const QHash<QString, Entry> table = {
+            {QStringLiteral("p"), {Parag, QString()}},
+            {QStringLiteral("span"), {Span, QString()}},
+            {QStringLiteral("img"), {Tag, QStringLiteral("image")}},
+            {QStringLiteral("b"), {Tag, QStringLiteral("strong")}},
+            {QStringLiteral("i"), {Tag, QStringLiteral("emphasis")}},
+            // The reader writes strikethrough as `s`, the engine's command makes `strike`.
+            {QStringLiteral("strike"), {Tag, QStringLiteral("strikethrough")}},
+            {QStringLiteral("s"), {Tag, QStringLiteral("strikethrough")}},
+            {QStringLiteral("sub"), {Tag, QStringLiteral("sub")}},
+            {QStringLiteral("sup"), {Tag, QStringLiteral("sup")}},
+            {QStringLiteral("tt"), {Tag, QStringLiteral("code")}},
+            {QStringLiteral("a"), {Tag, QStringLiteral("a")}},
+            {QStringLiteral("table"), {Tag, QStringLiteral("table")}},
+            {QStringLiteral("tr"), {Tag, QStringLiteral("tr")}},
+            {QStringLiteral("th"), {Tag, QStringLiteral("th")}},
+            {QStringLiteral("td"), {Tag, QStringLiteral("td")}},
+    };
+
+    m_hasChildren = true;
+    const auto it = table.constFind(name);
+    if (it == table.constEnd()) {
+        // fb:section and the like stand for their FB2 element; div, br, font and
+        // other engine-made elements stand for nothing but keep their content.
+        QString tag;
+        if (name.startsWith(QLatin1String("fb:")))
+            tag = name.mid(3);
+        return new TextHandler(this, name, atts, tag);
+    }
+    switch (it->kind) {
+    case Parag:
+        return new ParagHandler(this, name, atts, m_tag);
+    case Span:
+        return new SpanHandler(this, name, atts);
+    case Tag:
+        break;
+    }
+    return new TextHandler(this, name, atts, it->tag);
+}
+
+void FbSaveHandler::TextHandler::addText(const QString &text)
+{
+    m_writer->writeText(text);
+}
+
+void FbSaveHandler::TextHandler::finish(const QString &)
+{
+    if (m_tag.isEmpty())
+        return;
+    m_writer->endElementAt(m_hasChildren ? m_level : 0);
+}
+
+FbSaveHandler::BodyHandler::BodyHandler(FbXmlWriter *writer, const QString &name)
+    : TextHandler(writer, name, QStringLiteral("FictionBook"), 1)
+{
+    m_writer->startElementAt(m_tag, m_level);
+    m_writer->writeAttribute(QStringLiteral("xmlns"), fb2Namespace);
+    m_writer->writeAttribute(QStringLiteral("xmlns:l"), xlinkNamespace);
+    m_writer->writeStyle();
+}
+
+void FbSaveHandler::BodyHandler::finish(const QString &name)
+{
+    m_writer->writeBinaries();
+    m_hasChildren = true;
+    TextHandler::finish(name);
+}
+
+FbSaveHandler::SpanHandler::SpanHandler(TextHandler *parent, const QString &name,
+                                        const QXmlAttributes &atts)
+    : TextHandler(parent, name, atts, spanTag(atts))
+{ }
+
+QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
+{
+    if (localValue(atts, QStringLiteral("class")) == QLatin1String("Apple-style-span"))
+        return QString();
+    return QStringLiteral("style");
+}
+
+FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &name,
+                                          const QXmlAttributes &atts, const QString &parentTag)
+    : TextHandler(parent, name, QXmlAttributes(), QString())
+    , m_parent(parentTag)
+{
+    for (int i = 0; i < atts.count(); ++i) {
+        if (atts.qName(i) == QLatin1String("fb:class"))
+            m_class = atts.value(i);
+        else
+            m_atts.append(atts.qName(i), atts.uri(i), atts.localName(i), atts.value(i));
+    }
+    m_writer->enterInline();
+}
+
+FbSaveHandler::ParagHandler::~ParagHandler()
+{
+    m_writer->leaveInline();
+}
+
+int FbSaveHandler::ParagHandler::childLevel() const
+{
+    return 0;
+}
+
+void FbSaveHandler::ParagHandler::open()
+{
+    QString name = m_class;
+    if (name.isEmpty())
+        name = m_parent == QLatin1String("stanza") ? QStringLiteral("v") : QStringLiteral("p");
+    m_writer->startElementAt(name, m_level);
+    writeAttributes(m_atts);
+    m_empty = false;
+}
+
+FbSaveHandler::NodeHandler *FbSaveHandler::ParagHandler::createChild(const QString &name,
+                                                                     const QXmlAttributes &atts)
+{
+    if (m_empty && name != QLatin1String("br"))
+        open();
+    return TextHandler::createChild(name, atts);
+}
+
+void FbSaveHandler::ParagHandler::addText(const QString &text)
+{
+    if (m_empty) {
+        if (text.trimmed().isEmpty())
+            return;
+        open();
+    }
+    TextHandler::addText(text);
+}
+
+void FbSaveHandler::ParagHandler::finish(const QString &)
+{
+    if (m_empty) {
+        // A paragraph with nothing in it is an empty line; one that carries
+        // attributes, or stands for v, subtitle or text-author, keeps its element.
+        if (m_class.isEmpty() && m_atts.count() == 0 && m_parent != QLatin1String("stanza"))
+            m_writer->startElementAt(QStringLiteral("empty-line"), m_level);
+        else
+            open();
+    }
+    m_writer->endElementAt(0);
+}
+
+FbSaveHandler::FbSaveHandler(FbXmlWriter *writer)
+    : m_writer(writer)
+{ }
+
+FbSaveHandler::NodeHandler *FbSaveHandler::makeRootHandler(const QString &name,
+                                                           const QXmlAttributes &)
+{
+    if (name == QLatin1String("html"))
+        return new RootHandler(m_writer, name);
+    m_errorText = tr("The tag <html> was not found.");
+    return nullptr;
+}
+
+bool FbSaveHandler::comment(const QString &text)
+{
+    m_writer->writeCommentLine(text);
+    return true;
+}
+
+void FbSaveHandler::onAnchor(int offset)
+{
+    m_writer->setAnchorOffset(offset);
+}
+
+void FbSaveHandler::onFocus(int offset)
+{
+    m_writer->setFocusOffset(offset);
+}
+
+void FbSaveHandler::updateDocumentInfo()
+{
+    QWebPage *page = m_writer->page();
+    const QString program = QCoreApplication::applicationName() + QLatin1Char(' ')
+            + QCoreApplication::applicationVersion();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString display = now.toString(QStringLiteral("dd MMM yyyy"));
+    const QString value = now.toString(QStringLiteral("yyyy-MM-dd"));
+
+    FbTextElement doc = page->mainFrame()->documentElement();
+    FbTextElement body = doc.findFirst(QStringLiteral("body"));
+    if (body.isNull())
+        return;
+    FbTextElement info = body.child(QStringLiteral("fb:description"))
+                                 .child(QStringLiteral("fb:document-info"));
+    if (info.isNull())
+        return;
+    // Plain text, so the names are never read as markup.
+    info.child(QStringLiteral("fb:program-used")).setPlainText(program);
+    FbTextElement date = info.child(QStringLiteral("fb:date"));
+    date.setPlainText(display);
+    date.setAttribute(QStringLiteral("value"), value);
+}
+
+bool FbSaveHandler::save()
+{
+    QWebPage *page = m_writer->page();
+    if (!page || !page->mainFrame())
+        return false;
+    QWebFrame *frame = page->mainFrame();
+    const QString script = readScript(QStringLiteral("export.js"));
+    if (script.isEmpty()) {
+        qCritical("The page walk script export.js is missing; nothing was saved.");
+        return false;
+    }
+    if (m_writer->hasError()) {
+        qCritical("%s", qPrintable(m_writer->errorString()));
+        return false;
+    }
+
+    m_writer->writeDocumentStart();
+    if (page->isModified())
+        updateDocumentInfo();
+    frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
+    frame->evaluateJavaScript(script);
+    m_writer->writeDocumentEnd();
+
+    if (m_writer->hasError()) {
+        qCritical("%s", qPrintable(m_writer->errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,355 @@
+#include "fbxmlwriter.h"
+
+#include "fbnetworkaccessmanager.h"
+#include "fbstore.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTextCodec>
+#include <QUrl>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+
+const QString indentUnit = QStringLiteral("  ");
+// Device output is encoded in pieces of about this many characters.
+const int chunkSize = 1 << 16;
+
+} // namespace
+
+FbXmlWriter::FbXmlWriter(QWebView *view, QIODevice *device)
+    : FbXmlWriter(view, device, new QString)
+{ }
+
+FbXmlWriter::FbXmlWriter(QWebView *view, QString *text)
+    : QXmlStreamWriter(text)
+    , m_view(view)
+    , m_text(text)
+    , m_device(nullptr)
+    , m_buffer(text)
+    , m_codec(QTextCodec::codecForName("UTF-8"))
+{
+    init();
+}
+
+FbXmlWriter::FbXmlWriter(QWebView *view, QIODevice *device, QString *buffer)
+    : QXmlStreamWriter(buffer)
+    , m_view(view)
+    , m_text(nullptr)
+    , m_device(device)
+    , m_buffer(buffer)
+    , m_codec(QTextCodec::codecForName("UTF-8"))
+{
+    init();
+}
+
+FbXmlWriter::~FbXmlWriter()
+{
+    if (m_device)
+        delete m_buffer;
+}
+
+void FbXmlWriter::init()
+{
+    setAutoFormatting(false);
+    if (QWebPage *page = this->page()) {
+        if (QWebFrame *frame = page->mainFrame())
+            m_style = frame->findFirstElement(QStringLiteral("html>head>style#origin"))
+                              .toPlainText();
+    }
+}
+
+QWebPage *FbXmlWriter::page() const
+{
+    return m_view ? m_view->page() : nullptr;
+}
+
+FbStore *FbXmlWriter::store() const
+{
+    QWebPage *page = this->page();
+    if (!page)
+        return nullptr;
+    auto manager = qobject_cast<FbNetworkAccessManager *>(page->networkAccessManager());
+    return manager ? manager->store() : nullptr;
+}
+
+bool FbXmlWriter::setCodec(const QByteArray &name)
+{
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    if (!codec) {
+        m_error = true;
+        m_errorString = QStringLiteral("Unknown encoding: %1").arg(QString::fromLatin1(name));
+        return false;
+    }
+    setCodec(codec);
+    return true;
+}
+
+void FbXmlWriter::setCodec(QTextCodec *codec)
+{
+    if (codec)
+        m_codec = codec;
+}
+
+bool FbXmlWriter::hasError() const
+{
+    return m_error || QXmlStreamWriter::hasError();
+}
+
+void FbXmlWriter::writeDocumentStart()
+{
+    // The stream writer leaves the encoding out of the declaration when it writes
+    // into a string, so the declaration is written here, before any other output.
+    const QString name = m_text ? QStringLiteral("UTF-8") : QString::fromLatin1(m_codec->name());
+    m_buffer->append(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(name));
+}
+
+void FbXmlWriter::writeDocumentEnd()
+{
+    writeEndDocument();
+    flush(true);
+}
+
+void FbXmlWriter::writeIndent(int level)
+{
+    if (level > 0)
+        writeCharacters(QLatin1Char('\n') + indentUnit.repeated(level - 1));
+}
+
+void FbXmlWriter::startElementAt(const QString &name, int level)
+{
+    writeIndent(level);
+    writeStartElement(name);
+    flush(false);
+}
+
+void FbXmlWriter::endElementAt(int level)
+{
+    writeIndent(level);
+    writeEndElement();
+    flush(false);
+}
+
+void FbXmlWriter::newLine()
+{
+    writeCharacters(QStringLiteral("\n"));
+}
+
+void FbXmlWriter::writeCommentLine(const QString &text)
+{
+    // A comment may not hold "--" nor end with "-"; the page's comments come from
+    // XML and never do, but a comment made in the page could.
+    QString data = text;
+    if (data.contains(QLatin1String("--")) || data.endsWith(QLatin1Char('-'))) {
+        qWarning("A comment holds \"--\" or ends with \"-\"; a space is put in between.");
+        data.replace(QLatin1String("--"), QLatin1String("- -"));
+        if (data.endsWith(QLatin1Char('-')))
+            data += QLatin1Char(' ');
+    }
+    if (m_device && !m_codec->canEncode(data))
+        qWarning("A comment holds characters that %s cannot encode; they are written as "
+                 "character references, which a comment does not resolve.",
+                 m_codec->name().constData());
+    if (m_inline == 0)
+        newLine();
+    writeComment(data);
+}
+
+void FbXmlWriter::writeText(const QString &text)
+{
+    if (m_text && (m_pendingAnchor >= 0 || m_pendingFocus >= 0)) {
+        // Closes a pending start tag, so the length is where the text begins.
+        writeCharacters(QString());
+        const int start = m_text->length();
+        if (m_pendingAnchor >= 0)
+            m_anchor = start + m_pendingAnchor;
+        if (m_pendingFocus >= 0)
+            m_focus = start + m_pendingFocus;
+        m_pendingAnchor = m_pendingFocus = -1;
+    }
+    writeCharacters(text);
+}
+
+void FbXmlWriter::writeStyle()
+{
+    if (m_style.isEmpty())
+        return;
+    startElementAt(QStringLiteral("stylesheet"), 2);
+    writeAttribute(QStringLiteral("type"), QStringLiteral("text/css"));
+    writeCharacters(QLatin1Char('\n') + indentUnit);
+    int start = 0;
+    while (start < m_style.length()) {
+        int end = m_style.indexOf(QLatin1Char('}'), start);
+        const bool closed = end >= 0;
+        if (!closed)
+            end = m_style.length();
+        const QString rule = m_style.mid(start, end - start).simplified();
+        // Text after the last brace keeps its form instead of gaining a brace.
+        if (!rule.isEmpty())
+            writeCharacters(indentUnit + rule + (closed ? QStringLiteral("}") : QString())
+                            + QLatin1Char('\n') + indentUnit);
+        start = end + 1;
+    }
+    writeEndElement();
+}
+
+void FbXmlWriter::writeBinaries()
+{
+    FbStore *store = this->store();
+    if (!store)
+        return;
+    for (const QString &name : qAsConst(m_names)) {
+        if (name.isEmpty() || !store->exists(name))
+            continue;
+        const QByteArray data = store->data(name);
+        startElementAt(QStringLiteral("binary"), 2);
+        writeAttribute(QStringLiteral("id"), name);
+        writeContentType(name, data);
+        newLine();
+        const QString text = QString::fromLatin1(data.toBase64());
+        for (int pos = 0; pos < text.length(); pos += 76)
+            writeCharacters(text.mid(pos, 76) + QLatin1Char('\n'));
+        writeCharacters(indentUnit);
+        writeEndElement();
+        flush(false);
+    }
+}
+
+void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty()) {
+        qCritical("%s", qPrintable(QObject::tr("Unknown image format: %1").arg(name)));
+        return;
+    }
+    writeAttribute(QStringLiteral("content-type"),
+                   QStringLiteral("image/") + QString::fromLatin1(format));
+}
+
+QString FbXmlWriter::binaryName(const QString &src)
+{
+    FbStore *store = this->store();
+    if (src.startsWith(QLatin1Char('#'))) {
+        // A reference to a binary the store lacks is kept as it stands, so the
+        // book does not lose it; only names of stored binaries are written out.
+        const QString name = src.mid(1);
+        if (store && store->exists(name))
+            return addName(name);
+        return name;
+    }
+    if (!store || src.isEmpty())
+        return QString();
+    QUrl url(src);
+    if (url.isRelative()) {
+        if (QWebPage *page = this->page())
+            url = page->mainFrame()->baseUrl().resolved(url);
+    }
+    const QByteArray data = downloadData(url);
+    if (data.isEmpty())
+        return QString();
+    return addName(store->add(url.path(), data));
+}
+
+QString FbXmlWriter::addName(const QString &name)
+{
+    if (!m_names.contains(name))
+        m_names.append(name);
+    return name;
+}
+
+QByteArray FbXmlWriter::downloadData(const QUrl &url)
+{
+    QWebPage *page = this->page();
+    if (!page)
+        return QByteArray();
+    QNetworkAccessManager *network = page->networkAccessManager();
+    if (!network)
+        return QByteArray();
+    // The manager refuses remote requests of the page; this one is the user's save.
+    auto manager = qobject_cast<FbNetworkAccessManager *>(network);
+    const bool remote = manager && manager->remoteAllowed();
+    if (manager)
+        manager->setRemoteAllowed(true);
+    QNetworkReply *reply = network->get(QNetworkRequest(url));
+    if (manager)
+        manager->setRemoteAllowed(remote);
+    if (!reply)
+        return QByteArray();
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QByteArray data = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        qWarning("Cannot fetch the picture %s: %s", qPrintable(url.toString()),
+                 qPrintable(reply->errorString()));
+    delete reply;
+    return data;
+}
+
+void FbXmlWriter::setAnchorOffset(int offset)
+{
+    if (m_text)
+        m_pendingAnchor = offset;
+}
+
+void FbXmlWriter::setFocusOffset(int offset)
+{
+    if (m_text)
+        m_pendingFocus = offset;
+}
+
+void FbXmlWriter::flush(bool force)
+{
+    if (!m_device || m_buffer->isEmpty())
+        return;
+    if (!force && m_buffer->length() < chunkSize)
+        return;
+    encodeChunk(*m_buffer);
+    m_buffer->clear();
+}
+
+void FbXmlWriter::encodeChunk(const QString &chunk)
+{
+    if (m_error)
+        return;
+    const int invalid = m_state.invalidChars;
+    QByteArray bytes = m_codec->fromUnicode(chunk.constData(), chunk.length(), &m_state);
+    if (m_state.invalidChars != invalid) {
+        // Some characters have no form in this encoding: encode piece by piece and
+        // write each of those as a numeric character reference.
+        bytes.clear();
+        for (int i = 0; i < chunk.length(); ++i) {
+            int length = 1;
+            if (chunk.at(i).isHighSurrogate() && i + 1 < chunk.length()
+                && chunk.at(i + 1).isLowSurrogate())
+                length = 2;
+            const int before = m_state.invalidChars;
+            const QByteArray piece = m_codec->fromUnicode(chunk.constData() + i, length, &m_state);
+            if (m_state.invalidChars == before) {
+                bytes += piece;
+            } else {
+                const uint code = length == 2 ? QChar::surrogateToUcs4(chunk.at(i), chunk.at(i + 1))
+                                              : chunk.at(i).unicode();
+                const QString ref = QLatin1String("&#x") + QString::number(code, 16).toUpper()
+                        + QLatin1Char(';');
+                bytes += m_codec->fromUnicode(ref.constData(), ref.length(), &m_state);
+            }
+            i += length - 1;
+        }
+    }
+    if (m_device->write(bytes) != bytes.size()) {
+        m_error = true;
+        m_errorString = m_device->errorString();
+    }
+}
