@@ -26,10 +26,12 @@ public:
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
+    // Stops the parse when the thread running it has been asked to stop.
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
                       const QXmlAttributes &attributes) override;
+    // Entities the document does not declare, and external ones, are never read:
+    // they stop the parse with an error at their position.
     bool skippedEntity(const QString &name) override;
-    void setDocumentLocator(QXmlLocator *locator) override;
 
     // The neutral name for an attribute `name` (as written in the page) with `value`,
     // or `name` itself when the attribute is harmless.
@@ -54,7 +56,6 @@ private:
     void leaveParagraph();
 
     QXmlStreamWriter &m_writer;
-    QXmlLocator *m_locator = nullptr;
     int m_paragraphDepth = 0;
 };
 

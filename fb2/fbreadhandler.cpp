@@ -1,0 +1,425 @@
+#include "fbreadhandler.h"
+
+#include <QHash>
+#include <QThread>
+#include <QXmlStreamWriter>
+
+namespace {
+
+enum RootKind { RootStyle = 0, RootDescription, RootBody, RootBinary, RootOther };
+
+int rootKind(const QString &name)
+{
+    static const QHash<QString, int> kinds = {
+            {QStringLiteral("stylesheet"), RootStyle},
+            {QStringLiteral("description"), RootDescription},
+            {QStringLiteral("body"), RootBody},
+            {QStringLiteral("binary"), RootBinary},
+    };
+    return kinds.value(name, RootOther);
+}
+
+// FB2 names of the text, by what they become in the page. Strikethrough is the
+// page element `strike`: it is what the web engine's own Strikethrough command
+// produces (with styleWithCSS off) and what the writer reads back as strikethrough,
+// so typed and read strikethrough are one and the same form.
+enum TextKind {
+    KindTable = 0, // table, tr, th, td: the same name
+    KindLink, // a
+    KindImage, // image -> img
+    KindParag, // p, v, empty-line, subtitle, text-author -> p
+    KindStyle, // style -> span
+    KindStrong, // strong -> b
+    KindEmphasis, // emphasis -> i
+    KindStrike, // strikethrough -> strike
+    KindSub, // sub
+    KindSup, // sup
+    KindCode, // code -> tt
+    KindOther // anything else -> fb: + name
+};
+
+int textKind(const QString &name)
+{
+    static const QHash<QString, int> kinds = {
+            {QStringLiteral("table"), KindTable},
+            {QStringLiteral("td"), KindTable},
+            {QStringLiteral("th"), KindTable},
+            {QStringLiteral("tr"), KindTable},
+            {QStringLiteral("a"), KindLink},
+            {QStringLiteral("image"), KindImage},
+            {QStringLiteral("empty-line"), KindParag},
+            {QStringLiteral("text-author"), KindParag},
+            {QStringLiteral("subtitle"), KindParag},
+            {QStringLiteral("p"), KindParag},
+            {QStringLiteral("v"), KindParag},
+            {QStringLiteral("style"), KindStyle},
+            {QStringLiteral("strong"), KindStrong},
+            {QStringLiteral("emphasis"), KindEmphasis},
+            {QStringLiteral("strikethrough"), KindStrike},
+            {QStringLiteral("sub"), KindSub},
+            {QStringLiteral("sup"), KindSup},
+            {QStringLiteral("code"), KindCode},
+    };
+    return kinds.value(name, KindOther);
+}
+
+QString pageTag(const QString &name)
+{
+    switch (textKind(name)) {
+    case KindTable:
+        return name;
+    case KindLink:
+        return QStringLiteral("a");
+    case KindImage:
+        return QStringLiteral("img");
+    case KindParag:
+        return QStringLiteral("p");
+    case KindStyle:
+        return QStringLiteral("span");
+    case KindStrong:
+        return QStringLiteral("b");
+    case KindEmphasis:
+        return QStringLiteral("i");
+    case KindStrike:
+        return QStringLiteral("strike");
+    case KindSub:
+        return QStringLiteral("sub");
+    case KindSup:
+        return QStringLiteral("sup");
+    case KindCode:
+        return QStringLiteral("tt");
+    default:
+        return QStringLiteral("fb:") + name;
+    }
+}
+
+QString localPart(const QXmlAttributes &attributes, int i)
+{
+    // Namespace processing gives the local name; a name reported without it (the
+    // page walk, an undeclared prefix) is cut at its colon.
+    const QString local = attributes.localName(i);
+    if (!local.isEmpty())
+        return local;
+    const QString qName = attributes.qName(i);
+    return qName.mid(qName.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+bool isScriptUrl(const QString &value)
+{
+    // Browsers ignore white space and control characters inside a scheme.
+    QString url;
+    url.reserve(value.size());
+    for (const QChar c : value) {
+        if (c.unicode() > 0x20 && c.unicode() != 0x7f)
+            url.append(c.toLower());
+        if (url.size() >= 24)
+            break;
+    }
+    static const char *const prefixes[] = {
+            "javascript:",   "vbscript:", "livescript:", "data:text/html", "data:application/xhtml",
+            "data:image/svg"};
+    for (const char *prefix : prefixes) {
+        if (url.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// The book's stylesheet goes into the page's style element as it stands; only an
+// end-tag opener could end that element early, so "</" is written as "<\/", which
+// means the same in CSS.
+QString styleText(const QString &text)
+{
+    QString result = text;
+    return result.replace(QLatin1String("</"), QLatin1String("<\\/"));
+}
+
+} // namespace
+
+class FbReadHandler::BaseHandler : public FbXmlHandler::NodeHandler
+{
+public:
+    BaseHandler(FbReadHandler *owner, const QString &name)
+        : NodeHandler(name)
+        , m_owner(owner)
+    { }
+
+protected:
+    QXmlStreamWriter &writer() const { return m_owner->m_writer; }
+    FbReadHandler *m_owner;
+};
+
+class FbReadHandler::RootHandler : public BaseHandler
+{
+public:
+    RootHandler(FbReadHandler *owner, const QString &name)
+        : BaseHandler(owner, name)
+        , m_head(true)
+    { }
+
+    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    void finish(const QString &name) override;
+
+private:
+    void writeHead();
+
+    QString m_style;
+    bool m_head;
+};
+
+class FbReadHandler::StyleHandler : public BaseHandler
+{
+public:
+    StyleHandler(FbReadHandler *owner, const QString &name, QString &style)
+        : BaseHandler(owner, name)
+        , m_style(style)
+    { }
+
+    void addText(const QString &text) override { m_style.append(text); }
+
+private:
+    QString &m_style;
+};
+
+class FbReadHandler::TextHandler : public BaseHandler
+{
+public:
+    TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
+                const QXmlAttributes &attributes, const QString &tag);
+
+    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    void addText(const QString &text) override;
+    void finish(const QString &name) override;
+    bool holdsParagraphContent() const override { return m_paragraph; }
+
+private:
+    void flushSpace();
+
+    const QString m_tag;
+    bool m_empty;
+    // Inside a paragraph (this element or one around it is paragraph-level).
+    const bool m_paragraph;
+    // The outermost paragraph-level element: white space at its ends means nothing.
+    const bool m_outer;
+    // A word break not written yet: it is written only when more content follows,
+    // so that a paragraph holding nothing but white space still counts as empty.
+    bool m_space;
+};
+
+class FbReadHandler::BinaryHandler : public BaseHandler
+{
+public:
+    BinaryHandler(FbReadHandler *owner, const QString &name, const QXmlAttributes &attributes)
+        : BaseHandler(owner, name)
+    {
+        for (int i = 0; i < attributes.count(); ++i) {
+            if (localPart(attributes, i) == QLatin1String("id")) {
+                m_id = attributes.value(i);
+                break;
+            }
+        }
+    }
+
+    void addText(const QString &text) override { m_text.append(text); }
+    void finish(const QString &) override
+    {
+        if (m_id.isEmpty())
+            return;
+        emit m_owner->binary(m_id, QByteArray::fromBase64(m_text.toLatin1()));
+        m_text.clear();
+    }
+
+private:
+    QString m_id;
+    QString m_text;
+};
+
+FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
+                                                                   const QXmlAttributes &attributes)
+{
+    switch (rootKind(name)) {
+    case RootStyle:
+        return new StyleHandler(m_owner, name, m_style);
+    case RootBinary:
+        return new BinaryHandler(m_owner, name, attributes);
+    default:
+        if (m_head) {
+            writeHead();
+            m_head = false;
+        }
+        return new TextHandler(m_owner, false, name, attributes, QStringLiteral("fb:") + name);
+    }
+}
+
+void FbReadHandler::RootHandler::finish(const QString &)
+{
+    if (!m_head)
+        writer().writeEndElement();
+}
+
+void FbReadHandler::RootHandler::writeHead()
+{
+    QXmlStreamWriter &w = writer();
+    w.writeStartElement(QStringLiteral("head"));
+    for (const QString &src :
+         {QStringLiteral("qrc:/js/jquery.js"), QStringLiteral("qrc:/js/location.js")}) {
+        w.writeStartElement(QStringLiteral("script"));
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("text/javascript"));
+        w.writeAttribute(QStringLiteral("src"), src);
+        w.writeCharacters(QString());
+        w.writeEndElement();
+    }
+    if (!m_style.isEmpty()) {
+        w.writeStartElement(QStringLiteral("style"));
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("text/css"));
+        w.writeAttribute(QStringLiteral("id"), QStringLiteral("origin"));
+        // The page is parsed as HTML, where a style element's text is not unescaped:
+        // it is written raw (writeDTD writes its argument unchanged, and without
+        // formatting adds no line breaks around it).
+        w.setAutoFormatting(false);
+        w.writeDTD(styleText(m_style));
+        w.writeEndElement();
+        w.setAutoFormatting(true);
+    }
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("body"));
+}
+
+FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
+                                        const QXmlAttributes &attributes, const QString &tag)
+    : BaseHandler(owner, name)
+    , m_tag(tag)
+    , m_empty(true)
+    , m_paragraph(inParagraph || isParagraphName(name))
+    , m_outer(m_paragraph && !inParagraph)
+    , m_space(false)
+{
+    QXmlStreamWriter &w = writer();
+    w.writeStartElement(m_tag);
+    const int kind = textKind(name);
+    for (int i = 0; i < attributes.count(); ++i) {
+        QString attr = attributes.qName(i);
+        const QString value = attributes.value(i);
+        const bool href = localPart(attributes, i) == QLatin1String("href");
+        if (href && kind == KindLink)
+            attr = QStringLiteral("href");
+        else if (href && kind == KindImage)
+            attr = QStringLiteral("src");
+        w.writeAttribute(safeAttributeName(attr, value), value);
+    }
+    if (m_tag == QLatin1String("p")
+        && (name == QLatin1String("text-author") || name == QLatin1String("subtitle")))
+        w.writeAttribute(QStringLiteral("fb:class"), name);
+    if (m_outer)
+        m_owner->enterParagraph();
+}
+
+FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
+                                                                   const QXmlAttributes &attributes)
+{
+    flushSpace();
+    m_empty = false;
+    return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name));
+}
+
+void FbReadHandler::TextHandler::addText(const QString &text)
+{
+    if (text == QLatin1String(" ")) {
+        if (!(m_outer && m_empty))
+            m_space = true;
+        return;
+    }
+    flushSpace();
+    writer().writeCharacters(text);
+    m_empty = false;
+}
+
+void FbReadHandler::TextHandler::flushSpace()
+{
+    if (!m_space)
+        return;
+    writer().writeCharacters(QStringLiteral(" "));
+    m_space = false;
+    m_empty = false;
+}
+
+void FbReadHandler::TextHandler::finish(const QString &name)
+{
+    if (!m_outer)
+        flushSpace();
+    QXmlStreamWriter &w = writer();
+    if (m_empty) {
+        if (name == QLatin1String("p"))
+            w.writeEmptyElement(QStringLiteral("br"));
+        else
+            w.writeCharacters(QString());
+    }
+    w.writeEndElement();
+    if (m_outer)
+        m_owner->leaveParagraph();
+}
+
+FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
+    : m_writer(writer)
+{
+    m_writer.setAutoFormatting(true);
+    m_writer.setAutoFormattingIndent(2);
+    m_writer.writeStartElement(QStringLiteral("html"));
+}
+
+FbReadHandler::~FbReadHandler()
+{
+    m_writer.writeEndElement();
+}
+
+FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
+                                                          const QXmlAttributes &)
+{
+    if (name == QLatin1String("fictionbook"))
+        return new RootHandler(this, name);
+    m_errorText = tr("The file is not an FB2 file.");
+    return nullptr;
+}
+
+bool FbReadHandler::comment(const QString &text)
+{
+    m_writer.writeComment(text);
+    return true;
+}
+
+bool FbReadHandler::startElement(const QString &namespaceURI, const QString &localName,
+                                 const QString &qName, const QXmlAttributes &attributes)
+{
+    if (QThread::currentThread()->isInterruptionRequested()) {
+        m_errorText = tr("Reading was cancelled.");
+        return false;
+    }
+    return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+bool FbReadHandler::skippedEntity(const QString &name)
+{
+    m_errorText = tr("The entity \"%1\" is not declared or is external; it is not read.").arg(name);
+    return false;
+}
+
+QString FbReadHandler::safeAttributeName(const QString &name, const QString &value)
+{
+    const QString local = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toLower();
+    bool unsafe = local.startsWith(QLatin1String("on"));
+    if (!unsafe && (local == QLatin1String("href") || local == QLatin1String("src")))
+        unsafe = isScriptUrl(value);
+    return unsafe ? QStringLiteral("fb:unsafe-") + name : name;
+}
+
+void FbReadHandler::enterParagraph()
+{
+    if (m_paragraphDepth++ == 0)
+        m_writer.setAutoFormatting(false);
+}
+
+void FbReadHandler::leaveParagraph()
+{
+    if (--m_paragraphDepth == 0)
+        m_writer.setAutoFormatting(true);
+}

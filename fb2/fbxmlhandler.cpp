@@ -1,0 +1,186 @@
+#include "fbxmlhandler.h"
+
+#include <QSet>
+
+FbXmlHandler::NodeHandler::NodeHandler(const QString &name)
+    : m_elementName(name)
+    , m_child(nullptr)
+    , m_done(false)
+{ }
+
+FbXmlHandler::NodeHandler::~NodeHandler()
+{
+    delete m_child;
+}
+
+FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::createChild(const QString &,
+                                                                  const QXmlAttributes &)
+{
+    return nullptr;
+}
+
+void FbXmlHandler::NodeHandler::addText(const QString &) { }
+
+void FbXmlHandler::NodeHandler::finish(const QString &) { }
+
+bool FbXmlHandler::NodeHandler::holdsParagraphContent() const
+{
+    return isParagraphName(m_elementName);
+}
+
+bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const QXmlAttributes &attributes)
+{
+    if (m_child)
+        return m_child->routeStart(name, attributes);
+    m_child = createChild(name, attributes);
+    if (!m_child) {
+        m_child = new NodeHandler(name);
+    } else if (m_child->m_done) {
+        // The handler wants no element of its own: what the element holds comes
+        // to this handler.
+        delete m_child;
+        m_child = nullptr;
+    }
+    return true;
+}
+
+bool FbXmlHandler::NodeHandler::routeText(const QString &text)
+{
+    if (m_child)
+        return m_child->routeText(text);
+    // White space alone is a word break inside a paragraph and nothing elsewhere.
+    if (text.size() == 1 && text.at(0) == QLatin1Char(' ') && !holdsParagraphContent())
+        return true;
+    addText(text);
+    return true;
+}
+
+bool FbXmlHandler::NodeHandler::routeEnd(const QString &name, bool &found)
+{
+    if (m_child) {
+        bool f = found || name == m_elementName;
+        m_child->routeEnd(name, f);
+        if (m_child->m_done) {
+            delete m_child;
+            m_child = nullptr;
+        }
+        if (f) {
+            found = true;
+            return true;
+        }
+    }
+    const bool match = name == m_elementName;
+    m_done = match || found;
+    if (m_done)
+        finish(m_elementName);
+    found = match;
+    return true;
+}
+
+FbXmlHandler::FbXmlHandler()
+    : m_root(nullptr)
+{ }
+
+FbXmlHandler::~FbXmlHandler()
+{
+    delete m_root;
+}
+
+bool FbXmlHandler::startElement(const QString &, const QString &, const QString &qName,
+                                const QXmlAttributes &attributes)
+{
+    const QString name = qName.toLower();
+    if (m_root)
+        return m_root->routeStart(name, attributes);
+    m_root = makeRootHandler(name, attributes);
+    return m_root != nullptr;
+}
+
+bool FbXmlHandler::endElement(const QString &, const QString &, const QString &qName)
+{
+    if (!m_root)
+        return false;
+    bool found = false;
+    return m_root->routeEnd(qName.toLower(), found);
+}
+
+bool FbXmlHandler::characters(const QString &text)
+{
+    const QString t = normalizeSpace(text);
+    if (t.isEmpty())
+        return true;
+    if (!m_root)
+        return t == QLatin1String(" ");
+    return m_root->routeText(t);
+}
+
+bool FbXmlHandler::warning(const QXmlParseException &exception)
+{
+    emit warning(exception.lineNumber(), exception.columnNumber(), exception.message());
+    return true;
+}
+
+bool FbXmlHandler::error(const QXmlParseException &exception)
+{
+    emit error(exception.lineNumber(), exception.columnNumber(), exception.message());
+    return false;
+}
+
+bool FbXmlHandler::fatalError(const QXmlParseException &exception)
+{
+    emit fatal(exception.lineNumber(), exception.columnNumber(), exception.message());
+    return false;
+}
+
+QString FbXmlHandler::errorString() const
+{
+    return m_errorText;
+}
+
+QString FbXmlHandler::normalizeSpace(const QString &text)
+{
+    const int size = text.size();
+    const QChar *in = text.constData();
+    // Most pieces have nothing to collapse: no tab or line break, no double space.
+    int i = 0;
+    for (; i < size; ++i) {
+        if (isXmlSpace(in[i])
+            && (in[i].unicode() != ' ' || (i + 1 < size && isXmlSpace(in[i + 1]))))
+            break;
+    }
+    if (i == size)
+        return text;
+    QString result;
+    result.reserve(size);
+    result.append(in, i);
+    bool space = false;
+    for (; i < size; ++i) {
+        if (isXmlSpace(in[i])) {
+            space = true;
+            continue;
+        }
+        if (space) {
+            result.append(QLatin1Char(' '));
+            space = false;
+        }
+        result.append(in[i]);
+    }
+    if (space)
+        result.append(QLatin1Char(' '));
+    return result;
+}
+
+bool FbXmlHandler::isParagraphName(const QString &name)
+{
+    static const QSet<QString> names
+            = {// FB2
+               QStringLiteral("p"), QStringLiteral("v"), QStringLiteral("subtitle"),
+               QStringLiteral("text-author"), QStringLiteral("td"), QStringLiteral("th"),
+               QStringLiteral("a"), QStringLiteral("strong"), QStringLiteral("emphasis"),
+               QStringLiteral("strikethrough"), QStringLiteral("sub"), QStringLiteral("sup"),
+               QStringLiteral("code"), QStringLiteral("style"),
+               // editing markup
+               QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("strike"),
+               QStringLiteral("s"), QStringLiteral("tt"), QStringLiteral("span")};
+    return names.contains(name);
+}

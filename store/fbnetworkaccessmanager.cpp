@@ -1,0 +1,152 @@
+#include "fbnetworkaccessmanager.h"
+
+#include "fbstore.h"
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+// The answer to a request the manager does not let through: it fails at once with
+// ContentAccessDenied, having made no connection. Its signals come through the
+// event loop, as with any other reply.
+class FbDeniedReply : public QNetworkReply
+{
+public:
+    FbDeniedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request)
+    {
+        setOperation(op);
+        setRequest(request);
+        setUrl(request.url());
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        const QString message = FbNetworkAccessManager::tr("Access to %1 is not allowed.")
+                                        .arg(request.url().toDisplayString());
+        setError(QNetworkReply::ContentAccessDenied, message);
+        QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    setFinished(true);
+                    emit errorOccurred(QNetworkReply::ContentAccessDenied);
+                    emit finished();
+                },
+                Qt::QueuedConnection);
+    }
+
+    void abort() override { close(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+// URLs that never leave the machine: the application's resources, inline data and
+// pictures of earlier documents, all of which the standard manager answers locally.
+bool isLocal(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("fb2") || scheme == QLatin1String("qrc")
+        || scheme == QLatin1String("data") || scheme == QLatin1String("about"))
+        return true;
+    return scheme == QLatin1String("file") && url.toLocalFile().startsWith(QLatin1Char(':'));
+}
+
+} // namespace
+
+FbNetworkAccessManager::FbNetworkAccessManager(QObject *parent)
+    : QNetworkAccessManager(parent)
+    , m_store(new FbStore(this))
+{ }
+
+void FbNetworkAccessManager::setStore(const QUrl &base, FbStore *store)
+{
+    m_path = base.path();
+    if (store != m_store)
+        delete m_store;
+    m_store = store ? store : new FbStore(this);
+    m_store->setParent(this);
+}
+
+QString FbNetworkAccessManager::add(const QString &path, const QByteArray &data)
+{
+    return m_store->add(path, data);
+}
+
+int FbNetworkAccessManager::count() const
+{
+    return m_store->count();
+}
+
+QVariant FbNetworkAccessManager::info(int row, int column) const
+{
+    if (row < 0 || row >= m_store->count())
+        return QVariant();
+    FbBinary *binary = m_store->at(row);
+    switch (column) {
+    case 2:
+        return binary->type();
+    case 3:
+        return QVariant(binary->size());
+    default:
+        return binary->name();
+    }
+}
+
+QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
+                                                     QIODevice *outgoingData)
+{
+    const QUrl url = request.url();
+    if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
+        const QString name = url.fragment(QUrl::FullyDecoded);
+        return new FbImageReply(op, request, m_store->data(name));
+    }
+    if (!m_remoteAllowed && !isLocal(url))
+        return new FbDeniedReply(op, request);
+    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+}
+
+FbImageReply::FbImageReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
+                           const QByteArray &data)
+    : QNetworkReply(nullptr)
+    , m_content(data)
+    , m_offset(0)
+{
+    setOperation(op);
+    setRequest(request);
+    setUrl(request.url());
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setHeader(QNetworkRequest::ContentLengthHeader, QVariant(int(m_content.size())));
+    setAttribute(QNetworkRequest::CacheSaveControlAttribute, QVariant(false));
+    QMetaObject::invokeMethod(this, "readyRead", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                setFinished(true);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+}
+
+bool FbImageReply::isSequential() const
+{
+    return true;
+}
+
+qint64 FbImageReply::bytesAvailable() const
+{
+    return m_content.size() - m_offset;
+}
+
+void FbImageReply::abort()
+{
+    close();
+}
+
+qint64 FbImageReply::readData(char *data, qint64 maxlen)
+{
+    if (m_offset >= m_content.size())
+        return -1;
+    QMetaObject::invokeMethod(this, "readyRead", Qt::QueuedConnection);
+    const qint64 count = qMin(maxlen, m_content.size() - m_offset);
+    memcpy(data, m_content.constData() + m_offset, size_t(count));
+    m_offset += count;
+    return count;
+}
