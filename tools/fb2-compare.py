@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""Compare two FB2 files by meaning.
+
+Usage:
+    tools/fb2-compare.py ORIGINAL.fb2 COPY.fb2        compare; exit 0 when equal
+    tools/fb2-compare.py --dump BOOK.fb2              print the canonical form
+
+Typical use: check that opening and saving a book keeps everything in it,
+
+    quillfold --resave book.fb2 /tmp/copy.fb2 && tools/fb2-compare.py book.fb2 /tmp/copy.fb2
+
+Both files are reduced to a canonical form that leaves out only what FB2 gives no
+meaning to, and the forms are compared line by line; the first differences are
+printed. Left out or unified:
+
+- white space that is not content: runs of XML white space (space, tab, CR, LF)
+  count as one space; white space between block elements and at the start and end
+  of a paragraph is dropped (a no-break space is text and always counts);
+- the order of attributes and the namespace prefixes of element and attribute
+  names (l:href, xlink:href and href are the same), and namespace declarations;
+- letter case of element and attribute names;
+- a `p` with neither attributes nor content, which is the same as `empty-line`;
+- `binary` elements that nothing refers to, and the order of `binary` elements;
+  a binary is compared by its decoded bytes, and its content type by the image
+  format those bytes have (so image/jpg and image/jpeg are the same);
+- the attributes of the FictionBook root and of `stylesheet`; the text of all
+  `stylesheet` elements is taken as one, white space around braces, colons and
+  semicolons left out;
+- the XML declaration, document type and processing instructions.
+
+Everything else must be identical: the element tree, attribute values, text and
+comments.
+
+Exit status: 0 equal, 1 different, 2 a file cannot be read or parsed.
+"""
+
+import base64
+import codecs
+import difflib
+import hashlib
+import re
+import sys
+import xml.parsers.expat
+
+XML_SPACE = re.compile(r"[ \t\r\n]+")
+
+# Elements whose content is running text, where white space between inline
+# elements separates words.
+PARAGRAPHS = {"p", "v", "subtitle", "text-author", "td", "th"}
+
+
+class Node:
+    __slots__ = ("name", "attrs", "children")
+
+    def __init__(self, name, attrs):
+        self.name = name
+        self.attrs = attrs
+        self.children = []
+
+
+def local(name):
+    return name.rsplit(":", 1)[-1].lower()
+
+
+def decode(data):
+    """The document's text, decoded by its byte-order mark or its declaration."""
+    for bom, enc in ((codecs.BOM_UTF8, "utf-8"), (codecs.BOM_UTF16_LE, "utf-16"),
+                     (codecs.BOM_UTF16_BE, "utf-16")):
+        if data.startswith(bom):
+            return data.decode(enc)
+    match = re.match(rb"\s*<\?xml[^>]*encoding\s*=\s*[\"']([A-Za-z0-9._:-]+)[\"']", data)
+    encoding = match.group(1).decode("ascii") if match else "utf-8"
+    try:
+        return data.decode(encoding)
+    except LookupError:
+        return data.decode("utf-8")
+
+
+def parse(path):
+    with open(path, "rb") as f:
+        text = decode(f.read())
+    # The text is handed over decoded; its declaration must not name another encoding.
+    text = re.sub(r"^\s*<\?xml[^>]*\?>", "", text, count=1)
+    root = Node("#document", {})
+    stack = [root]
+    parser = xml.parsers.expat.ParserCreate("UTF-8")  # no namespace processing
+
+    def start(name, attrs):
+        node = Node(local(name), {})
+        for key, value in attrs.items():
+            if key == "xmlns" or key.startswith("xmlns:"):
+                continue
+            node.attrs[local(key)] = value
+        stack[-1].children.append(node)
+        stack.append(node)
+
+    def end(name):
+        stack.pop()
+
+    def chars(data):
+        children = stack[-1].children
+        if children and isinstance(children[-1], str):
+            children[-1] += data
+        else:
+            children.append(data)
+
+    def comment(data):
+        stack[-1].children.append(("#comment", data))
+
+    parser.StartElementHandler = start
+    parser.EndElementHandler = end
+    parser.CharacterDataHandler = chars
+    parser.CommentHandler = comment
+    parser.Parse(text.encode("utf-8"), True)
+    return root
+
+
+def image_format(data):
+    signatures = ((b"\x89PNG\r\n\x1a\n", "png"), (b"\xff\xd8", "jpeg"), (b"GIF8", "gif"),
+                  (b"BM", "bmp"), (b"II*\0", "tiff"), (b"MM\0*", "tiff"))
+    for magic, name in signatures:
+        if data.startswith(magic):
+            return name
+    if data[:4] == b"RIFF" and data[8:12] == b"WEBP":
+        return "webp"
+    return None
+
+
+def content_type_format(value):
+    value = value.strip().lower()
+    if value.startswith("image/"):
+        value = value[6:]
+    return {"jpg": "jpeg", "pjpeg": "jpeg", "x-png": "png", "x-ms-bmp": "bmp"}.get(value, value)
+
+
+class Canonical:
+    def __init__(self, document):
+        self.lines = []
+        self.fiction = next((c for c in document.children
+                             if isinstance(c, Node) and c.name == "fictionbook"), None)
+        self.refs = set()
+        self.collect_refs(document)
+        for child in document.children:
+            if isinstance(child, tuple):
+                self.lines.append("comment %r" % child[1])
+            elif isinstance(child, Node):
+                self.root(child)
+
+    def collect_refs(self, node):
+        for key, value in node.attrs.items():
+            if key == "href" and value.startswith("#"):
+                self.refs.add(value[1:])
+        for child in node.children:
+            if isinstance(child, Node):
+                self.collect_refs(child)
+
+    def root(self, node):
+        self.lines.append("<%s>" % node.name)
+        styles = []
+        binaries = []
+        for child in node.children:
+            if isinstance(child, tuple):
+                self.lines.append("  comment %r" % child[1])
+            elif isinstance(child, Node):
+                if child.name == "stylesheet":
+                    styles.append(self.text_of(child))
+                elif child.name == "binary":
+                    binaries.append(child)
+                else:
+                    self.element(child, 1)
+        style = XML_SPACE.sub(" ", "".join(styles)).strip()
+        style = re.sub(r"\s*([{};:])\s*", r"\1", style)
+        if style:
+            self.lines.append("  stylesheet %r" % style)
+        for binary in sorted(binaries, key=lambda b: b.attrs.get("id", "")):
+            name = binary.attrs.get("id", "")
+            if name not in self.refs:
+                continue
+            text = re.sub(r"\s+", "", self.text_of(binary))
+            try:
+                data = base64.b64decode(text)
+            except ValueError:
+                data = text.encode("latin-1", "replace")
+            kind = image_format(data)
+            if kind is None and "content-type" in binary.attrs:
+                kind = content_type_format(binary.attrs["content-type"])
+            extra = {k: v for k, v in binary.attrs.items() if k not in ("id", "content-type")}
+            self.lines.append("  binary %r %s %s %d bytes sha1 %s" % (
+                name, kind, sorted(extra.items()), len(data), hashlib.sha1(data).hexdigest()))
+        self.lines.append("</%s>" % node.name)
+
+    @staticmethod
+    def text_of(node):
+        parts = []
+        for child in node.children:
+            if isinstance(child, str):
+                parts.append(child)
+        return "".join(parts)
+
+    def element(self, node, depth):
+        pad = "  " * depth
+        if node.name == "p" and not node.attrs and self.is_empty(node):
+            self.lines.append(pad + "<empty-line>")
+            return
+        attrs = " ".join("%s=%r" % kv for kv in sorted(node.attrs.items()))
+        self.lines.append(pad + "<%s%s>" % (node.name, " " + attrs if attrs else ""))
+        if node.name in PARAGRAPHS:
+            self.running_text(node, depth + 1)
+        else:
+            for child in node.children:
+                if isinstance(child, tuple):
+                    self.lines.append(pad + "  comment %r" % child[1])
+                elif isinstance(child, Node):
+                    self.element(child, depth + 1)
+                else:
+                    text = XML_SPACE.sub(" ", child).strip()
+                    if text:
+                        self.lines.append(pad + "  text %r" % text)
+        self.lines.append(pad + "</%s>" % node.name)
+
+    @staticmethod
+    def is_empty(node):
+        for child in node.children:
+            if isinstance(child, (Node, tuple)):
+                return False
+            if XML_SPACE.sub("", child):
+                return False
+        return True
+
+    def running_text(self, node, depth):
+        """Paragraph content as a flat list of tokens; a space that follows a space
+        (across inline tags) or stands at either end counts for nothing."""
+        tokens = []
+
+        def walk(n):
+            for child in n.children:
+                if isinstance(child, str):
+                    tokens.append(["text", XML_SPACE.sub(" ", child)])
+                elif isinstance(child, tuple):
+                    tokens.append(["comment", child[1]])
+                else:
+                    attrs = " ".join("%s=%r" % kv for kv in sorted(child.attrs.items()))
+                    tokens.append(["start", child.name + (" " + attrs if attrs else "")])
+                    walk(child)
+                    tokens.append(["end", child.name])
+
+        walk(node)
+        space = True  # at the start a space counts for nothing
+        for token in tokens:
+            if token[0] == "text":
+                if space and token[1].startswith(" "):
+                    token[1] = token[1][1:]
+                if token[1]:
+                    space = token[1].endswith(" ")
+        for token in reversed(tokens):
+            if token[0] == "text":
+                token[1] = token[1].rstrip(" ")
+                if token[1]:
+                    break
+        pad = "  " * depth
+        for kind, value in tokens:
+            if kind == "text":
+                if value:
+                    self.lines.append(pad + "text %r" % value)
+            elif kind == "comment":
+                self.lines.append(pad + "comment %r" % value)
+            elif kind == "start":
+                self.lines.append(pad + "<%s>" % value)
+            else:
+                self.lines.append(pad + "</%s>" % value)
+
+
+def canonical(path):
+    return Canonical(parse(path)).lines
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--dump":
+        try:
+            lines = canonical(argv[2])
+        except (OSError, xml.parsers.expat.ExpatError) as e:
+            print("%s: %s" % (argv[2], e), file=sys.stderr)
+            return 2
+        print("\n".join(lines))
+        return 0
+    if len(argv) != 3:
+        print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
+        return 2
+    forms = []
+    for path in argv[1:]:
+        try:
+            forms.append(canonical(path))
+        except (OSError, xml.parsers.expat.ExpatError) as e:
+            print("%s: %s" % (path, e), file=sys.stderr)
+            return 2
+    if forms[0] == forms[1]:
+        return 0
+    diff = list(difflib.unified_diff(forms[0], forms[1], argv[1], argv[2], n=2, lineterm=""))
+    print("\n".join(diff[:60]))
+    if len(diff) > 60:
+        print("... %d more lines of differences" % (len(diff) - 60))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
