@@ -287,7 +287,8 @@ void FbCodeEdit::find()
 void FbCodeEdit::validate()
 {
     FbSchemaHandler handler;
-    const FbSchemaHandler::Result result = handler.validate(toPlainText().toUtf8());
+    const FbSchemaHandler::Result result
+            = handler.validate(FbSchemaHandler::utf8Document(toPlainText()));
     switch (result) {
     case FbSchemaHandler::SchemaInvalid:
         emit status(tr("Schema is not valid: ") + handler.statusMessage());

@@ -98,6 +98,18 @@ int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, cons
     return result;
 }
 
+QByteArray FbSchemaHandler::utf8Document(const QString &text)
+{
+    static const QRegularExpression declaration(
+            QStringLiteral("^(\\s*<\\?xml\\s[^>]*encoding\\s*=\\s*)(\"[^\"]*\"|'[^']*')"));
+    const QRegularExpressionMatch match = declaration.match(text);
+    if (!match.hasMatch())
+        return text.toUtf8();
+    QString fixed = text;
+    fixed.replace(match.capturedStart(2), match.capturedLength(2), QStringLiteral("\"UTF-8\""));
+    return fixed.toUtf8();
+}
+
 QString FbSchemaHandler::plainText(const QString &richText)
 {
     QString text;

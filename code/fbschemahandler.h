@@ -39,6 +39,10 @@ public:
     static int checkFiles(const QStringList &files, QTextStream &out,
                           const QUrl &schema = defaultSchema());
 
+    // The text as UTF-8 bytes for the validator. An encoding named in the XML
+    // declaration is changed to UTF-8, since the parser would decode the bytes by it.
+    static QByteArray utf8Document(const QString &text);
+
     // Rich text as plain text: markup dropped, entities resolved, white space simplified.
     static QString plainText(const QString &richText);
 
