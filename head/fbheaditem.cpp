@@ -1,0 +1,200 @@
+#include "fbheaditem.h"
+
+#include "fbschemaelement.h"
+
+#include <QStringList>
+
+namespace {
+
+// Rich-text elements: their paragraphs are part of their value, not child items.
+bool isRichText(const QString &name)
+{
+    return name == QLatin1String("annotation") || name == QLatin1String("history");
+}
+
+} // namespace
+
+FbHeadItem::FbHeadItem(QWebElement element, FbHeadItem *parent)
+    : QObject(parent)
+    , m_element(element)
+    , m_parent(parent)
+{
+    m_name = element.tagName().toLower();
+    if (m_name.startsWith(QLatin1String("fb:"))) {
+        m_name = m_name.mid(3);
+        if (isRichText(m_name))
+            return;
+    } else if (m_name == QLatin1String("img")) {
+        m_name = QStringLiteral("image");
+    }
+    addChildren(m_element);
+}
+
+void FbHeadItem::addChildren(const QWebElement &parent)
+{
+    for (QWebElement child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QString tag = child.tagName().toLower();
+        if (tag.startsWith(QLatin1String("fb:")) || tag == QLatin1String("img"))
+            m_list.append(new FbHeadItem(child, this));
+        else
+            addChildren(child);
+    }
+}
+
+void FbHeadItem::clear()
+{
+    qDeleteAll(m_list);
+    m_list.clear();
+}
+
+void FbHeadItem::rebuild()
+{
+    clear();
+    if (!isRichText(m_name))
+        addChildren(m_element);
+}
+
+FbHeadItem *FbHeadItem::item(int row) const
+{
+    return row >= 0 && row < m_list.size() ? m_list.at(row) : nullptr;
+}
+
+QString FbHeadItem::data(int column) const
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("<%1> %2").arg(m_name, FbSchemaElement::title(m_name));
+    case 1:
+        return text();
+    case 2:
+        return sub();
+    case 3:
+        return declaration().documentation();
+    default:
+        return QString();
+    }
+}
+
+QString FbHeadItem::elementText() const
+{
+    if (!m_list.isEmpty())
+        return QString();
+    return m_element.toPlainText().simplified();
+}
+
+QString FbHeadItem::childText(const QString &name) const
+{
+    for (FbHeadItem *child : m_list) {
+        if (child->m_name == name)
+            return child->text();
+    }
+    return QString();
+}
+
+QString FbHeadItem::text() const
+{
+    if (m_name == QLatin1String("author")) {
+        const QStringList parts{childText(QStringLiteral("last-name")),
+                                childText(QStringLiteral("first-name")),
+                                childText(QStringLiteral("middle-name"))};
+        return parts.join(QLatin1Char(' ')).simplified();
+    }
+    if (m_name == QLatin1String("coverpage")) {
+        QStringList images;
+        for (FbHeadItem *child : m_list) {
+            if (child->m_name == QLatin1String("image"))
+                images.append(child->text());
+        }
+        return images.join(QStringLiteral(", "));
+    }
+    const QString attr = textAttribute();
+    return attr.isEmpty() ? elementText() : m_element.attribute(attr);
+}
+
+QString FbHeadItem::sub() const
+{
+    const QString attr = subAttribute();
+    return attr.isNull() ? QString() : m_element.attribute(attr);
+}
+
+QString FbHeadItem::textAttribute() const
+{
+    if (m_name == QLatin1String("sequence"))
+        return QStringLiteral("name");
+    if (m_name == QLatin1String("image"))
+        return QStringLiteral("src");
+    return QString();
+}
+
+QString FbHeadItem::subAttribute() const
+{
+    if (m_name == QLatin1String("genre"))
+        return QStringLiteral("match");
+    if (m_name == QLatin1String("date"))
+        return QStringLiteral("value");
+    if (m_name == QLatin1String("sequence"))
+        return QStringLiteral("number");
+    return QString();
+}
+
+bool FbHeadItem::canEditSub() const
+{
+    return !subAttribute().isNull();
+}
+
+void FbHeadItem::setText(const QString &text)
+{
+    const QString attr = textAttribute();
+    if (attr.isEmpty())
+        m_element.setPlainText(text);
+    else
+        m_element.setAttribute(attr, text);
+}
+
+void FbHeadItem::setSub(const QString &text)
+{
+    // The extra values are optional typed attributes (a date, a number, a percentage):
+    // an empty one is left out rather than written as an invalid empty value.
+    const QString attr = subAttribute();
+    if (attr.isNull())
+        return;
+    if (text.isEmpty())
+        m_element.removeAttribute(attr);
+    else
+        m_element.setAttribute(attr, text);
+}
+
+FbSchemaElement FbHeadItem::declaration() const
+{
+    if (!m_parent)
+        return FbSchemaElement().element(m_name);
+    return m_parent->declaration().element(m_name);
+}
+
+FbHeadItem *FbHeadItem::append(const QString &name)
+{
+    m_element.appendInside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
+    QWebElement element = m_element.lastChild();
+    // Give a new rich-text element one empty paragraph to type into.
+    if (isRichText(name))
+        element.appendInside(QStringLiteral("<p><br></p>"));
+    FbHeadItem *child = new FbHeadItem(element, this);
+    m_list.append(child);
+    return child;
+}
+
+void FbHeadItem::remove(int row)
+{
+    FbHeadItem *child = item(row);
+    if (!child)
+        return;
+    child->m_element.removeFromDocument();
+    takeItem(row);
+}
+
+void FbHeadItem::takeItem(int row)
+{
+    if (row < 0 || row >= m_list.size())
+        return;
+    delete m_list.takeAt(row);
+}

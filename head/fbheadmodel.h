@@ -1,0 +1,69 @@
+#ifndef FBHEADMODEL_H
+#define FBHEADMODEL_H
+
+#include <QAbstractItemModel>
+#include <QMap>
+#include <QPointer>
+
+class FbHeadItem;
+class FbTextEdit;
+class QUndoCommand;
+class QWebPage;
+
+// The book description of a page as a three-column tree: key, value, extra value.
+// Edits go straight into the page's `fb:description` element, each as one step on the
+// page's undo stack, so they can be undone and mark the document modified. When the
+// stack moves for any other reason (an undo, an edit in the text view) the model
+// reads the description again.
+class FbHeadModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    FbHeadModel(FbTextEdit *view, QObject *parent = nullptr);
+    FbHeadModel(QWebPage *page, QObject *parent = nullptr);
+    ~FbHeadModel() override;
+
+    FbHeadItem *item(const QModelIndex &index) const;
+
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Appends a new element `name` as the last child of the parent's element; returns
+    // the new index, or an invalid one when the parent has no item or the name is not
+    // a valid element name.
+    QModelIndex append(const QModelIndex &parent, const QString &name);
+    void remove(const QModelIndex &index);
+
+    // Writes the fields of an author (element name to value) into its child elements:
+    // an existing child gets the new value, a missing one is created at its place in
+    // schema order, a child whose field is empty is removed. One undo step.
+    bool setFields(const QModelIndex &index, const QMap<QString, QString> &fields);
+
+    // Whether the text is a valid XML element name without a prefix; nothing else may
+    // reach the page as the name of a new element.
+    static bool isElementName(const QString &name);
+
+private slots:
+    void stackChanged();
+
+private:
+    void load();
+    void push(QUndoCommand *command, const QString &text);
+    QModelIndex indexOf(FbHeadItem *item, int column = 0) const;
+
+    FbTextEdit *m_view;
+    QPointer<QWebPage> m_page;
+    FbHeadItem *m_root;
+    bool m_pushing;
+};
+
+#endif // FBHEADMODEL_H
