@@ -1,0 +1,274 @@
+#include "fbmaindock.h"
+
+#include "fbcodeedit.h"
+#include "fbheadedit.h"
+#include "fbtextedit.h"
+#include "fbtextframe.h"
+#include "fbtextpage.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextCursor>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace {
+
+// Connects by signature alone; a parent without that slot (a dock on its own, in a
+// test) simply gets no connection.
+void connectToWindow(QObject *sender, const char *signal, QObject *window, const char *slot)
+{
+    if (!window)
+        return;
+    const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
+    if (window->metaObject()->indexOfSlot(signature.constData()) >= 0)
+        QObject::connect(sender, signal, window, slot);
+}
+
+} // namespace
+
+FbMainDock::FbMainDock(QWidget *parent)
+    : QStackedWidget(parent)
+    , m_textFrame(new FbTextFrame(this))
+    , m_textEdit(new FbTextEdit(m_textFrame, parent))
+    , m_headEdit(new FbHeadEdit(this, m_textEdit))
+    , m_codeEdit(new FbCodeEdit(this))
+    , m_toolbar(nullptr)
+    , m_modified(false)
+    , m_mode(ModeText)
+{
+    m_textFrame->layout()->addWidget(m_textEdit);
+    addWidget(m_textFrame);
+    addWidget(m_headEdit);
+    addWidget(m_codeEdit);
+
+    FbTextPage *page = m_textEdit->page();
+    connectToWindow(page, SIGNAL(warning(int, int, QString)), parent,
+                    SLOT(warning(int, int, QString)));
+    connectToWindow(page, SIGNAL(error(int, int, QString)), parent, SLOT(error(int, int, QString)));
+    connectToWindow(page, SIGNAL(fatal(int, int, QString)), parent, SLOT(fatal(int, int, QString)));
+    connect(page, &FbTextPage::error, this, &FbMainDock::error);
+    connect(page, &FbTextPage::fatal, this, &FbMainDock::error);
+    connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connect(m_textEdit, &FbTextEdit::modificationChanged, this, &FbMainDock::textChanged);
+    connect(m_headEdit, &FbHeadEdit::modificationChanged, this, &FbMainDock::textChanged);
+    connect(m_codeEdit, &FbCodeEdit::modificationChanged, this, &FbMainDock::textChanged);
+    connectToWindow(m_headEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(m_codeEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+}
+
+bool FbMainDock::isModified() const
+{
+    if (m_modified)
+        return true;
+    if (currentWidget() == m_codeEdit)
+        return m_codeEdit->document()->isModified();
+    // The text and the description view edit the same page.
+    return m_textEdit->page() && !m_textEdit->page()->undoStack()->isClean();
+}
+
+void FbMainDock::textChanged(bool changed)
+{
+    emit modificationChanged(m_modified || changed);
+}
+
+void FbMainDock::addModeAction(int mode, QAction *action)
+{
+    m_modeActions.insert(mode, action);
+}
+
+void FbMainDock::addMenu(QMenu *menu)
+{
+    m_menus.append(menu);
+}
+
+void FbMainDock::setToolbar(QToolBar *toolbar)
+{
+    m_toolbar = toolbar;
+}
+
+void FbMainDock::switchMode(int mode)
+{
+    if (mode == m_mode || mode < ModeText || mode > ModeXml)
+        return;
+    if (mode == ModeXml && currentWidget() != m_codeEdit) {
+        QString text;
+        int anchor = 0;
+        int focus = 0;
+        if (!m_textEdit->save(&text, anchor, focus)) {
+            qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+            return;
+        }
+        m_modified = isModified();
+        m_pendingFile.clear();
+        m_codeEdit->setPlainText(text);
+        const int last = m_codeEdit->document()->characterCount() - 1;
+        QTextCursor cursor = m_codeEdit->textCursor();
+        if (anchor > 0)
+            cursor.setPosition(qMin(anchor, last), QTextCursor::MoveAnchor);
+        if (focus > 0)
+            cursor.setPosition(qMin(focus, last), QTextCursor::KeepAnchor);
+        m_codeEdit->setTextCursor(cursor);
+    } else {
+        m_modified = isModified();
+        if (currentWidget() == m_codeEdit) {
+            // Whatever the new mode, the page takes the edited text; a parse error
+            // brings the XML view back at the offending place.
+            m_pendingFile.clear();
+            m_textEdit->page()->read(m_codeEdit->toPlainText());
+        }
+    }
+    setMode(mode);
+}
+
+void FbMainDock::setMode(int mode)
+{
+    if (mode < ModeText || mode > ModeXml)
+        return;
+    for (QMenu *menu : qAsConst(m_menus))
+        menu->setEnabled(mode == ModeText);
+    m_mode = mode;
+    switch (mode) {
+    case ModeText:
+        setCurrentWidget(m_textFrame);
+        m_headEdit->disconnectActions();
+        m_codeEdit->disconnectActions();
+        m_textEdit->connectActions(m_toolbar);
+        m_textEdit->viewContents(true);
+        break;
+    case ModeHead:
+        setCurrentWidget(m_headEdit);
+        m_textEdit->disconnectActions();
+        m_codeEdit->disconnectActions();
+        m_headEdit->connectActions(m_toolbar);
+        m_headEdit->updateTree();
+        break;
+    case ModeXml:
+        setCurrentWidget(m_codeEdit);
+        m_textEdit->disconnectActions();
+        m_headEdit->disconnectActions();
+        m_codeEdit->connectActions(m_toolbar);
+        break;
+    }
+    if (QAction *action = m_modeActions.value(mode))
+        action->setChecked(true);
+    emit status(QString());
+}
+
+void FbMainDock::error(int row, int col)
+{
+    if (!m_pendingFile.isEmpty()) {
+        // A file that failed to open: show its own text rather than an unrelated one.
+        auto *file = new QFile(m_pendingFile);
+        m_pendingFile.clear();
+        if (file->open(QIODevice::ReadOnly))
+            m_codeEdit->load(file);
+        else
+            delete file;
+        m_modified = false;
+    }
+    m_codeEdit->gotoPosition(row, col);
+    setMode(ModeXml);
+}
+
+bool FbMainDock::load(const QString &fileName)
+{
+    // Opened as bytes: the reader and the XML view decode them, and a text-mode device
+    // would drop carriage-return bytes from UTF-16 files.
+    auto *file = new QFile(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        qCritical("%s",
+                  qUtf8Printable(QObject::tr("Cannot read file %1: %2.")
+                                         .arg(fileName, file->errorString())));
+        delete file;
+        return false;
+    }
+    if (currentWidget() == m_codeEdit) {
+        m_codeEdit->clear();
+        m_codeEdit->load(file);
+    } else {
+        m_pendingFile = fileName;
+        m_textEdit->page()->read(file);
+    }
+    return true;
+}
+
+bool FbMainDock::save(QIODevice *device, const QString &codec)
+{
+    const bool wasModified = isModified();
+    const bool fromXml = currentWidget() == m_codeEdit;
+    // Cleared first: a successful save reports the new state through the views' signals.
+    m_modified = false;
+    bool ok = fromXml ? writeXml(device) : m_textEdit->save(device, codec);
+    if (ok) {
+        if (auto *file = qobject_cast<QSaveFile *>(device))
+            ok = file->commit();
+    }
+    if (!ok) {
+        m_modified = wasModified;
+        emit modificationChanged(isModified());
+        return false;
+    }
+    if (fromXml)
+        m_codeEdit->document()->setModified(false);
+    return true;
+}
+
+bool FbMainDock::writeXml(QIODevice *device)
+{
+    const QString text = m_codeEdit->toPlainText();
+    const QByteArray bytes = encodeXml(text, declaredCodec(text));
+    return device->write(bytes) == bytes.size();
+}
+
+QTextCodec *FbMainDock::declaredCodec(const QString &xml)
+{
+    static const QRegularExpression declaration(QStringLiteral(
+            "^\\x{FEFF}?<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*([\"'])([^\"'\\s]+)\\1"));
+    const QRegularExpressionMatch match = declaration.match(xml.left(1024));
+    QTextCodec *codec = nullptr;
+    if (match.hasMatch())
+        codec = QTextCodec::codecForName(match.captured(2).toLatin1());
+    return codec ? codec : QTextCodec::codecForName("UTF-8");
+}
+
+QByteArray FbMainDock::encodeXml(const QString &xml, QTextCodec *codec)
+{
+    if (codec->canEncode(xml))
+        return codec->fromUnicode(xml);
+    QString text;
+    text.reserve(xml.size());
+    for (int i = 0; i < xml.size(); ++i) {
+        int length = 1;
+        uint ucs4 = xml.at(i).unicode();
+        if (xml.at(i).isHighSurrogate() && i + 1 < xml.size() && xml.at(i + 1).isLowSurrogate()) {
+            ucs4 = QChar::surrogateToUcs4(xml.at(i), xml.at(i + 1));
+            length = 2;
+        }
+        const QString character = xml.mid(i, length);
+        if (codec->canEncode(character))
+            text += character;
+        else
+            text += QStringLiteral("&#%1;").arg(ucs4);
+        i += length - 1;
+    }
+    return codec->fromUnicode(text);
+}
+
+FbModeAction::FbModeAction(FbMainDock *dock, int mode, const QIcon &icon, const QString &text)
+    : QAction(icon, text, dock)
+    , m_dock(dock)
+    , m_mode(mode)
+{
+    setCheckable(true);
+    connect(this, &QAction::triggered, this, &FbModeAction::switchMode);
+}
+
+void FbModeAction::switchMode()
+{
+    m_dock->switchMode(m_mode);
+}

@@ -1,0 +1,102 @@
+#ifndef FBMAINDOCK_H
+#define FBMAINDOCK_H
+
+#include <QAction>
+#include <QList>
+#include <QMap>
+#include <QStackedWidget>
+
+class FbCodeEdit;
+class FbHeadEdit;
+class FbTextEdit;
+class FbTextFrame;
+class QIODevice;
+class QMenu;
+class QTextCodec;
+class QToolBar;
+
+// The document of one main window in its three views, stacked so that one is shown:
+// the text view in its frame, the description view and the XML view. The dock switches
+// between them, converting the document when the XML view is entered or left, loads
+// and saves through the current view and merges the views' modification state.
+//
+// The window that is the dock's parent receives, by the slots' signatures, the page's
+// warning/error/fatal diagnostics and the status texts of the views.
+class FbMainDock : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    enum ViewMode { ModeText = 0, ModeHead = 1, ModeXml = 2 };
+
+    explicit FbMainDock(QWidget *parent);
+
+    FbTextEdit *textEdit() const { return m_textEdit; }
+    FbHeadEdit *headEdit() const { return m_headEdit; }
+    FbCodeEdit *codeEdit() const { return m_codeEdit; }
+    int mode() const { return m_mode; }
+
+    // Loads a file into the current view; false when it cannot be opened, which is
+    // logged as a critical message. A text-view load finishes later, on the reader thread.
+    bool load(const QString &fileName);
+    // Saves the document from the current view into an open device; a QSaveFile is
+    // committed only when everything was written. On failure the document stays modified.
+    bool save(QIODevice *device, const QString &codec);
+    bool isModified() const;
+
+    void switchMode(int mode);
+    void setMode(int mode);
+
+    void addModeAction(int mode, QAction *action);
+    void addMenu(QMenu *menu);
+    void setToolbar(QToolBar *toolbar);
+
+    // The codec that the XML declaration at the start of `xml` names; UTF-8 when it
+    // names none or one the toolkit does not know.
+    static QTextCodec *declaredCodec(const QString &xml);
+    // The text in that codec, characters the codec cannot represent written as numeric
+    // character references.
+    static QByteArray encodeXml(const QString &xml, QTextCodec *codec);
+
+signals:
+    void modificationChanged(bool changed);
+    void status(const QString &text);
+
+private slots:
+    void textChanged(bool changed);
+    void error(int row, int col);
+
+private:
+    bool writeXml(QIODevice *device);
+
+    FbTextFrame *m_textFrame;
+    QMap<int, QAction *> m_modeActions;
+    QList<QMenu *> m_menus;
+    FbTextEdit *m_textEdit;
+    FbHeadEdit *m_headEdit;
+    FbCodeEdit *m_codeEdit;
+    QToolBar *m_toolbar;
+    bool m_modified;
+    int m_mode;
+    // The file last given to the reader; its text goes into the XML view when it fails
+    // to parse, so that the user sees the offending place and saving keeps the file.
+    QString m_pendingFile;
+};
+
+// The checkable menu and toolbar action that puts a dock into one view mode.
+class FbModeAction : public QAction
+{
+    Q_OBJECT
+
+public:
+    FbModeAction(FbMainDock *dock, int mode, const QIcon &icon, const QString &text);
+
+private slots:
+    void switchMode();
+
+private:
+    FbMainDock *m_dock;
+    int m_mode;
+};
+
+#endif // FBMAINDOCK_H

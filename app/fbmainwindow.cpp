@@ -1,0 +1,592 @@
+#include "fbmainwindow.h"
+
+#include "fbactions.h"
+#include "fbapplication.h"
+#include "fbcodeedit.h"
+#include "fblogdock.h"
+#include "fbmaindock.h"
+#include "fbresources.h"
+#include "fbsavedialog.h"
+#include "fbsetupdlg.h"
+#include "fbtextaction.h"
+#include "fbtextedit.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+// Numbers the untitled documents of the whole process: book1.fb2, book2.fb2, ...
+int untitledCounter = 0;
+
+const char blankBook[] = ":blank.fb2";
+
+} // namespace
+
+FbMainWindow::FbMainWindow(const QString &fileName)
+    : QMainWindow(nullptr)
+    , m_dock(nullptr)
+    , m_toolEdit(nullptr)
+    , m_logDock(nullptr)
+    , m_isUntitled(true)
+{
+    if (auto *app = qobject_cast<FbApplication *>(QCoreApplication::instance()))
+        connect(app, &FbApplication::logMessage, this, &FbMainWindow::logMessage);
+
+    setUnifiedTitleAndToolBarOnMac(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":icon.ico")));
+
+    m_dock = new FbMainDock(this);
+    connect(m_dock, &FbMainDock::modificationChanged, this, &FbMainWindow::textChanged);
+    setCentralWidget(m_dock);
+
+    buildActions();
+    statusBar()->showMessage(tr("Ready"));
+    loadWindowSettings();
+
+    m_dock->setMode(FbMainDock::ModeText);
+    setDocumentFile(fileName);
+    // A file that cannot be read leaves a window without a file of its own, so that
+    // saving never writes the blank book over it.
+    if (fileName.isEmpty() || !m_dock->load(fileName)) {
+        if (!fileName.isEmpty())
+            setDocumentFile(QString());
+        m_dock->load(QLatin1String(blankBook));
+    }
+}
+
+FbMainWindow::~FbMainWindow()
+{
+    // The views and panels die after this destructor; nothing they report may reach
+    // this window any more.
+    if (QCoreApplication::instance())
+        disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
+    if (m_logDock)
+        disconnect(m_logDock, nullptr, this, nullptr);
+}
+
+QString FbMainWindow::titleSuffix()
+{
+    return QStringLiteral(" - %1 %2")
+            .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+}
+
+void FbMainWindow::textChanged(bool modified)
+{
+    QString title = QFileInfo(windowFilePath()).fileName();
+    if (modified)
+        title += QLatin1String("[*]");
+    title += titleSuffix();
+    setWindowTitle(title);
+    setWindowModified(modified);
+}
+
+void FbMainWindow::setDocumentFile(const QString &fileName)
+{
+    m_isUntitled = fileName.isEmpty();
+    if (m_isUntitled)
+        m_fileName = QStringLiteral("book%1.fb2").arg(++untitledCounter);
+    else
+        m_fileName = QFileInfo(fileName).canonicalFilePath();
+    setWindowFilePath(m_fileName);
+    textChanged(false);
+}
+
+void FbMainWindow::loadWindowSettings()
+{
+    QSettings settings;
+    const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
+    const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
+    move(pos);
+    resize(size);
+}
+
+void FbMainWindow::storeWindowSettings()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+}
+
+void FbMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (confirmClose()) {
+        storeWindowSettings();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool FbMainWindow::confirmClose()
+{
+    if (!m_dock->isModified())
+        return true;
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+            this, QCoreApplication::applicationName(),
+            tr("The document has been modified. Do you want to save your changes?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer == QMessageBox::Save)
+        return fileSave();
+    return answer == QMessageBox::Discard;
+}
+
+void FbMainWindow::fileNew()
+{
+    auto *window = new FbMainWindow(QString());
+    window->move(x() + 40, y() + 40);
+    window->show();
+}
+
+void FbMainWindow::fileOpen()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+            this, tr("Open file"), QString(), QStringLiteral("Fiction book files (*.fb2)"));
+    if (!fileName.isEmpty())
+        openFile(fileName);
+}
+
+void FbMainWindow::openFile(const QString &fileName)
+{
+    if (FbMainWindow *existing = findWindowForFile(fileName)) {
+        existing->show();
+        existing->raise();
+        existing->activateWindow();
+        return;
+    }
+    if (m_isUntitled && !isWindowModified()) {
+        if (m_dock->load(fileName))
+            setDocumentFile(fileName);
+        return;
+    }
+    auto *window = new FbMainWindow(fileName);
+    window->move(x() + 40, y() + 40);
+    window->show();
+}
+
+FbMainWindow *FbMainWindow::findWindowForFile(const QString &fileName) const
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    if (canonical.isEmpty())
+        return nullptr;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        auto *window = qobject_cast<FbMainWindow *>(widget);
+        if (window && !window->m_isUntitled && window->m_fileName == canonical)
+            return window;
+    }
+    return nullptr;
+}
+
+bool FbMainWindow::fileSave()
+{
+    if (m_isUntitled)
+        return fileSaveAs();
+    return writeFile(m_fileName, QString());
+}
+
+bool FbMainWindow::fileSaveAs()
+{
+    FbSaveDialog dialog(this, tr("Save As..."));
+    dialog.selectFile(m_fileName);
+    if (!dialog.exec())
+        return false;
+    const QString fileName = dialog.fileName();
+    if (fileName.isEmpty())
+        return false;
+    return writeFile(fileName, dialog.codec());
+}
+
+bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
+{
+    // Written beside the old file and moved over it only when the whole document was
+    // written, so that a failed save leaves the previous file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !m_dock->save(&file, codec)) {
+        QString reason = file.errorString();
+        if (file.error() == QFileDevice::NoError)
+            reason = tr("the document could not be written");
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             tr("Cannot write file %1: %2.").arg(fileName, reason),
+                             QMessageBox::Ok);
+        return false;
+    }
+    setDocumentFile(fileName);
+    return true;
+}
+
+void FbMainWindow::warning(int row, int col, const QString &msg)
+{
+    Q_UNUSED(row)
+    Q_UNUSED(col)
+    logMessage(QtWarningMsg, msg.simplified());
+}
+
+void FbMainWindow::error(int row, int col, const QString &msg)
+{
+    Q_UNUSED(row)
+    Q_UNUSED(col)
+    logMessage(QtCriticalMsg, msg.simplified());
+}
+
+void FbMainWindow::fatal(int row, int col, const QString &msg)
+{
+    Q_UNUSED(row)
+    Q_UNUSED(col)
+    logMessage(QtFatalMsg, msg.simplified());
+}
+
+void FbMainWindow::logMessage(QtMsgType type, const QString &message)
+{
+    if (!m_logDock) {
+        m_logDock = new FbLogDock(tr("Message log"), this);
+        connect(m_logDock, &QObject::destroyed, this, &FbMainWindow::logDestroyed);
+        addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
+    }
+    m_logDock->append(type, message);
+}
+
+void FbMainWindow::logDestroyed()
+{
+    m_logDock = nullptr;
+}
+
+void FbMainWindow::status(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+void FbMainWindow::about()
+{
+    QMessageBox::about(this, tr("About Quillfold"),
+                       tr("<b>Quillfold</b> is an application for creating and editing FB2-files.")
+                               + QLatin1String("<br><br>"));
+}
+
+void FbMainWindow::openSettings()
+{
+    FbSetupDlg dialog(this);
+    dialog.exec();
+}
+
+void FbMainWindow::buildActions()
+{
+    FbTextEdit *text = m_dock->textEdit();
+    FbCodeEdit *code = m_dock->codeEdit();
+
+    // Registers an action under its key in the text view and, when `xml` is set, in
+    // the XML view as well.
+    auto serve = [text, code](int key, QAction *action, bool xml) {
+        text->setAction(key, action);
+        if (xml)
+            code->setAction(key, action);
+    };
+    auto plain = [](const QString &icon, const QString &title, QObject *parent) {
+        return icon.isEmpty() ? new QAction(title, parent)
+                              : new QAction(themeIcon(icon), title, parent);
+    };
+    auto web = [text](const QString &icon, const QString &title, QWebPage::WebAction action) {
+        return icon.isEmpty() ? new FbTextAction(title, action, text)
+                              : new FbTextAction(themeIcon(icon), title, action, text);
+    };
+    QAction *act;
+
+    // File
+    QMenu *menu = menuBar()->addMenu(tr("&File"));
+    QToolBar *tool = addToolBar(tr("File"));
+    tool->setIconSize(QSize(24, 24));
+    tool->setMovable(false);
+
+    act = plain(QStringLiteral("document-new"), tr("&New"), this);
+    act->setPriority(QAction::LowPriority);
+    act->setShortcuts(QKeySequence::New);
+    act->setStatusTip(tr("Create a new file"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileNew);
+    menu->addAction(act);
+    tool->addAction(act);
+
+    act = plain(QStringLiteral("document-open"), tr("&Open..."), this);
+    act->setShortcuts(QKeySequence::Open);
+    act->setStatusTip(tr("Open an existing file"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileOpen);
+    menu->addAction(act);
+    tool->addAction(act);
+
+    act = plain(QStringLiteral("document-save"), tr("&Save"), this);
+    act->setShortcuts(QKeySequence::Save);
+    act->setStatusTip(tr("Save the document to disk"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileSave);
+    menu->addAction(act);
+    tool->addAction(act);
+
+    act = plain(QStringLiteral("document-save-as"), tr("Save &As..."), this);
+    act->setShortcuts(QKeySequence::SaveAs);
+    act->setStatusTip(tr("Save the document under a new name"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    act = plain(QStringLiteral("window-close"), tr("&Close"), this);
+    act->setShortcuts(QKeySequence::Close);
+    act->setStatusTip(tr("Close this window"));
+    connect(act, &QAction::triggered, this, &QWidget::close);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("application-exit"), tr("E&xit"), this);
+    act->setShortcuts(QKeySequence::Quit);
+    act->setStatusTip(tr("Exit the application"));
+    connect(act, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    menu->addAction(act);
+
+    // Edit
+    menu = menuBar()->addMenu(tr("&Edit"));
+
+    act = web(QStringLiteral("edit-undo"), tr("&Undo"), QWebPage::Undo);
+    act->setPriority(QAction::LowPriority);
+    act->setShortcut(QKeySequence(QKeySequence::Undo));
+    act->setEnabled(false);
+    serve(actUndo, act, true);
+    menu->addAction(act);
+
+    act = web(QStringLiteral("edit-redo"), tr("&Redo"), QWebPage::Redo);
+    act->setPriority(QAction::LowPriority);
+    act->setShortcut(QKeySequence(QKeySequence::Redo));
+    act->setEnabled(false);
+    serve(actRedo, act, true);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    // The views handle these keys themselves; the window's shortcuts act only while
+    // the window itself has the focus.
+    act = web(QStringLiteral("edit-cut"), tr("Cu&t"), QWebPage::Cut);
+    act->setShortcuts(QKeySequence::Cut);
+    act->setShortcutContext(Qt::WidgetShortcut);
+    act->setPriority(QAction::LowPriority);
+    act->setStatusTip(tr("Cut the current selection's contents to the clipboard"));
+    act->setEnabled(false);
+    serve(actCut, act, true);
+    menu->addAction(act);
+
+    act = web(QStringLiteral("edit-copy"), tr("&Copy"), QWebPage::Copy);
+    act->setShortcuts(QKeySequence::Copy);
+    act->setShortcutContext(Qt::WidgetShortcut);
+    act->setPriority(QAction::LowPriority);
+    act->setStatusTip(tr("Copy the current selection's contents to the clipboard"));
+    act->setEnabled(false);
+    serve(actCopy, act, true);
+    menu->addAction(act);
+
+    act = web(QStringLiteral("edit-paste"), tr("&Paste"), QWebPage::Paste);
+    act->setShortcuts(QKeySequence::Paste);
+    act->setShortcutContext(Qt::WidgetShortcut);
+    act->setPriority(QAction::LowPriority);
+    act->setStatusTip(tr("Paste the clipboard's contents into the current selection"));
+    serve(actPaste, act, true);
+    menu->addAction(act);
+
+    act = web(QString(), tr("Paste (no style)"), QWebPage::PasteAndMatchStyle);
+    serve(actPasteText, act, false);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    act = plain(QStringLiteral("edit-find"), tr("&Find..."), this);
+    act->setShortcuts(QKeySequence::Find);
+    serve(actFind, act, true);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("edit-find-replace"), tr("&Replace..."), this);
+    serve(actReplace, act, true);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
+    code->setAction(actCheck, act);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    act = plain(QStringLiteral("preferences-desktop"), tr("&Settings"), this);
+    act->setShortcuts(QKeySequence::Preferences);
+    act->setStatusTip(tr("Application settings"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::openSettings);
+    menu->addAction(act);
+
+    // Insert: enabled in the text mode only.
+    menu = menuBar()->addMenu(tr("&Insert", "Main menu"));
+    m_dock->addMenu(menu);
+    const struct
+    {
+        const char *icon;
+        const char *title;
+        int key;
+        bool separator;
+    } inserts[] = {
+            {"insert-image", QT_TR_NOOP("&Image"), actImage, false},
+            {"insert-text", QT_TR_NOOP("&Footnote"), actNote, false},
+            {"insert-link", QT_TR_NOOP("&Hiperlink"), actLink, true},
+            {"", QT_TR_NOOP("&Body"), actBody, false},
+            {"insert-object", QT_TR_NOOP("&Section"), actSection, false},
+            {"", QT_TR_NOOP("&Title"), actTitle, false},
+            {"", QT_TR_NOOP("&Epigraph"), actEpigraph, false},
+            {"", QT_TR_NOOP("&Annotation"), actAnnot, false},
+            {"", QT_TR_NOOP("&Subtitle"), actSubtitle, false},
+            {"", QT_TR_NOOP("&Cite"), actCite, false},
+            {"", QT_TR_NOOP("&Poem"), actPoem, false},
+            {"", QT_TR_NOOP("&Stanza"), actStanza, false},
+            {"", QT_TR_NOOP("&Author"), actAuthor, false},
+            {"", QT_TR_NOOP("&Date"), actDate, true},
+            {"", QT_TR_NOOP("Simple text"), actSimpleText, false},
+    };
+    for (const auto &insert : inserts) {
+        act = plain(QLatin1String(insert.icon), tr(insert.title), this);
+        serve(insert.key, act, false);
+        menu->addAction(act);
+        if (insert.separator)
+            menu->addSeparator();
+    }
+    act = web(QString(), tr("Paragraph"), QWebPage::InsertParagraphSeparator);
+    serve(actParagraph, act, false);
+    menu->addAction(act);
+
+    // Format: enabled in the text mode only.
+    menu = menuBar()->addMenu(tr("Fo&rmat"));
+    m_dock->addMenu(menu);
+
+    act = web(QStringLiteral("edit-clear"), tr("Clear format"), QWebPage::RemoveFormat);
+    serve(actClearFormat, act, false);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    const struct
+    {
+        const char *icon;
+        const char *title;
+        QWebPage::WebAction action;
+        QKeySequence::StandardKey shortcut;
+        int key;
+    } formats[] = {
+            {"format-text-bold", QT_TR_NOOP("&Bold"), QWebPage::ToggleBold, QKeySequence::Bold,
+             actTextBold},
+            {"format-text-italic", QT_TR_NOOP("&Italic"), QWebPage::ToggleItalic,
+             QKeySequence::Italic, actTextItalic},
+            {"format-text-strikethrough", QT_TR_NOOP("&Strikethrough"),
+             QWebPage::ToggleStrikethrough, QKeySequence::UnknownKey, actTextStrike},
+            {"format-text-superscript", QT_TR_NOOP("Su&perscript"), QWebPage::ToggleSuperscript,
+             QKeySequence::UnknownKey, actTextSup},
+            {"format-text-subscript", QT_TR_NOOP("Su&bscript"), QWebPage::ToggleSubscript,
+             QKeySequence::UnknownKey, actTextSub},
+    };
+    for (const auto &format : formats) {
+        act = web(QLatin1String(format.icon), tr(format.title), format.action);
+        act->setCheckable(true);
+        if (format.shortcut != QKeySequence::UnknownKey)
+            act->setShortcuts(format.shortcut);
+        serve(format.key, act, false);
+        menu->addAction(act);
+    }
+
+    act = plain(QStringLiteral("utilities-terminal"), tr("&Code"), this);
+    act->setCheckable(true);
+    serve(actTextCode, act, false);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    act = plain(QStringLiteral("format-indent-more"), tr("Create section"), text);
+    serve(actCreateSection, act, false);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("format-indent-less"), tr("Remove section"), text);
+    serve(actDeleteSection, act, false);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("format-justify-center"), tr("Make title"), text);
+    serve(actCreateTitle, act, false);
+    menu->addAction(act);
+
+    // View
+    menu = menuBar()->addMenu(tr("&View"));
+    tool->addSeparator();
+    auto *modes = new QActionGroup(this);
+    modes->setExclusive(true);
+    const struct
+    {
+        const char *icon;
+        const char *title;
+        int mode;
+    } views[] = {
+            {"x-office-document", QT_TR_NOOP("&Text"), FbMainDock::ModeText},
+            {"document-properties", QT_TR_NOOP("&Head"), FbMainDock::ModeHead},
+            {"text-x-generic", QT_TR_NOOP("&XML"), FbMainDock::ModeXml},
+    };
+    for (const auto &view : views) {
+        act = new FbModeAction(m_dock, view.mode, themeIcon(QLatin1String(view.icon)),
+                               tr(view.title));
+        modes->addAction(act);
+        m_dock->addModeAction(view.mode, act);
+        menu->addAction(act);
+        tool->addAction(act);
+        act->setChecked(view.mode == FbMainDock::ModeText);
+    }
+    menu->addSeparator();
+
+    act = plain(QStringLiteral("zoom-in"), tr("Zoom in"), this);
+    act->setShortcuts(QKeySequence::ZoomIn);
+    serve(actZoomIn, act, true);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("zoom-out"), tr("Zoom out"), this);
+    act->setShortcuts(QKeySequence::ZoomOut);
+    serve(actZoomOut, act, true);
+    menu->addAction(act);
+
+    act = plain(QStringLiteral("zoom-original"), tr("Zoom original"), this);
+    serve(actZoomReset, act, true);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    const struct
+    {
+        const char *title;
+        int key;
+    } panels[] = {
+            {QT_TR_NOOP("&Contents"), actContents},
+            {QT_TR_NOOP("&Pictures"), actPictures},
+            {QT_TR_NOOP("&Footnotes"), actFootnotes},
+            {QT_TR_NOOP("&Web inspector"), actInspect},
+    };
+    for (const auto &panel : panels) {
+        act = plain(QString(), tr(panel.title), this);
+        act->setCheckable(true);
+        serve(panel.key, act, false);
+        menu->addAction(act);
+    }
+
+    // Help
+    menuBar()->addSeparator();
+    menu = menuBar()->addMenu(tr("&Help"));
+
+    act = plain(QStringLiteral("help-about"), tr("&About"), this);
+    act->setStatusTip(tr("Show the application's About box"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::about);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("About &Qt"), this);
+    act->setStatusTip(tr("Show the Qt library's About box"));
+    connect(act, &QAction::triggered, qApp, &QApplication::aboutQt);
+    menu->addAction(act);
+
+    // The edit toolbar belongs to whichever view is current.
+    m_toolEdit = addToolBar(tr("Edit"));
+    m_toolEdit->setIconSize(QSize(24, 24));
+    m_toolEdit->setMovable(false);
+    m_toolEdit->addSeparator();
+    m_dock->setToolbar(m_toolEdit);
+}

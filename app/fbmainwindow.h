@@ -1,0 +1,65 @@
+#ifndef FBMAINWINDOW_H
+#define FBMAINWINDOW_H
+
+#include <QMainWindow>
+
+class FbLogDock;
+class FbMainDock;
+class QCloseEvent;
+class QToolBar;
+
+// The top-level window of one document: its file (new, open, save, save as, the prompt
+// to save changes on close), its title with the modification mark, its menus and
+// toolbars, its status bar and its message log. The document itself lives in the dock.
+class FbMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // A window for the file, or for a new book when the name is empty. It has no
+    // parent and deletes itself when closed.
+    explicit FbMainWindow(const QString &fileName);
+    ~FbMainWindow() override;
+
+    QString fileName() const { return m_fileName; }
+    bool isUntitled() const { return m_isUntitled; }
+
+public slots:
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+    void logMessage(QtMsgType type, const QString &message);
+    void status(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void fileNew();
+    void fileOpen();
+    bool fileSave();
+    bool fileSaveAs();
+    void about();
+    void textChanged(bool modified);
+    void logDestroyed();
+    void openSettings();
+
+private:
+    void buildActions();
+    void loadWindowSettings();
+    void storeWindowSettings();
+    bool confirmClose();
+    bool writeFile(const QString &fileName, const QString &codec);
+    void setDocumentFile(const QString &fileName);
+    void openFile(const QString &fileName);
+    FbMainWindow *findWindowForFile(const QString &fileName) const;
+    static QString titleSuffix();
+
+    FbMainDock *m_dock;
+    QToolBar *m_toolEdit;
+    FbLogDock *m_logDock;
+    QString m_fileName;
+    bool m_isUntitled;
+};
+
+#endif // FBMAINWINDOW_H
