@@ -1,0 +1,457 @@
+#include "fbsavefixture.h"
+
+#include "fbnetworkaccessmanager.h"
+#include "fbsavehandler.h"
+#include "fbstore.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QScopedPointer>
+#include <QTextCodec>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+#include <QtTest>
+
+namespace {
+
+const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+const QString rootStart = QStringLiteral(
+        "\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+        "xmlns:l=\"http://www.w3.org/1999/xlink\">");
+const QString rootEnd = QStringLiteral("\n</FictionBook>\n");
+
+QString page(const QString &body, const QString &head = QString())
+{
+    return QStringLiteral("<html><head>%1</head><body>%2</body></html>").arg(head, body);
+}
+
+// A section of the first body, as the reader writes it.
+QString inSection(const QString &content)
+{
+    return QStringLiteral("<fb:body><fb:section>%1</fb:section></fb:body>").arg(content);
+}
+
+// What a section of the first body holding `lines` is written as.
+QString sectionOutput(const QString &lines)
+{
+    return QStringLiteral("\n  <body>\n    <section>%1\n    </section>\n  </body>").arg(lines);
+}
+
+QByteArray pngBytes(const QColor &color)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+// A device whose writes fail, at once or after some bytes.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 room)
+        : m_room(room)
+    {
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override
+    {
+        if (m_room <= 0)
+            return -1;
+        const qint64 written = qMin(len, m_room);
+        m_room -= written;
+        return written;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
+
+class tst_FbXmlWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void binaries_data();
+    void binaries();
+    void unknownImageFormat();
+    void encodings_data();
+    void encodings();
+    void writeErrors_data();
+    void writeErrors();
+    void unknownCodec();
+    void caretOffsets();
+    void documentInfo_data();
+    void documentInfo();
+    void noPage();
+
+private:
+    QWebView *m_view = nullptr;
+};
+
+void tst_FbXmlWriter::init()
+{
+    m_view = FbSaveFixture::createView();
+}
+
+void tst_FbXmlWriter::cleanup()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+void tst_FbXmlWriter::layout_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("p holding only br is empty-line")
+            << page(inSection("<p><br></p>")) << sectionOutput("\n      <empty-line/>");
+    QTest::newRow("p holding only white space is empty-line")
+            << page(inSection("<p>  </p>")) << sectionOutput("\n      <empty-line/>");
+    QTest::newRow("br between texts is dropped")
+            << page(inSection("<p>one<br>two</p>")) << sectionOutput("\n      <p>onetwo</p>");
+    QTest::newRow("p in stanza is v, subtitle stays subtitle")
+            << page(inSection("<fb:poem><fb:stanza><p fb:class=\"subtitle\">S</p><p>line</p>"
+                              "</fb:stanza></fb:poem>"))
+            << sectionOutput("\n      <poem>\n        <stanza>\n          <subtitle>S</subtitle>"
+                             "\n          <v>line</v>\n        </stanza>\n      </poem>");
+    QTest::newRow("empty v in stanza stays v")
+            << page(inSection("<fb:poem><fb:stanza><p></p></fb:stanza></fb:poem>"))
+            << sectionOutput("\n      <poem>\n        <stanza>\n          <v/>\n        </stanza>"
+                             "\n      </poem>");
+    QTest::newRow("text-author class")
+            << page(inSection("<fb:cite><p>q</p><p fb:class=\"text-author\">A</p></fb:cite>"))
+            << sectionOutput("\n      <cite>\n        <p>q</p>\n        <text-author>A</text-author>"
+                             "\n      </cite>");
+    QTest::newRow("empty subtitle keeps element and id")
+            << page(inSection("<p id=\"s1\" fb:class=\"subtitle\"></p>"))
+            << sectionOutput("\n      <subtitle id=\"s1\"/>");
+    QTest::newRow("inline formatting stays on the line")
+            << page(inSection("<p>a <b>bold</b> and <i>it</i>.</p>"))
+            << sectionOutput("\n      <p>a <strong>bold</strong> and <emphasis>it</emphasis>.</p>");
+    QTest::newRow("lone space between inline elements is a word break")
+            << page(inSection("<p><b>Hello</b> <i>world</i></p>"))
+            << sectionOutput("\n      <p><strong>Hello</strong> <emphasis>world</emphasis></p>");
+    QTest::newRow("no-break space is text")
+            << page(inSection("<p>a&nbsp;b <b>&nbsp;</b></p>"))
+            << sectionOutput(QString::fromUtf8("\n      <p>a\u00a0b <strong>\u00a0</strong></p>"));
+    QTest::newRow("runs of white space collapse")
+            << page(inSection("<p>two  \n words</p>")) << sectionOutput("\n      <p>two words</p>");
+    QTest::newRow("strike and s are strikethrough")
+            << page(inSection("<p><strike>a</strike><s>b</s></p>"))
+            << sectionOutput("\n      <p><strikethrough>a</strikethrough>"
+                             "<strikethrough>b</strikethrough></p>");
+    QTest::newRow("sub sup tt")
+            << page(inSection("<p><sub>1</sub><sup>2</sup><tt>3</tt></p>"))
+            << sectionOutput("\n      <p><sub>1</sub><sup>2</sup><code>3</code></p>");
+    QTest::newRow("Apple-style-span dissolves, other span is style")
+            << page(inSection("<p><span class=\"Apple-style-span\">x</span>"
+                              "<span name=\"n\" class=\"c\">y</span></p>"))
+            << sectionOutput("\n      <p>x<style name=\"n\" class=\"c\">y</style></p>");
+    QTest::newRow("div adds one level and no element")
+            << page(inSection("<div><p>x</p></div>"))
+            << sectionOutput("\n        <p>x</p>");
+    QTest::newRow("font stands for nothing inside p")
+            << page(inSection("<p>a<font>b</font>c</p>")) << sectionOutput("\n      <p>abc</p>");
+    QTest::newRow("link href becomes l:href")
+            << page(inSection("<p><a href=\"#n1\" type=\"note\">1</a></p>"))
+            << sectionOutput("\n      <p><a l:href=\"#n1\" type=\"note\">1</a></p>");
+    QTest::newRow("neutralised link and event attribute get their names back")
+            << page(inSection("<p fb:unsafe-onclick=\"f()\"><a fb:unsafe-href=\"javascript:x()\">"
+                              "x</a></p>"))
+            << sectionOutput("\n      <p onclick=\"f()\"><a l:href=\"javascript:x()\">x</a></p>");
+    QTest::newRow("image of a missing binary keeps its reference")
+            << page(inSection("<p><img src=\"#gone.jpg\"></p>"))
+            << sectionOutput("\n      <p><image l:href=\"#gone.jpg\"/></p>");
+    QTest::newRow("table cells hold inline content")
+            << page(inSection("<table><tr><td>Hel<b>lo</b></td><th>x</th></tr></table>"))
+            << sectionOutput("\n      <table>\n        <tr>\n          <td>Hel<strong>lo</strong></td>"
+                             "\n          <th>x</th>\n        </tr>\n      </table>");
+    QTest::newRow("comments stay where they stand")
+            << page(inSection("<!--c--><p>x<!--in-->y</p>"))
+            << sectionOutput("\n<!--c-->\n      <p>x<!--in-->y</p>");
+    QTest::newRow("description leaf elements hold their text")
+            << page("<fb:description><fb:title-info><fb:book-title>T</fb:book-title>"
+                    "<fb:lang>en</fb:lang></fb:title-info></fb:description>")
+            << QStringLiteral("\n  <description>\n    <title-info>\n      <book-title>T</book-title>"
+                              "\n      <lang>en</lang>\n    </title-info>\n  </description>");
+    QTest::newRow("notes body keeps its name")
+            << page("<fb:body name=\"notes\"><fb:section id=\"n1\"><p>x</p></fb:section></fb:body>")
+            << QStringLiteral("\n  <body name=\"notes\">\n    <section id=\"n1\">\n      <p>x</p>"
+                              "\n    </section>\n  </body>");
+    QTest::newRow("head is not content")
+            << page("<fb:body><p>x</p></fb:body>", "<title>page</title>")
+            << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("stylesheet rules one per line")
+            << page("<fb:body><p>x</p></fb:body>",
+                    "<style type=\"text/css\" id=\"origin\">a{x:1}  b   {y: 2}</style>")
+            << QStringLiteral("\n  <stylesheet type=\"text/css\">\n    a{x:1}\n    b {y: 2}"
+                              "\n  </stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("style without id origin is no stylesheet")
+            << page("<fb:body><p>x</p></fb:body>", "<style type=\"text/css\">a{x:1}</style>")
+            << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("markup characters are escaped")
+            << page(inSection("<p id=\"a&quot;b\">1 &lt; 2 &amp; 3</p>"))
+            << sectionOutput("\n      <p id=\"a&quot;b\">1 &lt; 2 &amp; 3</p>");
+}
+
+void tst_FbXmlWriter::layout()
+{
+    QFETCH(QString, markup);
+    QFETCH(QString, expected);
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, markup));
+    QCOMPARE(FbSaveFixture::saveToString(m_view), declaration + rootStart + expected + rootEnd);
+}
+
+void tst_FbXmlWriter::binaries_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("two images of one binary write it once")
+            << "<p><img src=\"#a.png\"><img src=\"#a.png\"></p>" << QStringList { "a.png" };
+    QTest::newRow("order of first reference")
+            << "<p><img src=\"#b.png\"><img src=\"#a.png\"><img src=\"#b.png\"></p>"
+            << QStringList { "b.png", "a.png" };
+    QTest::newRow("unreferenced binary is left out")
+            << "<p><img src=\"#a.png\"></p>" << QStringList { "a.png" };
+    QTest::newRow("no images, no binaries") << "<p>x</p>" << QStringList();
+}
+
+void tst_FbXmlWriter::binaries()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, written);
+
+    auto store = new FbStore;
+    store->binary("a.png", pngBytes(Qt::red));
+    store->binary("b.png", pngBytes(Qt::blue));
+    store->binary("c.png", pngBytes(Qt::green));
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection(body)), store));
+    const QString text = FbSaveFixture::saveToString(m_view);
+
+    QStringList ids;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement
+            || reader.name() != QLatin1String("binary"))
+            continue;
+        const QString id = reader.attributes().value("id").toString();
+        ids.append(id);
+        QCOMPARE(reader.attributes().value("content-type").toString(), QStringLiteral("image/png"));
+        const QByteArray data = QByteArray::fromBase64(reader.readElementText().toLatin1());
+        QCOMPARE(data, pngBytes(id == "a.png" ? Qt::red : Qt::blue));
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(ids, written);
+}
+
+void tst_FbXmlWriter::unknownImageFormat()
+{
+    // 114 bytes give 152 base64 characters, two full lines; 115 give a third line
+    // of four.
+    for (int size : { 114, 115 }) {
+        auto store = new FbStore;
+        const QByteArray data(size, 'z');
+        store->binary("blob", data);
+        QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p><img src=\"#blob\"></p>")),
+                                          store));
+        QTest::ignoreMessage(QtCriticalMsg, "Unknown image format: blob");
+        const QString text = FbSaveFixture::saveToString(m_view);
+        const QString base64 = QString::fromLatin1(data.toBase64());
+        QString lines = base64.left(76) + "\n" + base64.mid(76, 76) + "\n";
+        if (base64.length() > 152)
+            lines += base64.mid(152) + "\n";
+        QVERIFY2(text.contains("\n  <binary id=\"blob\">\n" + lines + "  </binary>"),
+                 qPrintable(text));
+    }
+}
+
+void tst_FbXmlWriter::encodings_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("references");
+
+    const QString russian = QString::fromUtf8("Съешь же ещё этих мягких булок, да выпей чаю");
+    QTest::newRow("windows-1251") << QByteArray("windows-1251") << russian << false;
+    QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << russian << false;
+    QTest::newRow("KOI8-R with no-break space") << QByteArray("KOI8-R")
+                                                << QString::fromUtf8("а\u00a0б") << false;
+    QTest::newRow("UTF-16") << QByteArray("UTF-16") << russian + QString::fromUtf8(" 😀") << false;
+    QTest::newRow("Latin-1 cannot hold Cyrillic")
+            << QByteArray("ISO-8859-1") << QString::fromUtf8("café Щ") << true;
+    QTest::newRow("windows-1251 cannot hold math signs and emoji")
+            << QByteArray("windows-1251") << QString::fromUtf8("Я ∑ 😀 ok") << true;
+}
+
+void tst_FbXmlWriter::encodings()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QFETCH(bool, references);
+
+    const QString escaped = text.toHtmlEscaped();
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page(inSection(QStringLiteral("<p id=\"%1\">%1</p>").arg(escaped)))));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer, codec));
+
+    QTextCodec *textCodec = QTextCodec::codecForName(codec);
+    const QString decoded = textCodec->toUnicode(bytes);
+    QVERIFY2(decoded.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>")
+                                        .arg(QString::fromLatin1(textCodec->name()))),
+             qPrintable(decoded.left(60)));
+    QCOMPARE(decoded.contains(QLatin1String("&#x")), references);
+
+    // Read back through the reader, as opening the saved file does.
+    QScopedPointer<QWebView> again(FbSaveFixture::createView());
+    QString error;
+    QVERIFY2(FbSaveFixture::loadBook(again.data(), bytes, &error), qPrintable(error));
+    const QWebElement p = again->page()->mainFrame()->findFirstElement("fb\\:section p");
+    QCOMPARE(p.toPlainText(), text);
+    QCOMPARE(p.attribute("id"), text);
+}
+
+void tst_FbXmlWriter::writeErrors_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("device refuses every write") << qint64(0);
+    QTest::newRow("device takes only a part") << qint64(40);
+}
+
+void tst_FbXmlWriter::writeErrors()
+{
+    QFETCH(qint64, room);
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>x</p>"))));
+    FailingDevice device(room);
+    device.open(QIODevice::WriteOnly);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*"));
+    QVERIFY(!FbSaveFixture::saveToDevice(m_view, &device));
+}
+
+void tst_FbXmlWriter::unknownCodec()
+{
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>x</p>"))));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FbXmlWriter writer(m_view, &buffer);
+    QVERIFY(!writer.setCodec("no-such-encoding"));
+    FbSaveHandler handler(&writer);
+    QTest::ignoreMessage(QtCriticalMsg, "Unknown encoding: no-such-encoding");
+    QVERIFY(!handler.save());
+    QVERIFY(bytes.isEmpty());
+}
+
+void tst_FbXmlWriter::caretOffsets()
+{
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>first</p><p>hello world</p>"))));
+    QWebFrame *frame = m_view->page()->mainFrame();
+    frame->evaluateJavaScript(
+            "var t = document.getElementsByTagName('p')[1].firstChild;"
+            "document.getSelection().setBaseAndExtent(t, 2, t, 7);");
+    int anchor = 0;
+    int focus = 0;
+    const QString text = FbSaveFixture::saveToString(m_view, &anchor, &focus);
+    QVERIFY2(anchor > 0 && focus > anchor, qPrintable(QStringLiteral("%1 %2").arg(anchor).arg(focus)));
+    QCOMPARE(text.mid(anchor, focus - anchor), QStringLiteral("llo w"));
+
+    // Writing to a device has no offsets to report.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FbXmlWriter writer(m_view, &buffer);
+    FbSaveHandler handler(&writer);
+    QVERIFY(handler.save());
+    QCOMPARE(writer.anchorOffset(), 0);
+    QCOMPARE(writer.focusOffset(), 0);
+}
+
+void tst_FbXmlWriter::documentInfo_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("infoChildren");
+
+    QTest::newRow("missing document-info is created after title-info")
+            << "<fb:title-info><fb:book-title>T</fb:book-title></fb:title-info>"
+               "<fb:publish-info></fb:publish-info>"
+            << QStringList { "FB:PROGRAM-USED", "FB:DATE" };
+    QTest::newRow("author stays first, program-used and date follow")
+            << "<fb:title-info></fb:title-info><fb:document-info><fb:author>A</fb:author>"
+               "<fb:id>1</fb:id></fb:document-info>"
+            << QStringList { "FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:ID" };
+    QTest::newRow("existing elements are updated in place")
+            << "<fb:document-info><fb:program-used>old</fb:program-used><fb:date value=\"1999-01-01\">"
+               "1 Jan 1999</fb:date></fb:document-info>"
+            << QStringList { "FB:PROGRAM-USED", "FB:DATE" };
+}
+
+void tst_FbXmlWriter::documentInfo()
+{
+    QFETCH(QString, description);
+    QFETCH(QStringList, infoChildren);
+    QCoreApplication::setApplicationName("Quillfold");
+    QCoreApplication::setApplicationVersion("0.0.8");
+
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page("<fb:description>" + description + "</fb:description>"
+                         + inSection("<p>x</p>"))));
+    // An unmodified page keeps its description as it is.
+    QVERIFY(!m_view->page()->isModified());
+    const QString before = FbSaveFixture::saveToString(m_view);
+    QCOMPARE(before.contains("<program-used>Quillfold 0.0.8</program-used>"), false);
+
+    // Typing makes the page modified.
+    QWebFrame *frame = m_view->page()->mainFrame();
+    frame->evaluateJavaScript("var t = document.querySelector('fb\\\\:section p').firstChild;"
+                              "document.getSelection().setBaseAndExtent(t, 1, t, 1);"
+                              "document.execCommand('insertText', false, 'y');");
+    QVERIFY(m_view->page()->isModified());
+    const QString after = FbSaveFixture::saveToString(m_view);
+
+    const QWebElement info = frame->findFirstElement("fb\\:description > fb\\:document-info");
+    QVERIFY(!info.isNull());
+    QStringList tags;
+    for (QWebElement e = info.firstChild(); !e.isNull(); e = e.nextSibling())
+        tags.append(e.tagName());
+    QCOMPARE(tags, infoChildren);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    QCOMPARE(info.findFirst("fb\\:date").attribute("value"), today);
+    QVERIFY2(after.contains("<program-used>Quillfold 0.0.8</program-used>"), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("<date value=\"%1\">").arg(today)), qPrintable(after));
+    // Document information follows title-info and comes before publish-info.
+    QVERIFY(!after.contains("<publish-info") || after.indexOf("<document-info") < after.indexOf("<publish-info"));
+    QVERIFY(after.indexOf("<title-info") < after.indexOf("<document-info"));
+}
+
+void tst_FbXmlWriter::noPage()
+{
+    QWebView view;
+    view.setPage(nullptr);
+    QString text;
+    FbXmlWriter writer(nullptr, &text);
+    FbSaveHandler handler(&writer);
+    QVERIFY(!handler.save());
+    QVERIFY(text.isEmpty());
+}
+
+QTEST_MAIN(tst_FbXmlWriter)
+#include "tst_fbxmlwriter.moc"
