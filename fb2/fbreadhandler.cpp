@@ -362,9 +362,11 @@ void FbReadHandler::TextHandler::finish(const QString &name)
 FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
     : m_writer(writer)
 {
-    m_writer.setAutoFormatting(true);
+    // Formatting starts after the html tag, so that the page does not begin with a
+    // line break.
     m_writer.setAutoFormattingIndent(2);
     m_writer.writeStartElement(QStringLiteral("html"));
+    m_writer.setAutoFormatting(true);
 }
 
 FbReadHandler::~FbReadHandler()

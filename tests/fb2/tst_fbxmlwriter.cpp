@@ -18,9 +18,9 @@
 namespace {
 
 const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-const QString rootStart = QStringLiteral(
-        "\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
-        "xmlns:l=\"http://www.w3.org/1999/xlink\">");
+const QString rootStart
+        = QStringLiteral("\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                         "xmlns:l=\"http://www.w3.org/1999/xlink\">");
 const QString rootEnd = QStringLiteral("\n</FictionBook>\n");
 
 QString page(const QString &body, const QString &head = QString())
@@ -57,8 +57,7 @@ class FailingDevice : public QIODevice
 public:
     explicit FailingDevice(qint64 room)
         : m_room(room)
-    {
-    }
+    { }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -137,8 +136,9 @@ void tst_FbXmlWriter::layout_data()
                              "\n      </poem>");
     QTest::newRow("text-author class")
             << page(inSection("<fb:cite><p>q</p><p fb:class=\"text-author\">A</p></fb:cite>"))
-            << sectionOutput("\n      <cite>\n        <p>q</p>\n        <text-author>A</text-author>"
-                             "\n      </cite>");
+            << sectionOutput(
+                       "\n      <cite>\n        <p>q</p>\n        <text-author>A</text-author>"
+                       "\n      </cite>");
     QTest::newRow("empty subtitle keeps element and id")
             << page(inSection("<p id=\"s1\" fb:class=\"subtitle\"></p>"))
             << sectionOutput("\n      <subtitle id=\"s1\"/>");
@@ -157,16 +157,15 @@ void tst_FbXmlWriter::layout_data()
             << page(inSection("<p><strike>a</strike><s>b</s></p>"))
             << sectionOutput("\n      <p><strikethrough>a</strikethrough>"
                              "<strikethrough>b</strikethrough></p>");
-    QTest::newRow("sub sup tt")
-            << page(inSection("<p><sub>1</sub><sup>2</sup><tt>3</tt></p>"))
-            << sectionOutput("\n      <p><sub>1</sub><sup>2</sup><code>3</code></p>");
+    QTest::newRow("sub sup tt") << page(inSection("<p><sub>1</sub><sup>2</sup><tt>3</tt></p>"))
+                                << sectionOutput(
+                                           "\n      <p><sub>1</sub><sup>2</sup><code>3</code></p>");
     QTest::newRow("Apple-style-span dissolves, other span is style")
             << page(inSection("<p><span class=\"Apple-style-span\">x</span>"
                               "<span name=\"n\" class=\"c\">y</span></p>"))
             << sectionOutput("\n      <p>x<style name=\"n\" class=\"c\">y</style></p>");
     QTest::newRow("div adds one level and no element")
-            << page(inSection("<div><p>x</p></div>"))
-            << sectionOutput("\n        <p>x</p>");
+            << page(inSection("<div><p>x</p></div>")) << sectionOutput("\n        <p>x</p>");
     QTest::newRow("font stands for nothing inside p")
             << page(inSection("<p>a<font>b</font>c</p>")) << sectionOutput("\n      <p>abc</p>");
     QTest::newRow("link href becomes l:href")
@@ -181,16 +180,18 @@ void tst_FbXmlWriter::layout_data()
             << sectionOutput("\n      <p><image l:href=\"#gone.jpg\"/></p>");
     QTest::newRow("table cells hold inline content")
             << page(inSection("<table><tr><td>Hel<b>lo</b></td><th>x</th></tr></table>"))
-            << sectionOutput("\n      <table>\n        <tr>\n          <td>Hel<strong>lo</strong></td>"
-                             "\n          <th>x</th>\n        </tr>\n      </table>");
+            << sectionOutput(
+                       "\n      <table>\n        <tr>\n          <td>Hel<strong>lo</strong></td>"
+                       "\n          <th>x</th>\n        </tr>\n      </table>");
     QTest::newRow("comments stay where they stand")
             << page(inSection("<!--c--><p>x<!--in-->y</p>"))
             << sectionOutput("\n<!--c-->\n      <p>x<!--in-->y</p>");
     QTest::newRow("description leaf elements hold their text")
             << page("<fb:description><fb:title-info><fb:book-title>T</fb:book-title>"
                     "<fb:lang>en</fb:lang></fb:title-info></fb:description>")
-            << QStringLiteral("\n  <description>\n    <title-info>\n      <book-title>T</book-title>"
-                              "\n      <lang>en</lang>\n    </title-info>\n  </description>");
+            << QStringLiteral(
+                       "\n  <description>\n    <title-info>\n      <book-title>T</book-title>"
+                       "\n      <lang>en</lang>\n    </title-info>\n  </description>");
     QTest::newRow("notes body keeps its name")
             << page("<fb:body name=\"notes\"><fb:section id=\"n1\"><p>x</p></fb:section></fb:body>")
             << QStringLiteral("\n  <body name=\"notes\">\n    <section id=\"n1\">\n      <p>x</p>"
@@ -225,12 +226,12 @@ void tst_FbXmlWriter::binaries_data()
     QTest::addColumn<QStringList>("written");
 
     QTest::newRow("two images of one binary write it once")
-            << "<p><img src=\"#a.png\"><img src=\"#a.png\"></p>" << QStringList { "a.png" };
+            << "<p><img src=\"#a.png\"><img src=\"#a.png\"></p>" << QStringList{"a.png"};
     QTest::newRow("order of first reference")
             << "<p><img src=\"#b.png\"><img src=\"#a.png\"><img src=\"#b.png\"></p>"
-            << QStringList { "b.png", "a.png" };
+            << QStringList{"b.png", "a.png"};
     QTest::newRow("unreferenced binary is left out")
-            << "<p><img src=\"#a.png\"></p>" << QStringList { "a.png" };
+            << "<p><img src=\"#a.png\"></p>" << QStringList{"a.png"};
     QTest::newRow("no images, no binaries") << "<p>x</p>" << QStringList();
 }
 
@@ -266,7 +267,7 @@ void tst_FbXmlWriter::unknownImageFormat()
 {
     // 114 bytes give 152 base64 characters, two full lines; 115 give a third line
     // of four.
-    for (int size : { 114, 115 }) {
+    for (int size : {114, 115}) {
         auto store = new FbStore;
         const QByteArray data(size, 'z');
         store->binary("blob", data);
@@ -292,8 +293,8 @@ void tst_FbXmlWriter::encodings_data()
     const QString russian = QString::fromUtf8("Съешь же ещё этих мягких булок, да выпей чаю");
     QTest::newRow("windows-1251") << QByteArray("windows-1251") << russian << false;
     QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << russian << false;
-    QTest::newRow("KOI8-R with no-break space") << QByteArray("KOI8-R")
-                                                << QString::fromUtf8("а\u00a0б") << false;
+    QTest::newRow("KOI8-R with no-break space")
+            << QByteArray("KOI8-R") << QString::fromUtf8("а\u00a0б") << false;
     QTest::newRow("UTF-16") << QByteArray("UTF-16") << russian + QString::fromUtf8(" 😀") << false;
     QTest::newRow("Latin-1 cannot hold Cyrillic")
             << QByteArray("ISO-8859-1") << QString::fromUtf8("café Щ") << true;
@@ -366,13 +367,13 @@ void tst_FbXmlWriter::caretOffsets()
 {
     QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>first</p><p>hello world</p>"))));
     QWebFrame *frame = m_view->page()->mainFrame();
-    frame->evaluateJavaScript(
-            "var t = document.getElementsByTagName('p')[1].firstChild;"
-            "document.getSelection().setBaseAndExtent(t, 2, t, 7);");
+    frame->evaluateJavaScript("var t = document.getElementsByTagName('p')[1].firstChild;"
+                              "document.getSelection().setBaseAndExtent(t, 2, t, 7);");
     int anchor = 0;
     int focus = 0;
     const QString text = FbSaveFixture::saveToString(m_view, &anchor, &focus);
-    QVERIFY2(anchor > 0 && focus > anchor, qPrintable(QStringLiteral("%1 %2").arg(anchor).arg(focus)));
+    QVERIFY2(anchor > 0 && focus > anchor,
+             qPrintable(QStringLiteral("%1 %2").arg(anchor).arg(focus)));
     QCOMPARE(text.mid(anchor, focus - anchor), QStringLiteral("llo w"));
 
     // Writing to a device has no offsets to report.
@@ -393,15 +394,16 @@ void tst_FbXmlWriter::documentInfo_data()
     QTest::newRow("missing document-info is created after title-info")
             << "<fb:title-info><fb:book-title>T</fb:book-title></fb:title-info>"
                "<fb:publish-info></fb:publish-info>"
-            << QStringList { "FB:PROGRAM-USED", "FB:DATE" };
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"};
     QTest::newRow("author stays first, program-used and date follow")
             << "<fb:title-info></fb:title-info><fb:document-info><fb:author>A</fb:author>"
                "<fb:id>1</fb:id></fb:document-info>"
-            << QStringList { "FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:ID" };
+            << QStringList{"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:ID"};
     QTest::newRow("existing elements are updated in place")
-            << "<fb:document-info><fb:program-used>old</fb:program-used><fb:date value=\"1999-01-01\">"
+            << "<fb:document-info><fb:program-used>old</fb:program-used><fb:date "
+               "value=\"1999-01-01\">"
                "1 Jan 1999</fb:date></fb:document-info>"
-            << QStringList { "FB:PROGRAM-USED", "FB:DATE" };
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"};
 }
 
 void tst_FbXmlWriter::documentInfo()
@@ -412,8 +414,8 @@ void tst_FbXmlWriter::documentInfo()
     QCoreApplication::setApplicationVersion("0.0.8");
 
     QVERIFY(FbSaveFixture::loadMarkup(
-            m_view, page("<fb:description>" + description + "</fb:description>"
-                         + inSection("<p>x</p>"))));
+            m_view,
+            page("<fb:description>" + description + "</fb:description>" + inSection("<p>x</p>"))));
     // An unmodified page keeps its description as it is.
     QVERIFY(!m_view->page()->isModified());
     const QString before = FbSaveFixture::saveToString(m_view);
@@ -438,7 +440,8 @@ void tst_FbXmlWriter::documentInfo()
     QVERIFY2(after.contains("<program-used>Quillfold 0.0.8</program-used>"), qPrintable(after));
     QVERIFY2(after.contains(QStringLiteral("<date value=\"%1\">").arg(today)), qPrintable(after));
     // Document information follows title-info and comes before publish-info.
-    QVERIFY(!after.contains("<publish-info") || after.indexOf("<document-info") < after.indexOf("<publish-info"));
+    QVERIFY(!after.contains("<publish-info")
+            || after.indexOf("<document-info") < after.indexOf("<publish-info"));
     QVERIFY(after.indexOf("<title-info") < after.indexOf("<document-info"));
 }
 

@@ -1,0 +1,367 @@
+#include "fbreadhandler.h"
+
+#include <QSignalSpy>
+#include <QXmlSimpleReader>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+namespace {
+
+const char *const openRoot = "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                             "xmlns:l=\"http://www.w3.org/1999/xlink\">";
+
+struct Result
+{
+    bool ok = false;
+    QString html;
+    QList<QPair<QString, QByteArray>> binaries;
+};
+
+Result convert(const QString &xml)
+{
+    Result result;
+    QXmlStreamWriter writer(&result.html);
+    {
+        FbReadHandler handler(writer);
+        QObject::connect(&handler, &FbReadHandler::binary,
+                         [&](const QString &name, const QByteArray &data) {
+                             result.binaries.append(qMakePair(name, data));
+                         });
+        QXmlSimpleReader reader;
+        reader.setContentHandler(&handler);
+        reader.setLexicalHandler(&handler);
+        reader.setErrorHandler(&handler);
+        QXmlInputSource source;
+        source.setData(xml);
+        result.ok = reader.parse(&source);
+    }
+    return result;
+}
+
+// The content of the page's body with the indentation of the body itself removed.
+QString bodyOf(const QString &html)
+{
+    const int start = html.indexOf(QLatin1String("<body>"));
+    const int end = html.lastIndexOf(QLatin1String("</body>"));
+    if (start < 0 || end < start)
+        return QStringLiteral("(no body)");
+    QStringList lines = html.mid(start + 6, end - start - 6).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line.remove(0, qMin(4, line.size() - line.trimmed().size()));
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+const QString headStart = QStringLiteral(
+        "<html>\n"
+        "  <head>\n"
+        "    <script type=\"text/javascript\" src=\"qrc:/js/jquery.js\"></script>\n"
+        "    <script type=\"text/javascript\" src=\"qrc:/js/location.js\"></script>\n");
+
+} // namespace
+
+class TestFbReadHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markup_data();
+    void markup();
+    void page_data();
+    void page();
+    void binaries_data();
+    void binaries();
+    void safeAttributeName_data();
+    void safeAttributeName();
+};
+
+// Snippets inside an FB2 root (default FB2 namespace, l: bound to XLink) and the
+// markup the page body gets for them.
+void TestFbReadHandler::markup_data()
+{
+    QTest::addColumn<QString>("fb2");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("root children are fb: elements")
+            << "<description/><body/><body name=\"notes\"/><other/>"
+            << "<fb:description></fb:description>\n<fb:body></fb:body>\n"
+               "<fb:body name=\"notes\"></fb:body>\n<fb:other></fb:other>";
+    QTest::newRow("empty p gets br") << "<body><p/></body>"
+                                     << "<fb:body>\n  <p><br/></p>\n</fb:body>";
+    QTest::newRow("p of white space only gets br") << "<body><p> \n\t </p></body>"
+                                                   << "<fb:body>\n  <p><br/></p>\n</fb:body>";
+    QTest::newRow("empty-line is an empty p without br") << "<body><empty-line/></body>"
+                                                         << "<fb:body>\n  <p></p>\n</fb:body>";
+    QTest::newRow("empty v and text-author have no br")
+            << "<body><v/><text-author/></body>"
+            << "<fb:body>\n  <p></p>\n  <p fb:class=\"text-author\"></p>\n</fb:body>";
+    QTest::newRow("subtitle keeps its id before fb:class")
+            << "<body><subtitle id=\"s1\">Part</subtitle></body>"
+            << "<fb:body>\n  <p id=\"s1\" fb:class=\"subtitle\">Part</p>\n</fb:body>";
+    QTest::newRow("subtitle as root child is no paragraph") << "<subtitle>x</subtitle>"
+                                                            << "<fb:subtitle>x</fb:subtitle>";
+    QTest::newRow("image in coverpage")
+            << "<description><title-info><coverpage><image l:href=\"#cover.jpg\"/></coverpage>"
+               "</title-info></description>"
+            << "<fb:description>\n  <fb:title-info>\n    <fb:coverpage>\n"
+               "      <img src=\"#cover.jpg\"></img>\n    </fb:coverpage>\n  </fb:title-info>\n"
+               "</fb:description>";
+    QTest::newRow("note link keeps href value and type")
+            << "<body><p>Word<a l:href=\"#n1\" type=\"note\">1</a></p></body>"
+            << "<fb:body>\n  <p>Word<a href=\"#n1\" type=\"note\">1</a></p>\n</fb:body>";
+    QTest::newRow("undeclared xlink prefix still renames href")
+            << "<body><p><a xlink:href=\"#n2\">2</a></p></body>"
+            << "<fb:body>\n  <p><a href=\"#n2\">2</a></p>\n</fb:body>";
+    QTest::newRow("space between strong and emphasis is a word break")
+            << "<body><p><strong>Hello</strong> <emphasis>world</emphasis></p></body>"
+            << "<fb:body>\n  <p><b>Hello</b> <i>world</i></p>\n</fb:body>";
+    QTest::newRow("no space is put between adjacent inline elements")
+            << "<body><p><strong>a</strong><emphasis>b</emphasis></p></body>"
+            << "<fb:body>\n  <p><b>a</b><i>b</i></p>\n</fb:body>";
+    QTest::newRow("line break between inline elements is one space")
+            << "<body><p><strong>a</strong>\n      <emphasis>b</emphasis></p></body>"
+            << "<fb:body>\n  <p><b>a</b> <i>b</i></p>\n</fb:body>";
+    QTest::newRow("white space at the ends of a paragraph means nothing")
+            << "<body><p>\n  <strong>a</strong>\n</p></body>"
+            << "<fb:body>\n  <p><b>a</b></p>\n</fb:body>";
+    QTest::newRow("space alone inside a nested inline element is kept")
+            << "<body><p>a<strong> </strong>b<emphasis>c<sub>d</sub> </emphasis>e</p></body>"
+            << "<fb:body>\n  <p>a<b> </b>b<i>c<sub>d</sub> </i>e</p>\n</fb:body>";
+    QTest::newRow("word break in a table cell")
+            << "<body><table><tr><td><strong>a</strong> <emphasis>b</emphasis></td></tr></table>"
+               "</body>"
+            << "<fb:body>\n  <table>\n    <tr>\n      <td><b>a</b> <i>b</i></td>\n    </tr>\n"
+               "  </table>\n</fb:body>";
+    QTest::newRow("no-break space and dash are kept")
+            << "<body><p>a&#160;\u2014 b</p></body>"
+            << QString::fromUtf8("<fb:body>\n  <p>a\u00a0\u2014 b</p>\n</fb:body>");
+    QTest::newRow("thin, em and ideographic spaces are kept")
+            << QString::fromUtf8("<body><p>5\u2009000\u2003x\u3000y</p></body>")
+            << QString::fromUtf8("<fb:body>\n  <p>5\u2009000\u2003x\u3000y</p>\n</fb:body>");
+    QTest::newRow("tabs and line breaks collapse")
+            << "<body><p>one\t\ttwo\r\n  three</p></body>"
+            << "<fb:body>\n  <p>one two three</p>\n</fb:body>";
+    QTest::newRow("strikethrough becomes strike")
+            << "<body><p><strikethrough>gone</strikethrough></p></body>"
+            << "<fb:body>\n  <p><strike>gone</strike></p>\n</fb:body>";
+    QTest::newRow("inline names of the page")
+            << "<body><p><sub>1</sub><sup>2</sup><code>3</code><style "
+               "name=\"x\">4</style></p></body>"
+            << "<fb:body>\n  <p><sub>1</sub><sup>2</sup><tt>3</tt><span name=\"x\">4</span></p>\n"
+               "</fb:body>";
+    QTest::newRow("table keeps its names and attributes")
+            << "<body><table id=\"t\"><tr><th>h</th><td align=\"center\">d</td></tr></table></body>"
+            << "<fb:body>\n  <table id=\"t\">\n    <tr>\n      <th>h</th>\n"
+               "      <td align=\"center\">d</td>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("poem lines are paragraphs")
+            << "<body><poem><stanza><v>line</v></stanza></poem></body>"
+            << "<fb:body>\n  <fb:poem>\n    <fb:stanza>\n      <p>line</p>\n    </fb:stanza>\n"
+               "  </fb:poem>\n</fb:body>";
+    QTest::newRow("upper-case names are lowered")
+            << "<Body><Section><P>x</P><Empty-Line/></Section></Body>"
+            << "<fb:body>\n  <fb:section>\n    <p>x</p>\n    <p></p>\n  </fb:section>\n</fb:body>";
+    QTest::newRow("attributes copied in order under qualified names")
+            << "<body><section id=\"a\" xml:lang=\"ru\" n=\"1\"/></body>"
+            << "<fb:body>\n  <fb:section id=\"a\" xml:lang=\"ru\" "
+               "n=\"1\"></fb:section>\n</fb:body>";
+    QTest::newRow("unknown element inside a paragraph")
+            << "<body><p>a<foo x=\"1\">b</foo> c</p></body>"
+            << "<fb:body>\n  <p>a<fb:foo x=\"1\">b</fb:foo> c</p>\n</fb:body>";
+    QTest::newRow("empty element gets an explicit end tag")
+            << "<body><section><annotation/></section></body>"
+            << "<fb:body>\n  <fb:section>\n    <fb:annotation></fb:annotation>\n  </fb:section>\n"
+               "</fb:body>";
+    QTest::newRow("text is escaped")
+            << "<body><p>a &lt;b&gt; &amp; \"q\"</p></body>"
+            << "<fb:body>\n  <p>a &lt;b&gt; &amp; &quot;q&quot;</p>\n</fb:body>";
+    QTest::newRow("text directly in the root is dropped") << "stray<body/>more"
+                                                          << "<fb:body></fb:body>";
+    QTest::newRow("comment inside a section")
+            << "<body><section><!-- note --><p>x</p></section></body>"
+            << "<fb:body>\n  <fb:section>\n    <!-- note -->\n    <p>x</p>\n  </fb:section>\n"
+               "</fb:body>";
+    QTest::newRow("event attribute is neutralised")
+            << "<body><p onclick=\"alert(1)\">x</p></body>"
+            << "<fb:body>\n  <p fb:unsafe-onclick=\"alert(1)\">x</p>\n</fb:body>";
+    QTest::newRow("upper-case event attribute on a block")
+            << "<body ONLOAD=\"x()\"/>"
+            << "<fb:body fb:unsafe-ONLOAD=\"x()\"></fb:body>";
+    QTest::newRow("javascript link is neutralised")
+            << "<body><p><a l:href=\"javascript:alert(1)\">x</a></p></body>"
+            << "<fb:body>\n  <p><a fb:unsafe-href=\"javascript:alert(1)\">x</a></p>\n</fb:body>";
+    QTest::newRow("script scheme hidden by case, space and tab")
+            << "<body><p><a l:href=\" Java&#9;Script:alert(1)\">x</a></p></body>"
+            << "<fb:body>\n  <p><a fb:unsafe-href=\" "
+               "Java&#9;Script:alert(1)\">x</a></p>\n</fb:body>";
+    QTest::newRow("vbscript link is neutralised")
+            << "<body><p><a l:href=\"VBScript:x\">x</a></p></body>"
+            << "<fb:body>\n  <p><a fb:unsafe-href=\"VBScript:x\">x</a></p>\n</fb:body>";
+    QTest::newRow("html data picture is neutralised")
+            << "<body><image l:href=\"data:text/html,&lt;script&gt;\"/></body>"
+            << "<fb:body>\n  <img "
+               "fb:unsafe-src=\"data:text/html,&lt;script&gt;\"></img>\n</fb:body>";
+    QTest::newRow("ordinary links stay")
+            << "<body><p><a l:href=\"http://example.org/\">w</a><a "
+               "l:href=\"#javascript:\">n</a></p>"
+               "</body>"
+            << "<fb:body>\n  <p><a href=\"http://example.org/\">w</a><a href=\"#javascript:\">n</a>"
+               "</p>\n</fb:body>";
+}
+
+void TestFbReadHandler::markup()
+{
+    QFETCH(QString, fb2);
+    QFETCH(QString, body);
+
+    const Result result = convert(QLatin1String(openRoot) + fb2 + QLatin1String("</FictionBook>"));
+    QVERIFY(result.ok);
+    QCOMPARE(bodyOf(result.html), body);
+}
+
+// Whole documents and the whole page text they give.
+void TestFbReadHandler::page_data()
+{
+    QTest::addColumn<QString>("fb2");
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("skeleton")
+            << "<?xml version=\"1.0\"?><FictionBook><body><p>x</p></body></FictionBook>"
+            << headStart
+                    + "  </head>\n  <body>\n    <fb:body>\n      <p>x</p>\n    </fb:body>\n"
+                      "  </body>\n</html>";
+    QTest::newRow("comment before the root goes ahead of head")
+            << "<!-- made by hand --><FictionBook><body/></FictionBook>"
+            << "<html>\n  <!-- made by hand -->\n  <head>\n"
+                    + headStart.mid(headStart.indexOf(QLatin1String("    <script")))
+                    + "  </head>\n  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+    QTest::newRow("two stylesheets before the description are joined")
+            << "<FictionBook><stylesheet type=\"text/css\">p {}</stylesheet>"
+               "<stylesheet> i {}</stylesheet><description/>"
+               "<stylesheet>lost {}</stylesheet></FictionBook>"
+            << headStart
+                    + "    <style type=\"text/css\" id=\"origin\">p {} i {}</style>\n  </head>\n"
+                      "  <body>\n    <fb:description></fb:description>\n  </body>\n</html>";
+    QTest::newRow("stylesheet text goes in raw, unable to close its element")
+            << "<FictionBook><stylesheet>p &gt; i { content: \"&amp;\" "
+               "}&lt;/style&gt;&lt;script&gt;"
+               "</stylesheet><body/></FictionBook>"
+            << headStart
+                    + "    <style type=\"text/css\" id=\"origin\">p > i { content: \"&\" "
+                      "}<\\/style>"
+                      "<script></style>\n  </head>\n  <body>\n    <fb:body></fb:body>\n  </body>\n"
+                      "</html>";
+    QTest::newRow("elements inside a stylesheet are lost")
+            << "<FictionBook><stylesheet>a<b>lost</b>c</stylesheet><body/></FictionBook>"
+            << headStart
+                    + "    <style type=\"text/css\" id=\"origin\">ac</style>\n  </head>\n"
+                      "  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+    QTest::newRow("binaries only: empty html")
+            << "<FictionBook><binary id=\"a\">AAAA</binary><stylesheet>p{}</stylesheet>"
+               "</FictionBook>"
+            << "<html/>";
+    QTest::newRow("lower-case root in no namespace")
+            << "<fictionbook><body/></fictionbook>"
+            << headStart + "  </head>\n  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+    QTest::newRow("root in another namespace is accepted")
+            << "<FictionBook xmlns=\"urn:other\" id=\"dropped\"><body/></FictionBook>"
+            << headStart + "  </head>\n  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+}
+
+void TestFbReadHandler::page()
+{
+    QFETCH(QString, fb2);
+    QFETCH(QString, html);
+
+    const Result result = convert(fb2);
+    QVERIFY(result.ok);
+    QCOMPARE(result.html, html);
+}
+
+void TestFbReadHandler::binaries_data()
+{
+    QTest::addColumn<QString>("fb2");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QByteArray>>("data");
+
+    const QByteArray bytes("\x89PNG\r\n\x1a\n some bytes \x00\xff of a picture", 36);
+    const QString base64 = QString::fromLatin1(bytes.toBase64());
+    QString lines;
+    for (int i = 0; i < base64.size(); i += 7)
+        lines += base64.mid(i, 7) + QLatin1String("\n    ");
+
+    QTest::newRow("unbroken base64")
+            << "<binary id=\"p.png\" content-type=\"image/png\">" + base64 + "</binary>"
+            << QStringList{"p.png"} << QList<QByteArray>{bytes};
+    QTest::newRow("base64 over many lines")
+            << "<binary content-type=\"image/png\" id=\"p.png\">\n    " + lines + "</binary>"
+            << QStringList{"p.png"} << QList<QByteArray>{bytes};
+    QTest::newRow("binary without id is dropped") << "<binary content-type=\"image/png\">" + base64
+                    + "</binary>" << QStringList() << QList<QByteArray>();
+    QTest::newRow("same id twice: both are sent, in order")
+            << "<binary id=\"a\">QQ==</binary><body/><binary id=\"a\">Qg==</binary>"
+            << QStringList{"a", "a"} << QList<QByteArray>{"A", "B"};
+    QTest::newRow("elements inside a binary are ignored")
+            << "<binary id=\"a\">QU<x>zz</x>JD</binary>" << QStringList{"a"}
+            << QList<QByteArray>{"ABC"};
+}
+
+void TestFbReadHandler::binaries()
+{
+    QFETCH(QString, fb2);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, data);
+
+    const Result result = convert(QLatin1String(openRoot) + fb2 + QLatin1String("</FictionBook>"));
+    QVERIFY(result.ok);
+    QCOMPARE(result.binaries.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(result.binaries.at(i).first, names.at(i));
+        QCOMPARE(result.binaries.at(i).second, data.at(i));
+    }
+    QVERIFY(!result.html.contains(QLatin1String("binary")));
+}
+
+void TestFbReadHandler::safeAttributeName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain attribute") << "id"
+                                     << "javascript:x"
+                                     << "id";
+    QTest::newRow("event attribute") << "onmouseover"
+                                     << "x"
+                                     << "fb:unsafe-onmouseover";
+    QTest::newRow("prefixed event attribute") << "x:onload"
+                                              << ""
+                                              << "fb:unsafe-x:onload";
+    QTest::newRow("script link") << "href"
+                                 << "javascript:void(0)"
+                                 << "fb:unsafe-href";
+    QTest::newRow("script hidden by control characters") << "src"
+                                                         << "\x01java\nscript:x"
+                                                         << "fb:unsafe-src";
+    QTest::newRow("svg data") << "href"
+                              << "DATA:image/svg+xml;base64,AAAA"
+                              << "fb:unsafe-href";
+    QTest::newRow("picture data is harmless") << "src"
+                                              << "data:image/png;base64,AAAA"
+                                              << "src";
+    QTest::newRow("fragment link") << "href"
+                                   << "#n1"
+                                   << "href";
+    QTest::newRow("relative path named javascript") << "href"
+                                                    << "javascript.html"
+                                                    << "href";
+}
+
+void TestFbReadHandler::safeAttributeName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FbReadHandler::safeAttributeName(name, value), expected);
+}
+
+QTEST_MAIN(TestFbReadHandler)
+#include "tst_fbreadhandler.moc"
