@@ -3,6 +3,7 @@
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
 #include "fbsavehandler.h"
+#include "fbschemahandler.h"
 #include "fbstore.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -67,6 +69,10 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             QStringLiteral("resave"),
             tr("Read the book IN and write it as FB2 to OUT, as opening and saving it in "
                "the editor does, without a window.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("check"),
+            tr("Check each FILE against the FB2 schema and print \"FILE: valid\" or "
+               "\"FILE:LINE:COLUMN: message\", without a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -107,7 +113,8 @@ bool FbCommandLine::headless() const
 {
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
-            || m_parser->isSet(QStringLiteral("resave"));
+            || m_parser->isSet(QStringLiteral("resave"))
+            || m_parser->isSet(QStringLiteral("check"));
 }
 
 QStringList FbCommandLine::files() const
@@ -134,6 +141,15 @@ int FbCommandLine::run()
         printOut(QCoreApplication::applicationName() + QLatin1Char(' ')
                  + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return 0;
+    }
+    if (m_parser->isSet(QStringLiteral("check"))) {
+        const QStringList files = m_parser->positionalArguments();
+        if (files.isEmpty()) {
+            printError(tr("--check needs at least one file name."));
+            return 1;
+        }
+        QTextStream out(stdout);
+        return FbSchemaHandler::checkFiles(files, out);
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();
