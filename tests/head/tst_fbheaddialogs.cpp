@@ -1,0 +1,268 @@
+#include "fbauthordlg.h"
+#include "fbheaddelegate.h"
+#include "fbheaditem.h"
+#include "fbheadmodel.h"
+#include "fbnodedlg.h"
+#include "fbnodeeditdlg.h"
+#include "fbschemaelement.h"
+#include "fbtestsupport.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDomDocument>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QtTest>
+
+namespace {
+
+FbSchemaElement titleInfo()
+{
+    return FbSchemaElement().element("description").element("title-info");
+}
+
+QLabel *infoLabel(const QDialog &dlg)
+{
+    const QList<QLabel *> labels = dlg.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->wordWrap())
+            return label;
+    }
+    return nullptr;
+}
+
+QPushButton *okButton(const QDialog &dlg)
+{
+    return dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+}
+
+} // namespace
+
+class TestFbHeadDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nodeDlgOpensOnFirstName();
+    void nodeDlgEmptyList();
+    void nodeDlgTyping_data();
+    void nodeDlgTyping();
+    void authorDlg();
+    void nodeEditDlg();
+    void genreCodes();
+    void genreEditor_data();
+    void genreEditor();
+    void otherEditors();
+};
+
+void TestFbHeadDialogs::nodeDlgOpensOnFirstName()
+{
+    QStringList list;
+    titleInfo().childNames(list);
+    FbNodeDlg dlg(nullptr, titleInfo(), list);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Insert tag"));
+
+    QComboBox *combo = dlg.findChild<QComboBox *>();
+    QVERIFY(combo && combo->isEditable());
+    QCOMPARE(combo->count(), list.size());
+    QCOMPARE(combo->itemText(list.size() - 1), QStringLiteral("sequence"));
+    QCOMPARE(dlg.currentText(), QStringLiteral("genre"));
+
+    QLabel *info = infoLabel(dlg);
+    QVERIFY(info);
+    const QString genreDoc = titleInfo().element("genre").documentation();
+    QVERIFY(!genreDoc.isEmpty());
+    QCOMPARE(info->text(), genreDoc);
+    QVERIFY(okButton(dlg)->isEnabled());
+
+    // Picking another entry follows with its documentation.
+    combo->setCurrentIndex(list.indexOf("book-title"));
+    QCOMPARE(info->text(), titleInfo().element("book-title").documentation());
+}
+
+void TestFbHeadDialogs::nodeDlgEmptyList()
+{
+    FbNodeDlg dlg(nullptr, FbSchemaElement(), QStringList());
+    QCOMPARE(dlg.currentText(), QString());
+    QVERIFY(!okButton(dlg)->isEnabled());
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+void TestFbHeadDialogs::nodeDlgTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("documentationOf"); // lookup under title-info; "" for a message
+
+    QTest::newRow("known name") << "lang" << true << "lang";
+    QTest::newRow("unknown name: the type's documentation") << "x-note" << true << "x-note";
+    QTest::newRow("space refused") << "book title" << false << "";
+    QTest::newRow("angle brackets refused") << "<b>x</b>" << false << "";
+    QTest::newRow("quote refused") << "a\"b" << false << "";
+    QTest::newRow("prefix refused") << "fb:genre" << false << "";
+}
+
+void TestFbHeadDialogs::nodeDlgTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, documentationOf);
+
+    QStringList list;
+    titleInfo().childNames(list);
+    FbNodeDlg dlg(nullptr, titleInfo(), list);
+    QComboBox *combo = dlg.findChild<QComboBox *>();
+    QLabel *info = infoLabel(dlg);
+    combo->setEditText(typed);
+    QCOMPARE(dlg.currentText(), typed);
+    QCOMPARE(okButton(dlg)->isEnabled(), accepted);
+
+    if (accepted) {
+        QCOMPARE(info->text(), titleInfo().element(documentationOf).documentation());
+    } else {
+        // The refusal names what was typed, shown as text and never as markup.
+        QCOMPARE(info->textFormat(), Qt::PlainText);
+        QVERIFY(info->text().contains(typed));
+        QVERIFY(info->text() != titleInfo().documentation());
+    }
+
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+}
+
+void TestFbHeadDialogs::authorDlg()
+{
+    FbAuthorDlg dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Author"));
+    QFormLayout *form = dlg.findChild<QFormLayout *>();
+    QVERIFY(form);
+
+    const QStringList labels{"Last name", "First name", "Middle name",
+                             "Nic name",  "Home page",  "E-mail"};
+    const QStringList names{"last-name", "first-name", "middle-name",
+                            "nickname",  "home-page",  "email"};
+    for (int row = 0; row < labels.size(); ++row) {
+        auto label = qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+        auto edit = qobject_cast<QLineEdit *>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+        QVERIFY(label && edit);
+        QCOMPARE(label->text(), labels.at(row));
+        QCOMPARE(edit->objectName(), names.at(row));
+        QVERIFY(edit->minimumWidth() >= 200);
+    }
+
+    QMap<QString, QString> values{{"first-name", "Ann"}, {"email", "a@b.c"}};
+    dlg.setValues(values);
+    QCOMPARE(dlg.findChild<QLineEdit *>("first-name")->text(), QStringLiteral("Ann"));
+    dlg.findChild<QLineEdit *>("last-name")->setText("Lee");
+    QMap<QString, QString> expected = values;
+    expected.insert("last-name", "Lee");
+    for (const QString &name : names) {
+        if (!expected.contains(name))
+            expected.insert(name, QString());
+    }
+    QCOMPARE(dlg.values(), expected);
+
+    // Filling again clears what the new values do not name.
+    dlg.setValues({{"nickname", "Z"}});
+    QCOMPARE(dlg.values().value("first-name"), QString());
+    QCOMPARE(dlg.values().value("nickname"), QStringLiteral("Z"));
+}
+
+void TestFbHeadDialogs::nodeEditDlg()
+{
+    FbNodeEditDlg dlg(nullptr, titleInfo().element("book-title"), QWebElement());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Modify tag"));
+    QCOMPARE(dlg.value(), QString());
+    dlg.setValue("Stars");
+    QCOMPARE(dlg.findChild<QLineEdit *>()->text(), QStringLiteral("Stars"));
+    QCOMPARE(dlg.value(), QStringLiteral("Stars"));
+}
+
+void TestFbHeadDialogs::genreCodes()
+{
+    const QStringList codes = FbHeadDelegate::genres();
+    QVERIFY(codes.contains("sf_space"));
+    QVERIFY(codes.contains("unrecognised"));
+    QStringList sorted = codes;
+    sorted.sort();
+    QCOMPARE(codes, sorted);
+    QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
+
+    // The same codes as the reference genre schema.
+    const QString dir = FbTest::referenceSchemaDir();
+    if (dir.isEmpty())
+        QSKIP("The reference schema (../shared/fb2-schema) is not available.");
+    QDomDocument doc;
+    QVERIFY(doc.setContent(FbTest::readFile(dir + "/FictionBookGenres.xsd")));
+    QStringList reference;
+    const QDomNodeList values = doc.elementsByTagName("xs:enumeration");
+    for (int i = 0; i < values.size(); ++i)
+        reference.append(values.at(i).toElement().attribute("value"));
+    reference.sort();
+    QCOMPARE(codes, reference);
+}
+
+void TestFbHeadDialogs::genreEditor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("code from the list") << "sf_humor";
+    QTest::newRow("code not in the list is kept") << "my_own_genre";
+}
+
+void TestFbHeadDialogs::genreEditor()
+{
+    QFETCH(QString, typed);
+
+    QWebPage page;
+    page.mainFrame()->setHtml(
+            "<html><body><fb:description><fb:title-info><fb:genre>sf_space</fb:genre>"
+            "</fb:title-info></fb:description></body></html>");
+    FbHeadModel model(&page);
+    const QModelIndex titleIndex = model.index(0, 0, model.index(0, 0));
+    const QModelIndex genre = model.index(0, 1, titleIndex);
+    QCOMPARE(genre.data().toString(), QStringLiteral("sf_space"));
+
+    FbHeadDelegate delegate;
+    QWidget parent;
+    QWidget *editor = delegate.createEditor(&parent, QStyleOptionViewItem(), genre);
+    QComboBox *combo = qobject_cast<QComboBox *>(editor);
+    QVERIFY(combo);
+    QVERIFY(combo->isEditable());
+    QCOMPARE(combo->count(), FbHeadDelegate::genres().size());
+    QVERIFY(combo->completer());
+
+    delegate.setEditorData(editor, genre);
+    QCOMPARE(combo->currentText(), QStringLiteral("sf_space"));
+
+    combo->setEditText(typed);
+    delegate.setModelData(editor, &model, genre);
+    QCOMPARE(genre.data().toString(), typed);
+    QCOMPARE(page.mainFrame()->findFirstElement("fb\\:genre").toPlainText(), typed);
+    QCOMPARE(combo->findText(typed) >= 0, FbHeadDelegate::genres().contains(typed));
+}
+
+void TestFbHeadDialogs::otherEditors()
+{
+    QWebPage page;
+    page.mainFrame()->setHtml(
+            "<html><body><fb:description><fb:title-info><fb:genre match=\"5\">sf</fb:genre>"
+            "<fb:lang>en</fb:lang></fb:title-info></fb:description></body></html>");
+    FbHeadModel model(&page);
+    const QModelIndex titleIndex = model.index(0, 0, model.index(0, 0));
+    FbHeadDelegate delegate;
+    QWidget parent;
+    // The genre's match and other values are edited as plain text.
+    QVERIFY(!qobject_cast<QComboBox *>(
+            delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 2, titleIndex))));
+    QVERIFY(!qobject_cast<QComboBox *>(
+            delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(1, 1, titleIndex))));
+}
+
+QTEST_MAIN(TestFbHeadDialogs)
+#include "tst_fbheaddialogs.moc"
