@@ -185,16 +185,37 @@ bool FbTextPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest
 void FbTextPage::loadFinished()
 {
     mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
+    installCleaner();
+    removeStyles();
     body().select();
+}
+
+bool FbTextPage::installCleaner()
+{
+    static const QString script = readScript(QStringLiteral("fix_contents.js"));
+    return mainFrame()->evaluateJavaScript(script).toBool();
 }
 
 void FbTextPage::fixContents()
 {
+    // A loaded page has the cleaner, which looks at the changed nodes only: scanning a
+    // whole book on every keystroke is too slow. Without it, remove every inline style.
+    const QVariant cleaned = mainFrame()->evaluateJavaScript(
+            QStringLiteral("typeof fbFixContents === 'function' && fbFixContents()"));
+    if (cleaned.toBool())
+        return;
+    removeStyles();
+    installCleaner();
+}
+
+void FbTextPage::removeStyles()
+{
     const FbTextElement root = doc();
+    const QString style = QStringLiteral("style");
     for (QWebElement e : root.findAll(QStringLiteral("span.apple-style-span[style]")))
-        e.removeAttribute(QStringLiteral("style"));
+        e.removeAttribute(style);
     for (QWebElement e : root.findAll(QStringLiteral("[style]")))
-        e.removeAttribute(QStringLiteral("style"));
+        e.removeAttribute(style);
 }
 
 void FbTextPage::showStatus()

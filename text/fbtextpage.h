@@ -105,6 +105,8 @@ private slots:
     void showStatus();
 
 private:
+    bool installCleaner();
+    void removeStyles();
     void insertBefore(const QString &html, const QString &text);
 
     FbTextLogger m_logger;

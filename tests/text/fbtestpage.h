@@ -1,0 +1,118 @@
+#ifndef FBTESTPAGE_H
+#define FBTESTPAGE_H
+
+#include "fbtextelement.h"
+#include "fbtextpage.h"
+
+#include <QSignalSpy>
+#include <QStringList>
+#include <QWebFrame>
+
+// Helpers shared by the page tests: load editing markup the way a finished read does,
+// and describe the element structure of a subtree compactly.
+namespace FbTestPage {
+
+// Wraps `body` (the content of the HTML body) in the page skeleton the reader writes.
+inline QString markup(const QString &body)
+{
+    return QStringLiteral("<html><head>"
+                          "<script type=\"text/javascript\" src=\"qrc:/js/jquery.js\"></script>"
+                          "<script type=\"text/javascript\" src=\"qrc:/js/location.js\"></script>"
+                          "</head><body>%1</body></html>")
+            .arg(body);
+}
+
+// Loads the markup through the page's html slot and waits until the page has finished.
+inline bool load(FbTextPage &page, const QString &body)
+{
+    QSignalSpy spy(&page, &QWebPage::loadFinished);
+    page.html(markup(body), nullptr);
+    return !spy.isEmpty() || spy.wait(10000);
+}
+
+// "section#id(title(p),p)": tag names in lower case without the fb: prefix, ids after
+// '#', element children in parentheses. Text is left out.
+inline QString shape(const QWebElement &element)
+{
+    if (element.isNull())
+        return QStringLiteral("null");
+    QString result = element.tagName().toLower();
+    result.remove(QLatin1String("fb:"));
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (!id.isEmpty())
+        result += QLatin1Char('#') + id;
+    const QString cls = element.attribute(QStringLiteral("class"));
+    if (!cls.isEmpty())
+        result += QLatin1Char('.') + cls;
+    QStringList children;
+    for (QWebElement c = element.firstChild(); !c.isNull(); c = c.nextSibling())
+        children << shape(c);
+    if (!children.isEmpty())
+        result += QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
+    return result;
+}
+
+// The shape of every element child of the HTML body, comma-separated.
+inline QString bodyShape(FbTextPage &page)
+{
+    QStringList children;
+    for (QWebElement c = page.body().firstChild(); !c.isNull(); c = c.nextSibling())
+        children << shape(c);
+    return children.join(QLatin1Char(','));
+}
+
+// Puts a collapsed caret at `offset` inside the first child node of the element that
+// `selector` finds, or into the element itself when it has no child node.
+inline bool placeCaret(FbTextPage &page, const QString &selector, int offset = 0)
+{
+    QWebElement e = page.doc().findFirst(selector);
+    if (e.isNull())
+        return false;
+    e.evaluateJavaScript(
+            QStringLiteral("var node = this.firstChild || this;"
+                           "var range = document.createRange();"
+                           "range.setStart(node, %1); range.collapse(true);"
+                           "var s = window.getSelection(); s.removeAllRanges(); s.addRange(range);")
+                    .arg(offset));
+    return true;
+}
+
+// Selects from the start of the first element's content to the end of the second's.
+inline bool selectRange(FbTextPage &page, const QString &from, const QString &to)
+{
+    QWebElement a = page.doc().findFirst(from);
+    QWebElement b = page.doc().findFirst(to);
+    if (a.isNull() || b.isNull())
+        return false;
+    b.setAttribute(QStringLiteral("data-range-end"), QStringLiteral("1"));
+    a.evaluateJavaScript(QStringLiteral(
+            "var end = document.querySelector('[data-range-end]');"
+            "end.removeAttribute('data-range-end');"
+            "var range = document.createRange();"
+            "range.setStart(this.firstChild || this, 0);"
+            "var last = end.lastChild || end;"
+            "range.setEnd(last, last.nodeType === 3 ? last.length : last.childNodes.length);"
+            "var s = window.getSelection(); s.removeAllRanges(); s.addRange(range);"));
+    return true;
+}
+
+// Whether the selection is a caret inside the element with no text before it there.
+inline bool caretAtStart(const QWebElement &element)
+{
+    QWebElement e = element;
+    return e.evaluateJavaScript(
+                    QStringLiteral("(function (e) {"
+                                   "  var s = window.getSelection();"
+                                   "  if (!s.rangeCount || !s.isCollapsed) return false;"
+                                   "  var n = s.anchorNode;"
+                                   "  if (n !== e && !e.contains(n)) return false;"
+                                   "  var r = document.createRange();"
+                                   "  r.setStart(e, 0); r.setEnd(n, s.anchorOffset);"
+                                   "  return r.toString() === '';"
+                                   "})(this)"))
+            .toBool();
+}
+
+} // namespace FbTestPage
+
+#endif // FBTESTPAGE_H
