@@ -1,0 +1,545 @@
+#include "fbreadthread.h"
+#include "fbstore.h"
+#include "fbtestsupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTextCodec>
+#include <QTimer>
+#include <QXmlInputSource>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+// Stands for the text page: the reader's result and diagnostics arrive here.
+class TestPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    QString text;
+    QPointer<FbStore> store;
+    int binariesAtHtml = -1;
+    int htmlCount = 0;
+
+signals:
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+
+public slots:
+    void html(const QString &html, FbStore *store)
+    {
+        ++htmlCount;
+        text = html;
+        binariesAtHtml = store->count();
+        store->setParent(this);
+        this->store = store;
+    }
+};
+
+namespace {
+
+struct Diagnostics
+{
+    explicit Diagnostics(TestPage *page)
+        : warnings(page, &TestPage::warning)
+        , errors(page, &TestPage::error)
+        , fatals(page, &TestPage::fatal)
+    { }
+    int problems() const { return errors.count() + fatals.count(); }
+    // The first error or fatal error: row, column, message.
+    QList<QVariant> first() const
+    {
+        return !fatals.isEmpty()    ? fatals.first()
+                : !errors.isEmpty() ? errors.first()
+                                    : QList<QVariant>();
+    }
+    QSignalSpy warnings;
+    QSignalSpy errors;
+    QSignalSpy fatals;
+};
+
+QBuffer *device(const QByteArray &bytes)
+{
+    auto buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+// Starts a reader and returns it with its store, so a test can watch them go.
+FbReadThread *start(TestPage *page, QIODevice *input, QPointer<FbStore> *store = nullptr)
+{
+    FbReadThread::execute(page, nullptr, input);
+    const auto threads = page->findChildren<FbReadThread *>();
+    FbReadThread *thread = threads.isEmpty() ? nullptr : threads.last();
+    if (thread && store)
+        *store = thread->findChild<FbStore *>();
+    return thread;
+}
+
+// Runs one read to its end: the html signal or a parse problem, and the reader gone.
+bool readToEnd(TestPage &page, Diagnostics &diagnostics, QIODevice *input,
+               QPointer<FbStore> *store = nullptr)
+{
+    QPointer<FbReadThread> thread = start(&page, input, store);
+    if (!thread)
+        return false;
+    if (!QTest::qWaitFor([&]() { return thread.isNull(); }, 20000))
+        return false;
+    QCoreApplication::processEvents();
+    return page.htmlCount == 1 && diagnostics.problems() == 0;
+}
+
+QByteArray bigBook(int paragraphs, int binaries, int binarySize)
+{
+    QByteArray xml = "<FictionBook><body><section>";
+    for (int i = 0; i < paragraphs; ++i)
+        xml += "<p>Paragraph <strong>" + QByteArray::number(i) + "</strong> of the book.</p>\n";
+    xml += "</section></body>";
+    QByteArray bytes(binarySize, 'x');
+    for (int i = 0; i < binaries; ++i) {
+        bytes[0] = char(i);
+        xml += "<binary id=\"b" + QByteArray::number(i) + "\">" + bytes.toBase64() + "</binary>\n";
+    }
+    return xml + "</FictionBook>";
+}
+
+// What an independent parser finds in a book: the decoded binaries by id (a later
+// one replacing an earlier one) and all text of the description and bodies, with
+// XML white space removed.
+struct Oracle
+{
+    QHash<QString, QByteArray> binaries;
+    QString text;
+    bool ok = false;
+};
+
+Oracle oracle(const QByteArray &data)
+{
+    Oracle result;
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    QString binaryId;
+    QString base64;
+    bool inBinary = false;
+    bool inStyle = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2) {
+                const QString name = reader.qualifiedName().toString().toLower();
+                inBinary = name == QLatin1String("binary");
+                inStyle = name == QLatin1String("stylesheet");
+                binaryId = reader.attributes().value(QLatin1String("id")).toString();
+                base64.clear();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2 && inBinary && !binaryId.isEmpty())
+                result.binaries.insert(binaryId, QByteArray::fromBase64(base64.toLatin1()));
+            if (depth == 2)
+                inBinary = inStyle = false;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth == 2 && inBinary)
+                base64 += reader.text();
+            else if (depth >= 2 && !inBinary && !inStyle)
+                result.text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    result.ok = !reader.hasError();
+    result.text.remove(QRegularExpression(QStringLiteral("[ \t\r\n]")));
+    return result;
+}
+
+// The text of the page body with XML white space removed.
+QString pageText(const QString &html)
+{
+    QXmlStreamReader reader(html);
+    reader.setNamespaceProcessing(false);
+    QString text;
+    bool inBody = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement
+            && reader.qualifiedName() == QLatin1String("body"))
+            inBody = true;
+        else if (token == QXmlStreamReader::Characters && inBody)
+            text += reader.text();
+    }
+    if (reader.hasError())
+        return QStringLiteral("(page text is not well-formed: %1)").arg(reader.errorString());
+    return text.remove(QRegularExpression(QStringLiteral("[ \t\r\n]")));
+}
+
+} // namespace
+
+class TestFbReadThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void blankBook();
+    void binariesArriveBeforeHtml();
+    void encodings_data();
+    void encodings();
+    void sourceTextIsUsedUnchanged();
+    void badInput_data();
+    void badInput();
+    void externalEntityIsNotFetched();
+    void pageGoesWhileReading_data();
+    void pageGoesWhileReading();
+    void pageGoesWithResultPending();
+    void largeBookLeavesTheEventLoopRunning();
+    void corpusWellFormed_data();
+    void corpusWellFormed();
+    void corpusMalformed_data();
+    void corpusMalformed();
+
+private:
+    QHash<QString, int> m_corpusRows;
+};
+
+void TestFbReadThread::initTestCase()
+{
+    // Expected problem lines of the malformed books, as the corpus manifest gives them.
+    const QString shared = FbTest::sharedDir();
+    if (shared.isEmpty())
+        return;
+    QFile manifest(shared + QLatin1String("/corpus/MANIFEST.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return;
+    const QRegularExpression re(QStringLiteral("^no: (\\d+):"));
+    while (!manifest.atEnd()) {
+        const QStringList cols = QString::fromUtf8(manifest.readLine()).split(QLatin1Char('\t'));
+        if (cols.size() > 6) {
+            const QRegularExpressionMatch m = re.match(cols.at(6));
+            if (m.hasMatch())
+                m_corpusRows.insert(cols.at(0), m.captured(1).toInt());
+        }
+    }
+}
+
+void TestFbReadThread::blankBook()
+{
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    auto file = new QFile(QStringLiteral(":blank.fb2"));
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QVERIFY(readToEnd(page, diagnostics, file));
+    QVERIFY(page.store);
+    QCOMPARE(page.store->count(), 0);
+    const QString body = page.text.mid(page.text.indexOf(QLatin1String("<body>")));
+    const QRegularExpression shape(
+            QStringLiteral("^<body>\\s*<fb:description>.*</"
+                           "fb:description>\\s*<fb:body>\\s*<fb:title>\\s*<p>.*"
+                           "</p>\\s*</fb:title>\\s*<fb:section>\\s*<p>.*</p>\\s*</fb:section>\\s*</"
+                           "fb:body>\\s*"
+                           "</body>\\s*</html>\\s*$"),
+            QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(shape.match(body).hasMatch(), qPrintable(body));
+    QVERIFY(page.text.contains(
+            QString::fromUtf8("<fb:book-title>Заголовок книги</fb:book-title>")));
+}
+
+void TestFbReadThread::binariesArriveBeforeHtml()
+{
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    QVERIFY(readToEnd(page, diagnostics, device(bigBook(3, 3, 5000))));
+    QCOMPARE(page.binariesAtHtml, 3);
+    QCOMPARE(page.store->at(2)->name(), QStringLiteral("b2"));
+    QByteArray expected(5000, 'x');
+    expected[0] = char(2);
+    QCOMPARE(page.store->data(QStringLiteral("b2")), expected);
+}
+
+void TestFbReadThread::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const QString russian = QString::fromUtf8("Ёлка и ёж");
+    auto declared = [&](const char *name, const char *codec) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + name
+                + "\"?>\n<FictionBook><body><p>"
+                + QTextCodec::codecForName(codec)->fromUnicode(russian)
+                + "</p></body></FictionBook>";
+    };
+    QTest::newRow("windows-1251") << declared("windows-1251", "windows-1251") << russian;
+    QTest::newRow("KOI8-R") << declared("KOI8-R", "KOI8-R") << russian;
+    QTest::newRow("upper-case UTF-8") << declared("UTF-8", "UTF-8") << russian;
+    QTest::newRow("utf8 label") << declared("utf8", "UTF-8") << russian;
+    QTest::newRow("ISO-8859-1") << QByteArray(
+            "<?xml version='1.0' encoding='ISO-8859-1'?><FictionBook><body><p>caf\xe9"
+            "</p></body></FictionBook>")
+                                << QString::fromUtf8("café");
+    QTest::newRow("byte-order mark without declaration")
+            << QByteArray("\xEF\xBB\xBF<FictionBook><body><p>") + russian.toUtf8()
+                    + "</p></body></FictionBook>"
+            << russian;
+    QTest::newRow("no declaration means UTF-8")
+            << QByteArray("<FictionBook><body><p>") + russian.toUtf8() + "</p></body></FictionBook>"
+            << russian;
+}
+
+void TestFbReadThread::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    QVERIFY(readToEnd(page, diagnostics, device(bytes)));
+    QVERIFY2(page.text.contains(QLatin1String("<p>") + text + QLatin1String("</p>")),
+             qPrintable(page.text));
+}
+
+void TestFbReadThread::sourceTextIsUsedUnchanged()
+{
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    auto source = new QXmlInputSource;
+    source->setData(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+                                      "<FictionBook><body><p>Ёж</p></body></FictionBook>"));
+    FbReadThread::execute(&page, source, nullptr);
+    QTRY_COMPARE(page.htmlCount, 1);
+    QVERIFY(page.text.contains(QString::fromUtf8("<p>Ёж</p>")));
+    QCOMPARE(diagnostics.problems(), 0);
+}
+
+void TestFbReadThread::badInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("root other than FictionBook")
+            << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>") << 2 << 6
+            << "The file is not an FB2 file.";
+    QTest::newRow("prefixed root is refused")
+            << QByteArray("<fb:FictionBook xmlns:fb=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
+                          "<fb:body/></fb:FictionBook>")
+            << 1 << 70 << "The file is not an FB2 file.";
+    QTest::newRow("mismatched tags")
+            << QByteArray("<FictionBook>\n<body>\n<p>text</section>\n</body></FictionBook>") << 3
+            << 17 << "tag mismatch";
+    QTest::newRow("truncated file") << QByteArray("<FictionBook>\n<body>\n<p>the end is mis") << 3
+                                    << 18 << "unexpected end of file";
+    QTest::newRow("undeclared entity")
+            << QByteArray("<FictionBook><body>\n<p>a &nbsp; b</p></body></FictionBook>") << 2 << 11
+            << "\"nbsp\"";
+    QTest::newRow("raw ampersand")
+            << QByteArray("<FictionBook><body><p>Tom & Jerry</p></body></FictionBook>") << 1 << 28
+            << "";
+    QTest::newRow("unknown encoding name")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"win-1251x\"?>\n<FictionBook/>") << 1
+            << 31 << "\"win-1251x\"";
+    QTest::newRow("unknown encoding on the second line")
+            << QByteArray("<?xml version=\"1.0\"\n   encoding='bogus'?>\n<FictionBook/>") << 2 << 14
+            << "\"bogus\"";
+    QTest::newRow("entity expansion bomb") << QByteArray(
+            "<!DOCTYPE f [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+            "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>\n"
+            "<FictionBook><body><p>&e;</p></body></FictionBook>")
+                                           << 1 << 0 << "too large";
+    QTest::newRow("plain text") << QByteArray("Just some words.\n") << 1 << 1 << "";
+    QTest::newRow("empty file") << QByteArray() << 1 << 1 << "";
+}
+
+void TestFbReadThread::badInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, message);
+
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    QPointer<FbStore> store;
+    QVERIFY(!readToEnd(page, diagnostics, device(bytes), &store));
+    QCOMPARE(page.htmlCount, 0);
+    QCOMPARE(diagnostics.problems(), 1);
+    const QList<QVariant> problem = diagnostics.first();
+    QCOMPARE(problem.at(0).toInt(), row);
+    if (col > 0)
+        QCOMPARE(problem.at(1).toInt(), col);
+    else
+        QVERIFY(problem.at(1).toInt() > 0);
+    QVERIFY2(problem.at(2).toString().contains(message), qPrintable(problem.at(2).toString()));
+    QVERIFY(!problem.at(2).toString().isEmpty());
+    // The store of a failed read goes with the reader.
+    QVERIFY(store.isNull());
+}
+
+void TestFbReadThread::externalEntityIsNotFetched()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/x";
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    const QByteArray xml = "<!DOCTYPE FictionBook [<!ENTITY ext SYSTEM \"" + url
+            + "\">]>\n<FictionBook><body><p>&ext;</p></body></FictionBook>";
+    QVERIFY(!readToEnd(page, diagnostics, device(xml)));
+    QCOMPARE(diagnostics.problems(), 1);
+    QCOMPARE(diagnostics.first().at(0).toInt(), 2);
+    QVERIFY(diagnostics.first().at(2).toString().contains(QLatin1String("\"ext\"")));
+    QVERIFY(!server.hasPendingConnections());
+}
+
+void TestFbReadThread::pageGoesWhileReading_data()
+{
+    QTest::addColumn<bool>("abandon");
+    QTest::newRow("page abandons its reader") << true;
+    QTest::newRow("page forgets to abandon its reader") << false;
+}
+
+void TestFbReadThread::pageGoesWhileReading()
+{
+    QFETCH(bool, abandon);
+
+    auto page = new TestPage;
+    QPointer<FbStore> store;
+    QPointer<FbReadThread> thread = start(page, device(bigBook(60000, 4, 200000)), &store);
+    QVERIFY(thread);
+    QVERIFY(store);
+    if (abandon)
+        FbReadThread::abandon(page);
+    delete page;
+    // The reader outlives the page, ends on its own and takes its store along.
+    QVERIFY(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+    QTRY_VERIFY(store.isNull());
+}
+
+void TestFbReadThread::pageGoesWithResultPending()
+{
+    auto page = new TestPage;
+    QPointer<FbStore> store;
+    QPointer<FbReadThread> thread = start(page, device(bigBook(10, 1, 100)), &store);
+    QVERIFY(thread);
+    // The result and the binary are queued for the page but not delivered yet.
+    QVERIFY(thread->wait(20000));
+    delete page;
+    QTRY_VERIFY(thread.isNull());
+    QVERIFY(store.isNull());
+}
+
+void TestFbReadThread::largeBookLeavesTheEventLoopRunning()
+{
+    // About 30 MB, most of it base64 pictures.
+    const QByteArray book = bigBook(20000, 20, 1100000);
+    QVERIFY(book.size() > 30000000);
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&]() { ++ticks; });
+    timer.start(1);
+    QPointer<FbReadThread> thread = start(&page, device(book));
+    QTRY_VERIFY_WITH_TIMEOUT(page.htmlCount == 1 || diagnostics.problems() > 0, 60000);
+    const int ticksAtHtml = ticks;
+    QCOMPARE(diagnostics.problems(), 0);
+    QCOMPARE(page.binariesAtHtml, 20);
+    // The main thread kept handling events while the book was read.
+    QVERIFY(ticksAtHtml > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 20000);
+}
+
+void TestFbReadThread::corpusWellFormed_data()
+{
+    QTest::addColumn<QString>("path");
+    const auto books = FbTest::corpus();
+    for (const FbCorpusBook &book : books) {
+        if (book.xmlWellFormed)
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+    if (books.isEmpty())
+        QTest::newRow("no corpus") << QString();
+}
+
+void TestFbReadThread::corpusWellFormed()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+
+    const QByteArray data = FbTest::readFile(path);
+    QVERIFY(!data.isEmpty());
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    QFile *file = new QFile(path);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    const bool ok = readToEnd(page, diagnostics, file);
+    if (!ok && diagnostics.problems()) {
+        const QList<QVariant> p = diagnostics.first();
+        QFAIL(qPrintable(QStringLiteral("%1:%2: %3")
+                                 .arg(p.at(0).toInt())
+                                 .arg(p.at(1).toInt())
+                                 .arg(p.at(2).toString())));
+    }
+    QVERIFY(ok);
+
+    const Oracle expected = oracle(data);
+    QVERIFY(expected.ok);
+    QCOMPARE(page.store->count(), expected.binaries.size());
+    for (auto it = expected.binaries.cbegin(); it != expected.binaries.cend(); ++it) {
+        QVERIFY2(page.store->exists(it.key()), qPrintable(it.key()));
+        QVERIFY2(page.store->data(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    // Every character of the book's text reaches the page.
+    QCOMPARE(pageText(page.text), expected.text);
+}
+
+void TestFbReadThread::corpusMalformed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("row");
+    const auto books = FbTest::corpus();
+    for (const FbCorpusBook &book : books) {
+        if (!book.xmlWellFormed)
+            QTest::newRow(qPrintable(book.name)) << book.path << m_corpusRows.value(book.name);
+    }
+    if (books.isEmpty())
+        QTest::newRow("no corpus") << QString() << 0;
+}
+
+void TestFbReadThread::corpusMalformed()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+    QFETCH(int, row);
+
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    QFile *file = new QFile(path);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QVERIFY(!readToEnd(page, diagnostics, file));
+    QCOMPARE(page.htmlCount, 0);
+    QCOMPARE(diagnostics.problems(), 1);
+    const QList<QVariant> problem = diagnostics.first();
+    QVERIFY(problem.at(0).toInt() > 0);
+    QVERIFY(problem.at(1).toInt() > 0);
+    QVERIFY(!problem.at(2).toString().isEmpty());
+    if (row > 0)
+        QCOMPARE(problem.at(0).toInt(), row);
+}
+
+QTEST_MAIN(TestFbReadThread)
+#include "tst_fbreadthread.moc"
