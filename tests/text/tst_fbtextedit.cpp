@@ -417,6 +417,7 @@ void TestFbTextEdit::modification()
         received << args.at(0).toBool();
     QCOMPARE(received, changes);
     QCOMPARE(!stack->isClean(), modified);
+    QCOMPARE(w.edit->isModified(), modified);
 }
 
 void TestFbTextEdit::hyperlink_data()

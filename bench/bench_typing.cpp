@@ -1,0 +1,192 @@
+// Opening and typing speed of the text view on a big book.
+//
+//     bench_typing [BOOK.fb2 [ROUNDS]]   (default /tmp/big.fb2, built by
+//                                         python3 ../shared/tools/make-big-book.py /tmp/big.fb2)
+//
+// Opening: the time from read() to the page's loadFinished, next to the time the web
+// engine alone needs to load the same editing markup with setHtml (the floor: same
+// markup, size, style sheet and pictures). Both are measured ROUNDS times (default 3),
+// alternately, and the medians are compared, since a shared machine makes single
+// figures noisy. Typing: 300 keystrokes into a paragraph in the middle of the book,
+// each timed until the page has handled the change; median and 95th percentile.
+
+#include "fbnetworkaccessmanager.h"
+#include "fbreadthread.h"
+#include "fbstore.h"
+#include "fbtextedit.h"
+#include "fbtextelement.h"
+#include "fbtextframe.h"
+#include "fbtextpage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebElementCollection>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double percentile(QVector<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int i = qBound(0, int(p * (values.size() - 1) + 0.5), values.size() - 1);
+    return values.at(i);
+}
+
+bool waitLoaded(QSignalSpy &spy)
+{
+    return !spy.isEmpty() || spy.wait(600000);
+}
+
+struct Open
+{
+    double totalMs = -1;
+    double readerMs = 0;
+    QString markup;
+};
+
+// One open of the book in the view: read() until loadFinished.
+Open openBook(FbTextEdit *edit, const QString &path)
+{
+    Open result;
+    QFile *file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return result;
+    }
+    QSignalSpy loaded(edit->page(), &QWebPage::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    edit->page()->read(file);
+    // The reader runs for a long time on a big book; it is still busy when this
+    // connection is made. The markup is kept for the floor.
+    if (FbReadThread *reader = edit->page()->findChild<FbReadThread *>()) {
+        QObject::connect(
+                reader, &FbReadThread::html, reader,
+                [&](const QString &html) {
+                    result.readerMs = clock.nsecsElapsed() / 1e6;
+                    result.markup = html;
+                },
+                Qt::DirectConnection);
+    }
+    if (waitLoaded(loaded))
+        result.totalMs = clock.nsecsElapsed() / 1e6;
+    QTest::qWait(300);
+    return result;
+}
+
+// The web engine alone loading the markup.
+double loadPlain(FbTextEdit *edit, const QString &markup)
+{
+    QWebView plain;
+    plain.page()->setNetworkAccessManager(edit->page()->manager());
+    plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
+    plain.resize(edit->size());
+    plain.show();
+    QTest::qWait(200);
+    QSignalSpy loaded(plain.page(), &QWebPage::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    plain.setHtml(markup, edit->url());
+    if (!waitLoaded(loaded))
+        return -1;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QTest::qWait(200);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path
+            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr,
+                     "Cannot open %s; build it with "
+                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
+                     qPrintable(path));
+        return 1;
+    }
+
+    QMainWindow window;
+    FbTextFrame *frame = new FbTextFrame(&window);
+    FbTextEdit *edit = new FbTextEdit(frame, &window);
+    frame->layout()->addWidget(edit);
+    window.setCentralWidget(frame);
+    window.resize(1000, 800);
+    window.show();
+    QTest::qWait(300); // the initial empty document and the first layout
+
+    QVector<double> opens;
+    QVector<double> readers;
+    QVector<double> floors;
+    for (int round = 0; round < rounds; ++round) {
+        const Open open = openBook(edit, path);
+        if (open.totalMs < 0 || open.markup.isEmpty()) {
+            std::fprintf(stderr, "The book did not load.\n");
+            return 1;
+        }
+        opens << open.totalMs;
+        readers << open.readerMs;
+        floors << loadPlain(edit, open.markup);
+    }
+
+    // Typing: the caret at the end of a paragraph in the middle of the book.
+    const QWebElementCollection paragraphs = edit->body().findAll(QStringLiteral("fb\\:section p"));
+    if (paragraphs.count() == 0) {
+        std::fprintf(stderr, "The book has no paragraph.\n");
+        return 1;
+    }
+    QWebElement middle = paragraphs.at(paragraphs.count() / 2);
+    middle.setAttribute(QStringLiteral("id"), QStringLiteral("bench-caret"));
+    edit->setFocus();
+    edit->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "var p = document.getElementById('bench-caret'); p.removeAttribute('id');"
+            "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
+            "var r = document.createRange(); r.selectNodeContents(p);"
+            "r.collapse(false); s.addRange(r);"));
+    QTest::qWait(300);
+
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    QVector<double> times;
+    QSignalSpy changes(edit->page(), &QWebPage::contentsChanged);
+    QElapsedTimer clock;
+    for (int i = 0; i < 300; ++i) {
+        clock.restart();
+        QTest::keyClicks(edit, text.mid(i % text.size(), 1));
+        QCoreApplication::processEvents();
+        times << clock.nsecsElapsed() / 1e6;
+    }
+    const bool typed = middle.toPlainText().contains(text.left(20));
+
+    const double open = percentile(opens, 0.5);
+    const double floor = percentile(floors, 0.5);
+    std::printf("book: %s (%.1f MB, %d paragraphs), %d rounds\n", qPrintable(path),
+                QFileInfo(path).size() / 1048576.0, paragraphs.count(), rounds);
+    std::printf("open: read() to loadFinished %.0f ms (reader %.0f ms), setHtml of the same "
+                "markup %.0f ms (medians); ratio %.2f (goal <= 1.30)\n",
+                open, percentile(readers, 0.5), floor, floor > 0 ? open / floor : 0.0);
+    std::printf("keystroke: median %.2f ms (goal <= 8), p95 %.2f ms (goal <= 16), max %.2f ms%s\n",
+                percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0),
+                typed ? "" : "  [the typed text did not arrive in the paragraph]");
+    std::printf("           %d change notifications handled by the page while typing\n",
+                int(changes.count()));
+    return 0;
+}
