@@ -59,6 +59,10 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
     QWebPage *page = m_view ? static_cast<QWebView *>(m_view)->page() : nullptr;
     if (page) {
         QUndoStack *stack = page->undoStack();
+        // Description edits are steps of the page's stack, so its clean state is the
+        // document's modified state here too.
+        connect(stack, &QUndoStack::cleanChanged, this,
+                [this](bool clean) { emit modificationChanged(!clean); });
         actionUndo = act = stack->createUndoAction(this, tr("&Undo"));
         act->setIcon(themeIcon(QStringLiteral("edit-undo")));
         act->setShortcutContext(Qt::WidgetShortcut);

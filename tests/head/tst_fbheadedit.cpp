@@ -1,0 +1,373 @@
+#include "fbheadedit.h"
+#include "fbheaditem.h"
+#include "fbheadmodel.h"
+#include "fbschemaelement.h"
+#include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char *const descriptionPage = R"(<html><head>
+<style>body fb\:description { display: none; }</style></head><body>
+<fb:description>
+<fb:title-info>
+<fb:genre>sf</fb:genre>
+<fb:author><fb:first-name>Ann</fb:first-name><fb:last-name>Lee</fb:last-name></fb:author>
+<fb:book-title>Stars</fb:book-title>
+<fb:annotation><p>About it.</p></fb:annotation>
+<fb:lang>en</fb:lang>
+</fb:title-info>
+<fb:document-info><fb:id>book-1</fb:id></fb:document-info>
+</fb:description>
+<fb:body><fb:section><p>Text</p></fb:section></fb:body>
+</body></html>)";
+
+QStringList childTags(const QWebElement &element)
+{
+    QStringList tags;
+    for (QWebElement e = element.firstChild(); !e.isNull(); e = e.nextSibling())
+        tags.append(e.tagName().toLower().remove(QStringLiteral("fb:")));
+    return tags;
+}
+
+// Runs `work` on the next modal dialog as soon as it is open; the dialog must be
+// closed by `work`.
+void onModal(std::function<void(QDialog *)> work)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [work, poll]() {
+        if (auto dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            work(dlg);
+            if (dlg->isVisible())
+                dlg->reject();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+class TestFbHeadEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void actions();
+    void updateTreeOpensTwoLevels();
+    void topRowStaysOpen();
+    void statusShowsDocumentation();
+    void append_data();
+    void append();
+    void appendRefusesBadName();
+    void removeAndUndo();
+    void removeDescriptionRow();
+    void activateOpensEditor_data();
+    void activateOpensEditor();
+    void activateAuthor();
+
+private:
+    QModelIndex find(const QString &path, int column = 0) const;
+    QWebElement dom(const QString &selector) const;
+
+    std::unique_ptr<QMainWindow> m_window;
+    FbTextEdit *m_text = nullptr;
+    FbHeadEdit *m_head = nullptr;
+};
+
+void TestFbHeadEdit::init()
+{
+    m_window.reset(new QMainWindow);
+    m_text = new FbTextEdit(m_window.get(), m_window.get());
+    m_text->page()->mainFrame()->setHtml(QString::fromUtf8(descriptionPage));
+    m_head = new FbHeadEdit(m_window.get(), m_text);
+    m_window->setCentralWidget(m_head);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_head->setFocus();
+}
+
+void TestFbHeadEdit::cleanup()
+{
+    m_window.reset();
+}
+
+QModelIndex TestFbHeadEdit::find(const QString &path, int column) const
+{
+    auto model = qobject_cast<FbHeadModel *>(m_head->model());
+    QModelIndex index = model->index(0, 0);
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : steps) {
+        QModelIndex found;
+        for (int row = 0; row < model->rowCount(index) && !found.isValid(); ++row) {
+            if (model->item(model->index(row, 0, index))->name() == name)
+                found = model->index(row, 0, index);
+        }
+        if (!found.isValid())
+            return QModelIndex();
+        index = found;
+    }
+    return index.sibling(index.row(), column);
+}
+
+QWebElement TestFbHeadEdit::dom(const QString &selector) const
+{
+    return m_text->page()->mainFrame()->documentElement().findFirst(selector);
+}
+
+void TestFbHeadEdit::actions()
+{
+    QVERIFY(!m_head->model());
+    QCOMPARE(m_head->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    QAction *append = nullptr;
+    QAction *remove = nullptr;
+    for (QAction *action : m_head->actions()) {
+        if (action->text() == QLatin1String("&Append"))
+            append = action;
+        if (action->text() == QLatin1String("&Delete"))
+            remove = action;
+        QVERIFY(action->text() != QLatin1String("&Modify"));
+    }
+    QVERIFY(append && remove);
+    QCOMPARE(append->shortcut(), QKeySequence(Qt::Key_Insert));
+    QCOMPARE(append->shortcutContext(), Qt::WidgetShortcut);
+    QCOMPARE(remove->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(remove->priority(), QAction::LowPriority);
+
+    QToolBar tool;
+    tool.addAction(QStringLiteral("left over"));
+    m_head->connectActions(&tool);
+    const QList<QAction *> shown = tool.actions();
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(shown.at(0)->isSeparator());
+    QCOMPARE(shown.at(1), append);
+    QCOMPARE(shown.at(2), remove);
+    m_head->disconnectActions();
+    QVERIFY(append->isEnabled());
+}
+
+void TestFbHeadEdit::updateTreeOpensTwoLevels()
+{
+    m_head->updateTree();
+    QVERIFY(qobject_cast<FbHeadModel *>(m_head->model()));
+    QVERIFY(m_head->isExpanded(find("")));
+    QVERIFY(m_head->isExpanded(find("title-info")));
+    QVERIFY(m_head->isExpanded(find("document-info")));
+    QVERIFY(!m_head->isExpanded(find("title-info/author")));
+
+    // A second call replaces the model and shows what the page holds now.
+    QPointer<QAbstractItemModel> old = m_head->model();
+    dom("fb\\:book-title").setPlainText("Moons");
+    m_head->updateTree();
+    QVERIFY(old.isNull());
+    QCOMPARE(find("title-info/book-title", 1).data().toString(), QStringLiteral("Moons"));
+}
+
+void TestFbHeadEdit::topRowStaysOpen()
+{
+    m_head->updateTree();
+    m_head->collapse(find(""));
+    QVERIFY(m_head->isExpanded(find("")));
+    m_head->collapse(find("title-info"));
+    QVERIFY(!m_head->isExpanded(find("title-info")));
+}
+
+void TestFbHeadEdit::statusShowsDocumentation()
+{
+    m_head->updateTree();
+    QSignalSpy status(m_head, &FbHeadEdit::status);
+    m_head->setCurrentIndex(find("title-info"));
+    QCOMPARE(status.count(), 1);
+    const QString doc
+            = FbSchemaElement().element("description").element("title-info").documentation();
+    QVERIFY(!doc.isEmpty());
+    QCOMPARE(status.last().at(0).toString(), doc);
+
+    m_head->setCurrentIndex(find("title-info/author/first-name"));
+    QCOMPARE(status.last().at(0).toString(), QString());
+}
+
+void TestFbHeadEdit::append_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("parent"); // selector of the element that gets the child
+
+    const QStringList titleInfo{"genre",    "author",     "book-title", "annotation",
+                                "keywords", "date",       "coverpage",  "lang",
+                                "src-lang", "translator", "sequence"};
+    const QStringList author{"first-name", "middle-name", "last-name",
+                             "nickname",   "home-page",   "email"};
+    QTest::newRow("title-info offers its fields") << "title-info" << titleInfo << "keywords"
+                                                  << "fb\\:title-info";
+    QTest::newRow("first name: sibling in the author")
+            << "title-info/author/first-name" << author << "email"
+            << "fb\\:title-info > fb\\:author";
+    QTest::newRow("annotation: works on its parent")
+            << "title-info/annotation" << titleInfo << "date"
+            << "fb\\:title-info";
+    QTest::newRow("value column current") << "title-info/book-title" << titleInfo << "src-lang"
+                                          << "fb\\:title-info";
+}
+
+void TestFbHeadEdit::append()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, typed);
+    QFETCH(QString, parent);
+
+    m_head->updateTree();
+    m_head->setCurrentIndex(find(current, 1));
+    QWebElement owner = dom(parent);
+    const QStringList before = childTags(owner);
+
+    QStringList seen;
+    onModal([&](QDialog *dlg) {
+        auto combo = dlg->findChild<QComboBox *>();
+        for (int i = 0; i < combo->count(); ++i)
+            seen.append(combo->itemText(i));
+        combo->setEditText(typed);
+        dlg->accept();
+    });
+    QMetaObject::invokeMethod(m_head, "appendNode");
+
+    QCOMPARE(seen, offered);
+    QCOMPARE(childTags(owner), before + QStringList{typed});
+    auto model = qobject_cast<FbHeadModel *>(m_head->model());
+    QCOMPARE(model->item(m_head->currentIndex())->name(), typed);
+    QVERIFY(!m_text->page()->undoStack()->isClean());
+}
+
+void TestFbHeadEdit::appendRefusesBadName()
+{
+    m_head->updateTree();
+    m_head->setCurrentIndex(find("title-info"));
+    const QString before = dom("fb\\:description").toOuterXml();
+    bool stayedOpen = false;
+    onModal([&](QDialog *dlg) {
+        dlg->findChild<QComboBox *>()->setEditText("x\"><img src=y onerror=alert(1)>");
+        dlg->accept();
+        stayedOpen = dlg->isVisible();
+        dlg->reject();
+    });
+    QMetaObject::invokeMethod(m_head, "appendNode");
+    QVERIFY(stayedOpen);
+    QCOMPARE(dom("fb\\:description").toOuterXml(), before);
+    QCOMPARE(m_text->page()->undoStack()->count(), 0);
+}
+
+void TestFbHeadEdit::removeAndUndo()
+{
+    m_head->updateTree();
+    QSignalSpy modified(m_head, &FbHeadEdit::modificationChanged);
+    QWebElement titleInfo = dom("fb\\:title-info");
+    const QStringList before = childTags(titleInfo);
+
+    m_head->setCurrentIndex(find("title-info/lang", 1));
+    QTest::keyClick(m_head, Qt::Key_Delete);
+    QStringList expected = before;
+    expected.removeOne("lang");
+    QCOMPARE(childTags(titleInfo), expected);
+    QCOMPARE(modified.count(), 1);
+    QCOMPARE(modified.last().at(0).toBool(), true);
+
+    // The view's own undo reaches the page's stack and the tree follows.
+    QTest::keyClick(m_head, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(childTags(titleInfo), before);
+    QVERIFY(find("title-info/lang").isValid());
+    QCOMPARE(modified.last().at(0).toBool(), false);
+    QVERIFY(m_head->isExpanded(find("title-info")));
+}
+
+void TestFbHeadEdit::removeDescriptionRow()
+{
+    m_head->updateTree();
+    const QString before = m_text->page()->mainFrame()->toHtml();
+    m_head->setCurrentIndex(find(""));
+    QTest::keyClick(m_head, Qt::Key_Delete);
+    QCOMPARE(m_text->page()->mainFrame()->toHtml(), before);
+    QCOMPARE(m_head->model()->rowCount(), 1);
+}
+
+void TestFbHeadEdit::activateOpensEditor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editor");
+
+    QTest::newRow("book title value") << "title-info/book-title" << 1 << true;
+    QTest::newRow("genre value") << "title-info/genre" << 1 << true;
+    QTest::newRow("genre match") << "title-info/genre" << 2 << true;
+    QTest::newRow("key column") << "title-info/book-title" << 0 << false;
+    QTest::newRow("annotation value") << "title-info/annotation" << 1 << false;
+    QTest::newRow("extra of a title") << "title-info/book-title" << 2 << false;
+}
+
+void TestFbHeadEdit::activateOpensEditor()
+{
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    QFETCH(bool, editor);
+
+    m_head->updateTree();
+    const QModelIndex index = find(path, column);
+    m_head->setCurrentIndex(index);
+    emit static_cast<QAbstractItemView *>(m_head)->activated(index);
+    // An open in-place editor is a visible child of the viewport.
+    bool open = false;
+    for (QWidget *w : m_head->viewport()->findChildren<QWidget *>())
+        open = open || w->isVisible();
+    QCOMPARE(open, editor);
+}
+
+void TestFbHeadEdit::activateAuthor()
+{
+    m_head->updateTree();
+    const QModelIndex author = find("title-info/author", 1);
+    QMap<QString, QString> shown;
+    onModal([&](QDialog *dlg) {
+        for (QLineEdit *edit : dlg->findChildren<QLineEdit *>())
+            shown.insert(edit->objectName(), edit->text());
+        dlg->findChild<QLineEdit *>("middle-name")->setText("May");
+        dlg->findChild<QLineEdit *>("first-name")->setText("Anna");
+        dlg->accept();
+    });
+    emit static_cast<QAbstractItemView *>(m_head)->activated(author);
+
+    QCOMPARE(shown.value("first-name"), QStringLiteral("Ann"));
+    QCOMPARE(shown.value("last-name"), QStringLiteral("Lee"));
+    QCOMPARE(shown.value("email"), QString());
+    QWebElement element = dom("fb\\:title-info > fb\\:author");
+    QCOMPARE(childTags(element), (QStringList{"first-name", "middle-name", "last-name"}));
+    QCOMPARE(find("title-info/author", 1).data().toString(), QStringLiteral("Lee Anna May"));
+    QCOMPARE(m_text->page()->undoStack()->count(), 1);
+    m_text->page()->undoStack()->undo();
+    QCOMPARE(childTags(element), (QStringList{"first-name", "last-name"}));
+    QCOMPARE(find("title-info/author", 1).data().toString(), QStringLiteral("Lee Ann"));
+}
+
+QTEST_MAIN(TestFbHeadEdit)
+#include "tst_fbheadedit.moc"
