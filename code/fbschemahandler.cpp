@@ -1,13 +1,36 @@
 #include "fbschemahandler.h"
 
-#include <QBuffer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlSchema>
 #include <QXmlSchemaValidator>
 #include <QXmlStreamReader>
+
+namespace {
+
+// A book may name schemas of its own in xsi:schemaLocation, and the validator would
+// fetch them from wherever they point, the network or the local disk. A book is
+// checked against our schema only, so every such request is answered with an empty
+// schema, which adds nothing.
+class FbHintBlocker : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *data) override
+    {
+        Q_UNUSED(request)
+        static const QUrl empty(
+                QStringLiteral("data:application/xml,%3Cxs:schema%20"
+                               "xmlns:xs=%22http://www.w3.org/2001/XMLSchema%22/%3E"));
+        return QNetworkAccessManager::createRequest(op, QNetworkRequest(empty), data);
+    }
+};
+
+} // namespace
 
 FbSchemaHandler::FbSchemaHandler()
     : m_type(QtDebugMsg)
@@ -55,7 +78,10 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     if (!schema.isValid())
         return SchemaInvalid;
 
+    FbHintBlocker blocker;
+    schema.setNetworkAccessManager(&blocker);
     QXmlSchemaValidator validator(schema);
+    validator.setNetworkAccessManager(&blocker);
     return validator.validate(xml, QUrl()) ? Valid : DocumentInvalid;
 }
 
@@ -72,6 +98,9 @@ int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, cons
         return 2;
     }
 
+    FbHintBlocker blocker;
+    schema.setNetworkAccessManager(&blocker);
+
     int result = 0;
     for (const QString &fileName : files) {
         QFile file(fileName);
@@ -83,6 +112,7 @@ int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, cons
         FbSchemaHandler fileHandler;
         QXmlSchemaValidator validator(schema);
         validator.setMessageHandler(&fileHandler);
+        validator.setNetworkAccessManager(&blocker);
         // The file's own URL, so that the messages point into it.
         if (validator.validate(&file, QUrl::fromLocalFile(file.fileName()))) {
             out << fileName << ": valid\n";

@@ -1,6 +1,8 @@
 #include "fbschemahandler.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -39,6 +41,8 @@ private slots:
     void fictionBookSchema_data();
     void fictionBookSchema();
     void checkFiles();
+    void schemaHintsIgnored_data();
+    void schemaHintsIgnored();
 };
 
 void TestFbSchemaHandler::plainText_data()
@@ -278,6 +282,71 @@ void TestFbSchemaHandler::checkFiles()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.at(0).startsWith(QLatin1String("Schema is not valid: ")),
              qPrintable(lines.at(0)));
+}
+
+void TestFbSchemaHandler::schemaHintsIgnored_data()
+{
+    QTest::addColumn<QString>("attribute");
+
+    QTest::newRow("schema beside the book")
+            << "xsi:schemaLocation=\"urn:quillfold:tiny other.xsd\"";
+    QTest::newRow("schema by absolute file URL")
+            << "xsi:schemaLocation=\"urn:quillfold:tiny file:@DIR@/other.xsd\"";
+    QTest::newRow("schema that does not exist")
+            << "xsi:schemaLocation=\"urn:quillfold:tiny H:\\Work\\FictionBook.xsd\"";
+    QTest::newRow("schema on the web")
+            << "xsi:schemaLocation=\"urn:quillfold:tiny http://127.0.0.1:@PORT@/other.xsd\"";
+    QTest::newRow("schema for no namespace") << "xsi:noNamespaceSchemaLocation=\"other.xsd\"";
+}
+
+void TestFbSchemaHandler::schemaHintsIgnored()
+{
+    QFETCH(QString, attribute);
+
+    // The book names a schema of its own that would reject it; only ours counts.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile other(dir.filePath("other.xsd"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                "targetNamespace=\"urn:quillfold:tiny\"><xs:element name=\"shelf\" "
+                "type=\"xs:int\"/></xs:schema>");
+    other.close();
+
+    // A local web server that would hand out the same schema; it must not be asked.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++requests;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\n\r\n");
+            QFile copy(other.fileName());
+            if (copy.open(QIODevice::ReadOnly))
+                socket->write(copy.readAll());
+            socket->disconnectFromHost();
+        }
+    });
+
+    attribute.replace(QLatin1String("@DIR@"), dir.path());
+    attribute.replace(QLatin1String("@PORT@"), QString::number(server.serverPort()));
+    const QByteArray doc = QByteArray(tinyHeader)
+            + "<shelf xmlns=\"urn:quillfold:tiny\" "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            + attribute.toUtf8() + "><book><title>A</title></book></shelf>\n";
+    FbSchemaHandler handler;
+    QCOMPARE(handler.validate(doc, tinySchema()), FbSchemaHandler::Valid);
+
+    const QString book = dir.filePath("book.xml");
+    QFile f(book);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(doc);
+    f.close();
+    QString out;
+    QTextStream stream(&out);
+    QCOMPARE(FbSchemaHandler::checkFiles({book}, stream, tinySchema()), 0);
+    QCOMPARE(out, book + ": valid\n");
+    QCOMPARE(requests, 0);
 }
 
 QTEST_GUILESS_MAIN(TestFbSchemaHandler)
