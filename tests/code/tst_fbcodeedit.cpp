@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbcodefinddlg.h"
+#include "fbtestsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,8 @@ private slots:
     void findOpensDialog();
     void validate_data();
     void validate();
+    void validateCorpus_data();
+    void validateCorpus();
 };
 
 void TestFbCodeEdit::gutterDigits_data()
@@ -539,6 +542,35 @@ void TestFbCodeEdit::validate()
              qPrintable(message));
     QCOMPARE(edit.textCursor().blockNumber(), line - 1);
     QCOMPARE(marks(edit), (QList<QPair<QRgb, int>>{{errorLineColor.rgb(), line - 1}}));
+}
+
+void TestFbCodeEdit::validateCorpus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("valid");
+
+    FB_REQUIRE_CORPUS();
+    for (const FbCorpusBook &book : FbTest::corpus())
+        QTest::newRow(qPrintable(book.name)) << book.path << book.schemaValid;
+}
+
+void TestFbCodeEdit::validateCorpus()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, valid);
+
+    if (!QFile::exists(QStringLiteral(":/fb2/FictionBook2.1.xsd")))
+        QSKIP("The FictionBook schema is not among the compiled resources.");
+    // As shown in the XML view: decoded from the file's own encoding, checked as UTF-8.
+    FbCodeEdit edit;
+    auto file = new QFile(path);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    edit.load(file);
+    QSignalSpy spy(&edit, &FbCodeEdit::status);
+    edit.validate();
+    QCOMPARE(spy.count(), 1);
+    const QString message = spy.first().first().toString();
+    QVERIFY2((message == QLatin1String("Validation successful")) == valid, qPrintable(message));
 }
 
 QTEST_MAIN(TestFbCodeEdit)

@@ -1,5 +1,7 @@
 #include "fbschemahandler.h"
 
+#include "fbtestsupport.h"
+
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -43,6 +45,8 @@ private slots:
     void checkFiles();
     void schemaHintsIgnored_data();
     void schemaHintsIgnored();
+    void corpusAgreesWithReference_data();
+    void corpusAgreesWithReference();
 };
 
 void TestFbSchemaHandler::plainText_data()
@@ -347,6 +351,33 @@ void TestFbSchemaHandler::schemaHintsIgnored()
     QCOMPARE(FbSchemaHandler::checkFiles({book}, stream, tinySchema()), 0);
     QCOMPARE(out, book + ": valid\n");
     QCOMPARE(requests, 0);
+}
+
+void TestFbSchemaHandler::corpusAgreesWithReference_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("valid");
+
+    FB_REQUIRE_CORPUS();
+    for (const FbCorpusBook &book : FbTest::corpus())
+        QTest::newRow(qPrintable(book.name)) << book.path << book.schemaValid;
+}
+
+void TestFbSchemaHandler::corpusAgreesWithReference()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, valid);
+
+    if (!QFile::exists(QStringLiteral(":/fb2/FictionBook2.1.xsd")))
+        QSKIP("The FictionBook schema is not among the compiled resources.");
+    // A real book is checked as the file it is, in its own encoding.
+    FbSchemaHandler handler;
+    const FbSchemaHandler::Result result = handler.validate(FbTest::readFile(path));
+    QVERIFY2(result != FbSchemaHandler::SchemaInvalid, qPrintable(handler.statusMessage()));
+    QVERIFY2((result == FbSchemaHandler::Valid) == valid,
+             qPrintable(QStringLiteral("line %1: %2")
+                                .arg(handler.line())
+                                .arg(handler.statusMessage())));
 }
 
 QTEST_GUILESS_MAIN(TestFbSchemaHandler)
