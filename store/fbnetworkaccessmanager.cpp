@@ -132,7 +132,9 @@ bool FbImageReply::isSequential() const
 
 qint64 FbImageReply::bytesAvailable() const
 {
-    return m_content.size() - m_offset;
+    // The web engine peeks at the first bytes to sniff the picture type; peeked data
+    // waits in the device's own buffer and must be counted as well.
+    return m_content.size() - m_offset + QNetworkReply::bytesAvailable();
 }
 
 void FbImageReply::abort()
