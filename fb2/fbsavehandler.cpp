@@ -236,7 +236,13 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
         QString tag;
         if (name.startsWith(QLatin1String("fb:")))
             tag = name.mid(3);
-        return new TextHandler(this, name, atts, tag);
+        auto handler = new TextHandler(this, name, atts, tag);
+        // The HTML parser puts rows into a tbody the book does not have; its rows
+        // stand one level below the table.
+        if (name == QLatin1String("tbody") || name == QLatin1String("thead")
+            || name == QLatin1String("tfoot"))
+            handler->m_level = m_level;
+        return handler;
     }
     switch (it->kind) {
     case Parag:
@@ -258,7 +264,7 @@ void FbSaveHandler::TextHandler::finish(const QString &)
 {
     if (m_tag.isEmpty())
         return;
-    m_writer->endElementAt(m_hasChildren ? m_level : 0);
+    m_writer->endElementAt(m_hasChildren && !m_inline ? m_level : 0);
 }
 
 FbSaveHandler::BodyHandler::BodyHandler(FbXmlWriter *writer, const QString &name)

@@ -20,7 +20,8 @@ QWebView *createView()
     view->setPage(new FbTextPage(view));
     // Let the page's own first content finish, so later loads are the fixture's.
     QSignalSpy loaded(view->page(), &QWebPage::loadFinished);
-    loaded.wait(5000);
+    if (loaded.isEmpty())
+        loaded.wait(2000);
     return view;
 }
 
@@ -33,7 +34,8 @@ bool loadMarkup(QWebView *view, const QString &markup, FbStore *store)
 {
     QSignalSpy loaded(view->page(), &QWebPage::loadFinished);
     page(view)->html(markup, store ? store : new FbStore);
-    return loaded.wait(5000) && loaded.first().first().toBool();
+    // A page without sub-resources may finish loading before setHtml returns.
+    return (!loaded.isEmpty() || loaded.wait(5000)) && loaded.first().first().toBool();
 }
 
 bool loadBook(QWebView *view, const QByteArray &fb2, QString *error)
