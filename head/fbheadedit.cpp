@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebPage>
@@ -95,8 +96,10 @@ FbHeadModel *FbHeadEdit::headModel() const
 void FbHeadEdit::updateTree()
 {
     QAbstractItemModel *old = model();
+    QItemSelectionModel *oldSelection = selectionModel();
     FbHeadModel *fresh = new FbHeadModel(m_view, this);
     setModel(fresh);
+    delete oldSelection;
     delete old;
     // An undo or a text edit rebuilds the model; keep the top levels open.
     connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::expandTop);

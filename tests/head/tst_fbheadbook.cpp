@@ -1,0 +1,246 @@
+#include "fbheaditem.h"
+#include "fbheadmodel.h"
+#include "fbtestsupport.h"
+#include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QAbstractItemModelTester>
+#include <QAbstractMessageHandler>
+#include <QBuffer>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QXmlSchema>
+#include <QXmlSchemaValidator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class SilentHandler : public QAbstractMessageHandler
+{
+public:
+    QString first;
+
+protected:
+    void handleMessage(QtMsgType, const QString &description, const QUrl &,
+                       const QSourceLocation &location) override
+    {
+        if (first.isEmpty())
+            first = QStringLiteral("%1: %2").arg(location.line()).arg(description);
+    }
+};
+
+QString dataFile(const QString &name)
+{
+    return QStringLiteral(FB_HEAD_TEST_DATA "/") + name;
+}
+
+} // namespace
+
+// The description model over pages made by the FB2 reader, and the books the writer
+// makes after description edits.
+class TestFbHeadBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void readerMarkup_data();
+    void readerMarkup();
+    void editsSaveValid_data();
+    void editsSaveValid();
+    void corpus_data();
+    void corpus();
+
+private:
+    bool read(const QByteArray &data);
+    QModelIndex find(const QString &path, int column = 0) const;
+    bool validates(const QString &xml, QString *message);
+
+    std::unique_ptr<QMainWindow> m_window;
+    FbTextEdit *m_view = nullptr;
+    std::unique_ptr<FbHeadModel> m_model;
+};
+
+void TestFbHeadBook::init()
+{
+    m_window.reset(new QMainWindow);
+    m_view = new FbTextEdit(m_window.get(), m_window.get());
+}
+
+void TestFbHeadBook::cleanup()
+{
+    m_model.reset();
+    m_window.reset();
+}
+
+bool TestFbHeadBook::read(const QByteArray &data)
+{
+    QSignalSpy loaded(m_view->page(), &QWebPage::loadFinished);
+    QSignalSpy fatal(m_view->page(), &FbTextPage::fatal);
+    QSignalSpy error(m_view->page(), &FbTextPage::error);
+    auto buffer = new QBuffer;
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    m_view->page()->read(buffer);
+    for (int i = 0; i < 100 && loaded.isEmpty() && fatal.isEmpty() && error.isEmpty(); ++i)
+        loaded.wait(100);
+    if (loaded.isEmpty())
+        return false;
+    m_model.reset(new FbHeadModel(m_view));
+    return true;
+}
+
+QModelIndex TestFbHeadBook::find(const QString &path, int column) const
+{
+    QModelIndex index = m_model->index(0, 0);
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : steps) {
+        QModelIndex found;
+        for (int row = 0; row < m_model->rowCount(index) && !found.isValid(); ++row) {
+            if (m_model->item(m_model->index(row, 0, index))->name() == name)
+                found = m_model->index(row, 0, index);
+        }
+        if (!found.isValid())
+            return QModelIndex();
+        index = found;
+    }
+    return index.sibling(index.row(), column);
+}
+
+bool TestFbHeadBook::validates(const QString &xml, QString *message)
+{
+    QXmlSchema schema;
+    schema.load(QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd")));
+    SilentHandler handler;
+    QXmlSchemaValidator validator(schema);
+    validator.setMessageHandler(&handler);
+    const bool ok = validator.validate(xml.toUtf8());
+    *message = handler.first;
+    return ok;
+}
+
+void TestFbHeadBook::readerMarkup_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("extra");
+
+    QTest::newRow("genre and match") << "title-info/genre"
+                                     << "sf_space"
+                                     << "90";
+    QTest::newRow("author") << "title-info/author"
+                            << "Lee Ann"
+                            << "";
+    QTest::newRow("sequence") << "title-info/sequence"
+                              << "Sky"
+                              << "2";
+    QTest::newRow("nested sequence") << "title-info/sequence/sequence"
+                                     << "Moons"
+                                     << "";
+    QTest::newRow("file date") << "document-info/date"
+                               << "May 2024"
+                               << "2024-05-01";
+    QTest::newRow("file author by nickname") << "document-info/author/nickname"
+                                             << "maker"
+                                             << "";
+}
+
+void TestFbHeadBook::readerMarkup()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, value);
+    QFETCH(QString, extra);
+
+    QVERIFY(read(FbTest::readFile(dataFile("valid-book.fb2"))));
+    QAbstractItemModelTester tester(m_model.get(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex index = find(path);
+    QVERIFY(index.isValid());
+    QCOMPARE(index.sibling(index.row(), 1).data().toString(), value);
+    QCOMPARE(index.sibling(index.row(), 2).data().toString(), extra);
+}
+
+void TestFbHeadBook::editsSaveValid_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written"); // what the saved book must hold
+
+    QTest::newRow("book title with markup characters")
+            << "title-info/book-title" << 1 << "Stars & <moons>"
+            << "<book-title>Stars &amp; &lt;moons&gt;</book-title>";
+    QTest::newRow("genre code") << "title-info/genre" << 1 << "sf_humor"
+                                << "<genre match=\"90\">sf_humor</genre>";
+    QTest::newRow("genre match left out") << "title-info/genre" << 2 << ""
+                                          << "<genre>sf_space</genre>";
+    QTest::newRow("sequence number") << "title-info/sequence" << 2 << "7"
+                                     << "<sequence name=\"Sky\" number=\"7\">";
+    QTest::newRow("language") << "title-info/lang" << 1 << "ru"
+                              << "<lang>ru</lang>";
+}
+
+void TestFbHeadBook::editsSaveValid()
+{
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+
+    QVERIFY(read(FbTest::readFile(dataFile("valid-book.fb2"))));
+    QVERIFY(m_model->setData(find(path, column), value));
+    QVERIFY(!m_view->page()->undoStack()->isClean());
+
+    QString xml;
+    int anchor = 0;
+    int focus = 0;
+    QVERIFY(m_view->save(&xml, anchor, focus));
+    QVERIFY2(xml.contains(written), qPrintable(xml.left(1500)));
+    QString message;
+    QVERIFY2(validates(xml, &message), qPrintable(message));
+}
+
+void TestFbHeadBook::corpus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("wellFormed");
+    const QList<FbCorpusBook> books = FbTest::corpus();
+    for (const FbCorpusBook &book : books)
+        QTest::newRow(qPrintable(book.name)) << book.path << book.xmlWellFormed;
+}
+
+void TestFbHeadBook::corpus()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+    QFETCH(bool, wellFormed);
+
+    const QByteArray data = FbTest::readFile(path);
+    if (!read(data)) {
+        QVERIFY2(!wellFormed, "a well-formed book did not load");
+        return;
+    }
+    QAbstractItemModelTester tester(m_model.get(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const bool hasDescription = data.contains("<description") || data.contains(":description");
+    QCOMPARE(m_model->rowCount(), hasDescription ? 1 : 0);
+    if (!hasDescription)
+        return;
+    // Every cell can be read, and the key names the element.
+    const QModelIndex root = m_model->index(0, 0);
+    QCOMPARE(root.data().toString(), QStringLiteral("<description> "));
+    for (int row = 0; row < m_model->rowCount(root); ++row) {
+        const QModelIndex child = m_model->index(row, 0, root);
+        QVERIFY(child.data().toString().startsWith(QLatin1Char('<')));
+        QVERIFY(m_model->index(row, 3, root).isValid());
+    }
+}
+
+QTEST_MAIN(TestFbHeadBook)
+#include "tst_fbheadbook.moc"
