@@ -1,0 +1,206 @@
+// Switching a big book between the text view and the XML view, and checking it.
+//
+//     bench_xmlview [BOOK.fb2 [ROUNDS]]   (default /tmp/big.fb2, built by
+//                                          python3 ../shared/tools/make-big-book.py /tmp/big.fb2)
+//
+// Open: the page's read() of the file until loadFinished, the reference for the switch.
+// To XML: the text view writes the page as FB2 into a string, the XML view takes it with
+// setPlainText (colouring every line happens inside) and the caret is placed as the
+// document dock does. Back: the page reads the XML text until loadFinished.
+// Check: the schema check of the file, as --check runs it, next to
+// xmllint --noout --schema with the reference schema on the same file.
+// Every figure is the median of ROUNDS (default 3) runs, all in this one run.
+
+#include "fbcodeedit.h"
+#include "fbschemahandler.h"
+#include "fbtextedit.h"
+#include "fbtextframe.h"
+#include "fbtextpage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double ms(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// read() of a device or a text, until the page has loaded the book.
+template<typename Input>
+double readPage(FbTextEdit *edit, Input input)
+{
+    QSignalSpy loaded(edit->page(), &QWebPage::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    edit->page()->read(input);
+    if (loaded.isEmpty() && !loaded.wait(600000))
+        return -1;
+    const double result = ms(clock);
+    QTest::qWait(200);
+    return result;
+}
+
+// Characters of the XML view that carry a colour, counted over the whole document.
+int colouredBlocks(QTextDocument *doc)
+{
+    int coloured = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (!block.layout()->formats().isEmpty())
+            ++coloured;
+    }
+    return coloured;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path
+            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr,
+                     "Cannot open %s; build it with "
+                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
+                     qPrintable(path));
+        return 1;
+    }
+
+    // The two views stacked as in a document window.
+    QMainWindow window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    FbTextFrame *frame = new FbTextFrame(stack);
+    FbTextEdit *edit = new FbTextEdit(frame, &window);
+    frame->layout()->addWidget(edit);
+    FbCodeEdit *code = new FbCodeEdit(stack);
+    stack->addWidget(frame);
+    stack->addWidget(code);
+    window.setCentralWidget(stack);
+    window.resize(1000, 800);
+    window.show();
+    QTest::qWait(300);
+
+    QVector<double> opens, writes, shows, toXml, backs, checks, lints;
+    int lines = 0, coloured = 0;
+    qint64 chars = 0;
+    for (int round = 0; round < rounds; ++round) {
+        stack->setCurrentWidget(frame);
+        QFile *file = new QFile(path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            return 1;
+        }
+        const double open = readPage(edit, static_cast<QIODevice *>(file));
+        if (open < 0) {
+            std::fprintf(stderr, "The book did not load.\n");
+            return 1;
+        }
+        opens << open;
+
+        // Into the XML view.
+        QElapsedTimer clock;
+        clock.start();
+        QString text;
+        int anchor = 0, focus = 0;
+        if (!edit->save(&text, anchor, focus)) {
+            std::fprintf(stderr, "The page could not be written.\n");
+            return 1;
+        }
+        const double written = ms(clock);
+        code->clear();
+        code->setPlainText(text);
+        QTextCursor cursor = code->textCursor();
+        if (anchor > 0)
+            cursor.setPosition(anchor);
+        if (focus > 0)
+            cursor.setPosition(focus, QTextCursor::KeepAnchor);
+        code->setTextCursor(cursor);
+        stack->setCurrentWidget(code);
+        const double total = ms(clock);
+        writes << written;
+        shows << total - written;
+        toXml << total;
+        lines = code->blockCount();
+        chars = text.size();
+        coloured = colouredBlocks(code->document());
+        QTest::qWait(200);
+
+        // And back to the text view.
+        const double back = readPage(edit, code->toPlainText());
+        stack->setCurrentWidget(frame);
+        if (back < 0) {
+            std::fprintf(stderr, "The XML text did not load back.\n");
+            return 1;
+        }
+        backs << back;
+
+        clock.restart();
+        QString out;
+        QTextStream stream(&out);
+        const int status = FbSchemaHandler::checkFiles({path}, stream);
+        checks << ms(clock);
+        if (round == 0)
+            std::printf("check: %s", qPrintable(out));
+        Q_UNUSED(status)
+
+        const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");
+        if (QFile::exists(schema)) {
+            QProcess lint;
+            clock.restart();
+            lint.start(QStringLiteral("xmllint"),
+                       {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
+            if (lint.waitForFinished(600000) && lint.exitStatus() == QProcess::NormalExit)
+                lints << ms(clock);
+        }
+    }
+
+    const double open = median(opens);
+    const double xml = median(toXml);
+    const double lint = median(lints);
+    std::printf("book: %s (%.1f MB; XML text %lld characters, %d lines, %d of them coloured), "
+                "%d rounds, medians\n",
+                qPrintable(path), QFileInfo(path).size() / 1048576.0, chars, lines, coloured,
+                rounds);
+    std::printf("open (read to loadFinished):            %8.0f ms\n", open);
+    std::printf("to XML: write to string                 %8.0f ms\n", median(writes));
+    std::printf("        setPlainText with colouring     %8.0f ms\n", median(shows));
+    std::printf("        total                           %8.0f ms  = %.2f x open (goal <= 1.50)\n",
+                xml, open > 0 ? xml / open : 0.0);
+    std::printf("back (read XML text to loadFinished):   %8.0f ms  = %.2f x open\n", median(backs),
+                open > 0 ? median(backs) / open : 0.0);
+    if (lint > 0)
+        std::printf("check: schema check %.0f ms, xmllint --noout --schema %.0f ms = %.1f x "
+                    "xmllint\n",
+                    median(checks), lint, median(checks) / lint);
+    else
+        std::printf("check: schema check %.0f ms (xmllint or the reference schema missing)\n",
+                    median(checks));
+    return 0;
+}
