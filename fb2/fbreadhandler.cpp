@@ -63,9 +63,9 @@ int textKind(const QString &name)
     return kinds.value(name, KindOther);
 }
 
-QString pageTag(const QString &name)
+QString pageTag(const QString &name, int kind)
 {
-    switch (textKind(name)) {
+    switch (kind) {
     case KindTable:
         return name;
     case KindLink:
@@ -90,6 +90,21 @@ QString pageTag(const QString &name)
         return QStringLiteral("tt");
     default:
         return QStringLiteral("fb:") + name;
+    }
+}
+
+// Elements holding paragraph-level content, by kind; td and th among the table names.
+bool isParagraphKind(int kind, const QString &name)
+{
+    switch (kind) {
+    case KindTable:
+        return name == QLatin1String("td") || name == QLatin1String("th");
+    case KindImage:
+        return false;
+    case KindOther:
+        return FbXmlHandler::isParagraphName(name);
+    default:
+        return true;
     }
 }
 
@@ -185,7 +200,7 @@ class FbReadHandler::TextHandler : public BaseHandler
 {
 public:
     TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                const QXmlAttributes &attributes, const QString &tag);
+                const QXmlAttributes &attributes, const QString &tag, int kind);
 
     NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
     void addText(const QString &text) override;
@@ -220,9 +235,17 @@ public:
         }
     }
 
+    ~BinaryHandler() override
+    {
+        if (m_owner->m_binary == this)
+            m_owner->m_binary = nullptr;
+    }
+
+    bool hasChild() const { return m_child != nullptr; }
     void addText(const QString &text) override { m_text.append(text); }
     void finish(const QString &) override
     {
+        m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
         emit m_owner->binary(m_id, QByteArray::fromBase64(m_text.toLatin1()));
@@ -241,13 +264,15 @@ FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString
     case RootStyle:
         return new StyleHandler(m_owner, name, m_style);
     case RootBinary:
-        return new BinaryHandler(m_owner, name, attributes);
+        m_owner->m_binary = new BinaryHandler(m_owner, name, attributes);
+        return m_owner->m_binary;
     default:
         if (m_head) {
             writeHead();
             m_head = false;
         }
-        return new TextHandler(m_owner, false, name, attributes, QStringLiteral("fb:") + name);
+        return new TextHandler(m_owner, false, name, attributes, QStringLiteral("fb:") + name,
+                               textKind(name));
     }
 }
 
@@ -286,17 +311,17 @@ void FbReadHandler::RootHandler::writeHead()
 }
 
 FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                                        const QXmlAttributes &attributes, const QString &tag)
+                                        const QXmlAttributes &attributes, const QString &tag,
+                                        int kind)
     : BaseHandler(owner, name)
     , m_tag(tag)
     , m_empty(true)
-    , m_paragraph(inParagraph || isParagraphName(name))
+    , m_paragraph(inParagraph || isParagraphKind(kind, name))
     , m_outer(m_paragraph && !inParagraph)
     , m_space(false)
 {
     QXmlStreamWriter &w = writer();
     w.writeStartElement(m_tag);
-    const int kind = textKind(name);
     for (int i = 0; i < attributes.count(); ++i) {
         QString attr = attributes.qName(i);
         const QString value = attributes.value(i);
@@ -319,7 +344,8 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
 {
     flushSpace();
     m_empty = false;
-    return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name));
+    const int kind = textKind(name);
+    return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
 }
 
 void FbReadHandler::TextHandler::addText(const QString &text)
@@ -397,6 +423,15 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         return false;
     }
     return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+bool FbReadHandler::characters(const QString &text)
+{
+    if (m_binary && !m_binary->hasChild()) {
+        m_binary->addText(text);
+        return true;
+    }
+    return FbXmlHandler::characters(text);
 }
 
 bool FbReadHandler::skippedEntity(const QString &name)

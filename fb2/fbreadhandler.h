@@ -29,6 +29,9 @@ public:
     // Stops the parse when the thread running it has been asked to stop.
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
                       const QXmlAttributes &attributes) override;
+    // The base64 text of a binary goes to it as it stands: the decoder skips white
+    // space anyway, and this text is most of the bytes of an illustrated book.
+    bool characters(const QString &text) override;
     // Entities the document does not declare, and external ones, are never read:
     // they stop the parse with an error at their position.
     bool skippedEntity(const QString &name) override;
@@ -57,6 +60,8 @@ private:
 
     QXmlStreamWriter &m_writer;
     int m_paragraphDepth = 0;
+    // The binary element being read, while no element inside it is open.
+    BinaryHandler *m_binary = nullptr;
 };
 
 #endif // FBREADHANDLER_H

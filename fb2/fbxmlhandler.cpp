@@ -144,15 +144,30 @@ QString FbXmlHandler::normalizeSpace(const QString &text)
     // Most pieces have nothing to collapse: no tab or line break, no double space.
     int i = 0;
     for (; i < size; ++i) {
-        if (isXmlSpace(in[i])
-            && (in[i].unicode() != ' ' || (i + 1 < size && isXmlSpace(in[i + 1]))))
+        const ushort u = in[i].unicode();
+        if (u > ' ')
+            continue;
+        if (u == ' ') {
+            if (i + 1 < size && isXmlSpace(in[i + 1]))
+                break;
+        } else if (u == '\t' || u == '\n' || u == '\r') {
             break;
+        }
     }
     if (i == size)
         return text;
-    QString result;
-    result.reserve(size);
-    result.append(in, i);
+    // Indentation between elements is the most common piece of all.
+    int j = i;
+    while (j < size && isXmlSpace(in[j]))
+        ++j;
+    if (i == 0 && j == size) {
+        static const QString space(QLatin1Char(' '));
+        return space;
+    }
+    QString result(size, Qt::Uninitialized);
+    QChar *out = result.data();
+    std::copy(in, in + i, out);
+    int n = i;
     bool space = false;
     for (; i < size; ++i) {
         if (isXmlSpace(in[i])) {
@@ -160,13 +175,14 @@ QString FbXmlHandler::normalizeSpace(const QString &text)
             continue;
         }
         if (space) {
-            result.append(QLatin1Char(' '));
+            out[n++] = QLatin1Char(' ');
             space = false;
         }
-        result.append(in[i]);
+        out[n++] = in[i];
     }
     if (space)
-        result.append(QLatin1Char(' '));
+        out[n++] = QLatin1Char(' ');
+    result.truncate(n);
     return result;
 }
 

@@ -1,0 +1,153 @@
+// Reads a book through FbReadThread up to its html signal several times and prints
+// the median time, next to the median of `xmllint --noout` on the same file.
+//
+//     bench_read [book.fb2] [-n runs]
+//
+// Without a book it takes the largest book of the shared corpus.
+
+#include "fbreadthread.h"
+#include "fbstore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+// Receives the reader's result like the text page does.
+class BenchPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    QEventLoop loop;
+    bool ok = false;
+    int binaries = 0;
+
+signals:
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+
+public slots:
+    void html(const QString &, FbStore *store)
+    {
+        ok = true;
+        binaries = store->count();
+        store->setParent(this);
+        delete store;
+        loop.quit();
+    }
+};
+
+static double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+static QString largestCorpusBook()
+{
+    QString best;
+    qint64 size = -1;
+    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.size() > size) {
+            size = info.size();
+            best = info.filePath();
+        }
+    }
+    return best;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("book"), QStringLiteral("The FB2 file to read."));
+    parser.addOption({QStringLiteral("n"), QStringLiteral("Number of runs (default 7)."),
+                      QStringLiteral("runs"), QStringLiteral("7")});
+    parser.process(app);
+
+    const QString path = parser.positionalArguments().value(0, largestCorpusBook());
+    const int runs = qMax(1, parser.value(QStringLiteral("n")).toInt());
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        fprintf(stderr, "No book to read.\n");
+        return 1;
+    }
+
+    QVector<double> readTimes;
+    QVector<double> gaps;
+    for (int i = 0; i < runs; ++i) {
+        BenchPage page;
+        auto failed = [&page](int row, int col, const QString &msg) {
+            fprintf(stderr, "%d:%d: %s\n", row, col, qPrintable(msg));
+            page.loop.quit();
+        };
+        QObject::connect(&page, &BenchPage::fatal, &page, failed);
+        QObject::connect(&page, &BenchPage::error, &page, failed);
+        // The longest stretch the main thread's event loop went without a tick.
+        QElapsedTimer tick;
+        qint64 longest = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &page,
+                         [&]() { longest = qMax(longest, tick.restart()); });
+        auto file = new QFile(path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            fprintf(stderr, "Cannot open %s.\n", qPrintable(path));
+            return 1;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        tick.start();
+        timer.start(1);
+        FbReadThread::execute(&page, nullptr, file);
+        page.loop.exec();
+        readTimes.append(clock.nsecsElapsed() / 1e6);
+        gaps.append(longest);
+        if (!page.ok) {
+            fprintf(stderr, "The reader failed on %s.\n", qPrintable(path));
+            return 1;
+        }
+        if (i == 0)
+            printf("%s: %lld bytes, %d binaries\n", qPrintable(path), QFileInfo(path).size(),
+                   page.binaries);
+        // Let the reader delete itself before the next run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QVector<double> lintTimes;
+    for (int i = 0; i < runs; ++i) {
+        QProcess lint;
+        QElapsedTimer clock;
+        clock.start();
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+        if (!lint.waitForFinished(-1) || lint.exitStatus() != QProcess::NormalExit) {
+            fprintf(stderr, "xmllint could not be run.\n");
+            return 1;
+        }
+        lintTimes.append(clock.nsecsElapsed() / 1e6);
+    }
+
+    const double read = median(readTimes);
+    const double lint = median(lintTimes);
+    printf("runs: %d\n", runs);
+    printf("FbReadThread to html:   median %.1f ms\n", read);
+    printf("xmllint --noout:        median %.1f ms\n", lint);
+    printf("ratio reader / xmllint: %.2f\n", read / lint);
+    printf("longest main-thread gap while reading: median %.0f ms\n", median(gaps));
+    return 0;
+}
+
+#include "bench_read.moc"
