@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QWebFrame>
 #include <QWebInspector>
+#include <QWebSettings>
 
 namespace {
 
@@ -215,6 +216,12 @@ void FbTextEdit::disconnectActions()
     viewInspector(false);
 }
 
+bool FbTextEdit::isModified() const
+{
+    FbTextPage *page = this->page();
+    return page && !page->undoStack()->isClean();
+}
+
 bool FbTextEdit::save(QIODevice *device, const QString &codec)
 {
     FbXmlWriter writer(this, device);
@@ -250,6 +257,8 @@ FbNoteView *FbTextEdit::noteView()
         if (FbTextPage *own = this->page())
             page->setNetworkAccessManager(own->manager());
         page->setContentEditable(false);
+        // The preview only shows a piece of the book; nothing in it needs to run.
+        page->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
         m_noteView->setPage(page);
     }
     return m_noteView;

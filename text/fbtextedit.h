@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 
 class FbDockWidget;
 class FbNoteView;
@@ -50,6 +51,11 @@ public:
     void setAction(int key, QAction *action);
     void connectActions(QToolBar *tool);
     void disconnectActions();
+
+    // Whether the document changed since it was loaded or last saved: the undo stack is
+    // away from its clean state. (The web page's own flag only tells whether there is
+    // something to undo, which stays true after a save.)
+    bool isModified() const;
 
     bool save(QIODevice *device, const QString &codec = QString());
     bool save(QString *text, int &anchor, int &focus);
@@ -99,7 +105,8 @@ private:
 
     QMainWindow *m_owner;
     FbNoteView *m_noteView;
-    QMap<int, QAction *> m_actions;
+    // Not owned; the main window may delete its actions before this view when it closes.
+    QMap<int, QPointer<QAction>> m_actions;
     FbDockWidget *m_dockTree;
     FbDockWidget *m_dockNote;
     FbDockWidget *m_dockImgs;

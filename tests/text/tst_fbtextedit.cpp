@@ -102,7 +102,7 @@ const char *const markup
           "<fb:body><fb:section><p id=first>The first paragraph</p>"
           "<p id=second>See the note<a href='#note1'>1</a>.</p></fb:section></fb:body>"
           "<fb:body name=notes><fb:section id=note1><fb:title><p>1</p></fb:title>"
-          "<p>Short note.</p></fb:section>"
+          "<p>Short note.<script>document.title = 'ran';</script></p></fb:section>"
           "<fb:section id=tall><fb:title><p>2</p></fb:title>%1</fb:section>"
           "</fb:body></body></html>";
 
@@ -228,6 +228,7 @@ private slots:
     void leavingTextMode();
     void contextMenu();
     void save();
+    void actionsDeletedFirst();
 };
 
 void TestFbTextEdit::binding_data()
@@ -453,6 +454,8 @@ void TestFbTextEdit::hyperlink()
     w.window.show();
     w.edit->connectActions(w.tool);
     w.selectText(QStringLiteral("first"));
+    const int scripts
+            = w.eval(QStringLiteral("document.querySelectorAll('script').length")).toInt();
     answerInputDialog(url, true);
     w.edit->act(actLink)->trigger();
 
@@ -462,7 +465,7 @@ void TestFbTextEdit::hyperlink()
              url);
     QCOMPARE(w.eval(QStringLiteral("typeof window.hacked")).toString(),
              QStringLiteral("undefined"));
-    QCOMPARE(w.eval(QStringLiteral("document.querySelectorAll('script').length")).toInt(), 2);
+    QCOMPARE(w.eval(QStringLiteral("document.querySelectorAll('script').length")).toInt(), scripts);
 }
 
 void TestFbTextEdit::hyperlinkCancelled_data()
@@ -560,6 +563,8 @@ void TestFbTextEdit::notePreview()
                      ->findFirstElement(QStringLiteral("body"))
                      .attribute(QStringLiteral("bgcolor")),
              QStringLiteral("lightyellow"));
+    // The note is shown, never run.
+    QVERIFY(preview->page()->mainFrame()->title() != QLatin1String("ran"));
 
     const QRect g = w.edit->geometry();
     const QRect e = w.edit->doc().findFirst(QStringLiteral("fb\\:section#") + note).geometry();
@@ -829,6 +834,28 @@ void TestFbTextEdit::save()
     QVERIFY(w.edit->page()->undoStack()->isClean());
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().toBool(), false);
+}
+
+// The main window may delete its actions before the view; closing a panel or unbinding
+// afterwards must not touch them.
+void TestFbTextEdit::actionsDeletedFirst()
+{
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    FbTextEdit::setPanelFactory(actContents, labelPanel);
+    w.edit->connectActions(w.tool);
+    w.edit->act(actContents)->trigger();
+    QPointer<QDockWidget> dock = w.window.findChild<QDockWidget *>();
+    QVERIFY(dock);
+    delete w.actions.take(actContents);
+    QVERIFY(!w.edit->act(actContents));
+    dock->close();
+    QTRY_VERIFY(dock.isNull());
+    w.edit->disconnectActions();
+    w.edit->connectActions(w.tool);
+    QVERIFY(w.edit->act(actZoomIn)->isEnabled());
+    FbTextEdit::setPanelFactory(actContents, nullptr);
 }
 
 QTEST_MAIN(TestFbTextEdit)
