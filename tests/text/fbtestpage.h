@@ -96,7 +96,8 @@ inline bool selectRange(FbTextPage &page, const QString &from, const QString &to
     return true;
 }
 
-// Whether the selection is a caret inside the element with no text before it there.
+// Whether the selection is a caret inside the element with no text before it there
+// (white space between blocks does not count).
 inline bool caretAtStart(const QWebElement &element)
 {
     QWebElement e = element;
@@ -108,7 +109,7 @@ inline bool caretAtStart(const QWebElement &element)
                                    "  if (n !== e && !e.contains(n)) return false;"
                                    "  var r = document.createRange();"
                                    "  r.setStart(e, 0); r.setEnd(n, s.anchorOffset);"
-                                   "  return r.toString() === '';"
+                                   "  return /^\\s*$/.test(r.toString());"
                                    "})(this)"))
             .toBool();
 }
