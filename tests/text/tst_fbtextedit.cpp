@@ -228,6 +228,8 @@ private slots:
     void leavingTextMode();
     void contextMenu();
     void save();
+    void saveCaret_data();
+    void saveCaret();
     void actionsDeletedFirst();
 };
 
@@ -563,6 +565,13 @@ void TestFbTextEdit::notePreview()
                      ->findFirstElement(QStringLiteral("body"))
                      .attribute(QStringLiteral("bgcolor")),
              QStringLiteral("lightyellow"));
+    // A one-pixel black border around the light-yellow note.
+    QTRY_VERIFY(preview->isVisible());
+    const QImage image = preview->grab().toImage();
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(0, image.height() / 2), QColor(Qt::black));
+    QVERIFY(image.pixelColor(1, 1) != QColor(Qt::black));
     // The note is shown, never run.
     QVERIFY(preview->page()->mainFrame()->title() != QLatin1String("ran"));
 
@@ -834,6 +843,38 @@ void TestFbTextEdit::save()
     QVERIFY(w.edit->page()->undoStack()->isClean());
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().toBool(), false);
+}
+
+void TestFbTextEdit::saveCaret_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("selection forwards") << 4 << 9 << "first";
+    QTest::newRow("selection backwards") << 19 << 10 << "paragraph";
+}
+
+// The offsets of the selection in the FB2 text point at the selected text.
+void TestFbTextEdit::saveCaret()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, focus);
+    QFETCH(QString, selected);
+
+    Window w;
+    QVERIFY(w.load());
+    w.eval(QStringLiteral("var t = document.getElementById('first').firstChild;"
+                          "window.getSelection().setBaseAndExtent(t, %1, t, %2);")
+                   .arg(anchor)
+                   .arg(focus));
+    QString text;
+    int anchorOffset = -1;
+    int focusOffset = -1;
+    QVERIFY(w.edit->save(&text, anchorOffset, focusOffset));
+    QVERIFY2(anchorOffset > 0 && focusOffset > 0, qPrintable(text));
+    QCOMPARE(focusOffset - anchorOffset, focus - anchor);
+    QCOMPARE(text.mid(qMin(anchorOffset, focusOffset), selected.size()), selected);
 }
 
 // The main window may delete its actions before the view; closing a panel or unbinding
