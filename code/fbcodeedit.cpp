@@ -124,6 +124,13 @@ void FbCodeEdit::connectActions(QToolBar *tool)
         a->setEnabled(document()->isUndoAvailable());
     if (QAction *a = act(actRedo))
         a->setEnabled(document()->isRedoAvailable());
+    // The text may have been selected while the actions were unbound (the document dock
+    // selects the caret's stretch before it shows this view), and copyAvailable() will
+    // not come again for that selection.
+    for (int key : {actCut, actCopy}) {
+        if (QAction *a = act(key))
+            a->setEnabled(textCursor().hasSelection());
+    }
     for (int key : {actFind, actCheck, actZoomIn, actZoomOut, actZoomReset}) {
         if (QAction *a = act(key))
             a->setEnabled(true);

@@ -392,6 +392,15 @@ void TestFbCodeEdit::bindActions()
     actions[actZoomOut]->trigger();
     QCOMPARE(edit.font().pointSizeF(), 10 / 1.1);
 
+    // A selection made while the actions were unbound counts when they are bound.
+    edit.disconnectActions();
+    edit.selectAll();
+    edit.connectActions(&tool);
+    QVERIFY(actions[actCopy]->isEnabled());
+    QVERIFY(actions[actCut]->isEnabled());
+    edit.moveCursor(QTextCursor::End);
+    QVERIFY(!actions[actCopy]->isEnabled());
+
     // Binding again does not double the connections: one trigger, one step.
     edit.connectActions(&tool);
     actions[actZoomReset]->trigger();
