@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDomDocument>
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -72,6 +73,8 @@ void FbHeadDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         if (row >= 0)
             combo->setCurrentIndex(row);
         combo->setEditText(code);
+        // Typing replaces the code, as in the other in-place editors.
+        combo->lineEdit()->selectAll();
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);

@@ -239,6 +239,8 @@ void TestFbHeadDialogs::genreEditor()
 
     delegate.setEditorData(editor, genre);
     QCOMPARE(combo->currentText(), QStringLiteral("sf_space"));
+    // Typing replaces the old code instead of extending it.
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("sf_space"));
 
     combo->setEditText(typed);
     delegate.setModelData(editor, &model, genre);
