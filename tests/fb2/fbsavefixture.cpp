@@ -18,10 +18,6 @@ QWebView *createView()
 {
     auto view = new QWebView;
     view->setPage(new FbTextPage(view));
-    // Let the page's own first content finish, so later loads are the fixture's.
-    QSignalSpy loaded(view->page(), &QWebPage::loadFinished);
-    if (loaded.isEmpty())
-        loaded.wait(2000);
     return view;
 }
 

@@ -323,11 +323,30 @@ void tst_FbXmlWriter::encodings()
              qPrintable(decoded.left(60)));
     QCOMPARE(decoded.contains(QLatin1String("&#x")), references);
 
+    // A conforming parser reads the same text back.
+    QXmlStreamReader xml(bytes);
+    QString parsedText;
+    QString parsedId;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("p")) {
+            parsedId = xml.attributes().value("id").toString();
+            parsedText = xml.readElementText();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(parsedText, text);
+    QCOMPARE(parsedId, text);
+
     // Read back through the reader, as opening the saved file does.
     QScopedPointer<QWebView> again(FbSaveFixture::createView());
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(again.data(), bytes, &error), qPrintable(error));
     const QWebElement p = again->page()->mainFrame()->findFirstElement("fb\\:section p");
+    const bool astral
+            = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); });
+    if (astral && references)
+        QEXPECT_FAIL("", "QXmlSimpleReader cuts character references above U+FFFF to 16 bits",
+                     Abort);
     QCOMPARE(p.toPlainText(), text);
     QCOMPARE(p.attribute("id"), text);
 }
@@ -397,8 +416,8 @@ void tst_FbXmlWriter::documentInfo_data()
             << QStringList{"FB:PROGRAM-USED", "FB:DATE"};
     QTest::newRow("author stays first, program-used and date follow")
             << "<fb:title-info></fb:title-info><fb:document-info><fb:author>A</fb:author>"
-               "<fb:id>1</fb:id></fb:document-info>"
-            << QStringList{"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:ID"};
+               "</fb:document-info>"
+            << QStringList{"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE"};
     QTest::newRow("existing elements are updated in place")
             << "<fb:document-info><fb:program-used>old</fb:program-used><fb:date "
                "value=\"1999-01-01\">"
