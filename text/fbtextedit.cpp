@@ -7,6 +7,7 @@
 #include "fbsavehandler.h"
 #include "fbtextaction.h"
 #include "fbtextelement.h"
+#include "fbtextfinddlg.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
@@ -451,8 +452,8 @@ void FbTextEdit::insertNote()
 
 void FbTextEdit::find()
 {
-    if (const DialogRunner run = dialogRunners().value(actFind))
-        run(this);
+    FbTextFindDlg dialog(this);
+    dialog.exec();
 }
 
 void FbTextEdit::insertLink()

@@ -231,6 +231,7 @@ private slots:
     void saveCaret_data();
     void saveCaret();
     void actionsDeletedFirst();
+    void findDialog();
 };
 
 void TestFbTextEdit::binding_data()
@@ -897,6 +898,30 @@ void TestFbTextEdit::actionsDeletedFirst()
     w.edit->connectActions(w.tool);
     QVERIFY(w.edit->act(actZoomIn)->isEnabled());
     FbTextEdit::setPanelFactory(actContents, nullptr);
+}
+
+// Find opens the text find dialog over the view, modally.
+void TestFbTextEdit::findDialog()
+{
+    Window w;
+    QVERIFY(w.load());
+    w.window.show();
+    w.edit->connectActions(w.tool);
+    QString found;
+    QTimer *timer = new QTimer(w.edit);
+    connect(timer, &QTimer::timeout, timer, [&found, timer]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        found = QString::fromLatin1(modal->metaObject()->className());
+        if (modal->parentWidget())
+            found += QLatin1Char(' ') + modal->parentWidget()->metaObject()->className();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    timer->start(10);
+    w.edit->act(actFind)->trigger();
+    QCOMPARE(found, QStringLiteral("FbTextFindDlg FbTextEdit"));
 }
 
 QTEST_MAIN(TestFbTextEdit)
