@@ -1,0 +1,450 @@
+#include "fbtestpage.h"
+#include "fbtextpage.h"
+
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace FbTestPage;
+
+// The structure edits of the text page: each one is a single undo macro named after
+// the edit; undo gives back exactly the markup before it and redo the markup after it.
+class TestFbTextStructure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void insert_data();
+    void insert();
+    void createBlock_data();
+    void createBlock();
+    void deleteSection_data();
+    void deleteSection();
+    void appendToElement();
+    void nothingWithoutScripts();
+
+private:
+    // Checks the single macro pushed by an edit and that undo/redo restore exactly.
+    void checkUndo(FbTextPage &page, int count, const QString &before, const QString &text);
+};
+
+namespace {
+
+void run(FbTextPage &page, const QString &operation)
+{
+    QVERIFY2(QMetaObject::invokeMethod(&page, operation.toLatin1().constData()),
+             qPrintable(operation));
+}
+
+} // namespace
+
+void TestFbTextStructure::checkUndo(FbTextPage &page, int count, const QString &before,
+                                    const QString &text)
+{
+    QUndoStack *stack = page.undoStack();
+    QCOMPARE(stack->count(), count + 1);
+    QCOMPARE(stack->undoText(), text);
+    QCOMPARE(stack->command(count)->childCount(), 1);
+    const QString after = page.body().toOuterXml();
+    stack->undo();
+    QCOMPARE(page.body().toOuterXml(), before);
+    stack->redo();
+    QCOMPARE(page.body().toOuterXml(), after);
+    stack->undo();
+    QCOMPARE(page.body().toOuterXml(), before);
+    stack->redo();
+    QCOMPARE(page.body().toOuterXml(), after);
+}
+
+void TestFbTextStructure::insert_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected"); // body shape afterwards, empty: no change
+    QTest::addColumn<QString>("text"); // undo text
+    QTest::addColumn<QString>("inserted"); // selector of the new element
+
+    const QString newSection = "section(title(p(br)),p(br))";
+
+    QTest::newRow("section: nested section gets it at its end")
+            << "<fb:body><fb:section id='a'><fb:title><p>A</p></fb:title><fb:section id='n'>"
+               "<p id='c'>c</p></fb:section></fb:section></fb:body>"
+            << "#c"
+            << "insertSection"
+            << "body(section#a(title(p),section#n(p#c," + newSection + ")))"
+            << "Append section"
+            << "#n > fb\\:section";
+    QTest::newRow("section: caret in a body title appends to the body")
+            << "<fb:body id='b'><fb:title><p id='t'>B</p></fb:title><fb:section><p>s</p>"
+               "</fb:section></fb:body>"
+            << "#t"
+            << "insertSection"
+            << "body#b(title(p#t),section(p)," + newSection + ")"
+            << "Append section"
+            << "#b > fb\\:section:last-child";
+    QTest::newRow("title: section has one, the body gets it")
+            << "<fb:body id='b'><fb:section id='s'><fb:title><p>T</p></fb:title><p id='c'>c</p>"
+               "</fb:section></fb:body>"
+            << "#c"
+            << "insertTitle"
+            << "body#b(title(p(br)),section#s(title(p),p#c))"
+            << "Insert title"
+            << "#b > fb\\:title";
+    QTest::newRow("title: section without one gets it first")
+            << "<fb:body><fb:title><p>B</p></fb:title><fb:section id='s'><p id='c'>c</p>"
+               "</fb:section></fb:body>"
+            << "#c"
+            << "insertTitle"
+            << "body(title(p),section#s(title(p(br)),p#c))"
+            << "Insert title"
+            << "#s > fb\\:title";
+    QTest::newRow("title: everything has one, nothing changes")
+            << "<fb:body><fb:title><p>B</p></fb:title><fb:section><fb:title><p>T</p></fb:title>"
+               "<p id='c'>c</p></fb:section></fb:body>"
+            << "#c"
+            << "insertTitle"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("subtitle: caret in the title, after it")
+            << "<fb:body><fb:section id='s'><fb:title><p id='t'>T</p></fb:title><p>1</p><p>2</p>"
+               "</fb:section></fb:body>"
+            << "#t"
+            << "insertSubtitle"
+            << "body(section#s(title(p#t),subtitle(p(br)),p,p))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in the third paragraph, before it")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p>1</p><p>2</p>"
+               "<p id='c'>3</p></fb:section></fb:body>"
+            << "#c"
+            << "insertSubtitle"
+            << "body(section#s(title(p),p,p,subtitle(p(br)),p#c))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in a verse, before the poem")
+            << "<fb:body><fb:section id='s'><p>1</p><fb:poem><fb:stanza><p id='v'>v</p>"
+               "</fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertSubtitle"
+            << "body(section#s(p,subtitle(p(br)),poem(stanza(p#v))))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: no section, nothing changes")
+            << "<fb:body><fb:title><p id='t'>B</p></fb:title></fb:body>"
+            << "#t"
+            << "insertSubtitle"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("poem: before the paragraph")
+            << "<fb:body><fb:section id='s'><p>1</p><p id='c'>2</p></fb:section></fb:body>"
+            << "#c"
+            << "insertPoem"
+            << "body(section#s(p,poem(stanza(p(br))),p#c))"
+            << "Insert poem"
+            << "#s > fb\\:poem";
+    QTest::newRow("poem: caret in the title, after it")
+            << "<fb:body><fb:section id='s'><fb:title><p id='t'>T</p></fb:title></fb:section>"
+               "</fb:body>"
+            << "#t"
+            << "insertPoem"
+            << "body(section#s(title(p#t),poem(stanza(p(br)))))"
+            << "Insert poem"
+            << "#s > fb\\:poem";
+    QTest::newRow("stanza: after the stanza at the caret")
+            << "<fb:body><fb:section><fb:poem id='p'><fb:stanza id='st'><p id='v'>v</p>"
+               "</fb:stanza><fb:stanza><p>w</p></fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertStanza"
+            << "body(section(poem#p(stanza#st(p#v),stanza(p(br)),stanza(p))))"
+            << "Append stanza"
+            << "#st + fb\\:stanza";
+    QTest::newRow("stanza: outside any stanza, nothing changes")
+            << "<fb:body><fb:section><p id='c'>c</p></fb:section></fb:body>"
+            << "#c"
+            << "insertStanza"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("epigraph: between the paragraphs and the subsection")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='a'>a</p>"
+               "<p>b</p><fb:section><p>x</p></fb:section></fb:section></fb:body>"
+            << "#a"
+            << "insertEpigraph"
+            << "body(section#s(title(p),p#a,p,epigraph(p(br)),section(p)))"
+            << "Insert epigraph"
+            << "#s > fb\\:epigraph";
+    QTest::newRow("epigraph: caret in a verse goes to the poem")
+            << "<fb:body><fb:section><fb:poem id='p'><fb:title><p>P</p></fb:title><fb:stanza>"
+               "<p id='v'>v</p></fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertEpigraph"
+            << "body(section(poem#p(title(p),epigraph(p(br)),stanza(p#v))))"
+            << "Insert epigraph"
+            << "#p > fb\\:epigraph";
+    QTest::newRow("epigraph: caret in the body title goes to the body")
+            << "<fb:body id='b'><fb:title><p id='t'>B</p></fb:title><fb:section><p>s</p>"
+               "</fb:section></fb:body>"
+            << "#t"
+            << "insertEpigraph"
+            << "body#b(title(p#t),epigraph(p(br)),section(p))"
+            << "Insert epigraph"
+            << "#b > fb\\:epigraph";
+    QTest::newRow("body: appended after the last body")
+            << "<fb:body><fb:section><p id='c'>c</p></fb:section></fb:body>"
+            << "#c"
+            << "insertBody"
+            << "body(section(p#c)),body(title(p(br))," + newSection + ")"
+            << "Append body"
+            << "body > fb\\:body:last-child";
+    const QString plain = "<fb:body><fb:section><p id='c'>c</p></fb:section></fb:body>";
+    QTest::newRow("annotation: nothing") << plain << "#c"
+                                         << "insertAnnot"
+                                         << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("author: nothing") << plain << "#c"
+                                     << "insertAuthor"
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("date: nothing") << plain << "#c"
+                                   << "insertDate"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("text: nothing") << plain << "#c"
+                                   << "insertText"
+                                   << ""
+                                   << ""
+                                   << "";
+}
+
+void TestFbTextStructure::insert()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, caret);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    FbTextPage page;
+    QVERIFY(load(page, body));
+    QVERIFY(placeCaret(page, caret, 1));
+    const QString before = page.body().toOuterXml();
+    const int count = page.undoStack()->count();
+    run(page, operation);
+    if (expected.isEmpty()) {
+        QCOMPARE(page.body().toOuterXml(), before);
+        QCOMPARE(page.undoStack()->count(), count);
+        return;
+    }
+    QCOMPARE(bodyShape(page), expected);
+    const QWebElement element = page.doc().findFirst(inserted);
+    QVERIFY(!element.isNull());
+    QCOMPARE(element.toPlainText().trimmed(), QString());
+    QVERIFY(caretAtStart(element));
+    checkUndo(page, count, before, text);
+}
+
+void TestFbTextStructure::createBlock_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("text");
+
+    const QString five = "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='p1'>1</p>"
+                         "<p id='p2'>2</p><p id='p3'>3</p><p id='p4'>4</p><p id='p5'>5</p>"
+                         "</fb:section></fb:body>";
+    QTest::newRow("title not at the start becomes a subtitle")
+            << five << "#p1"
+            << "#p3"
+            << "createTitle"
+            << "body(section#s(title(p),subtitle(p#p1,p#p2,p#p3),p#p4,p#p5))"
+            << "Create <subtitle>";
+    QTest::newRow("title from the first child")
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p><p id='p2'>2</p><p id='p3'>3</p>"
+               "</fb:section></fb:body>"
+            << "#p1"
+            << "#p2"
+            << "createTitle"
+            << "body(section#s(title(p#p1,p#p2),p#p3))"
+            << "Create <title>";
+    QTest::newRow("section from children two to five")
+            << five << "#p2"
+            << "#p5"
+            << "createSection"
+            << "body(section#s(title(p),p#p1,section(p#p2,p#p3,p#p4,p#p5)))"
+            << "Create <section>";
+    QTest::newRow("section of one paragraph")
+            << five << "#p4"
+            << "#p4"
+            << "createSection"
+            << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),p#p5))"
+            << "Create <section>";
+    QTest::newRow("section around two sections of a body")
+            << "<fb:body id='b'><fb:section id='a'><p id='x'>x</p></fb:section>"
+               "<fb:section id='c'><p id='y'>y</p></fb:section></fb:body>"
+            << "#x"
+            << "#y"
+            << "createSection"
+            << "body#b(section(section#a(p#x),section#c(p#y)))"
+            << "Create <section>";
+    QTest::newRow("selection outside any body: nothing")
+            << "<p id='d'>d</p><p id='e'>e</p><fb:body><fb:section><p>s</p></fb:section></fb:body>"
+            << "#d"
+            << "#e"
+            << "createSection"
+            << ""
+            << "";
+}
+
+void TestFbTextStructure::createBlock()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    QFETCH(QString, text);
+    FbTextPage page;
+    QVERIFY(load(page, body));
+    QVERIFY(selectRange(page, from, to));
+    const QString before = page.body().toOuterXml();
+    const int count = page.undoStack()->count();
+    run(page, operation);
+    if (expected.isEmpty()) {
+        QCOMPARE(page.body().toOuterXml(), before);
+        QCOMPARE(page.undoStack()->count(), count);
+        return;
+    }
+    QCOMPARE(bodyShape(page), expected);
+    // The caret stands just before the first wrapped child, inside the new element.
+    QVERIFY(caretAtStart(page.doc().findFirst(from).parent()));
+    checkUndo(page, count, before, text);
+}
+
+void TestFbTextStructure::deleteSection_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("first"); // where the caret lands afterwards
+
+    const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
+                        "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title><p id='x'>x</p>"
+                        "</fb:section><fb:section id='b'><fb:title><p id='tb'>B</p></fb:title>"
+                        "<p id='y'>y</p></fb:section></fb:section></fb:body>";
+    QTest::newRow("second of two subsections, its title becomes a subtitle")
+            << two << "#y"
+            << "body(section#p(title(p),section#a(title(p#ta),p#x),title.subtitle(p#tb),p#y))"
+            << "#tb";
+    QTest::newRow("subsection after the title: its title becomes a subtitle")
+            << two << "#x"
+            << "body(section#p(title(p),title.subtitle(p#ta),p#x,section#b(title(p#tb),p#y)))"
+            << "#ta";
+    QTest::newRow("first child keeps its title")
+            << "<fb:body><fb:section id='p'><fb:section id='a'><fb:title><p id='ta'>A</p>"
+               "</fb:title><p id='x'>x</p></fb:section><p>after</p></fb:section></fb:body>"
+            << "#x"
+            << "body(section#p(title(p#ta),p#x,p))"
+            << "#ta";
+    QTest::newRow("first child without a title")
+            << "<fb:body><fb:section id='p'><fb:section id='a'><p id='x'>x</p><p>z</p>"
+               "</fb:section><p>after</p></fb:section></fb:body>"
+            << "#x"
+            << "body(section#p(p#x,p,p))"
+            << "#x";
+    QTest::newRow("caret in a nested title")
+            << two << "#tb"
+            << "body(section#p(title(p),section#a(title(p#ta),p#x),title.subtitle(p#tb),p#y))"
+            << "#tb";
+    QTest::newRow("top-level section stays") << "<fb:body><fb:section><p id='x'>x</p></fb:section>"
+                                                "</fb:body>"
+                                             << "#x"
+                                             << ""
+                                             << "";
+    QTest::newRow("no section at the caret")
+            << "<fb:body><fb:title><p id='t'>T</p></fb:title><fb:section><p>s</p></fb:section>"
+               "</fb:body>"
+            << "#t"
+            << ""
+            << "";
+}
+
+void TestFbTextStructure::deleteSection()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, caret);
+    QFETCH(QString, expected);
+    QFETCH(QString, first);
+    FbTextPage page;
+    QVERIFY(load(page, body));
+    QVERIFY(placeCaret(page, caret, 1));
+    const QString before = page.body().toOuterXml();
+    const int count = page.undoStack()->count();
+    page.deleteSection();
+    if (expected.isEmpty()) {
+        QCOMPARE(page.body().toOuterXml(), before);
+        QCOMPARE(page.undoStack()->count(), count);
+        return;
+    }
+    QCOMPARE(bodyShape(page), expected);
+    QVERIFY(caretAtStart(page.doc().findFirst(first)));
+    checkUndo(page, count, before, "Remove section");
+}
+
+void TestFbTextStructure::appendToElement()
+{
+    FbTextPage page;
+    QVERIFY(load(page, "<fb:body id='b'><fb:section id='s'><p>a</p></fb:section></fb:body>"));
+    const int count = page.undoStack()->count();
+
+    const QString before = page.body().toOuterXml();
+    const FbTextElement section = page.appendSection(page.doc().findFirst("#s"));
+    QCOMPARE(shape(section), QString("section(title(p(br)),p(br))"));
+    QCOMPARE(section.parent().attribute("id"), QString("s"));
+    QVERIFY(caretAtStart(section));
+    checkUndo(page, count, before, "Append section");
+
+    const QString withSection = page.body().toOuterXml();
+    const FbTextElement title = page.appendTitle(page.doc().findFirst("#b"));
+    QCOMPARE(shape(title), QString("title(p(br))"));
+    QCOMPARE(title.index(), 0);
+    checkUndo(page, count + 1, withSection, "Insert title");
+
+    // A paragraph for the caret, not undoable.
+    const FbTextElement text = page.appendText(page.doc().findFirst("#s"));
+    QCOMPARE(shape(text), QString("p(br)"));
+    QVERIFY(text.nextSibling().isNull());
+    QCOMPARE(text.parent().attribute("id"), QString("s"));
+    QCOMPARE(page.undoStack()->count(), count + 2);
+
+    QVERIFY(page.appendSection(QWebElement()).isNull());
+    QCOMPARE(page.undoStack()->count(), count + 2);
+}
+
+void TestFbTextStructure::nothingWithoutScripts()
+{
+    // The empty document of a new page has no location script: no edit finds a place.
+    const QStringList operations
+            = {"insertSection",  "insertTitle",   "insertSubtitle", "insertPoem",   "insertStanza",
+               "insertEpigraph", "createSection", "createTitle",    "deleteSection"};
+    for (const QString &operation : operations) {
+        FbTextPage page;
+        page.body().findFirst("p").evaluateJavaScript(
+                "var r = document.createRange(); r.selectNodeContents(this);"
+                "getSelection().removeAllRanges(); getSelection().addRange(r);");
+        const QString before = page.body().toOuterXml();
+        run(page, operation);
+        QVERIFY2(page.body().toOuterXml() == before, qPrintable(operation));
+        QVERIFY2(page.undoStack()->count() == 0, qPrintable(operation));
+    }
+}
+
+QTEST_MAIN(TestFbTextStructure)
+#include "tst_fbtextstructure.moc"
