@@ -1,0 +1,407 @@
+#include "fbcodeedit.h"
+#include "fbheadedit.h"
+#include "fbmaindock.h"
+#include "fbtestsupport.h"
+#include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QBuffer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QWebFrame>
+#include <QtTest>
+
+namespace {
+
+const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">\n"
+                       "<description><title-info><genre>prose</genre><book-title>Fixture</"
+                       "book-title><lang>en</lang></title-info></description>\n"
+                       "<body><section><p>First paragraph with a marker word.</p><p>Second "
+                       "one.</p></section></body>\n"
+                       "</FictionBook>\n";
+
+} // namespace
+
+// The dock inside a bare main window, as a window would hold it, with two menus and
+// the mode actions registered.
+class DockHarness
+{
+public:
+    DockHarness()
+        : dock(new FbMainDock(&window))
+        , insert(new QMenu(QStringLiteral("Insert"), &window))
+        , format(new QMenu(QStringLiteral("Format"), &window))
+        , toolbar(window.addToolBar(QStringLiteral("Edit")))
+    {
+        window.setCentralWidget(dock);
+        dock->addMenu(insert);
+        dock->addMenu(format);
+        dock->setToolbar(toolbar);
+        for (int mode : {FbMainDock::ModeText, FbMainDock::ModeHead, FbMainDock::ModeXml}) {
+            auto *action = new FbModeAction(dock, mode, QIcon(), QString::number(mode));
+            group.addAction(action);
+            modes.append(action);
+            dock->addModeAction(mode, action);
+        }
+        dock->setMode(FbMainDock::ModeText);
+        window.resize(600, 400);
+        window.show();
+    }
+
+    QWebFrame *frame() const { return dock->textEdit()->page()->mainFrame(); }
+    bool waitForText(const QString &text)
+    {
+        return QTest::qWaitFor([&] { return frame()->toPlainText().contains(text); }, 10000);
+    }
+    bool loadFixture(QTemporaryDir &dir, const QByteArray &content = fixture)
+    {
+        QFile file(dir.filePath(QStringLiteral("book.fb2")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return false;
+        file.close();
+        return dock->load(file.fileName());
+    }
+
+    QMainWindow window;
+    FbMainDock *dock;
+    QMenu *insert;
+    QMenu *format;
+    QToolBar *toolbar;
+    QActionGroup group{nullptr};
+    QList<QAction *> modes;
+};
+
+class TestFbMainDock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stack();
+    void setMode_data();
+    void setMode();
+    void sameModeChangesNothing();
+    void textToXmlCarriesSelection();
+    void xmlBackToPage_data();
+    void xmlBackToPage();
+    void xmlSyntaxErrorReturns();
+    void badFileShowsItsOwnText();
+    void modificationCarriedOver();
+    void unreadableFile();
+    void saveFromText();
+    void failedSaveKeepsModified();
+    void saveCommitsFile();
+    void saveFromXml_data();
+    void saveFromXml();
+    void declaredCodec_data();
+    void declaredCodec();
+    void unencodableCharacters_data();
+    void unencodableCharacters();
+};
+
+void TestFbMainDock::stack()
+{
+    DockHarness h;
+    QCOMPARE(h.dock->count(), 3);
+    QCOMPARE(h.dock->widget(0), h.dock->textEdit()->parentWidget());
+    QCOMPARE(h.dock->widget(1), static_cast<QWidget *>(h.dock->headEdit()));
+    QCOMPARE(h.dock->widget(2), static_cast<QWidget *>(h.dock->codeEdit()));
+    QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::setMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("text") << int(FbMainDock::ModeText);
+    QTest::newRow("head") << int(FbMainDock::ModeHead);
+    QTest::newRow("xml") << int(FbMainDock::ModeXml);
+}
+
+void TestFbMainDock::setMode()
+{
+    QFETCH(int, mode);
+    DockHarness h;
+    h.dock->setMode(mode == FbMainDock::ModeXml ? FbMainDock::ModeHead : FbMainDock::ModeXml);
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    h.dock->setMode(mode);
+    QCOMPARE(h.dock->mode(), mode);
+    QCOMPARE(h.dock->currentIndex(), mode);
+    QCOMPARE(h.insert->isEnabled(), mode == FbMainDock::ModeText);
+    QCOMPARE(h.format->isEnabled(), mode == FbMainDock::ModeText);
+    for (int i = 0; i < h.modes.size(); ++i)
+        QCOMPARE(h.modes.at(i)->isChecked(), i == mode);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toString(), QString());
+}
+
+void TestFbMainDock::sameModeChangesNothing()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    h.modes.at(FbMainDock::ModeText)->trigger();
+    QCOMPARE(status.count(), 0);
+    QVERIFY(h.dock->codeEdit()->toPlainText().isEmpty());
+    QVERIFY(h.modes.at(FbMainDock::ModeText)->isChecked());
+}
+
+void TestFbMainDock::textToXmlCarriesSelection()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    QVERIFY(h.dock->textEdit()->page()->findText(QStringLiteral("marker")));
+    h.modes.at(FbMainDock::ModeXml)->trigger();
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+    const QString xml = h.dock->codeEdit()->toPlainText();
+    QVERIFY2(xml.contains(QLatin1String("<p>First paragraph with a marker word.</p>")),
+             qPrintable(xml));
+    QCOMPARE(h.dock->codeEdit()->textCursor().selectedText(), QStringLiteral("marker"));
+}
+
+void TestFbMainDock::xmlBackToPage_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::newRow("to the text view") << int(FbMainDock::ModeText);
+    QTest::newRow("to the description view also reads") << int(FbMainDock::ModeHead);
+}
+
+void TestFbMainDock::xmlBackToPage()
+{
+    QFETCH(int, target);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QString xml = h.dock->codeEdit()->toPlainText();
+    xml.replace(QStringLiteral("Second one."), QStringLiteral("Edited as XML."));
+    h.dock->codeEdit()->setPlainText(xml);
+    h.dock->switchMode(target);
+    QCOMPARE(h.dock->mode(), target);
+    QVERIFY(h.waitForText(QStringLiteral("Edited as XML.")));
+    QVERIFY(!h.frame()->toPlainText().contains(QStringLiteral("Second one.")));
+    QCOMPARE(h.dock->mode(), target);
+}
+
+void TestFbMainDock::xmlSyntaxErrorReturns()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    const QString broken = QString::fromUtf8(fixture).replace(QStringLiteral("<p>Second one.</p>"),
+                                                              QStringLiteral("<p>Second one.</b>"));
+    h.dock->codeEdit()->setPlainText(broken);
+    h.dock->switchMode(FbMainDock::ModeText);
+    QTRY_COMPARE_WITH_TIMEOUT(h.dock->mode(), int(FbMainDock::ModeXml), 10000);
+    // The mismatched tag is on the fourth line.
+    QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
+    QCOMPARE(h.dock->codeEdit()->toPlainText(), broken);
+    QVERIFY(h.frame()->toPlainText().contains(QStringLiteral("Second one.")));
+    QVERIFY(h.modes.at(FbMainDock::ModeXml)->isChecked());
+}
+
+void TestFbMainDock::badFileShowsItsOwnText()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    const QByteArray broken = QByteArray(fixture).replace("</section>", "</sectio>");
+    QVERIFY(h.loadFixture(dir, broken));
+    QTRY_COMPARE_WITH_TIMEOUT(h.dock->mode(), int(FbMainDock::ModeXml), 10000);
+    QCOMPARE(h.dock->codeEdit()->toPlainText(), QString::fromUtf8(broken));
+    QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
+    QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::modificationCarriedOver()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    QSignalSpy changed(h.dock, &FbMainDock::modificationChanged);
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    QVERIFY(h.dock->isModified());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toBool(), true);
+    h.dock->switchMode(FbMainDock::ModeHead);
+    QVERIFY(h.dock->isModified());
+    h.dock->switchMode(FbMainDock::ModeXml);
+    // The XML view's own text is unchanged, yet the document is still modified.
+    QVERIFY(!h.dock->codeEdit()->document()->isModified());
+    QVERIFY(h.dock->isModified());
+    h.dock->switchMode(FbMainDock::ModeText);
+    QVERIFY(h.dock->isModified());
+}
+
+void TestFbMainDock::unreadableFile()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QTest::ignoreMessage(
+            QtCriticalMsg,
+            QRegularExpression(QStringLiteral("^Cannot read file .*missing\\.fb2: .+\\.$")));
+    QVERIFY(!h.dock->load(dir.filePath(QStringLiteral("missing.fb2"))));
+    h.dock->setMode(FbMainDock::ModeXml);
+    h.dock->codeEdit()->setPlainText(QStringLiteral("kept"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Cannot read file")));
+    QVERIFY(!h.dock->load(dir.path()));
+    QCOMPARE(h.dock->codeEdit()->toPlainText(), QStringLiteral("kept"));
+}
+
+void TestFbMainDock::saveFromText()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&buffer, QString()));
+    QVERIFY(buffer.data().contains("<p>First paragraph with a marker word.</p>"));
+    QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::failedSaveKeepsModified()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    QSignalSpy changed(h.dock, &FbMainDock::modificationChanged);
+    QBuffer readOnly;
+    QVERIFY(readOnly.open(QIODevice::ReadOnly));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    QVERIFY(!h.dock->save(&readOnly, QString()));
+    QVERIFY(h.dock->isModified());
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toBool(), true);
+
+    // The same from the XML view.
+    h.dock->switchMode(FbMainDock::ModeXml);
+    h.dock->codeEdit()->insertPlainText(QStringLiteral(" "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    QVERIFY(!h.dock->save(&readOnly, QString()));
+    QVERIFY(h.dock->isModified());
+    QVERIFY(h.dock->codeEdit()->document()->isModified());
+}
+
+void TestFbMainDock::saveCommitsFile()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    const QString path = dir.filePath(QStringLiteral("out.fb2"));
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&file, QString()));
+    QVERIFY(FbTest::readFile(path).contains("marker word"));
+}
+
+void TestFbMainDock::saveFromXml_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("no declaration is UTF-8") << "" << QByteArray("UTF-8");
+    QTest::newRow("declared windows-1251") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                           << QByteArray("windows-1251");
+    QTest::newRow("declared KOI8-R in single quotes") << "<?xml version='1.0' encoding='koi8-r'?>\n"
+                                                      << QByteArray("KOI8-R");
+    QTest::newRow("unknown encoding falls back to UTF-8")
+            << "<?xml version=\"1.0\" encoding=\"x-no-such-codec\"?>\n"
+            << QByteArray("UTF-8");
+    QTest::newRow("declared UTF-16") << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                     << QByteArray("UTF-16");
+}
+
+void TestFbMainDock::saveFromXml()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QByteArray, codec);
+    DockHarness h;
+    h.dock->setMode(FbMainDock::ModeXml);
+    const QString text = declaration
+            + QStringLiteral("<FictionBook><body><section><p>Книга, текст</p></section></body>"
+                             "</FictionBook>\n");
+    h.dock->codeEdit()->setPlainText(text);
+    h.dock->codeEdit()->document()->setModified(true);
+    QVERIFY(h.dock->isModified());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&buffer, QStringLiteral("ISO-8859-1")));
+    QTextCodec *expected = QTextCodec::codecForName(codec);
+    QVERIFY(expected);
+    QCOMPARE(expected->toUnicode(buffer.data()), text);
+    QVERIFY(!h.dock->isModified());
+    QVERIFY(!h.dock->codeEdit()->document()->isModified());
+}
+
+void TestFbMainDock::declaredCodec_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("empty text") << "" << QByteArray("UTF-8");
+    QTest::newRow("declaration without encoding")
+            << "<?xml version=\"1.0\"?><a/>" << QByteArray("UTF-8");
+    QTest::newRow("byte-order mark before the declaration")
+            << QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"windows-1251\"?>")
+            << QByteArray("windows-1251");
+    QTest::newRow("encoding named later in the text does not count")
+            << "<a encoding=\"koi8-r\"/>" << QByteArray("UTF-8");
+    QTest::newRow("declaration not at the start does not count")
+            << " <?xml version=\"1.0\" encoding=\"koi8-r\"?>" << QByteArray("UTF-8");
+    QTest::newRow("spaces around the equals sign")
+            << "<?xml version=\"1.0\" encoding = \"ISO-8859-1\" ?>" << QByteArray("ISO-8859-1");
+    QTest::newRow("unknown name") << "<?xml version=\"1.0\" encoding=\"utf-9\"?>"
+                                  << QByteArray("UTF-8");
+}
+
+void TestFbMainDock::declaredCodec()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, codec);
+    QTextCodec *found = FbMainDock::declaredCodec(text);
+    QVERIFY(found);
+    QCOMPARE(found->name(), QTextCodec::codecForName(codec)->name());
+}
+
+void TestFbMainDock::unencodableCharacters_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("euro sign in KOI8-R") << QByteArray("KOI8-R") << QStringLiteral("<p>5 €</p>")
+                                         << QByteArray("<p>5 &#8364;</p>");
+    QTest::newRow("character beyond the BMP in windows-1251")
+            << QByteArray("windows-1251") << QStringLiteral("<p>\U0001F600</p>")
+            << QByteArray("<p>&#128512;</p>");
+    QTest::newRow("encodable text stays as it is")
+            << QByteArray("ISO-8859-1") << QStringLiteral("<p>café</p>")
+            << QByteArray("<p>caf\xe9</p>");
+}
+
+void TestFbMainDock::unencodableCharacters()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(FbMainDock::encodeXml(text, QTextCodec::codecForName(codec)), bytes);
+}
+
+QTEST_MAIN(TestFbMainDock)
+#include "tst_fbmaindock.moc"

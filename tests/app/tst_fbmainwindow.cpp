@@ -1,0 +1,732 @@
+#include "fbactions.h"
+#include "fbapplication.h"
+#include "fbcodeedit.h"
+#include "fblogdock.h"
+#include "fbmaindock.h"
+#include "fbmainwindow.h"
+#include "fbsetupdlg.h"
+#include "fbtestsupport.h"
+#include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                       "xmlns:l=\"http://www.w3.org/1999/xlink\">\n"
+                       "<description><title-info><genre>prose</genre><author><first-name>Anna</"
+                       "first-name><last-name>Test</last-name></author><book-title>Fixture</"
+                       "book-title><lang>en</lang></title-info></description>\n"
+                       "<body><section><p>First paragraph with a marker word.</p><p>Second "
+                       "one.</p></section></body>\n"
+                       "</FictionBook>\n";
+
+// Answers the next modal dialog, once it is up, by calling `answer` with it.
+void answerNextModal(std::function<void(QWidget *)> answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+// Clicks the message box button of that role and remembers the box's text.
+void answerMessageBox(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    answerNextModal([button, text](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        if (text)
+            *text = box->text();
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+}
+
+// Types a file name into the next file dialog and accepts it.
+void answerFileDialog(const QString &path)
+{
+    answerNextModal([path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+FbMainDock *dockOf(FbMainWindow *window)
+{
+    return window->findChild<FbMainDock *>();
+}
+
+QString pageText(FbMainWindow *window)
+{
+    return dockOf(window)->textEdit()->page()->mainFrame()->toPlainText();
+}
+
+QAction *menuAction(FbMainWindow *window, const QString &menuTitle, const QString &text)
+{
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (menu->text() != menuTitle || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+int windowCount()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FbMainWindow *>(widget))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestFbMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void untitledNames();
+    void titleFollowsModification();
+    void windowForFile();
+    void unreadableFile_data();
+    void unreadableFile();
+    void settingsKeptAcrossWindows();
+    void closePrompt_data();
+    void closePrompt();
+    void closeSaveCancelledKeepsWindow();
+    void saveWritesBack();
+    void saveAsFromUntitled();
+    void failedSaveIsReported();
+    void openIntoUntitledWindow();
+    void openFileShownElsewhere();
+    void openFromChangedWindow();
+    void newWindowOffset();
+    void logPanel();
+    void parseProblemsGoToLog_data();
+    void parseProblemsGoToLog();
+    void statusText();
+    void menusAndToolbars();
+    void modeMenus_data();
+    void modeMenus();
+    void registeredActions_data();
+    void registeredActions();
+    void aboutAndSettings();
+
+private:
+    QString writeFixture(const QString &name, const QByteArray &content = fixture);
+    FbMainWindow *openWindow(const QString &fileName, const QString &expectedText);
+    void closeAll();
+
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QString TestFbMainWindow::writeFixture(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+FbMainWindow *TestFbMainWindow::openWindow(const QString &fileName, const QString &expectedText)
+{
+    auto *window = new FbMainWindow(fileName);
+    window->show();
+    if (!QTest::qWaitFor([&] { return pageText(window).contains(expectedText); }, 10000))
+        qWarning("the document did not load");
+    return window;
+}
+
+void TestFbMainWindow::closeAll()
+{
+    QList<QPointer<FbMainWindow>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<FbMainWindow *>(widget))
+            windows.append(window);
+    }
+    for (const QPointer<FbMainWindow> &window : qAsConst(windows))
+        delete window.data();
+}
+
+void TestFbMainWindow::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    QSettings().clear();
+}
+
+void TestFbMainWindow::cleanup()
+{
+    closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestFbMainWindow::untitledNames()
+{
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    QVERIFY(first->isUntitled());
+    QVERIFY(second->isUntitled());
+    const QRegularExpression pattern(QStringLiteral("^book(\\d+)\\.fb2$"));
+    const QRegularExpressionMatch a = pattern.match(first->fileName());
+    const QRegularExpressionMatch b = pattern.match(second->fileName());
+    QVERIFY2(a.hasMatch(), qPrintable(first->fileName()));
+    QVERIFY2(b.hasMatch(), qPrintable(second->fileName()));
+    QCOMPARE(b.captured(1).toInt(), a.captured(1).toInt() + 1);
+    QCOMPARE(first->windowTitle(), first->fileName() + QStringLiteral(" - Quillfold 0.0.8"));
+    QVERIFY(!first->isWindowModified());
+}
+
+void TestFbMainWindow::titleFollowsModification()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QUndoStack *stack = dockOf(window)->textEdit()->page()->undoStack();
+    stack->push(new QUndoCommand(QStringLiteral("an edit")));
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(window->windowTitle(), window->fileName() + QStringLiteral("[*] - Quillfold 0.0.8"));
+    stack->undo();
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(window->windowTitle(), window->fileName() + QStringLiteral(" - Quillfold 0.0.8"));
+}
+
+void TestFbMainWindow::windowForFile()
+{
+    const QString path = writeFixture(QStringLiteral("fixture.fb2"));
+    QVERIFY(QFile::link(path, m_dir->filePath(QStringLiteral("link.fb2"))));
+    FbMainWindow *window = openWindow(m_dir->filePath(QStringLiteral("link.fb2")),
+                                      QStringLiteral("marker word"));
+    QVERIFY(!window->isUntitled());
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QCOMPARE(window->windowTitle(), QStringLiteral("fixture.fb2 - Quillfold 0.0.8"));
+    QCOMPARE(window->windowFilePath(), QFileInfo(path).canonicalFilePath());
+}
+
+void TestFbMainWindow::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("missing file") << "missing.fb2" << false;
+    QTest::newRow("a folder instead of a file") << "folder.fb2" << true;
+}
+
+void TestFbMainWindow::unreadableFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    const QString path = m_dir->filePath(name);
+    if (directory)
+        QVERIFY(QDir().mkdir(path));
+    FbApplication::installMessageHandler();
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("^Cannot read file .*%1: .+\\.$")
+                                                    .arg(QRegularExpression::escape(name))));
+    FbMainWindow *window = openWindow(path, QStringLiteral("Основной текст"));
+    FbApplication::removeMessageHandler();
+    // The window stays up with a new book of its own, never claiming the bad file.
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isUntitled());
+    QVERIFY(window->fileName().startsWith(QLatin1String("book")));
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    // Other messages of the toolkit may be there too; the failure is logged once.
+    int failures = 0;
+    for (int i = 0; i < log->model()->rowCount(); ++i) {
+        if (log->model()->index(i, 0).data().toString().startsWith(QLatin1String("Cannot read")))
+            ++failures;
+    }
+    QCOMPARE(failures, 1);
+}
+
+void TestFbMainWindow::settingsKeptAcrossWindows()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QCOMPARE(window->size(), QSize(400, 400));
+    window->resize(520, 430);
+    window->move(260, 210);
+    const QPoint pos = window->pos();
+    QVERIFY(window->close());
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("size")).toSize(), QSize(520, 430));
+    QCOMPARE(settings.value(QStringLiteral("pos")).toPoint(), pos);
+    FbMainWindow *next = openWindow(QString(), QStringLiteral("Основной текст"));
+    QCOMPARE(next->size(), QSize(520, 430));
+    QCOMPARE(next->pos(), pos);
+}
+
+void TestFbMainWindow::closePrompt_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("cancel keeps the window and stores nothing")
+            << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard closes without writing") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save writes the file and closes") << int(QMessageBox::Save) << true << true;
+}
+
+void TestFbMainWindow::closePrompt()
+{
+    QFETCH(int, button);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+    const QString path = writeFixture(QStringLiteral("book.fb2"));
+    QPointer<FbMainWindow> window = openWindow(path, QStringLiteral("marker word"));
+    dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    QString question;
+    answerMessageBox(QMessageBox::StandardButton(button), &question);
+    QCOMPARE(window->close(), closes);
+    QCOMPARE(question,
+             QStringLiteral("The document has been modified. Do you want to save your changes?"));
+    QCOMPARE(QSettings().contains(QStringLiteral("size")), closes);
+    if (!closes) {
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isWindowModified());
+    } else {
+        QTRY_VERIFY(window.isNull());
+    }
+    QCOMPARE(FbTest::readFile(path) != QByteArray(fixture), written);
+    if (written)
+        QVERIFY(FbTest::readFile(path).contains("marker word"));
+}
+
+void TestFbMainWindow::closeSaveCancelledKeepsWindow()
+{
+    QPointer<FbMainWindow> window = openWindow(QString(), QStringLiteral("Основной текст"));
+    dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    answerNextModal([](QWidget *box) {
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Save)->click();
+        // Then the Save As dialog of the untitled book, which is cancelled.
+        answerNextModal([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    });
+    QVERIFY(!window->close());
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!QSettings().contains(QStringLiteral("pos")));
+}
+
+void TestFbMainWindow::saveWritesBack()
+{
+    const QString path = writeFixture(QStringLiteral("book.fb2"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
+    dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    // No dialog may come up: a titled book is written back to its own file.
+    QTimer::singleShot(3000, window, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    QVERIFY(!window->isWindowModified());
+    const QByteArray saved = FbTest::readFile(path);
+    QVERIFY(saved.contains("marker word"));
+    QVERIFY(saved.contains("Second one."));
+    QVERIFY(saved.left(8).contains("<?xml"));
+}
+
+void TestFbMainWindow::saveAsFromUntitled()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString untitled = window->fileName();
+    const QString target = m_dir->filePath(QStringLiteral("saved"));
+    QString preselected;
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        preselected = dialog->findChild<QLineEdit *>()->text();
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    QCOMPARE(preselected, untitled);
+    // The dialog adds the suffix.
+    const QString written = target + QStringLiteral(".fb2");
+    QVERIFY(QFileInfo(written).isFile());
+    QVERIFY(FbTest::readFile(written).contains(QStringLiteral("Основной текст").toUtf8()));
+    QVERIFY(!window->isUntitled());
+    QCOMPARE(window->fileName(), QFileInfo(written).canonicalFilePath());
+    QCOMPARE(window->windowTitle(), QStringLiteral("saved.fb2 - Quillfold 0.0.8"));
+}
+
+void TestFbMainWindow::failedSaveIsReported()
+{
+    QTemporaryDir gone;
+    QFile file(gone.filePath(QStringLiteral("book.fb2")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(fixture) > 0);
+    file.close();
+    FbMainWindow *window = openWindow(file.fileName(), QStringLiteral("marker word"));
+    dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    QVERIFY(gone.remove());
+    QString message;
+    answerMessageBox(QMessageBox::Ok, &message);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot write file %1: ").arg(window->fileName())),
+             qPrintable(message));
+    QVERIFY(message.endsWith(QLatin1Char('.')));
+    QVERIFY(window->isWindowModified());
+    QVERIFY(dockOf(window)->isModified());
+}
+
+void TestFbMainWindow::openIntoUntitledWindow()
+{
+    const QString path = writeFixture(QStringLiteral("open.fb2"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    const int before = windowCount();
+    answerFileDialog(path);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QCOMPARE(windowCount(), before);
+    QVERIFY(!window->isUntitled());
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("marker word")), 10000);
+}
+
+void TestFbMainWindow::openFileShownElsewhere()
+{
+    const QString path = writeFixture(QStringLiteral("shown.fb2"));
+    FbMainWindow *holder = openWindow(path, QStringLiteral("marker word"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString otherName = other->fileName();
+    const int before = windowCount();
+    answerFileDialog(path);
+    menuAction(other, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QCOMPARE(windowCount(), before);
+    QCOMPARE(other->fileName(), otherName);
+    QVERIFY(holder->isVisible());
+}
+
+void TestFbMainWindow::openFromChangedWindow()
+{
+    const QString path = writeFixture(QStringLiteral("second.fb2"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    window->move(300, 250);
+    dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    const QString name = window->fileName();
+    answerFileDialog(path);
+    const int before = windowCount();
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QCOMPARE(windowCount(), before + 1);
+    QCOMPARE(window->fileName(), name);
+    FbMainWindow *opened = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *candidate = qobject_cast<FbMainWindow *>(widget);
+        if (candidate && candidate->fileName() == QFileInfo(path).canonicalFilePath())
+            opened = candidate;
+    }
+    QVERIFY(opened);
+    QCOMPARE(opened->pos(), window->pos() + QPoint(40, 40));
+}
+
+void TestFbMainWindow::newWindowOffset()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    window->move(220, 240);
+    const int before = windowCount();
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&New"))->trigger();
+    QCOMPARE(windowCount(), before + 1);
+    FbMainWindow *created = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *candidate = qobject_cast<FbMainWindow *>(widget);
+        if (candidate && candidate != window && candidate->isVisible())
+            created = candidate;
+    }
+    QVERIFY(created);
+    QVERIFY(created->isUntitled());
+    QCOMPARE(created->pos(), window->pos() + QPoint(40, 40));
+}
+
+void TestFbMainWindow::logPanel()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QVERIFY(!window->findChild<FbLogDock *>());
+    window->logMessage(QtWarningMsg, QStringLiteral("first"));
+    window->logMessage(QtCriticalMsg, QStringLiteral("second"));
+    QPointer<FbLogDock> log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    QCOMPARE(log->windowTitle(), QStringLiteral("Message log"));
+    QCOMPARE(window->dockWidgetArea(log), Qt::BottomDockWidgetArea);
+    QCOMPARE(log->model()->rowCount(), 2);
+    QVERIFY(log->close());
+    QTRY_VERIFY(log.isNull());
+    window->logMessage(QtDebugMsg, QStringLiteral("third"));
+    log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    QCOMPARE(log->model()->rowCount(), 1);
+    QCOMPARE(log->model()->index(0, 0).data().toString(), QStringLiteral("third"));
+}
+
+void TestFbMainWindow::parseProblemsGoToLog_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");
+    QTest::newRow("warning") << 0 << int(QtWarningMsg);
+    QTest::newRow("error") << 1 << int(QtCriticalMsg);
+    QTest::newRow("fatal") << 2 << int(QtFatalMsg);
+}
+
+void TestFbMainWindow::parseProblemsGoToLog()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString raw = QStringLiteral("  tag   mismatch\n\tat <p> ");
+    if (kind == 0)
+        window->warning(3, 4, raw);
+    else if (kind == 1)
+        window->error(3, 4, raw);
+    else
+        window->fatal(3, 4, raw);
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    const QModelIndex index = log->model()->index(0, 0);
+    QCOMPARE(index.data().toString(), QStringLiteral("tag mismatch at <p>"));
+    FbLogModel reference;
+    reference.append(QtMsgType(type), QString());
+    QCOMPARE(index.data(Qt::DecorationRole).value<QIcon>().name(),
+             reference.index(0, 0).data(Qt::DecorationRole).value<QIcon>().name());
+}
+
+void TestFbMainWindow::statusText()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    window->status(QStringLiteral("BODY > P"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("BODY > P"));
+    window->status(QString());
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+}
+
+void TestFbMainWindow::menusAndToolbars()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QStringList menus;
+    for (QAction *action : window->menuBar()->actions()) {
+        if (action->menu())
+            menus << action->text();
+    }
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "Fo&rmat", "&View", "&Help"}));
+    const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+    QToolBar *file = nullptr;
+    QToolBar *edit = nullptr;
+    for (QToolBar *bar : bars) {
+        if (bar->windowTitle() == QLatin1String("File"))
+            file = bar;
+        if (bar->windowTitle() == QLatin1String("Edit"))
+            edit = bar;
+    }
+    QVERIFY(file && edit);
+    QVERIFY(!file->isMovable());
+    QVERIFY(!edit->isMovable());
+    QCOMPARE(file->iconSize(), QSize(24, 24));
+    QStringList items;
+    for (QAction *action : file->actions())
+        items << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    QCOMPARE(items, (QStringList{"&New", "&Open...", "&Save", "|", "&Text", "&Head", "&XML"}));
+    // The text view filled the edit toolbar when the text mode began.
+    QVERIFY(edit->actions().contains(dockOf(window)->textEdit()->act(actUndo)));
+    QAction *undo = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Undo"));
+    QVERIFY(undo);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QAction *cut = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Cu&t"));
+    QCOMPARE(cut->shortcutContext(), Qt::WidgetShortcut);
+    QCOMPARE(cut->statusTip(),
+             QStringLiteral("Cut the current selection's contents to the clipboard"));
+    QAction *bold = menuAction(window, QStringLiteral("Fo&rmat"), QStringLiteral("&Bold"));
+    QVERIFY(bold->isCheckable());
+    QCOMPARE(bold->shortcuts(), QKeySequence::keyBindings(QKeySequence::Bold));
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+    QCOMPARE(save->shortcuts(), QKeySequence::keyBindings(QKeySequence::Save));
+    QCOMPARE(save->statusTip(), QStringLiteral("Save the document to disk"));
+}
+
+void TestFbMainWindow::modeMenus_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("head") << int(FbMainDock::ModeHead) << "&Head";
+    QTest::newRow("xml") << int(FbMainDock::ModeXml) << "&XML";
+    QTest::newRow("text") << int(FbMainDock::ModeText) << "&Text";
+}
+
+void TestFbMainWindow::modeMenus()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, action);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    // Leave the text mode first, so that every row switches.
+    menuAction(window, QStringLiteral("&View"),
+               mode == FbMainDock::ModeHead ? QStringLiteral("&XML") : QStringLiteral("&Head"))
+            ->trigger();
+    menuAction(window, QStringLiteral("&View"), action)->trigger();
+    QCOMPARE(dockOf(window)->mode(), mode);
+    int checked = 0;
+    for (const QString &text :
+         {QStringLiteral("&Text"), QStringLiteral("&Head"), QStringLiteral("&XML")}) {
+        QAction *modeAction = menuAction(window, QStringLiteral("&View"), text);
+        QVERIFY(modeAction->isCheckable());
+        if (modeAction->isChecked())
+            ++checked;
+    }
+    QCOMPARE(checked, 1);
+    QVERIFY(menuAction(window, QStringLiteral("&View"), action)->isChecked());
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (menu->text() == QLatin1String("&Insert") || menu->text() == QLatin1String("Fo&rmat"))
+            QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
+    }
+    // The check action is served by the XML view alone.
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QVERIFY(check);
+    QCOMPARE(check->isEnabled(), mode == FbMainDock::ModeXml);
+}
+
+void TestFbMainWindow::registeredActions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("inText");
+    QTest::addColumn<bool>("inXml");
+    const struct
+    {
+        const char *name;
+        int key;
+        bool xml;
+    } keys[] = {{"undo", actUndo, true},
+                {"redo", actRedo, true},
+                {"cut", actCut, true},
+                {"copy", actCopy, true},
+                {"paste", actPaste, true},
+                {"paste text", actPasteText, false},
+                {"find", actFind, true},
+                {"replace", actReplace, true},
+                {"image", actImage, false},
+                {"note", actNote, false},
+                {"link", actLink, false},
+                {"body", actBody, false},
+                {"title", actTitle, false},
+                {"epigraph", actEpigraph, false},
+                {"subtitle", actSubtitle, false},
+                {"annotation", actAnnot, false},
+                {"cite", actCite, false},
+                {"poem", actPoem, false},
+                {"date", actDate, false},
+                {"stanza", actStanza, false},
+                {"author", actAuthor, false},
+                {"section", actSection, false},
+                {"simple text", actSimpleText, false},
+                {"paragraph", actParagraph, false},
+                {"clear format", actClearFormat, false},
+                {"bold", actTextBold, false},
+                {"italic", actTextItalic, false},
+                {"strike", actTextStrike, false},
+                {"sub", actTextSub, false},
+                {"sup", actTextSup, false},
+                {"code", actTextCode, false},
+                {"create title", actCreateTitle, false},
+                {"create section", actCreateSection, false},
+                {"delete section", actDeleteSection, false},
+                {"contents", actContents, false},
+                {"pictures", actPictures, false},
+                {"footnotes", actFootnotes, false},
+                {"inspector", actInspect, false},
+                {"zoom in", actZoomIn, true},
+                {"zoom out", actZoomOut, true},
+                {"zoom reset", actZoomReset, true}};
+    for (const auto &key : keys)
+        QTest::newRow(key.name) << key.key << true << key.xml;
+    QTest::newRow("check") << int(actCheck) << false << true;
+}
+
+void TestFbMainWindow::registeredActions()
+{
+    QFETCH(int, key);
+    QFETCH(bool, inText);
+    QFETCH(bool, inXml);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainDock *dock = dockOf(window);
+    QCOMPARE(dock->textEdit()->act(key) != nullptr, inText);
+    QCOMPARE(dock->codeEdit()->act(key) != nullptr, inXml);
+    if (inText && inXml)
+        QCOMPARE(dock->textEdit()->act(key), dock->codeEdit()->act(key));
+}
+
+void TestFbMainWindow::aboutAndSettings()
+{
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QString aboutText;
+    QString aboutTitle;
+    answerNextModal([&](QWidget *modal) {
+        aboutTitle = modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            aboutText = box->text();
+        modal->close();
+    });
+    menuAction(window, QStringLiteral("&Help"), QStringLiteral("&About"))->trigger();
+    QCOMPARE(aboutTitle, QStringLiteral("About Quillfold"));
+    QVERIFY(aboutText.startsWith(QLatin1String("<b>Quillfold</b> is an application")));
+    QVERIFY(aboutText.endsWith(QLatin1String("<br><br>")));
+
+    bool wasSetup = false;
+    answerNextModal([&](QWidget *modal) {
+        wasSetup = qobject_cast<FbSetupDlg *>(modal) && modal->parentWidget() == window;
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Settings"))->trigger();
+    QVERIFY(wasSetup);
+}
+
+int main(int argc, char **argv)
+{
+    // The window settings go to a folder of this run, never to the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    FbApplication app(argc, argv);
+    TestFbMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fbmainwindow.moc"
