@@ -63,6 +63,8 @@ FbCodeEdit::FbCodeEdit(QWidget *parent)
 
 bool FbCodeEdit::load(QIODevice *device)
 {
+    if (!device)
+        return true;
     const QByteArray data = device->readAll();
     delete device;
     // The XML input source decodes by the byte-order mark or the declared encoding,
