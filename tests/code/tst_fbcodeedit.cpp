@@ -71,6 +71,7 @@ private slots:
     void gotoPositionWrappedLine();
     void load_data();
     void load();
+    void loadNothing();
     void bindActions();
     void unbindActions();
     void clipboardRule_data();
@@ -319,6 +320,14 @@ void TestFbCodeEdit::load()
     QVERIFY(edit.load(buffer));
     QVERIFY2(buffer.isNull(), "the device is deleted");
     QCOMPARE(edit.toPlainText(), text);
+}
+
+void TestFbCodeEdit::loadNothing()
+{
+    FbCodeEdit edit;
+    edit.setPlainText(QStringLiteral("<p>kept</p>"));
+    QVERIFY(edit.load(nullptr));
+    QCOMPARE(edit.toPlainText(), QStringLiteral("<p>kept</p>"));
 }
 
 void TestFbCodeEdit::bindActions()
