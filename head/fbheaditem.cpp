@@ -2,6 +2,7 @@
 
 #include "fbschemaelement.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -10,6 +11,35 @@ namespace {
 bool isRichText(const QString &name)
 {
     return name == QLatin1String("annotation") || name == QLatin1String("history");
+}
+
+QString withoutSpaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
+// The text of an element, with its block children (the paragraphs, poems and cites of
+// an annotation) separated by spaces. The page hides the description, and the plain
+// text of a hidden element runs its paragraphs together. An element with text of its
+// own besides its children (a paragraph with inline formatting) is taken as a whole.
+QString blockText(const QWebElement &element)
+{
+    const QString whole = element.toPlainText();
+    if (element.tagName() == QLatin1String("P"))
+        return whole.simplified();
+    QStringList parts;
+    QString children;
+    for (QWebElement child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        children += child.toPlainText();
+        const QString text = blockText(child);
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    // White space between blocks is not text of the element's own.
+    if (parts.isEmpty() || withoutSpaces(children) != withoutSpaces(whole))
+        return whole.simplified();
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -79,7 +109,7 @@ QString FbHeadItem::elementText() const
 {
     if (!m_list.isEmpty())
         return QString();
-    return m_element.toPlainText().simplified();
+    return blockText(m_element);
 }
 
 QString FbHeadItem::childText(const QString &name) const

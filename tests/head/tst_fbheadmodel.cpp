@@ -23,8 +23,9 @@ const char *const descriptionPage = R"(<html><head>
 <fb:author><fb:first-name>Ann</fb:first-name><fb:last-name>Lee</fb:last-name></fb:author>
 <fb:book-title>Stars  and
    moons</fb:book-title>
-<fb:annotation><p>First <b>bold</b> line.</p><p>Second   line.</p></fb:annotation>
-<fb:keywords>space</fb:keywords>
+<fb:annotation><p>First <b>bold</b> line.</p><p>Second   line.</p>
+<fb:poem><fb:stanza><p>Verse one</p><p>Verse two</p></fb:stanza></fb:poem></fb:annotation>
+<fb:keywords>space <b>stars</b></fb:keywords>
 <fb:date value="2001-02-03">early 2001</fb:date>
 <fb:coverpage><img src="#cover.jpg"></img><img src="#back.jpg"></img></fb:coverpage>
 <fb:lang>en</fb:lang>
@@ -175,7 +176,7 @@ void TestFbHeadModel::cells_data()
                                            << "";
     QTest::newRow("keywords without title") << "title-info/keywords"
                                             << "<keywords> "
-                                            << "space"
+                                            << "space stars"
                                             << "";
     QTest::newRow("genre with match") << "title-info/genre"
                                       << "<genre> Genre"
@@ -209,10 +210,11 @@ void TestFbHeadModel::cells_data()
                                               << "<sequence> Sequence"
                                               << "Sky"
                                               << "2";
-    QTest::newRow("annotation: whole text, simplified") << "title-info/annotation"
-                                                        << "<annotation> Annotation"
-                                                        << "First bold line.Second line."
-                                                        << "";
+    QTest::newRow("annotation: whole text, blocks apart, simplified")
+            << "title-info/annotation"
+            << "<annotation> Annotation"
+            << "First bold line. Second line. Verse one Verse two"
+            << "";
 }
 
 void TestFbHeadModel::cells()
@@ -481,7 +483,7 @@ void TestFbHeadModel::remove()
 
     m_page->undoStack()->undo();
     QCOMPARE(childTags(titleInfo), before);
-    QCOMPARE(dom(QStringLiteral("fb\\:keywords")).toPlainText(), QStringLiteral("space"));
+    QCOMPARE(dom(QStringLiteral("fb\\:keywords")).toPlainText(), QStringLiteral("space stars"));
     m_page->undoStack()->redo();
     QCOMPARE(childTags(titleInfo), expected);
 }
