@@ -91,6 +91,7 @@ private slots:
     void readFailureKeepsDocument();
     void destroyedWhileReading();
     void noNetworkRequest();
+    void bookScriptsDoNotRun();
     void corpus();
 };
 
@@ -552,6 +553,34 @@ void TestFbTextPage::noNetworkRequest()
     QVERIFY(page->doc().findFirst("style#origin").toPlainText().contains(remote));
     QVERIFY(!connections.wait(1000));
     QCOMPARE(connections.count(), 0);
+}
+
+void TestFbTextPage::bookScriptsDoNotRun()
+{
+    // Attributes and elements of a book that would run script in a browser stay data.
+    const QByteArray data = book(
+            "<section><p onclick=\"console.log('click')\" onmouseover=\"console.log('over')\">"
+            "Text <a l:href=\"javascript:console.log('link')\">link</a></p>"
+            "<image l:href=\"#missing\" onerror=\"console.log('error ran')\"/>"
+            "<image l:href=\"javascript:console.log('src')\"/>"
+            "<script>console.log('script ran')</script></section>");
+    auto page = new ConsolePage;
+    QWebView view;
+    view.setPage(page);
+    view.resize(400, 300);
+    view.show();
+    page->read(QString::fromUtf8(data));
+    QVERIFY(waitLoad(*page));
+    QVERIFY(page->body().toPlainText().contains("Text"));
+    QCOMPARE(page->doc().findAll("body script").count(), 0);
+    const QString markup = page->body().toOuterXml();
+    QVERIFY2(!markup.contains(
+                     QRegularExpression("\\son\\w+=", QRegularExpression::CaseInsensitiveOption)),
+             qPrintable(markup));
+    QVERIFY2(!markup.contains(QRegularExpression("\\s(href|src)=\"javascript:")),
+             qPrintable(markup));
+    QTest::qWait(200);
+    QVERIFY2(page->messages.isEmpty(), qPrintable(page->messages.join('\n')));
 }
 
 void TestFbTextPage::corpus()
