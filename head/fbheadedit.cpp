@@ -102,7 +102,8 @@ void FbHeadEdit::updateTree()
     delete oldSelection;
     delete old;
     // An undo or a text edit rebuilds the model; keep the top levels open.
-    connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::expandTop);
+    connect(fresh, &QAbstractItemModel::modelAboutToBeReset, this, &FbHeadEdit::saveCurrent);
+    connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::restoreCurrent);
     expandTop();
 }
 
@@ -121,6 +122,40 @@ void FbHeadEdit::expandTop()
         if (m->item(child))
             expand(child);
     }
+}
+
+void FbHeadEdit::saveCurrent()
+{
+    m_currentPath.clear();
+    QModelIndex index = currentIndex();
+    if (!index.isValid())
+        return;
+    m_currentPath.prepend(index.column());
+    for (; index.isValid(); index = index.parent())
+        m_currentPath.prepend(index.row());
+}
+
+void FbHeadEdit::restoreCurrent()
+{
+    expandTop();
+    FbHeadModel *m = headModel();
+    if (!m || m_currentPath.isEmpty())
+        return;
+    // Back to the same place, or as near to it as the tree now allows.
+    const int column = m_currentPath.takeLast();
+    QModelIndex index;
+    for (int row : qAsConst(m_currentPath)) {
+        const int count = m->rowCount(index);
+        if (count == 0)
+            break;
+        index = m->index(qMin(row, count - 1), 0, index);
+    }
+    m_currentPath.clear();
+    if (!index.isValid())
+        return;
+    index = index.sibling(index.row(), column);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
 void FbHeadEdit::connectActions(QToolBar *tool)

@@ -36,6 +36,8 @@ private slots:
     void appendNode();
     void removeNode();
     void expandTop();
+    void saveCurrent();
+    void restoreCurrent();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -53,6 +55,7 @@ private:
     QAction *actionUndo;
     QAction *actionRedo;
     QMap<int, QAction *> m_actions;
+    QList<int> m_currentPath; // rows from the top to the current row, then its column
 };
 
 #endif // FBHEADEDIT_H

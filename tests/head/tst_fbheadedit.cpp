@@ -294,12 +294,18 @@ void TestFbHeadEdit::removeAndUndo()
     QCOMPARE(modified.count(), 1);
     QCOMPARE(modified.last().at(0).toBool(), true);
 
+    const int currentRow = m_head->currentIndex().row();
+    QVERIFY(currentRow >= 0);
     // The view's own undo reaches the page's stack and the tree follows.
     QTest::keyClick(m_head, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(childTags(titleInfo), before);
     QVERIFY(find("title-info/lang").isValid());
     QCOMPARE(modified.last().at(0).toBool(), false);
     QVERIFY(m_head->isExpanded(find("title-info")));
+    // The tree is read again, and the current cell is where it was.
+    QCOMPARE(m_head->currentIndex().row(), currentRow);
+    QCOMPARE(m_head->currentIndex().column(), 1);
+    QCOMPARE(m_head->currentIndex().parent(), find("title-info"));
 }
 
 void TestFbHeadEdit::removeDescriptionRow()
