@@ -5,11 +5,13 @@
 #include "fbxmlwriter.h"
 
 #include <QCoreApplication>
+
 #include <QDateTime>
 #include <QHash>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+#include <algorithm>
 
 namespace {
 
@@ -340,7 +342,8 @@ FbSaveHandler::NodeHandler *FbSaveHandler::ParagHandler::createChild(const QStri
 void FbSaveHandler::ParagHandler::addText(const QString &text)
 {
     if (m_empty) {
-        if (text.trimmed().isEmpty())
+        // Only XML white space: a no-break space is text of the book.
+        if (std::all_of(text.cbegin(), text.cend(), &FbXmlHandler::isXmlSpace))
             return;
         open();
     }

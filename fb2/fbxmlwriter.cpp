@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -226,10 +227,18 @@ void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
+    QByteArray format = QImageReader::imageFormat(&buffer);
     if (format.isEmpty()) {
         qCritical("%s", qPrintable(QObject::tr("Unknown image format: %1").arg(name)));
-        return;
+        // Bytes the image reader cannot make out (a damaged picture) keep the type
+        // their name gives, so the book does not lose it.
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+            format = "jpeg";
+        else if (suffix == QLatin1String("png") || suffix == QLatin1String("gif"))
+            format = suffix.toLatin1();
+        else
+            return;
     }
     writeAttribute(QStringLiteral("content-type"),
                    QStringLiteral("image/") + QString::fromLatin1(format));

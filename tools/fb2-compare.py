@@ -52,6 +52,9 @@ PARAGRAPHS = {"p", "v", "subtitle", "text-author", "td", "th"}
 class Node:
     __slots__ = ("name", "attrs", "children")
 
+    # attrs: (name, value) pairs; two attributes whose names differ only in letter
+    # case stay two pairs.
+
     def __init__(self, name, attrs):
         self.name = name
         self.attrs = attrs
@@ -81,16 +84,17 @@ def parse(path):
         text = decode(f.read())
     # The text is handed over decoded; its declaration must not name another encoding.
     text = re.sub(r"^\s*<\?xml[^>]*\?>", "", text, count=1)
-    root = Node("#document", {})
+    root = Node("#document", [])
     stack = [root]
     parser = xml.parsers.expat.ParserCreate("UTF-8")  # no namespace processing
 
     def start(name, attrs):
-        node = Node(local(name), {})
+        node = Node(local(name), [])
         for key, value in attrs.items():
             if key == "xmlns" or key.startswith("xmlns:"):
                 continue
-            node.attrs[local(key)] = value
+            node.attrs.append((local(key), value))
+        node.attrs.sort()
         stack[-1].children.append(node)
         stack.append(node)
 
@@ -147,7 +151,7 @@ class Canonical:
                 self.root(child)
 
     def collect_refs(self, node):
-        for key, value in node.attrs.items():
+        for key, value in node.attrs:
             if key == "href" and value.startswith("#"):
                 self.refs.add(value[1:])
         for child in node.children:
@@ -172,8 +176,9 @@ class Canonical:
         style = re.sub(r"\s*([{};:])\s*", r"\1", style)
         if style:
             self.lines.append("  stylesheet %r" % style)
-        for binary in sorted(binaries, key=lambda b: b.attrs.get("id", "")):
-            name = binary.attrs.get("id", "")
+        for binary in sorted(binaries, key=lambda b: dict(b.attrs).get("id", "")):
+            attrs = dict(binary.attrs)
+            name = attrs.get("id", "")
             if name not in self.refs:
                 continue
             text = re.sub(r"\s+", "", self.text_of(binary))
@@ -182,9 +187,9 @@ class Canonical:
             except ValueError:
                 data = text.encode("latin-1", "replace")
             kind = image_format(data)
-            if kind is None and "content-type" in binary.attrs:
-                kind = content_type_format(binary.attrs["content-type"])
-            extra = {k: v for k, v in binary.attrs.items() if k not in ("id", "content-type")}
+            if kind is None and "content-type" in attrs:
+                kind = content_type_format(attrs["content-type"])
+            extra = {k: v for k, v in attrs.items() if k not in ("id", "content-type")}
             self.lines.append("  binary %r %s %s %d bytes sha1 %s" % (
                 name, kind, sorted(extra.items()), len(data), hashlib.sha1(data).hexdigest()))
         self.lines.append("</%s>" % node.name)
@@ -199,10 +204,10 @@ class Canonical:
 
     def element(self, node, depth):
         pad = "  " * depth
-        if node.name == "p" and not node.attrs and self.is_empty(node):
+        if node.name in ("p", "empty-line") and not node.attrs and self.is_empty(node):
             self.lines.append(pad + "<empty-line>")
             return
-        attrs = " ".join("%s=%r" % kv for kv in sorted(node.attrs.items()))
+        attrs = " ".join("%s=%r" % kv for kv in node.attrs)
         self.lines.append(pad + "<%s%s>" % (node.name, " " + attrs if attrs else ""))
         if node.name in PARAGRAPHS:
             self.running_text(node, depth + 1)
@@ -239,7 +244,7 @@ class Canonical:
                 elif isinstance(child, tuple):
                     tokens.append(["comment", child[1]])
                 else:
-                    attrs = " ".join("%s=%r" % kv for kv in sorted(child.attrs.items()))
+                    attrs = " ".join("%s=%r" % kv for kv in child.attrs)
                     tokens.append(["start", child.name + (" " + attrs if attrs else "")])
                     walk(child)
                     tokens.append(["end", child.name])

@@ -88,6 +88,7 @@ private slots:
     void layout();
     void binaries_data();
     void binaries();
+    void unknownImageFormat_data();
     void unknownImageFormat();
     void encodings_data();
     void encodings();
@@ -263,25 +264,41 @@ void tst_FbXmlWriter::binaries()
     QCOMPARE(ids, written);
 }
 
-void tst_FbXmlWriter::unknownImageFormat()
+void tst_FbXmlWriter::unknownImageFormat_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("startTag");
+    QTest::addColumn<int>("lineCount");
+
     // 114 bytes give 152 base64 characters, two full lines; 115 give a third line
     // of four.
-    for (int size : {114, 115}) {
-        auto store = new FbStore;
-        const QByteArray data(size, 'z');
-        store->binary("blob", data);
-        QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p><img src=\"#blob\"></p>")),
-                                          store));
-        QTest::ignoreMessage(QtCriticalMsg, "Unknown image format: blob");
-        const QString text = FbSaveFixture::saveToString(m_view);
-        const QString base64 = QString::fromLatin1(data.toBase64());
-        QString lines = base64.left(76) + "\n" + base64.mid(76, 76) + "\n";
-        if (base64.length() > 152)
-            lines += base64.mid(152) + "\n";
-        QVERIFY2(text.contains("\n  <binary id=\"blob\">\n" + lines + "  </binary>"),
-                 qPrintable(text));
-    }
+    QTest::newRow("two full lines, no type") << "blob" << 114 << "<binary id=\"blob\">" << 2;
+    QTest::newRow("third short line, no type") << "blob" << 115 << "<binary id=\"blob\">" << 3;
+    QTest::newRow("damaged picture keeps the type of its name")
+            << "broken.JPG" << 10 << "<binary id=\"broken.JPG\" content-type=\"image/jpeg\">" << 1;
+}
+
+void tst_FbXmlWriter::unknownImageFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(QString, startTag);
+    QFETCH(int, lineCount);
+
+    auto store = new FbStore;
+    const QByteArray data(size, 'z');
+    store->binary(name, data);
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page(inSection(QStringLiteral("<p><img src=\"#%1\"></p>").arg(name))), store));
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable("Unknown image format: " + name));
+    const QString text = FbSaveFixture::saveToString(m_view);
+    const QString base64 = QString::fromLatin1(data.toBase64());
+    QString lines;
+    for (int pos = 0; pos < base64.length(); pos += 76)
+        lines += base64.mid(pos, 76) + "\n";
+    QCOMPARE(lines.count('\n'), lineCount);
+    QVERIFY2(text.contains("\n  " + startTag + "\n" + lines + "  </binary>"), qPrintable(text));
 }
 
 void tst_FbXmlWriter::encodings_data()
