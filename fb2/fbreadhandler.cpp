@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QXmlStreamWriter>
 
+#include <array>
+
 namespace {
 
 enum RootKind { RootStyle = 0, RootDescription, RootBody, RootBinary, RootOther };
@@ -140,6 +142,76 @@ bool isScriptUrl(const QString &value)
     return false;
 }
 
+// Decodes base64 text as QByteArray::fromBase64 does (every character outside the
+// alphabet, padding included, is skipped), without first making a byte copy of the
+// text: the pictures are most of the bytes of a book.
+QByteArray decodeBase64(const QString &text)
+{
+    static const auto table = []() {
+        std::array<signed char, 128> t;
+        t.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            t['A' + i] = char(i);
+            t['a' + i] = char(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            t['0' + i] = char(52 + i);
+        t['+'] = 62;
+        t['/'] = 63;
+        return t;
+    }();
+    QByteArray result(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char *out = result.data();
+    int n = 0;
+    uint buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 128 || table[u] < 0)
+            continue;
+        buffer = (buffer << 6) | uint(table[u]);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out[n++] = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    result.truncate(n);
+    return result;
+}
+
+// Text as XML character data: &, < and > escaped.
+QString escapeText(const QString &text)
+{
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *p = begin;
+    while (p != end && p->unicode() != '&' && p->unicode() != '<' && p->unicode() != '>')
+        ++p;
+    if (p == end)
+        return text;
+    QString result;
+    result.reserve(text.size() + 16);
+    result.append(begin, int(p - begin));
+    for (; p != end; ++p) {
+        switch (p->unicode()) {
+        case '&':
+            result.append(QLatin1String("&amp;"));
+            break;
+        case '<':
+            result.append(QLatin1String("&lt;"));
+            break;
+        case '>':
+            result.append(QLatin1String("&gt;"));
+            break;
+        default:
+            result.append(*p);
+        }
+    }
+    return result;
+}
+
 // The book's stylesheet goes into the page's style element as it stands; only an
 // end-tag opener could end that element early, so "</" is written as "<\/", which
 // means the same in CSS.
@@ -248,7 +320,7 @@ public:
         m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
-        emit m_owner->binary(m_id, QByteArray::fromBase64(m_text.toLatin1()));
+        emit m_owner->binary(m_id, decodeBase64(m_text));
         m_text.clear();
     }
 
@@ -356,7 +428,7 @@ void FbReadHandler::TextHandler::addText(const QString &text)
         return;
     }
     flushSpace();
-    writer().writeCharacters(text);
+    m_owner->writeText(text);
     m_empty = false;
 }
 
@@ -364,7 +436,7 @@ void FbReadHandler::TextHandler::flushSpace()
 {
     if (!m_space)
         return;
-    writer().writeCharacters(QStringLiteral(" "));
+    m_owner->writeText(QStringLiteral(" "));
     m_space = false;
     m_empty = false;
 }
@@ -447,6 +519,19 @@ QString FbReadHandler::safeAttributeName(const QString &name, const QString &val
     if (!unsafe && (local == QLatin1String("href") || local == QLatin1String("src")))
         unsafe = isScriptUrl(value);
     return unsafe ? QStringLiteral("fb:unsafe-") + name : name;
+}
+
+void FbReadHandler::writeText(const QString &text)
+{
+    if (m_paragraphDepth == 0) {
+        m_writer.writeCharacters(text);
+        return;
+    }
+    // QXmlStreamWriter escapes character data one character at a time, which made it
+    // the slowest step of reading a book. Paragraph text, written while formatting is
+    // off, is escaped here and written through writeDTD, which writes its argument
+    // unchanged and adds line breaks only when formatting is on.
+    m_writer.writeDTD(escapeText(text));
 }
 
 void FbReadHandler::enterParagraph()

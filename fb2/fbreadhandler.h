@@ -57,6 +57,8 @@ private:
     // line break or indentation enters a paragraph between two inline elements.
     void enterParagraph();
     void leaveParagraph();
+    // Writes text of the book as character data.
+    void writeText(const QString &text);
 
     QXmlStreamWriter &m_writer;
     int m_paragraphDepth = 0;

@@ -172,7 +172,7 @@ void TestFbReadHandler::markup_data()
                "</fb:body>";
     QTest::newRow("text is escaped")
             << "<body><p>a &lt;b&gt; &amp; \"q\"</p></body>"
-            << "<fb:body>\n  <p>a &lt;b&gt; &amp; &quot;q&quot;</p>\n</fb:body>";
+            << "<fb:body>\n  <p>a &lt;b&gt; &amp; \"q\"</p>\n</fb:body>";
     QTest::newRow("text directly in the root is dropped") << "stray<body/>more"
                                                           << "<fb:body></fb:body>";
     QTest::newRow("comment inside a section")
