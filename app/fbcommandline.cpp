@@ -77,7 +77,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 tr("Books to open, one window each; with --resave: IN OUT."),
+                                 tr("Books to open, one window each; with --resave: IN OUT; "
+                                    "with --check: the books to check."),
                                  tr("[FILE...]"));
 
     // Options of the toolkit, taken by the application object itself.
