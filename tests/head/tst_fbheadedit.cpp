@@ -84,6 +84,8 @@ private slots:
     void activateOpensEditor_data();
     void activateOpensEditor();
     void activateAuthor();
+    void editCurrent_data();
+    void editCurrent();
 
 private:
     QModelIndex find(const QString &path, int column = 0) const;
@@ -373,6 +375,41 @@ void TestFbHeadEdit::activateAuthor()
     m_text->page()->undoStack()->undo();
     QCOMPARE(childTags(element), (QStringList{"first-name", "last-name"}));
     QCOMPARE(find("title-info/author", 1).data().toString(), QStringLiteral("Lee Ann"));
+}
+
+void TestFbHeadEdit::editCurrent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("after"); // the value once "New" is accepted
+
+    QTest::newRow("value written back") << "title-info/book-title"
+                                        << "Stars"
+                                        << "New";
+    QTest::newRow("author keeps its names") << "title-info/author"
+                                            << "Lee Ann"
+                                            << "Lee Ann";
+}
+
+void TestFbHeadEdit::editCurrent()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    QFETCH(QString, after);
+
+    m_head->updateTree();
+    QString seen;
+    onModal([&](QDialog *dlg) {
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Modify tag"));
+        auto edit = dlg->findChild<QLineEdit *>();
+        seen = edit->text();
+        edit->setText("New");
+        dlg->accept();
+    });
+    m_head->editCurrent(find(path));
+    QCOMPARE(seen, shown);
+    QCOMPARE(find(path, 1).data().toString(), after);
+    QCOMPARE(m_text->page()->undoStack()->count(), shown == after ? 0 : 1);
 }
 
 QTEST_MAIN(TestFbHeadEdit)
