@@ -1,0 +1,227 @@
+#include "fbhtmlhandler.h"
+#include "fbresources.h"
+
+#include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QtTest>
+
+namespace {
+
+// Records the SAX calls the handler makes, one line each.
+class RecordingHandler : public FbHtmlHandler
+{
+public:
+    QStringList calls;
+
+    bool startElement(const QString &uri, const QString &localName, const QString &qName,
+                      const QXmlAttributes &atts) override
+    {
+        QStringList parts;
+        for (int i = 0; i < atts.count(); ++i)
+            parts.append(QStringLiteral("%1(%2)%3[%4]=%5")
+                                 .arg(atts.qName(i), atts.localName(i), atts.uri(i),
+                                      QString::number(i), atts.value(i)));
+        calls.append(QStringLiteral("start %1 %2 %3 {%4}")
+                             .arg(uri.isEmpty() ? "-" : uri, localName, qName, parts.join(' ')));
+        return true;
+    }
+    bool endElement(const QString &uri, const QString &localName, const QString &qName) override
+    {
+        calls.append(
+                QStringLiteral("end %1 %2 %3").arg(uri.isEmpty() ? "-" : uri, localName, qName));
+        return true;
+    }
+    bool characters(const QString &text) override
+    {
+        calls.append("text " + text);
+        return true;
+    }
+    bool comment(const QString &text) override
+    {
+        calls.append("comment " + text);
+        return true;
+    }
+
+protected:
+    NodeHandler *makeRootHandler(const QString &, const QXmlAttributes &) override
+    {
+        return nullptr;
+    }
+};
+
+// Stands in for the handler during a walk and records what the script reports.
+class WalkRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList events;
+
+public slots:
+    void onAttr(const QString &name, const QString &value)
+    {
+        events.append("attr " + name + "=" + value);
+    }
+    void onNew(const QString &name) { events.append("new " + name); }
+    void onEnd(const QString &name) { events.append("end " + name); }
+    void onTxt(const QString &text) { events.append("txt " + text); }
+    void onCom(const QString &text) { events.append("com " + text); }
+    void onAnchor(int offset) { events.append("anchor " + QString::number(offset)); }
+    void onFocus(int offset) { events.append("focus " + QString::number(offset)); }
+};
+
+} // namespace
+
+class tst_FbHtmlHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void localName_data();
+    void localName();
+    void events_data();
+    void events();
+    void walk_data();
+    void walk();
+};
+
+void tst_FbHtmlHandler::localName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("fb:class is class") << "fb:class"
+                                       << "class";
+    QTest::newRow("class is class") << "class"
+                                    << "class";
+    QTest::newRow("element with prefix") << "FB:SECTION"
+                                         << "SECTION";
+    QTest::newRow("after the last colon") << "a:b:c"
+                                          << "c";
+    QTest::newRow("document node") << "#document"
+                                   << "#document";
+}
+
+void tst_FbHtmlHandler::localName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, local);
+    QCOMPARE(FbHtmlHandler::localName(name), local);
+}
+
+void tst_FbHtmlHandler::events_data()
+{
+    // Each event: kind, then its arguments, separated by '|'.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("attributes go to the next start only")
+            << QStringList{"attr|fb:class|subtitle",
+                           "attr|id|s1",
+                           "new|P",
+                           "end|P",
+                           "new|P",
+                           "end|P"}
+            << QStringList{"start - P P {fb:class(class)[0]=subtitle id(id)[1]=s1}", "end - P P",
+                           "start - P P {}", "end - P P"};
+    QTest::newRow("attributes of a parent do not reach its child")
+            << QStringList{"attr|name|notes", "new|FB:BODY", "new|FB:SECTION", "end|FB:SECTION",
+                           "end|FB:BODY"}
+            << QStringList{"start - BODY FB:BODY {name(name)[0]=notes}",
+                           "start - SECTION FB:SECTION {}", "end - SECTION FB:SECTION",
+                           "end - BODY FB:BODY"};
+    QTest::newRow("text and comments pass unchanged")
+            << QStringList{"new|P", "txt|  two  words ", "com| note ", "end|P"}
+            << QStringList{"start - P P {}", "text   two  words ", "comment  note ", "end - P P"};
+    QTest::newRow("document node has no local prefix")
+            << QStringList{"new|#document", "end|#document"}
+            << QStringList{"start - #document #document {}", "end - #document #document"};
+}
+
+void tst_FbHtmlHandler::events()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, calls);
+
+    RecordingHandler handler;
+    for (const QString &event : events) {
+        const QStringList parts = event.split('|');
+        if (parts[0] == "attr")
+            handler.onAttr(parts[1], parts[2]);
+        else if (parts[0] == "new")
+            handler.onNew(parts[1]);
+        else if (parts[0] == "end")
+            handler.onEnd(parts[1]);
+        else if (parts[0] == "txt")
+            handler.onTxt(parts[1]);
+        else if (parts[0] == "com")
+            handler.onCom(parts[1]);
+    }
+    QCOMPARE(handler.calls, calls);
+}
+
+void tst_FbHtmlHandler::walk_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("events");
+
+    const QStringList open = {"new #document", "new HTML", "new HEAD", "end HEAD"};
+    const QStringList close = {"end HTML", "end #document"};
+
+    QTest::newRow("empty body") << ""
+                                << "" << open + QStringList{"new BODY", "end BODY"} + close;
+    QTest::newRow("attributes come before their element and stay with it")
+            << "<p fb:class=\"subtitle\" id=\"s\">x</p><p>y</p>"
+            << ""
+            << open + QStringList{"new BODY",  "attr fb:class=subtitle",
+                                  "attr id=s", "new P",
+                                  "txt x",     "end P",
+                                  "new P",     "txt y",
+                                  "end P",     "end BODY"}
+                    + close;
+    QTest::newRow("both selection ends in one text: anchor, focus, text")
+            << "<p>hello</p>"
+            << "var t = document.querySelector('p').firstChild;"
+               "document.getSelection().setBaseAndExtent(t, 1, t, 4);"
+            << open + QStringList{"new BODY",  "new P", "anchor 1", "focus 4",
+                                  "txt hello", "end P", "end BODY"}
+                    + close;
+    QTest::newRow("selection ends in two texts")
+            << "<p>ab</p><p>cd</p>"
+            << "var p = document.querySelectorAll('p');"
+               "document.getSelection().setBaseAndExtent(p[0].firstChild, 2, p[1].firstChild, 1);"
+            << open + QStringList{"new BODY", "new P",   "anchor 2", "txt ab", "end P",
+                                  "new P",    "focus 1", "txt cd",   "end P",  "end BODY"}
+                    + close;
+    QTest::newRow("comment where it stands")
+            << "<fb:section><!--note--><p>x</p></fb:section>"
+            << ""
+            << open + QStringList{"new BODY", "new FB:SECTION", "com note",       "new P",
+                                  "txt x",    "end P",          "end FB:SECTION", "end BODY"}
+                    + close;
+}
+
+void tst_FbHtmlHandler::walk()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, select);
+    QFETCH(QStringList, events);
+
+    const QString script = readScript("export.js");
+    QVERIFY(!script.isEmpty());
+    QWebPage page;
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.mainFrame()->setHtml("<html><head></head><body>" + body + "</body></html>");
+    QVERIFY(!loaded.isEmpty() || loaded.wait(5000));
+    QWebFrame *frame = page.mainFrame();
+    frame->evaluateJavaScript("document.getSelection().removeAllRanges();" + select);
+
+    WalkRecorder recorder;
+    frame->addToJavaScriptWindowObject("handler", &recorder);
+    frame->evaluateJavaScript(script);
+    QCOMPARE(recorder.events, events);
+}
+
+QTEST_MAIN(tst_FbHtmlHandler)
+#include "tst_fbhtmlhandler.moc"
