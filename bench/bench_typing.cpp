@@ -6,9 +6,10 @@
 // Opening: the time from read() to the page's loadFinished, next to the time the web
 // engine alone needs to load the same editing markup with setHtml (the floor: same
 // markup, size, style sheet and pictures). Both are measured ROUNDS times (default 3),
-// alternately, and the medians are compared, since a shared machine makes single
-// figures noisy. Typing: 300 keystrokes into a paragraph in the middle of the book,
-// each timed until the page has handled the change; median and 95th percentile.
+// alternately, each time in a new view as when a book opens in a new window, and the
+// medians are compared, since a shared machine makes single figures noisy. Typing: 300 keystrokes
+// into a paragraph in the middle of the book, each timed until the page has handled the change;
+// median and 95th percentile.
 
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
@@ -87,6 +88,24 @@ Open openBook(FbTextEdit *edit, const QString &path)
     return result;
 }
 
+// A main window with a text view in its frame, as the program shows a document.
+struct Window
+{
+    QMainWindow window;
+    FbTextEdit *edit;
+
+    Window()
+    {
+        FbTextFrame *frame = new FbTextFrame(&window);
+        edit = new FbTextEdit(frame, &window);
+        frame->layout()->addWidget(edit);
+        window.setCentralWidget(frame);
+        window.resize(1000, 800);
+        window.show();
+        QTest::qWait(300); // the initial empty document and the first layout
+    }
+};
+
 // The web engine alone loading the markup.
 double loadPlain(FbTextEdit *edit, const QString &markup)
 {
@@ -125,28 +144,27 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QMainWindow window;
-    FbTextFrame *frame = new FbTextFrame(&window);
-    FbTextEdit *edit = new FbTextEdit(frame, &window);
-    frame->layout()->addWidget(edit);
-    window.setCentralWidget(frame);
-    window.resize(1000, 800);
-    window.show();
-    QTest::qWait(300); // the initial empty document and the first layout
-
     QVector<double> opens;
     QVector<double> readers;
     QVector<double> floors;
+    QScopedPointer<Window> window;
     for (int round = 0; round < rounds; ++round) {
-        const Open open = openBook(edit, path);
+        window.reset(new Window);
+        const Open open = openBook(window->edit, path);
         if (open.totalMs < 0 || open.markup.isEmpty()) {
             std::fprintf(stderr, "The book did not load.\n");
             return 1;
         }
         opens << open.totalMs;
         readers << open.readerMs;
-        floors << loadPlain(edit, open.markup);
+        floors << loadPlain(window->edit, open.markup);
+        std::printf("round %d: open %.0f ms (reader %.0f ms), floor %.0f ms\n", round + 1,
+                    opens.last(), readers.last(), floors.last());
+        if (round + 1 < rounds)
+            window.reset();
+        QTest::qWait(200);
     }
+    FbTextEdit *edit = window->edit;
 
     // Typing: the caret at the end of a paragraph in the middle of the book.
     const QWebElementCollection paragraphs = edit->body().findAll(QStringLiteral("fb\\:section p"));
