@@ -1,0 +1,256 @@
+#include "fbtestsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Starts the real program on copies of real books and looks at it from outside, as a
+// user would: its windows by their titles, its files on disk, its standard error.
+class TestQuillfold : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void twoBooksSaveOne();
+    void startsWithoutArguments();
+    void unreadableFile_data();
+    void unreadableFile();
+
+private:
+    void start(const QStringList &arguments);
+    QStringList windows(const QString &namePattern) const;
+    QString windowName(const QString &id) const;
+    bool waitForWindow(const QString &namePattern, int timeout = 30000) const;
+    QString copyBook(const QString &corpusName, const QString &name);
+    QStringList canonicalForm(const QString &path) const;
+
+    QString m_binary;
+    QString m_compare;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<QProcess> m_process;
+};
+
+namespace {
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+const char spears[] = "coolreader/FB2 The Golden Spears - Edmund Leamy.fb2";
+const char structured[] = "crengine-ng/structured-doc.fb2";
+
+} // namespace
+
+void TestQuillfold::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("No X display (DISPLAY is not set); the whole-program tests need one, "
+              "tools/test.sh runs them under xvfb-run.");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed.");
+    m_binary = qEnvironmentVariable("FB_BINARY_DIR") + QStringLiteral("/app/quillfold");
+    QVERIFY2(QFileInfo(m_binary).isExecutable(), qPrintable(m_binary));
+    m_compare = QDir(QFINDTESTDATA("../../tools")).filePath(QStringLiteral("fb2-compare.py"));
+}
+
+void TestQuillfold::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestQuillfold::cleanup()
+{
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
+    }
+}
+
+void TestQuillfold::start(const QStringList &arguments)
+{
+    m_process.reset(new QProcess);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Window settings of this run only.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    m_process->setProcessEnvironment(env);
+    m_process->setWorkingDirectory(m_dir->path());
+    m_process->start(m_binary, arguments);
+    QVERIFY(m_process->waitForStarted(10000));
+}
+
+QStringList TestQuillfold::windows(const QString &namePattern) const
+{
+    QStringList ids;
+    const QString pid = QString::number(m_process->processId());
+    const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--pid"), pid,
+                                       QStringLiteral("--name"), namePattern})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : found)
+        ids << id.trimmed();
+    return ids;
+}
+
+QString TestQuillfold::windowName(const QString &id) const
+{
+    return xdotool({QStringLiteral("getwindowname"), id}).trimmed();
+}
+
+bool TestQuillfold::waitForWindow(const QString &namePattern, int timeout) const
+{
+    return QTest::qWaitFor([&] { return !windows(namePattern).isEmpty(); }, timeout);
+}
+
+QString TestQuillfold::copyBook(const QString &corpusName, const QString &name)
+{
+    const QString source = FbTest::sharedDir() + QStringLiteral("/corpus/") + corpusName;
+    const QString target = m_dir->filePath(name);
+    if (!QFile::copy(source, target))
+        return QString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+// The comparison tool's canonical form, without the program-used and date entries of
+// the document information: saving a changed book records the editor and the day there.
+QStringList TestQuillfold::canonicalForm(const QString &path) const
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"), {m_compare, QStringLiteral("--dump"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {QStringLiteral("cannot dump %1").arg(path)};
+    const QStringList lines
+            = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QStringList kept;
+    bool inDocumentInfo = false;
+    QString skipUntil;
+    for (const QString &line : lines) {
+        const QString item = line.trimmed();
+        if (!skipUntil.isEmpty()) {
+            if (item == skipUntil)
+                skipUntil.clear();
+            continue;
+        }
+        if (item.startsWith(QLatin1String("<document-info")))
+            inDocumentInfo = true;
+        else if (item == QLatin1String("</document-info>"))
+            inDocumentInfo = false;
+        if (inDocumentInfo
+            && (item.startsWith(QLatin1String("<program-used"))
+                || item.startsWith(QLatin1String("<date")))) {
+            skipUntil = item.startsWith(QLatin1String("<date")) ? QStringLiteral("</date>")
+                                                                : QStringLiteral("</program-used>");
+            continue;
+        }
+        kept << line;
+    }
+    return kept;
+}
+
+void TestQuillfold::twoBooksSaveOne()
+{
+    FB_REQUIRE_CORPUS();
+    const QString first = copyBook(QLatin1String(spears), QStringLiteral("spears.fb2"));
+    const QString second = copyBook(QLatin1String(structured), QStringLiteral("structured.fb2"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const QString original = m_dir->filePath(QStringLiteral("original.fb2"));
+    QVERIFY(QFile::copy(first, original));
+    start({first, second});
+
+    QVERIFY2(waitForWindow(QStringLiteral("^spears\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the first book");
+    QVERIFY2(waitForWindow(QStringLiteral("^structured\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the second book");
+    // Searching while the toolkit maps its helper windows may miss one; ask again.
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral(" - Quillfold ")).size(), 2, 10000);
+
+    const QString id = windows(QStringLiteral("^spears\\.fb2 - ")).value(0);
+    // Give the reader time to put the book into the page, then type into the text and
+    // take the character back: the document is changed, its content the same.
+    // Both windows open at the same place; the book's window is brought to the top.
+    QTest::qWait(3000);
+    xdotool({QStringLiteral("windowraise"), id});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("150"),
+             QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
+             QStringLiteral("Z")});
+    xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+    QVERIFY2(
+            QTest::qWaitFor([&] { return windowName(id).startsWith(QLatin1String("spears.fb2*")); },
+                            10000),
+            qPrintable(QStringLiteral("not marked modified: ") + windowName(id)));
+
+    // The last key is handled before the shortcut is sent.
+    QTest::qWait(1000);
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("ctrl+s")});
+    const QByteArray untouched = FbTest::readFile(original);
+    QVERIFY2(QTest::qWaitFor([&] { return FbTest::readFile(first) != untouched; }, 20000),
+             "the book was not written");
+    QVERIFY2(
+            QTest::qWaitFor(
+                    [&] { return windowName(id) == QLatin1String("spears.fb2 - Quillfold 0.0.8"); },
+                    20000),
+            qPrintable(QStringLiteral("still marked modified: ") + windowName(id)));
+    QCOMPARE(m_process->state(), QProcess::Running);
+    QCOMPARE(windows(QStringLiteral(" - Quillfold ")).size(), 2);
+
+    if (!QFileInfo(m_compare).isFile())
+        QSKIP("The comparison tool tools/fb2-compare.py is not there.");
+    const QStringList expected = canonicalForm(original);
+    const QStringList saved = canonicalForm(first);
+    QVERIFY(expected.size() > 100);
+    QCOMPARE(saved, expected);
+}
+
+void TestQuillfold::startsWithoutArguments()
+{
+    start({});
+    QVERIFY2(waitForWindow(QStringLiteral("^book1\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the new book");
+    QTest::qWait(2000);
+    QCOMPARE(m_process->state(), QProcess::Running);
+    QCOMPARE(windows(QStringLiteral(" - Quillfold ")).size(), 1);
+}
+
+void TestQuillfold::unreadableFile_data()
+{
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("a folder named like a book") << true;
+}
+
+void TestQuillfold::unreadableFile()
+{
+    QFETCH(bool, directory);
+    const QString path = m_dir->filePath(QStringLiteral("unreadable.fb2"));
+    if (directory)
+        QVERIFY(QDir().mkdir(path));
+    start({path});
+    // The window stays up with a new book of its own.
+    QVERIFY2(waitForWindow(QStringLiteral("^book1\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window came up");
+    QTest::qWait(2000);
+    QCOMPARE(m_process->state(), QProcess::Running);
+    const QString errors = QString::fromUtf8(m_process->readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Cannot read file %1: ").arg(path)),
+             qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(TestQuillfold)
+#include "tst_quillfold.moc"
