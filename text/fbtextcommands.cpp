@@ -1,6 +1,25 @@
 #include "fbtextcommands.h"
 
+#include "fbresources.h"
+
 namespace {
+
+// The number of non-element nodes (white space, as a rule) right before the element.
+int gapBefore(FbTextElement &element)
+{
+    static const QString script = readScript(QStringLiteral("gap.js"));
+    if (element.isNull())
+        return 0;
+    return element.evaluateJavaScript(script + QStringLiteral(";gapBefore(this)")).toInt();
+}
+
+// Moves the element forward over `gap` non-element siblings.
+void skipGap(FbTextElement &element, int gap)
+{
+    static const QString script = readScript(QStringLiteral("gap.js"));
+    if (gap > 0)
+        element.evaluateJavaScript(script + QStringLiteral(";skipGap(this,%1)").arg(gap));
+}
 
 // Where an element stands: after its previous element sibling, or first in its parent.
 void recordPlace(const FbTextElement &element, FbTextElement &reference, bool &inner)
@@ -11,12 +30,13 @@ void recordPlace(const FbTextElement &element, FbTextElement &reference, bool &i
         reference = element.parent();
 }
 
-void restorePlace(FbTextElement &element, FbTextElement &reference, bool inner)
+void restorePlace(FbTextElement &element, FbTextElement &reference, bool inner, int gap)
 {
     if (inner)
         reference.prependInside(element);
     else
         reference.appendOutside(element);
+    skipGap(element, gap);
 }
 
 } // namespace
@@ -24,13 +44,14 @@ void restorePlace(FbTextElement &element, FbTextElement &reference, bool inner)
 FbInsertCmd::FbInsertCmd(const QWebElement &element)
     : m_element(element)
     , m_inner(false)
+    , m_gap(gapBefore(m_element))
 {
     recordPlace(m_element, m_parent, m_inner);
 }
 
 void FbInsertCmd::redo()
 {
-    restorePlace(m_element, m_parent, m_inner);
+    restorePlace(m_element, m_parent, m_inner, m_gap);
     m_element.select();
 }
 
@@ -42,6 +63,7 @@ void FbInsertCmd::undo()
 FbDeleteCmd::FbDeleteCmd(const QWebElement &element)
     : m_element(element)
     , m_inner(false)
+    , m_gap(gapBefore(m_element))
 {
     recordPlace(m_element, m_parent, m_inner);
 }
@@ -53,7 +75,7 @@ void FbDeleteCmd::redo()
 
 void FbDeleteCmd::undo()
 {
-    restorePlace(m_element, m_parent, m_inner);
+    restorePlace(m_element, m_parent, m_inner, m_gap);
     m_element.select();
 }
 
@@ -84,11 +106,13 @@ void FbReplaceCmd::undo()
 
 FbMoveUpCmd::FbMoveUpCmd(const QWebElement &element)
     : m_element(element)
+    , m_gap(0)
 { }
 
 void FbMoveUpCmd::redo()
 {
     FbTextElement sibling = m_element.previousSibling();
+    m_gap = gapBefore(m_element);
     m_element.takeFromDocument();
     sibling.prependOutside(m_element);
 }
@@ -98,16 +122,19 @@ void FbMoveUpCmd::undo()
     FbTextElement sibling = m_element.nextSibling();
     m_element.takeFromDocument();
     sibling.appendOutside(m_element);
+    skipGap(m_element, m_gap);
 }
 
 FbMoveLeftCmd::FbMoveLeftCmd(const QWebElement &element)
     : m_element(element)
     , m_sibling(m_element.previousSibling())
     , m_parent(m_element.parent())
+    , m_gap(0)
 { }
 
 void FbMoveLeftCmd::redo()
 {
+    m_gap = gapBefore(m_element);
     m_element.takeFromDocument();
     m_parent.appendOutside(m_element);
 }
@@ -119,15 +146,18 @@ void FbMoveLeftCmd::undo()
         m_parent.prependInside(m_element);
     else
         m_sibling.appendOutside(m_element);
+    skipGap(m_element, m_gap);
 }
 
 FbMoveRightCmd::FbMoveRightCmd(const QWebElement &element)
     : m_element(element)
     , m_sibling(m_element.previousSibling())
+    , m_gap(0)
 { }
 
 void FbMoveRightCmd::redo()
 {
+    m_gap = gapBefore(m_element);
     m_element.takeFromDocument();
     m_sibling.appendInside(m_element);
 }
@@ -136,4 +166,5 @@ void FbMoveRightCmd::undo()
 {
     m_element.takeFromDocument();
     m_sibling.appendOutside(m_element);
+    skipGap(m_element, m_gap);
 }

@@ -8,6 +8,11 @@
 // Structural edits of the editing page that can be undone. Each command holds element
 // handles, which keep an element alive while it is out of the document. The commands
 // carry no text; the page's push wraps each in a macro that names the edit.
+//
+// White space between blocks lives in text nodes, which element handles do not see.
+// A command that puts an element back next to another element also steps over as many
+// text nodes as stood between the two before (m_gap), so that undo and redo give back
+// the markup exactly, white space included.
 
 // An element the caller has already inserted. Redo puts it back (and places the
 // caret in it), undo takes it out.
@@ -22,6 +27,7 @@ private:
     FbTextElement m_element;
     FbTextElement m_parent; // previous sibling, or the parent when m_inner is set
     bool m_inner;
+    int m_gap;
 };
 
 // An element still in the document that is to be deleted.
@@ -36,6 +42,7 @@ private:
     FbTextElement m_element;
     FbTextElement m_parent; // previous sibling, or the parent when m_inner is set
     bool m_inner;
+    int m_gap;
 };
 
 // A replacement the caller has already carried out: `element` stands where `old`
@@ -63,6 +70,7 @@ public:
 
 private:
     FbTextElement m_element;
+    int m_gap;
 };
 
 // Moves an element one level out, right after its parent; its following siblings stay
@@ -78,6 +86,7 @@ private:
     FbTextElement m_element;
     FbTextElement m_sibling;
     FbTextElement m_parent;
+    int m_gap;
 };
 
 // Moves an element one level in, as the last child of its previous element sibling,
@@ -92,6 +101,7 @@ public:
 private:
     FbTextElement m_element;
     FbTextElement m_sibling;
+    int m_gap;
 };
 
 #endif // FBTEXTCOMMANDS_H

@@ -26,6 +26,8 @@ private slots:
     void moveRightCmd_data();
     void moveRightCmd();
     void pushMakesOneMacro();
+    void exactOnReaderMarkup_data();
+    void exactOnReaderMarkup();
 
 private:
     // Pushes `command` and checks undo/redo/undo against `before` (the markup before
@@ -288,6 +290,83 @@ void TestFbTextCommands::pushMakesOneMacro()
     QCOMPARE(stack->undoText(), QString("Move up"));
     QCOMPARE(stack->command(count)->childCount(), 1);
     QCOMPARE(bodyShape(page), QString("body(section(p#b,p#a))"));
+}
+
+void TestFbTextCommands::exactOnReaderMarkup_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("insert after a section")
+            << "insert"
+            << "#b"
+            << "section#p(title(p),section#a(p),section#b(p),section#n(p),section#c(p))";
+    QTest::newRow("insert as first child")
+            << "insertFirst"
+            << "#p"
+            << "section#p(section#n(p),title(p),section#a(p),section#b(p),section#c(p))";
+    QTest::newRow("delete the middle section") << "delete"
+                                               << "#b"
+                                               << "section#p(title(p),section#a(p),section#c(p))";
+    QTest::newRow("delete the title") << "delete"
+                                      << "fb\\:title"
+                                      << "section#p(section#a(p),section#b(p),section#c(p))";
+    QTest::newRow("move the last section up")
+            << "up"
+            << "#c"
+            << "section#p(title(p),section#a(p),section#c(p),section#b(p))";
+    QTest::newRow("move the middle section left")
+            << "left"
+            << "#b"
+            << "section#p(title(p),section#a(p),section#c(p)),section#b(p)";
+    QTest::newRow("move the last section left")
+            << "left"
+            << "#c"
+            << "section#p(title(p),section#a(p),section#b(p)),section#c(p)";
+    QTest::newRow("move the middle section right")
+            << "right"
+            << "#b"
+            << "section#p(title(p),section#a(p,section#b(p)),section#c(p))";
+}
+
+void TestFbTextCommands::exactOnReaderMarkup()
+{
+    // The reader indents the markup, so text nodes of white space stand between blocks.
+    QFETCH(QString, command);
+    QFETCH(QString, selector);
+    QFETCH(QString, expected);
+    FbTextPage page;
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.read(QStringLiteral("<FictionBook><body><section id='p'><title><p>t</p></title>"
+                             "<section id='a'><p>a</p></section><section id='b'><p>b</p></section>"
+                             "<section id='c'><p>c</p></section></section></body></FictionBook>"));
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(page.body().toOuterXml().contains("\n"));
+    const QString before = page.body().toOuterXml();
+    FbTextElement element = page.doc().findFirst(selector);
+    QVERIFY(!element.isNull());
+    QUndoCommand *cmd = nullptr;
+    if (command == QLatin1String("insert") || command == QLatin1String("insertFirst")) {
+        const QString html = "<fb:section id='n'><p>n</p></fb:section>";
+        if (command == QLatin1String("insert")) {
+            element.appendOutside(html);
+            element = element.nextSibling();
+        } else {
+            element.prependInside(html);
+            element = element.firstChild();
+        }
+        cmd = new FbInsertCmd(element);
+    } else if (command == QLatin1String("delete")) {
+        cmd = new FbDeleteCmd(element);
+    } else if (command == QLatin1String("up")) {
+        cmd = new FbMoveUpCmd(element);
+    } else if (command == QLatin1String("left")) {
+        cmd = new FbMoveLeftCmd(element);
+    } else {
+        cmd = new FbMoveRightCmd(element);
+    }
+    cycle(page, cmd, before, "body(" + expected + ")");
 }
 
 QTEST_MAIN(TestFbTextCommands)
