@@ -6,6 +6,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum RootKind { RootStyle = 0, RootDescription, RootBody, RootBinary, RootOther };
@@ -181,35 +185,68 @@ QByteArray decodeBase64(const QString &text)
     return result;
 }
 
-// Text as XML character data: &, < and > escaped.
-QString escapeText(const QString &text)
+// Appends text escaped as XML character data (&, < and >) or, for an attribute value,
+// also with quotation marks and white space as character references, the way
+// QXmlStreamWriter escapes.
+void appendEscaped(QString &out, const QString &text, bool attribute = false)
 {
     const QChar *begin = text.constData();
     const QChar *end = begin + text.size();
+    const QChar *run = begin;
     const QChar *p = begin;
-    while (p != end && p->unicode() != '&' && p->unicode() != '<' && p->unicode() != '>')
-        ++p;
-    if (p == end)
-        return text;
-    QString result;
-    result.reserve(text.size() + 16);
-    result.append(begin, int(p - begin));
-    for (; p != end; ++p) {
-        switch (p->unicode()) {
-        case '&':
-            result.append(QLatin1String("&amp;"));
-            break;
-        case '<':
-            result.append(QLatin1String("&lt;"));
-            break;
-        case '>':
-            result.append(QLatin1String("&gt;"));
-            break;
-        default:
-            result.append(*p);
+#ifdef __SSE2__
+    // Character data: skip eight characters at a time while none needs escaping.
+    if (!attribute) {
+        const __m128i amp = _mm_set1_epi16('&');
+        const __m128i lt = _mm_set1_epi16('<');
+        const __m128i gt = _mm_set1_epi16('>');
+        for (; end - p >= 8; p += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit
+                    = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, amp), _mm_cmpeq_epi16(a, lt)),
+                                   _mm_cmpeq_epi16(a, gt));
+            if (_mm_movemask_epi8(hit))
+                break;
         }
     }
-    return result;
+#endif
+    for (; p != end; ++p) {
+        const ushort u = p->unicode();
+        if (u > '>')
+            continue;
+        QLatin1String entity;
+        switch (u) {
+        case '&':
+            entity = QLatin1String("&amp;");
+            break;
+        case '<':
+            entity = QLatin1String("&lt;");
+            break;
+        case '>':
+            entity = QLatin1String("&gt;");
+            break;
+        case '"':
+            entity = QLatin1String(attribute ? "&quot;" : nullptr);
+            break;
+        case '\t':
+            entity = QLatin1String(attribute ? "&#9;" : nullptr);
+            break;
+        case '\n':
+            entity = QLatin1String(attribute ? "&#10;" : nullptr);
+            break;
+        case '\r':
+            entity = QLatin1String(attribute ? "&#13;" : nullptr);
+            break;
+        default:
+            break;
+        }
+        if (entity.isNull())
+            continue;
+        out.append(run, int(p - run));
+        out.append(entity);
+        run = p + 1;
+    }
+    out.append(run, int(end - run));
 }
 
 // The book's stylesheet goes into the page's style element as it stands; only an
@@ -393,7 +430,24 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     , m_space(false)
 {
     QXmlStreamWriter &w = writer();
-    w.writeStartElement(m_tag);
+    QString *inner = inParagraph ? &m_owner->m_inline : nullptr;
+    if (inner) {
+        inner->append(QLatin1Char('<'));
+        inner->append(m_tag);
+    } else {
+        w.writeStartElement(m_tag);
+    }
+    auto attribute = [&](const QString &attr, const QString &value) {
+        if (!inner) {
+            w.writeAttribute(attr, value);
+            return;
+        }
+        inner->append(QLatin1Char(' '));
+        inner->append(attr);
+        inner->append(QLatin1String("=\""));
+        appendEscaped(*inner, value, true);
+        inner->append(QLatin1Char('"'));
+    };
     for (int i = 0; i < attributes.count(); ++i) {
         QString attr = attributes.qName(i);
         const QString value = attributes.value(i);
@@ -402,11 +456,13 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
             attr = QStringLiteral("href");
         else if (href && kind == KindImage)
             attr = QStringLiteral("src");
-        w.writeAttribute(safeAttributeName(attr, value), value);
+        attribute(safeAttributeName(attr, value), value);
     }
     if (m_tag == QLatin1String("p")
         && (name == QLatin1String("text-author") || name == QLatin1String("subtitle")))
-        w.writeAttribute(QStringLiteral("fb:class"), name);
+        attribute(QStringLiteral("fb:class"), name);
+    if (inner)
+        inner->append(QLatin1Char('>'));
     if (m_outer)
         m_owner->enterParagraph();
 }
@@ -445,7 +501,22 @@ void FbReadHandler::TextHandler::finish(const QString &name)
 {
     if (!m_outer)
         flushSpace();
+    if (m_paragraph && !m_outer) {
+        QString &inner = m_owner->m_inline;
+        if (m_empty && name == QLatin1String("p"))
+            inner.append(QLatin1String("<br/>"));
+        inner.append(QLatin1String("</"));
+        inner.append(m_tag);
+        inner.append(QLatin1Char('>'));
+        return;
+    }
     QXmlStreamWriter &w = writer();
+    if (m_outer && !m_owner->m_inline.isEmpty()) {
+        // writeDTD writes its argument unchanged; with formatting off (inside a
+        // paragraph) it adds no line breaks.
+        w.writeDTD(m_owner->m_inline);
+        m_owner->m_inline.clear();
+    }
     if (m_empty) {
         if (name == QLatin1String("p"))
             w.writeEmptyElement(QStringLiteral("br"));
@@ -483,7 +554,13 @@ FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
 
 bool FbReadHandler::comment(const QString &text)
 {
-    m_writer.writeComment(text);
+    if (m_paragraphDepth > 0) {
+        m_inline.append(QLatin1String("<!--"));
+        m_inline.append(text);
+        m_inline.append(QLatin1String("-->"));
+    } else {
+        m_writer.writeComment(text);
+    }
     return true;
 }
 
@@ -523,15 +600,13 @@ QString FbReadHandler::safeAttributeName(const QString &name, const QString &val
 
 void FbReadHandler::writeText(const QString &text)
 {
-    if (m_paragraphDepth == 0) {
+    // QXmlStreamWriter escapes and writes character data one character at a time,
+    // which made it the slowest step of reading a book; the content of a paragraph
+    // is therefore collected as markup here and written as a whole.
+    if (m_paragraphDepth > 0)
+        appendEscaped(m_inline, text);
+    else
         m_writer.writeCharacters(text);
-        return;
-    }
-    // QXmlStreamWriter escapes character data one character at a time, which made it
-    // the slowest step of reading a book. Paragraph text, written while formatting is
-    // off, is escaped here and written through writeDTD, which writes its argument
-    // unchanged and adds line breaks only when formatting is on.
-    m_writer.writeDTD(escapeText(text));
 }
 
 void FbReadHandler::enterParagraph()

@@ -54,7 +54,9 @@ private:
     class BinaryHandler;
 
     // Paragraph-level content is written without automatic formatting, so that no
-    // line break or indentation enters a paragraph between two inline elements.
+    // line break or indentation enters a paragraph between two inline elements. The
+    // content of a paragraph (its text and inline elements) is collected as markup
+    // in m_inline and written when the paragraph ends.
     void enterParagraph();
     void leaveParagraph();
     // Writes text of the book as character data.
@@ -62,6 +64,7 @@ private:
 
     QXmlStreamWriter &m_writer;
     int m_paragraphDepth = 0;
+    QString m_inline;
     // The binary element being read, while no element inside it is open.
     BinaryHandler *m_binary = nullptr;
 };

@@ -2,6 +2,10 @@
 
 #include <QSet>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 FbXmlHandler::NodeHandler::NodeHandler(const QString &name)
     : m_elementName(name)
     , m_child(nullptr)
@@ -143,6 +147,26 @@ QString FbXmlHandler::normalizeSpace(const QString &text)
     const QChar *in = text.constData();
     // Most pieces have nothing to collapse: no tab or line break, no double space.
     int i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time while none of them starts a run to collapse.
+    const __m128i blank = _mm_set1_epi16(' ');
+    const __m128i tab = _mm_set1_epi16('\t');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const auto *data = reinterpret_cast<const __m128i *>(in);
+    for (; i + 9 <= size; i += 8) {
+        const __m128i a = _mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(data) + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                reinterpret_cast<const char *>(data) + 2 * (i + 1)));
+        const __m128i control
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, tab), _mm_cmpeq_epi16(a, lf)),
+                               _mm_cmpeq_epi16(a, cr));
+        const __m128i doubled = _mm_and_si128(_mm_cmpeq_epi16(a, blank), _mm_cmpeq_epi16(b, blank));
+        if (_mm_movemask_epi8(_mm_or_si128(control, doubled)))
+            break;
+    }
+#endif
     for (; i < size; ++i) {
         const ushort u = in[i].unicode();
         if (u > ' ')

@@ -170,9 +170,23 @@ void TestFbReadHandler::markup_data()
             << "<body><section><annotation/></section></body>"
             << "<fb:body>\n  <fb:section>\n    <fb:annotation></fb:annotation>\n  </fb:section>\n"
                "</fb:body>";
-    QTest::newRow("text is escaped")
-            << "<body><p>a &lt;b&gt; &amp; \"q\"</p></body>"
-            << "<fb:body>\n  <p>a &lt;b&gt; &amp; \"q\"</p>\n</fb:body>";
+    QTest::newRow("text is escaped") << "<body><p>a &lt;b&gt; &amp; \"q\"</p></body>"
+                                     << "<fb:body>\n  <p>a &lt;b&gt; &amp; \"q\"</p>\n</fb:body>";
+    QTest::newRow("escaping after a long run of text")
+            << "<body><p>Abcdefghijklmnopqrstuvwxyz &amp; more &lt;text&gt; follows here</p></body>"
+            << "<fb:body>\n  <p>Abcdefghijklmnopqrstuvwxyz &amp; more &lt;text&gt; follows "
+               "here</p>\n"
+               "</fb:body>";
+    QTest::newRow("attribute of an inline element escaped")
+            << "<body><p><style name=\"a&amp;b &quot;c&quot; &lt;d&gt;\">x</style></p></body>"
+            << "<fb:body>\n  <p><span name=\"a&amp;b &quot;c&quot; "
+               "&lt;d&gt;\">x</span></p>\n</fb:body>";
+    QTest::newRow("comment inside a paragraph stays in place")
+            << "<body><p>a<!-- c -->b<strong>d<!--e--></strong></p></body>"
+            << "<fb:body>\n  <p>a<!-- c -->b<b>d<!--e--></b></p>\n</fb:body>";
+    QTest::newRow("empty inline elements keep explicit end tags")
+            << "<body><p>a<strong/><emphasis></emphasis><image l:href=\"#i\"/></p></body>"
+            << "<fb:body>\n  <p>a<b></b><i></i><img src=\"#i\"></img></p>\n</fb:body>";
     QTest::newRow("text directly in the root is dropped") << "stray<body/>more"
                                                           << "<fb:body></fb:body>";
     QTest::newRow("comment inside a section")

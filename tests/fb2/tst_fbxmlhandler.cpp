@@ -252,6 +252,16 @@ void TestFbXmlHandler::normalizeSpace_data()
     QTest::newRow("form feed and other separators untouched")
             << QString::fromUtf8("a\u000cb\u2028c\u3000\u3000d")
             << QString::fromUtf8("a\u000cb\u2028c\u3000\u3000d");
+    QTest::newRow("long piece with nothing to collapse")
+            << "Twenty-six letters and some more words"
+            << "Twenty-six letters and some more words";
+    QTest::newRow("double space far into a long piece") << "abcdefghijklmnopqrstu  vwxyz"
+                                                        << "abcdefghijklmnopqrstu vwxyz";
+    QTest::newRow("line break in the last characters of a long piece")
+            << "abcdefghijklmnopqrstuvwxy\nz"
+            << "abcdefghijklmnopqrstuvwxy z";
+    QTest::newRow("trailing space pair after a long run") << "abcdefghijklmnop  "
+                                                          << "abcdefghijklmnop ";
     QTest::newRow("space next to a no-break space")
             << QString::fromUtf8("a \u00a0 \n b") << QString::fromUtf8("a \u00a0 b");
 }
