@@ -20,6 +20,8 @@ private slots:
     void deleteSection_data();
     void deleteSection();
     void appendToElement();
+    void readerMarkup_data();
+    void readerMarkup();
     void nothingWithoutScripts();
 
 private:
@@ -426,6 +428,53 @@ void TestFbTextStructure::appendToElement()
 
     QVERIFY(page.appendSection(QWebElement()).isNull());
     QCOMPARE(page.undoStack()->count(), count + 2);
+}
+
+void TestFbTextStructure::readerMarkup_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("caret");
+
+    QTest::newRow("section") << "insertSection"
+                             << "#x";
+    QTest::newRow("title") << "insertTitle"
+                           << "#x";
+    QTest::newRow("subtitle") << "insertSubtitle"
+                              << "#x";
+    QTest::newRow("poem") << "insertPoem"
+                          << "#x";
+    QTest::newRow("stanza") << "insertStanza"
+                            << "#v";
+    QTest::newRow("epigraph") << "insertEpigraph"
+                              << "#x";
+    QTest::newRow("body") << "insertBody"
+                          << "#x";
+    QTest::newRow("remove section") << "deleteSection"
+                                    << "#x";
+    QTest::newRow("create section") << "createSection"
+                                    << "#x";
+    QTest::newRow("create title") << "createTitle"
+                                  << "#x";
+}
+
+void TestFbTextStructure::readerMarkup()
+{
+    // The markup of a real read is indented: white space stands between the blocks.
+    QFETCH(QString, operation);
+    QFETCH(QString, caret);
+    FbTextPage page;
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.read(QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p>a</p>"
+                             "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v</v>"
+                             "</stanza></poem></section></section></body></FictionBook>"));
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(placeCaret(page, caret, 0));
+    const QString before = page.body().toOuterXml();
+    QVERIFY(before.contains("\n"));
+    const int count = page.undoStack()->count();
+    run(page, operation);
+    QCOMPARE(page.undoStack()->count(), count + 1);
+    checkUndo(page, count, before, page.undoStack()->undoText());
 }
 
 void TestFbTextStructure::nothingWithoutScripts()
