@@ -125,9 +125,6 @@ QStringList FbCommandLine::files() const
 
 int FbCommandLine::run()
 {
-    // Messages of a batch run go to standard error, not to a window's log.
-    qInstallMessageHandler(nullptr);
-
     if (!m_parsed) {
         printError(m_parser->errorText());
         printError(tr("Try \"%1 --help\" for more information.")

@@ -35,6 +35,7 @@ FbXmlWriter::FbXmlWriter(QWebView *view, QString *text)
     , m_device(nullptr)
     , m_buffer(text)
     , m_codec(QTextCodec::codecForName("UTF-8"))
+    , m_state(QTextCodec::IgnoreHeader)
 {
     init();
 }
@@ -46,6 +47,7 @@ FbXmlWriter::FbXmlWriter(QWebView *view, QIODevice *device, QString *buffer)
     , m_device(device)
     , m_buffer(buffer)
     , m_codec(QTextCodec::codecForName("UTF-8"))
+    , m_state(QTextCodec::IgnoreHeader)
 {
     init();
 }
@@ -94,8 +96,13 @@ bool FbXmlWriter::setCodec(const QByteArray &name)
 
 void FbXmlWriter::setCodec(QTextCodec *codec)
 {
-    if (codec)
-        m_codec = codec;
+    if (!codec)
+        return;
+    m_codec = codec;
+    // No byte-order mark in UTF-8, as the stream writer does it; UTF-16 and UTF-32
+    // need theirs.
+    m_state.flags
+            = codec->mibEnum() == 106 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion;
 }
 
 bool FbXmlWriter::hasError() const

@@ -306,17 +306,24 @@ void tst_FbXmlWriter::encodings_data()
     QTest::addColumn<QByteArray>("codec");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("references");
+    QTest::addColumn<QByteArray>("start");
 
     const QString russian = QString::fromUtf8("Съешь же ещё этих мягких булок, да выпей чаю");
-    QTest::newRow("windows-1251") << QByteArray("windows-1251") << russian << false;
-    QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << russian << false;
+    const QByteArray plain("<?xml");
+    // Little-endian byte-order mark, then the declaration.
+    const QByteArray utf16("\xff\xfe<\0?\0", 6);
+    QTest::newRow("UTF-8 without byte-order mark")
+            << QByteArray("UTF-8") << russian + QString::fromUtf8(" 😀") << false << plain;
+    QTest::newRow("windows-1251") << QByteArray("windows-1251") << russian << false << plain;
+    QTest::newRow("KOI8-R") << QByteArray("KOI8-R") << russian << false << plain;
     QTest::newRow("KOI8-R with no-break space")
-            << QByteArray("KOI8-R") << QString::fromUtf8("а\u00a0б") << false;
-    QTest::newRow("UTF-16") << QByteArray("UTF-16") << russian + QString::fromUtf8(" 😀") << false;
+            << QByteArray("KOI8-R") << QString::fromUtf8("а\u00a0б") << false << plain;
+    QTest::newRow("UTF-16 with byte-order mark")
+            << QByteArray("UTF-16LE") << russian + QString::fromUtf8(" 😀") << false << utf16;
     QTest::newRow("Latin-1 cannot hold Cyrillic")
-            << QByteArray("ISO-8859-1") << QString::fromUtf8("café Щ") << true;
+            << QByteArray("ISO-8859-1") << QString::fromUtf8("café Щ") << true << plain;
     QTest::newRow("windows-1251 cannot hold math signs and emoji")
-            << QByteArray("windows-1251") << QString::fromUtf8("Я ∑ 😀 ok") << true;
+            << QByteArray("windows-1251") << QString::fromUtf8("Я ∑ 😀 ok") << true << plain;
 }
 
 void tst_FbXmlWriter::encodings()
@@ -324,6 +331,7 @@ void tst_FbXmlWriter::encodings()
     QFETCH(QByteArray, codec);
     QFETCH(QString, text);
     QFETCH(bool, references);
+    QFETCH(QByteArray, start);
 
     const QString escaped = text.toHtmlEscaped();
     QVERIFY(FbSaveFixture::loadMarkup(
@@ -333,6 +341,7 @@ void tst_FbXmlWriter::encodings()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer, codec));
 
+    QVERIFY2(bytes.startsWith(start), bytes.left(8).toHex().constData());
     QTextCodec *textCodec = QTextCodec::codecForName(codec);
     const QString decoded = textCodec->toUnicode(bytes);
     QVERIFY2(decoded.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>")
