@@ -4,7 +4,8 @@
 // not to the size of the book. The page calls fbFixContents() after every edit; the
 // observer's own callback catches changes made outside the editor.
 (function () {
-    if (window.fbFixContents)
+    // An element with that id or name is reachable as a window property too.
+    if (typeof window.fbFixContents === "function")
         return true;
 
     var active = ["script", "iframe", "frame", "frameset", "object", "embed", "applet",

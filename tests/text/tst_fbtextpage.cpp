@@ -86,6 +86,7 @@ private slots:
     void cleanAfterTyping();
     void cleanAfterPaste_data();
     void cleanAfterPaste();
+    void cleanerNotHiddenByNames();
     void readXml();
     void readDevice();
     void readFailureKeepsDocument();
@@ -445,6 +446,21 @@ void TestFbTextPage::cleanAfterPaste()
     // Give pictures and frames time to fail or load: nothing may run.
     QTest::qWait(200);
     QVERIFY2(page->messages.isEmpty(), qPrintable(page->messages.join('\n')));
+}
+
+void TestFbTextPage::cleanerNotHiddenByNames()
+{
+    // Elements named like the cleaner become window properties; it is installed anyway.
+    ConsolePage page;
+    QVERIFY(load(page,
+                 "<fb:body><fb:section><p id='fbFixContents'>a</p>"
+                 "<a name='fbFixContents'>b</a><p id='c'>c</p></fb:section></fb:body>"));
+    QCOMPARE(page.mainFrame()->evaluateJavaScript("typeof fbFixContents").toString(),
+             QString("function"));
+    QVERIFY(placeCaret(page, "#c", 1));
+    page.mainFrame()->evaluateJavaScript(
+            "document.execCommand('insertHTML', false, '<b onclick=\"x()\">x</b>')");
+    QCOMPARE(page.doc().findAll("[onclick]").count(), 0);
 }
 
 void TestFbTextPage::readXml()
