@@ -11,6 +11,7 @@
 
 #include "fbnetworkaccessmanager.h"
 #include "fbsavehandler.h"
+#include "fbstore.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
@@ -86,8 +87,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString path = args.size() > 1 ? args.at(1) : QStringLiteral("/tmp/big.fb2");
     if (!QFileInfo(path).isFile()) {
-        fprintf(stderr,
-                "%s not found; build it with python3 ../shared/tools/make-big-book.py %s\n",
+        fprintf(stderr, "%s not found; build it with python3 ../shared/tools/make-big-book.py %s\n",
                 qPrintable(path), qPrintable(path));
         return 1;
     }
@@ -114,8 +114,7 @@ int main(int argc, char **argv)
         return 1;
     }
     printf("open (read until loaded): %8.0f ms\n", openMs);
-    printf("save (walk and write):    %8.0f ms, %.1f MB written\n", saveMs,
-           buffer.size() / 1e6);
+    printf("save (walk and write):    %8.0f ms, %.1f MB written\n", saveMs, buffer.size() / 1e6);
     printf("save / open:              %8.2f   (goal <= 0.5)\n", saveMs / openMs);
 
     QTemporaryDir dir;
@@ -123,17 +122,19 @@ int main(int argc, char **argv)
     const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
     double resaveMs = -1;
     if (QFileInfo(quillfold).isExecutable()) {
-        resaveMs = timeProgram(quillfold, { QStringLiteral("--resave"), path,
-                                            dir.filePath(QStringLiteral("quillfold.fb2")) });
+        resaveMs = timeProgram(
+                quillfold,
+                {QStringLiteral("--resave"), path, dir.filePath(QStringLiteral("quillfold.fb2"))});
         printf("quillfold --resave:       %8.0f ms\n", resaveMs);
     } else {
         printf("quillfold --resave:       not built (%s)\n", qPrintable(quillfold));
     }
     if (!pandoc.isEmpty()) {
-        const double pandocMs = timeProgram(
-                pandoc, { QStringLiteral("-f"), QStringLiteral("fb2"), QStringLiteral("-t"),
-                          QStringLiteral("fb2"), QStringLiteral("-o"),
-                          dir.filePath(QStringLiteral("pandoc.fb2")), path });
+        const double pandocMs
+                = timeProgram(pandoc,
+                              {QStringLiteral("-f"), QStringLiteral("fb2"), QStringLiteral("-t"),
+                               QStringLiteral("fb2"), QStringLiteral("-o"),
+                               dir.filePath(QStringLiteral("pandoc.fb2")), path});
         printf("pandoc -f fb2 -t fb2:     %8.0f ms\n", pandocMs);
         if (resaveMs > 0 && pandocMs > 0)
             printf("resave / pandoc:          %8.2f\n", resaveMs / pandocMs);
