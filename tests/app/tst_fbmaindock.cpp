@@ -98,6 +98,7 @@ private slots:
     void saveFromText();
     void failedSaveKeepsModified();
     void saveCommitsFile();
+    void savedFromXmlStaysSaved();
     void saveFromXml_data();
     void saveFromXml();
     void declaredCodec_data();
@@ -311,6 +312,28 @@ void TestFbMainDock::saveCommitsFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(h.dock->save(&file, QString()));
     QVERIFY(FbTest::readFile(path).contains("marker word"));
+}
+
+void TestFbMainDock::savedFromXmlStaysSaved()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    h.dock->codeEdit()->insertPlainText(QStringLiteral("\n"));
+    QVERIFY(h.dock->isModified());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&buffer, QString()));
+    QVERIFY(!h.dock->isModified());
+    // Back in the text view the page holds what was saved; nothing is left to save.
+    QSignalSpy changed(h.dock, &FbMainDock::modificationChanged);
+    h.dock->switchMode(FbMainDock::ModeText);
+    QVERIFY(changed.wait(10000) || !changed.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!h.dock->isModified(), 5000);
+    QVERIFY(!changed.last().at(0).toBool());
 }
 
 void TestFbMainDock::saveFromXml_data()
