@@ -19,7 +19,8 @@ private slots:
     void init();
     void cleanup();
     void twoBooksSaveOne();
-    void startsWithoutArguments();
+    void startsWithoutBook_data();
+    void startsWithoutBook();
     void unreadableFile_data();
     void unreadableFile();
 
@@ -218,9 +219,17 @@ void TestQuillfold::twoBooksSaveOne()
     QCOMPARE(saved, expected);
 }
 
-void TestQuillfold::startsWithoutArguments()
+void TestQuillfold::startsWithoutBook_data()
 {
-    start({});
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("an empty argument is a new book") << QStringList{QString()};
+}
+
+void TestQuillfold::startsWithoutBook()
+{
+    QFETCH(QStringList, arguments);
+    start(arguments);
     QVERIFY2(waitForWindow(QStringLiteral("^book1\\.fb2 - Quillfold 0\\.0\\.8$")),
              "no window for the new book");
     QTest::qWait(2000);
