@@ -1,6 +1,7 @@
 #include "fbreadhandler.h"
 
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QXmlStreamWriter>
 
@@ -554,12 +555,17 @@ FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
 
 bool FbReadHandler::comment(const QString &text)
 {
+    // An XML comment may begin with ">" or "->", which the page's HTML parser takes
+    // as the end of the comment, so that the rest of it would become live markup.
+    QString safe = text;
+    if (safe.startsWith(QLatin1Char('>')) || safe.startsWith(QLatin1String("->")))
+        safe.prepend(QLatin1Char(' '));
     if (m_paragraphDepth > 0) {
         m_inline.append(QLatin1String("<!--"));
-        m_inline.append(text);
+        m_inline.append(safe);
         m_inline.append(QLatin1String("-->"));
     } else {
-        m_writer.writeComment(text);
+        m_writer.writeComment(safe);
     }
     return true;
 }
@@ -592,8 +598,14 @@ bool FbReadHandler::skippedEntity(const QString &name)
 QString FbReadHandler::safeAttributeName(const QString &name, const QString &value)
 {
     const QString local = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1).toLower();
+    // Attributes whose value the page may load or follow as a URL.
+    static const QSet<QString> urls = {
+            QStringLiteral("href"),   QStringLiteral("src"),        QStringLiteral("background"),
+            QStringLiteral("action"), QStringLiteral("formaction"), QStringLiteral("lowsrc"),
+            QStringLiteral("dynsrc"), QStringLiteral("poster"),     QStringLiteral("data"),
+    };
     bool unsafe = local.startsWith(QLatin1String("on"));
-    if (!unsafe && (local == QLatin1String("href") || local == QLatin1String("src")))
+    if (!unsafe && urls.contains(local))
         unsafe = isScriptUrl(value);
     return unsafe ? QStringLiteral("fb:unsafe-") + name : name;
 }

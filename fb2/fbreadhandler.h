@@ -14,9 +14,12 @@ class QXmlStreamWriter;
 // in the page. So `onclick` is written as `fb:unsafe-onclick`, and an `l:href` of a
 // link whose value is a javascript: URL as `fb:unsafe-href` (for a picture,
 // `fb:unsafe-src`). Unsafe are event attributes (a local name starting with "on")
-// and href/src values that, with white space and control characters removed and
-// compared case-insensitively, start with "javascript:", "vbscript:", "livescript:"
+// and URL attributes (href, src, background, action, formaction, lowsrc, dynsrc,
+// poster, data) whose value, with white space and control characters removed and
+// compared case-insensitively, starts with "javascript:", "vbscript:", "livescript:"
 // or "data:text/html" (also "data:application/xhtml" and "data:image/svg").
+// A comment that begins with ">" or "->" (which would end an HTML comment early)
+// gets one space in front.
 class FbReadHandler : public FbXmlHandler
 {
     Q_OBJECT

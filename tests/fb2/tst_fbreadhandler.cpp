@@ -213,6 +213,14 @@ void TestFbReadHandler::markup_data()
             << "<body><image l:href=\"data:text/html,&lt;script&gt;\"/></body>"
             << "<fb:body>\n  <img "
                "fb:unsafe-src=\"data:text/html,&lt;script&gt;\"></img>\n</fb:body>";
+    QTest::newRow("script URL as a table background")
+            << "<body><table background=\"javascript:x()\"><tr><td>c</td></tr></table></body>"
+            << "<fb:body>\n  <table fb:unsafe-background=\"javascript:x()\">\n    <tr>\n"
+               "      <td>c</td>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("comment that would end early in the page")
+            << "<body><!--><img src=x onerror=alert(1)>--><p>a<!---><b>x</b>--></p></body>"
+            << "<fb:body>\n  <!-- ><img src=x onerror=alert(1)>-->\n"
+               "  <p>a<!-- -><b>x</b>--></p>\n</fb:body>";
     QTest::newRow("ordinary links stay")
             << "<body><p><a l:href=\"http://example.org/\">w</a><a "
                "l:href=\"#javascript:\">n</a></p>"
@@ -358,6 +366,9 @@ void TestFbReadHandler::safeAttributeName_data()
     QTest::newRow("svg data") << "href"
                               << "DATA:image/svg+xml;base64,AAAA"
                               << "fb:unsafe-href";
+    QTest::newRow("url attribute of another name") << "formaction"
+                                                   << "javascript:x"
+                                                   << "fb:unsafe-formaction";
     QTest::newRow("picture data is harmless") << "src"
                                               << "data:image/png;base64,AAAA"
                                               << "src";
