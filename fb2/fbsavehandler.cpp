@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -192,8 +193,13 @@ void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
                 name = QStringLiteral("l:href");
             m_writer->writeAttribute(name, atts.value(i));
         } else if (m_tag == QLatin1String("image") && name == QLatin1String("src")) {
+            // A source that cannot be turned into a binary of the book stays as it is.
+            const QString value = atts.value(i);
+            const QString binary = m_writer->binaryName(value);
             m_writer->writeAttribute(QStringLiteral("l:href"),
-                                     QLatin1Char('#') + m_writer->binaryName(atts.value(i)));
+                                     binary.isEmpty() && !value.startsWith(QLatin1Char('#'))
+                                             ? value
+                                             : QLatin1Char('#') + binary);
         } else if (m_tag == QLatin1String("a") && name == QLatin1String("href")) {
             m_writer->writeAttribute(QStringLiteral("l:href"), atts.value(i));
         } else {
@@ -433,7 +439,10 @@ bool FbSaveHandler::save()
     }
 
     m_writer->writeDocumentStart();
-    if (page->isModified())
+    // The undo stack's clean state is the document's saved state: a page saved
+    // since its last change keeps the program and date it was saved with.
+    const bool modified = page->undoStack() ? !page->undoStack()->isClean() : page->isModified();
+    if (modified)
         updateDocumentInfo();
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
     frame->evaluateJavaScript(script);

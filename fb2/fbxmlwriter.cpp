@@ -269,10 +269,25 @@ QString FbXmlWriter::binaryName(const QString &src)
         if (QWebPage *page = this->page())
             url = page->mainFrame()->baseUrl().resolved(url);
     }
+    // A book naming a local file must not carry that file away into the saved book.
+    if (url.isLocalFile()) {
+        qWarning("The picture %s is a local file; it is not put into the book.", qPrintable(src));
+        return QString();
+    }
     const QByteArray data = downloadData(url);
     if (data.isEmpty())
         return QString();
-    return addName(store->add(url.path(), data));
+    QString path = url.path();
+    if (url.scheme() == QLatin1String("data")) {
+        // The path of a data URL is its content; the picture is named by its type.
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        path = QStringLiteral("picture.")
+                + (format.isEmpty() ? QStringLiteral("bin") : QString::fromLatin1(format));
+    }
+    return addName(store->add(path, data));
 }
 
 QString FbXmlWriter::addName(const QString &name)

@@ -88,6 +88,8 @@ private slots:
     void layout();
     void binaries_data();
     void binaries();
+    void externalSources_data();
+    void externalSources();
     void unknownImageFormat_data();
     void unknownImageFormat();
     void encodings_data();
@@ -262,6 +264,60 @@ void tst_FbXmlWriter::binaries()
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(ids, written);
+}
+
+void tst_FbXmlWriter::externalSources_data()
+{
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("binaryId");
+    QTest::addColumn<QString>("message");
+
+    const QString png = QString::fromLatin1(pngBytes(Qt::red).toBase64());
+    QTest::newRow("data URL picture is put into the book")
+            << "data:image/png;base64," + png << "#picture.png"
+            << "picture.png" << QString();
+    QTest::newRow("picture of the store under a full URL") << "fb2:/%1/#a.png"
+                                                           << "#a.png"
+                                                           << "a.png" << QString();
+    QTest::newRow("local file is not carried into the book")
+            << "file:///etc/hostname"
+            << "file:///etc/hostname" << QString()
+            << "The picture file:///etc/hostname is a local file; it is not put into the book.";
+    QTest::newRow("remote picture that cannot be fetched keeps its source")
+            << "http://127.0.0.1:9/x.png"
+            << "http://127.0.0.1:9/x.png" << QString()
+            << "Cannot fetch the picture http://127.0.0.1:9/x.png: .*";
+}
+
+void tst_FbXmlWriter::externalSources()
+{
+    QFETCH(QString, src);
+    QFETCH(QString, href);
+    QFETCH(QString, binaryId);
+    QFETCH(QString, message);
+
+    auto store = new FbStore;
+    store->binary("a.png", pngBytes(Qt::blue));
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p><img></p>")), store));
+    QWebFrame *frame = m_view->page()->mainFrame();
+    if (src.contains("%1"))
+        src = src.arg(frame->baseUrl().path().section('/', 1, 1));
+    QWebElement img = frame->findFirstElement("img");
+    img.setAttribute("src", src);
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
+    const QString text = FbSaveFixture::saveToString(m_view);
+
+    QVERIFY2(text.contains(QStringLiteral("<image l:href=\"%1\"/>").arg(href.toHtmlEscaped())),
+             qPrintable(text));
+    QCOMPARE(text.contains("<binary id=\"" + binaryId + "\" content-type=\"image/png\">"),
+             !binaryId.isEmpty());
+    QCOMPARE(text.count("<binary "), binaryId.isEmpty() ? 0 : 1);
+    // The page keeps the source; the manager is back to refusing remote requests.
+    QCOMPARE(img.attribute("src"), src);
+    auto manager = qobject_cast<FbNetworkAccessManager *>(m_view->page()->networkAccessManager());
+    QVERIFY(manager && !manager->remoteAllowed());
 }
 
 void tst_FbXmlWriter::unknownImageFormat_data()
