@@ -181,21 +181,24 @@ void TestQuillfold::twoBooksSaveOne()
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral(" - Quillfold ")).size(), 2, 10000);
 
     const QString id = windows(QStringLiteral("^spears\\.fb2 - ")).value(0);
-    // Give the reader time to put the book into the page, then type into the text and
-    // take the character back: the document is changed, its content the same.
+    // Type into the text and take the character back: the document is changed, its
+    // content the same. Keys that reach the page before the book has loaded are lost
+    // with the page it replaces, so a slow start is answered by typing again.
     // Both windows open at the same place; the book's window is brought to the top.
-    QTest::qWait(3000);
-    xdotool({QStringLiteral("windowraise"), id});
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("150"),
-             QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
-             QStringLiteral("Z")});
-    xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
-    QVERIFY2(
-            QTest::qWaitFor([&] { return windowName(id).startsWith(QLatin1String("spears.fb2*")); },
-                            10000),
-            qPrintable(QStringLiteral("not marked modified: ") + windowName(id)));
+    bool modified = false;
+    for (int attempt = 0; attempt < 6 && !modified; ++attempt) {
+        QTest::qWait(2000);
+        xdotool({QStringLiteral("windowraise"), id});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("150"),
+                 QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
+                 QStringLiteral("Z")});
+        xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
+        modified = QTest::qWaitFor(
+                [&] { return windowName(id).startsWith(QLatin1String("spears.fb2*")); }, 3000);
+    }
+    QVERIFY2(modified, qPrintable(QStringLiteral("not marked modified: ") + windowName(id)));
 
     // The last key is handled before the shortcut is sent.
     QTest::qWait(1000);
