@@ -57,9 +57,10 @@ void answerNextModal(std::function<void(QWidget *)> answer)
 }
 
 // Clicks the message box button of that role and remembers the box's text.
-void answerMessageBox(QMessageBox::StandardButton button, QString *text = nullptr)
+void answerMessageBox(QMessageBox::StandardButton button, QString *text = nullptr,
+                      QString *caption = nullptr)
 {
-    answerNextModal([button, text](QWidget *modal) {
+    answerNextModal([button, text, caption](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
             modal->close();
@@ -67,6 +68,8 @@ void answerMessageBox(QMessageBox::StandardButton button, QString *text = nullpt
         }
         if (text)
             *text = box->text();
+        if (caption)
+            *caption = box->windowTitle();
         if (QAbstractButton *b = box->button(button))
             b->click();
         else
@@ -154,6 +157,8 @@ private slots:
     void menusAndToolbars();
     void modeMenus_data();
     void modeMenus();
+    void actionIcons_data();
+    void actionIcons();
     void registeredActions_data();
     void registeredActions();
     void aboutAndSettings();
@@ -320,8 +325,10 @@ void TestFbMainWindow::closePrompt()
     QPointer<FbMainWindow> window = openWindow(path, QStringLiteral("marker word"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     QString question;
-    answerMessageBox(QMessageBox::StandardButton(button), &question);
+    QString caption;
+    answerMessageBox(QMessageBox::StandardButton(button), &question, &caption);
     QCOMPARE(window->close(), closes);
+    QCOMPARE(caption, QStringLiteral("Quillfold"));
     QCOMPARE(question,
              QStringLiteral("The document has been modified. Do you want to save your changes?"));
     QCOMPARE(QSettings().contains(QStringLiteral("size")), closes);
@@ -404,11 +411,13 @@ void TestFbMainWindow::failedSaveIsReported()
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     QVERIFY(gone.remove());
     QString message;
-    answerMessageBox(QMessageBox::Ok, &message);
+    QString caption;
+    answerMessageBox(QMessageBox::Ok, &message, &caption);
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
     QVERIFY2(message.startsWith(QStringLiteral("Cannot write file %1: ").arg(window->fileName())),
              qPrintable(message));
     QVERIFY(message.endsWith(QLatin1Char('.')));
+    QCOMPARE(caption, QStringLiteral("Quillfold"));
     QVERIFY(window->isWindowModified());
     QVERIFY(dockOf(window)->isModified());
 }
@@ -622,6 +631,62 @@ void TestFbMainWindow::modeMenus()
     QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
     QVERIFY(check);
     QCOMPARE(check->isEnabled(), mode == FbMainDock::ModeXml);
+}
+
+void TestFbMainWindow::actionIcons_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("new") << "&File"
+                         << "&New";
+    QTest::newRow("open") << "&File"
+                          << "&Open...";
+    QTest::newRow("save") << "&File"
+                          << "&Save";
+    QTest::newRow("close") << "&File"
+                           << "&Close";
+    QTest::newRow("exit") << "&File"
+                          << "E&xit";
+    QTest::newRow("undo") << "&Edit"
+                          << "&Undo";
+    QTest::newRow("find") << "&Edit"
+                          << "&Find...";
+    QTest::newRow("check") << "&Edit"
+                           << "&Check...";
+    QTest::newRow("settings") << "&Edit"
+                              << "&Settings";
+    QTest::newRow("image") << "&Insert"
+                           << "&Image";
+    QTest::newRow("section") << "&Insert"
+                             << "&Section";
+    QTest::newRow("clear format") << "Fo&rmat"
+                                  << "Clear format";
+    QTest::newRow("subscript") << "Fo&rmat"
+                               << "Su&bscript";
+    QTest::newRow("code") << "Fo&rmat"
+                          << "&Code";
+    QTest::newRow("make title") << "Fo&rmat"
+                                << "Make title";
+    QTest::newRow("text mode") << "&View"
+                               << "&Text";
+    QTest::newRow("head mode") << "&View"
+                               << "&Head";
+    QTest::newRow("xml mode") << "&View"
+                              << "&XML";
+    QTest::newRow("zoom original") << "&View"
+                                   << "Zoom original";
+}
+
+// Every one of these has a picture in the resources, whatever the icon theme.
+void TestFbMainWindow::actionIcons()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, text);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QAction *action = menuAction(window, menu, text);
+    QVERIFY(action);
+    QVERIFY(!action->icon().isNull());
+    QVERIFY(!action->icon().pixmap(16, 16).isNull());
 }
 
 void TestFbMainWindow::registeredActions_data()
