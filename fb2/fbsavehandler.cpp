@@ -75,7 +75,8 @@ protected:
     QString m_tag;
     int m_level;
     bool m_hasChildren = false;
-    // Table cells hold inline content like paragraphs do.
+    // Table cells, and subtitles made as elements of their own, hold inline
+    // content like paragraphs do.
     bool m_inline = false;
 };
 
@@ -121,6 +122,9 @@ private:
     QXmlAttributes m_atts;
     QString m_class;
     bool m_empty = true;
+    // The paragraph is the content of a paragraph-level element (an fb:subtitle
+    // made by the structure commands holds one): no element of its own.
+    bool m_content = false;
 };
 
 FbSaveHandler::NodeHandler *FbSaveHandler::RootHandler::createChild(const QString &name,
@@ -146,7 +150,8 @@ FbSaveHandler::TextHandler::TextHandler(TextHandler *parent, const QString &name
     , m_tag(tag)
     , m_level(parent->childLevel())
 {
-    m_inline = m_tag == QLatin1String("td") || m_tag == QLatin1String("th");
+    m_inline = m_tag == QLatin1String("td") || m_tag == QLatin1String("th")
+            || m_tag == QLatin1String("subtitle") || m_tag == QLatin1String("text-author");
     if (m_inline)
         m_writer->enterInline();
     writeStart(atts);
@@ -314,6 +319,9 @@ FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &na
         else
             m_atts.append(atts.qName(i), atts.uri(i), atts.localName(i), atts.value(i));
     }
+    m_content = m_atts.count() == 0 && m_class.isEmpty()
+            && (m_parent == QLatin1String("subtitle") || m_parent == QLatin1String("text-author")
+                || m_parent == QLatin1String("p") || m_parent == QLatin1String("v"));
     m_writer->enterInline();
 }
 
@@ -329,6 +337,9 @@ int FbSaveHandler::ParagHandler::childLevel() const
 
 void FbSaveHandler::ParagHandler::open()
 {
+    m_empty = false;
+    if (m_content)
+        return;
     QString name = m_class;
     if (name.isEmpty())
         name = m_parent == QLatin1String("stanza") ? QStringLiteral("v") : QStringLiteral("p");
@@ -358,6 +369,8 @@ void FbSaveHandler::ParagHandler::addText(const QString &text)
 
 void FbSaveHandler::ParagHandler::finish(const QString &)
 {
+    if (m_content)
+        return;
     if (m_empty) {
         // A paragraph with nothing in it is an empty line; one that carries
         // attributes, or stands for v, subtitle or text-author, keeps its element.

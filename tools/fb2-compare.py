@@ -4,6 +4,8 @@
 Usage:
     tools/fb2-compare.py ORIGINAL.fb2 COPY.fb2        compare; exit 0 when equal
     tools/fb2-compare.py --dump BOOK.fb2              print the canonical form
+    tools/fb2-compare.py --text ORIGINAL.fb2 COPY.fb2 compare only the text, the
+                                                      attributes and the comments
 
 Typical use: check that opening and saving a book keeps everything in it,
 
@@ -30,6 +32,11 @@ printed. Left out or unified:
 
 Everything else must be identical: the element tree, attribute values, text and
 comments.
+
+With --text the element structure is left out: the text of the book (white space
+collapsed), the set of attributes (name and value, wherever they stand) and the
+comments must be the same. It shows whether a copy whose structure changed has
+still kept every word.
 
 Exit status: 0 equal, 1 different, 2 a file cannot be read or parsed.
 """
@@ -279,8 +286,38 @@ def canonical(path):
     return Canonical(parse(path)).lines
 
 
+def text_form(path):
+    """The words, attributes and comments of the book, its structure left out."""
+    words = []  # the text pieces, in document order
+    attributes = []
+    comments = []
+
+    def walk(node, top):
+        if node.name in ("binary", "stylesheet"):
+            return
+        if not top:
+            attributes.extend("%s=%r" % kv for kv in node.attrs)
+        for child in node.children:
+            if isinstance(child, str):
+                words.append(child)
+            elif isinstance(child, tuple):
+                comments.append("comment %r" % child[1])
+            else:
+                walk(child, child.name == "fictionbook")
+
+    walk(parse(path), True)
+    # Text of neighbouring elements runs together, so a word split or merged by the
+    # copy shows.
+    text = XML_SPACE.split("".join(words))
+    return ["text " + w for w in text if w] + sorted(attributes) + comments
+
+
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--dump":
+    form = canonical
+    if len(argv) == 4 and argv[1] == "--text":
+        form = text_form
+        argv = argv[:1] + argv[2:]
+    elif len(argv) == 3 and argv[1] == "--dump":
         try:
             lines = canonical(argv[2])
         except (OSError, xml.parsers.expat.ExpatError) as e:
@@ -294,7 +331,7 @@ def main(argv):
     forms = []
     for path in argv[1:]:
         try:
-            forms.append(canonical(path))
+            forms.append(form(path))
         except (OSError, xml.parsers.expat.ExpatError) as e:
             print("%s: %s" % (path, e), file=sys.stderr)
             return 2

@@ -5,6 +5,8 @@
 #include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QStandardPaths>
@@ -35,13 +37,23 @@ protected:
     }
 };
 
-// Why the page cannot hold the book's structure, or empty. The page is HTML: a
-// paragraph cannot hold another paragraph (the parser closes the first one), and
-// a table keeps only rows and a row only cells (anything else is moved out ahead
-// of the table). Books that nest like this, which FB2 does not allow either, lose
-// that nesting when opened, though none of their text.
-QString nestingHtmlCannotHold(const QByteArray &fb2)
+// What of a book the editing page cannot hold, since it is HTML; empty strings when
+// it holds everything.
+struct HtmlLimits
 {
+    // A paragraph cannot hold another paragraph (the parser closes the first one),
+    // a table keeps only rows and a row only cells (anything else is moved out
+    // ahead of the table). Books that nest like this, which FB2 does not allow
+    // either, lose that nesting, though none of their text.
+    QString nesting;
+    // HTML attribute names ignore letter case: of two attributes of one element
+    // whose names differ only in case, the page keeps the first.
+    QString attributeCase;
+};
+
+HtmlLimits htmlLimits(const QByteArray &fb2)
+{
+    HtmlLimits limits;
     static const QStringList paragraphs = {"p", "v", "subtitle", "text-author", "empty-line"};
     QXmlStreamReader xml(fb2);
     xml.setNamespaceProcessing(false);
@@ -52,15 +64,27 @@ QString nestingHtmlCannotHold(const QByteArray &fb2)
         case QXmlStreamReader::StartElement: {
             const QString name = xml.qualifiedName().toString().toLower();
             const QString parent = open.isEmpty() ? QString() : open.last();
-            if (paragraphs.contains(name) && paragraphDepth > 0)
-                return QStringLiteral("<%1> inside a paragraph at line %2")
-                        .arg(name)
-                        .arg(xml.lineNumber());
-            if ((parent == "table" && name != "tr")
-                || (parent == "tr" && name != "td" && name != "th"))
-                return QStringLiteral("<%1> inside <%2> at line %3")
-                        .arg(name, parent)
-                        .arg(xml.lineNumber());
+            if (limits.nesting.isEmpty() && paragraphs.contains(name) && paragraphDepth > 0)
+                limits.nesting = QStringLiteral("<%1> inside a paragraph at line %2")
+                                         .arg(name)
+                                         .arg(xml.lineNumber());
+            if (limits.nesting.isEmpty()
+                && ((parent == "table" && name != "tr")
+                    || (parent == "tr" && name != "td" && name != "th")))
+                limits.nesting = QStringLiteral("<%1> inside <%2> at line %3")
+                                         .arg(name, parent)
+                                         .arg(xml.lineNumber());
+            QStringList names;
+            for (const QXmlStreamAttribute &att : xml.attributes()) {
+                const QString lower = att.qualifiedName().toString().toLower();
+                if (limits.attributeCase.isEmpty() && names.contains(lower))
+                    limits.attributeCase
+                            = QStringLiteral("two attributes named %1 apart from letter case "
+                                             "at line %2")
+                                      .arg(lower)
+                                      .arg(xml.lineNumber());
+                names.append(lower);
+            }
             open.append(name);
             if (paragraphs.contains(name))
                 ++paragraphDepth;
@@ -74,8 +98,19 @@ QString nestingHtmlCannotHold(const QByteArray &fb2)
             break;
         }
     }
-    return QString();
+    return limits;
 }
+
+// The validator follows the schema location a book names; nothing it names is
+// fetched, the reference schema is the only one used.
+class RefusingManager : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &, QIODevice *data) override
+    {
+        return QNetworkAccessManager::createRequest(op, QNetworkRequest(QUrl("refused:")), data);
+    }
+};
 
 QString compareTool()
 {
@@ -123,6 +158,8 @@ bool tst_FbRoundTrip::validate(const QByteArray &data, const QUrl &url, QStringL
 {
     SchemaMessages handler;
     QXmlSchemaValidator validator(m_schema);
+    RefusingManager network;
+    validator.setNetworkAccessManager(&network);
     validator.setMessageHandler(&handler);
     const bool valid = validator.validate(data, url);
     *messages = handler.messages;
@@ -158,7 +195,7 @@ void tst_FbRoundTrip::corpus()
     QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
     copy.close();
 
-    const QString nesting = nestingHtmlCannotHold(original);
+    const HtmlLimits limits = htmlLimits(original);
     QProcess compare;
     compare.start(m_python, {compareTool(), path, copyPath});
     QVERIFY(compare.waitForFinished(60000));
@@ -166,8 +203,23 @@ void tst_FbRoundTrip::corpus()
             = QString::fromUtf8(compare.readAllStandardOutput() + compare.readAllStandardError());
     QCOMPARE(compare.exitStatus(), QProcess::NormalExit);
     QVERIFY2(compare.exitCode() != 2, qPrintable(differences));
-    if (!nesting.isEmpty())
-        QEXPECT_FAIL("", qPrintable("The editing page cannot hold " + nesting), Continue);
+    if (!limits.nesting.isEmpty() || !limits.attributeCase.isEmpty()) {
+        // Every word, attribute and comment must be kept all the same.
+        QProcess words;
+        words.start(m_python, {compareTool(), "--text", path, copyPath});
+        QVERIFY(words.waitForFinished(60000));
+        if (!limits.attributeCase.isEmpty())
+            QEXPECT_FAIL("", qPrintable("The editing page cannot hold " + limits.attributeCase),
+                         Continue);
+        QVERIFY2(words.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(words.readAllStandardOutput()
+                                              + words.readAllStandardError())));
+        QEXPECT_FAIL(
+                "",
+                qPrintable("The editing page cannot hold "
+                           + (limits.nesting.isEmpty() ? limits.attributeCase : limits.nesting)),
+                Continue);
+    }
     QVERIFY2(compare.exitCode() == 0, qPrintable(differences));
 
     if (!schemaValid || !m_schema.isValid())

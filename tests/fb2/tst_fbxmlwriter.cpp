@@ -137,6 +137,13 @@ void tst_FbXmlWriter::layout_data()
             << page(inSection("<fb:poem><fb:stanza><p></p></fb:stanza></fb:poem>"))
             << sectionOutput("\n      <poem>\n        <stanza>\n          <v/>\n        </stanza>"
                              "\n      </poem>");
+    QTest::newRow("subtitle element holds its paragraph's content")
+            << page(inSection("<p>a</p><fb:subtitle><p>Sub <b>title</b></p></fb:subtitle>"))
+            << sectionOutput(
+                       "\n      <p>a</p>\n      <subtitle>Sub <strong>title</strong></subtitle>");
+    QTest::newRow("new empty subtitle element")
+            << page(inSection("<fb:subtitle><p><br></p></fb:subtitle>"))
+            << sectionOutput("\n      <subtitle/>");
     QTest::newRow("text-author class")
             << page(inSection("<fb:cite><p>q</p><p fb:class=\"text-author\">A</p></fb:cite>"))
             << sectionOutput(
