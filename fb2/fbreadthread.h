@@ -27,7 +27,8 @@ public:
     // and the signals warning, error and fatal (int,int,QString). Exactly one of
     // `source` and `device` is given; the reader owns it. Parse problems come out of
     // the page's signals with row, column and message; nothing arrives at html() on
-    // failure.
+    // failure. A file whose XML declaration names an encoding that no codec provides
+    // is refused with a fatal error at the name, rather than read as UTF-8.
     static void execute(QObject *page, QXmlInputSource *source, QIODevice *device);
     // Detaches every reader started for `page` (see above).
     static void abandon(QObject *page);
