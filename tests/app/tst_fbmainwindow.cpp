@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -151,6 +152,7 @@ private slots:
     void openFromChangedWindow();
     void newWindowOffset();
     void logPanel();
+    void messagesReachEveryWindow();
     void parseProblemsGoToLog_data();
     void parseProblemsGoToLog();
     void statusText();
@@ -507,6 +509,29 @@ void TestFbMainWindow::logPanel()
     QVERIFY(log);
     QCOMPARE(log->model()->rowCount(), 1);
     QCOMPARE(log->model()->index(0, 0).data().toString(), QStringLiteral("third"));
+}
+
+void TestFbMainWindow::messagesReachEveryWindow()
+{
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    auto count = [](FbMainWindow *window, const QString &text) {
+        int found = 0;
+        if (auto *log = window->findChild<FbLogDock *>()) {
+            for (int i = 0; i < log->model()->rowCount(); ++i)
+                found += log->model()->index(i, 0).data().toString() == text;
+        }
+        return found;
+    };
+    const QString text = QStringLiteral("raised on a worker thread: «Ёлка»");
+    FbApplication::installMessageHandler();
+    QThread *worker = QThread::create([text] { qWarning("%s", qUtf8Printable(text)); });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    QTRY_COMPARE(count(first, text), 1);
+    QTRY_COMPARE(count(second, text), 1);
+    FbApplication::removeMessageHandler();
 }
 
 void TestFbMainWindow::parseProblemsGoToLog_data()
