@@ -391,29 +391,52 @@ void FbTextPage::createBlock(const QString &tag)
     const QString range = parts.at(1);
     static const QRegularExpression pattern(QStringLiteral("^(\\d+),(\\d+)$"));
     const QRegularExpressionMatch match = pattern.match(range);
-    if (!match.hasMatch() || match.captured(1).toInt() > match.captured(2).toInt())
+    if (!match.hasMatch())
         return;
-    FbTextElement original = element(parts.at(0));
-    if (!original.isSection() && !original.isBody())
+    const int start = match.captured(1).toInt();
+    const int end = match.captured(2).toInt();
+    FbTextElement owner = element(parts.at(0));
+    if ((!owner.isSection() && !owner.isBody()) || start > end || owner.child(end).isNull())
         return;
 
     // A title that does not start the section is a subtitle.
-    const QString name = tag == QLatin1String("title") && !range.startsWith(QLatin1String("0,"))
-            ? QLatin1String("sub") + tag
-            : tag;
+    const QString name
+            = tag == QLatin1String("title") && start > 0 ? QLatin1String("sub") + tag : tag;
 
-    // The whole enclosing element is replaced by an edited copy, so one undo step
-    // restores it as it was.
-    FbTextElement copy = original.clone();
-    original.appendOutside(copy);
-    original.takeFromDocument();
-    copy.evaluateJavaScript(readScript(QStringLiteral("section_new.js"))
-                            + QStringLiteral(";f(this,'fb:%1',%2)").arg(name, range));
-    push(new FbReplaceCmd(original, copy), tr("Create <%1>").arg(name));
+    // Text or comments standing loose among the children cannot be moved one by one:
+    // then the enclosing element is replaced by an edited copy.
+    static const QString nodes = readScript(QStringLiteral("gap.js"));
+    if (owner.evaluateJavaScript(nodes + QStringLiteral(";looseContent(this)")).toBool()) {
+        FbTextElement original = owner;
+        FbTextElement copy = original.clone();
+        original.appendOutside(copy);
+        original.takeFromDocument();
+        copy.evaluateJavaScript(readScript(QStringLiteral("section_new.js"))
+                                + QStringLiteral(";f(this,'fb:%1',%2)").arg(name, range));
+        push(new FbReplaceCmd(original, copy), tr("Create <%1>").arg(name));
+        return;
+    }
+
+    // Otherwise the children are wrapped where they stand: a new element before the first
+    // of them, then each one moved into it. A copy of the enclosing element would make
+    // the engine lay it out anew, for the edit and for every undo and redo: seconds for
+    // a body that holds a whole book.
+    QUndoStack *stack = undoStack();
+    stack->beginMacro(tr("Create <%1>").arg(name));
+    FbTextElement first = owner.child(start);
+    first.prependOutside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
+    FbTextElement block = first.previousSibling();
+    stack->push(new FbInsertCmd(block));
+    for (int i = start; i <= end; ++i)
+        stack->push(new FbMoveRightCmd(block.nextSibling()));
+    stack->endMacro();
+    // The caret goes just before the first wrapped child, inside the new element.
+    block.select();
 }
 
 void FbTextPage::deleteSection()
 {
+    static const QString nodes = readScript(QStringLiteral("gap.js"));
     FbTextElement section = current();
     while (!section.isNull() && !section.isSection())
         section = section.parent();
@@ -421,14 +444,49 @@ void FbTextPage::deleteSection()
     // A top-level section is not dissolved.
     if (section.isNull() || parent.isNull() || parent.isBody())
         return;
-
     const int n = section.index();
+
+    // Text or comments standing loose in the section cannot be moved one by one: then
+    // the parent is replaced by an edited copy. Otherwise the section is dissolved where
+    // it stands, which spares the engine laying out the whole parent anew.
+    if (section.evaluateJavaScript(nodes + QStringLiteral(";looseContent(this)")).toBool()) {
+        dissolveInCopy(parent, n);
+        return;
+    }
+
+    QUndoStack *stack = undoStack();
+    stack->beginMacro(tr("Remove section"));
+    // The dissolved section's title now stands among its parent's content.
+    FbTextElement title = section.firstChild();
+    if (n > 0 && title.isTitle()) {
+        FbTextElement subtitle = title.clone();
+        subtitle.removeClass(QStringLiteral("title"));
+        subtitle.addClass(QStringLiteral("subtitle"));
+        title.appendOutside(subtitle);
+        title.takeFromDocument();
+        stack->push(new FbReplaceCmd(title, subtitle));
+    }
+    // The children move out from the last one, each right after the section, which is
+    // left empty and goes.
+    FbTextElement first = section.firstChild();
+    for (FbTextElement c = section.lastChild(); !c.isNull(); c = section.lastChild())
+        stack->push(new FbMoveLeftCmd(c));
+    stack->push(new FbDeleteCmd(section));
+    stack->endMacro();
+
+    // The caret goes to the start of the former content.
+    if (first.isNull())
+        first = parent;
+    first.select();
+}
+
+void FbTextPage::dissolveInCopy(FbTextElement &parent, int n)
+{
     FbTextElement copy = parent.clone();
     parent.appendOutside(copy);
     parent.takeFromDocument();
     FbTextElement inner = copy.child(n);
 
-    // The dissolved section's title now stands among its parent's content.
     FbTextElement title = inner.firstChild();
     if (n > 0 && title.isTitle()) {
         title.removeClass(QStringLiteral("title"));

@@ -108,6 +108,7 @@ private:
     bool installCleaner();
     void removeStyles();
     void insertBefore(const QString &html, const QString &text);
+    void dissolveInCopy(FbTextElement &parent, int n);
 
     FbTextLogger m_logger;
 };

@@ -14,3 +14,13 @@ function skipGap(e, n) {
     for (var i = 0; i < n && e.nextSibling && e.nextSibling.nodeType !== 1; ++i)
         e.parentNode.insertBefore(e.nextSibling, e);
 }
+
+// Whether the element holds, directly, text other than white space or a comment: content
+// that element handles cannot move.
+function looseContent(e) {
+    for (var n = e.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 8 || (n.nodeType === 3 && /\S/.test(n.nodeValue)))
+            return true;
+    }
+    return false;
+}

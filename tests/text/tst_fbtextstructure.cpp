@@ -26,7 +26,9 @@ private slots:
 
 private:
     // Checks the single macro pushed by an edit and that undo/redo restore exactly.
-    void checkUndo(FbTextPage &page, int count, const QString &before, const QString &text);
+    // Edits that wrap or dissolve blocks in place are made of several steps.
+    void checkUndo(FbTextPage &page, int count, const QString &before, const QString &text,
+                   bool steps = false);
 };
 
 namespace {
@@ -40,12 +42,15 @@ void run(FbTextPage &page, const QString &operation)
 } // namespace
 
 void TestFbTextStructure::checkUndo(FbTextPage &page, int count, const QString &before,
-                                    const QString &text)
+                                    const QString &text, bool steps)
 {
     QUndoStack *stack = page.undoStack();
     QCOMPARE(stack->count(), count + 1);
     QCOMPARE(stack->undoText(), text);
-    QCOMPARE(stack->command(count)->childCount(), 1);
+    if (steps)
+        QVERIFY(stack->command(count)->childCount() >= 1);
+    else
+        QCOMPARE(stack->command(count)->childCount(), 1);
     const QString after = page.body().toOuterXml();
     stack->undo();
     QCOMPARE(page.body().toOuterXml(), before);
@@ -258,6 +263,7 @@ void TestFbTextStructure::createBlock_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("inside"); // text the parent of `from` holds afterwards
 
     const QString five = "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='p1'>1</p>"
                          "<p id='p2'>2</p><p id='p3'>3</p><p id='p4'>4</p><p id='p5'>5</p>"
@@ -267,7 +273,8 @@ void TestFbTextStructure::createBlock_data()
             << "#p3"
             << "createTitle"
             << "body(section#s(title(p),subtitle(p#p1,p#p2,p#p3),p#p4,p#p5))"
-            << "Create <subtitle>";
+            << "Create <subtitle>"
+            << "123";
     QTest::newRow("title from the first child")
             << "<fb:body><fb:section id='s'><p id='p1'>1</p><p id='p2'>2</p><p id='p3'>3</p>"
                "</fb:section></fb:body>"
@@ -275,19 +282,22 @@ void TestFbTextStructure::createBlock_data()
             << "#p2"
             << "createTitle"
             << "body(section#s(title(p#p1,p#p2),p#p3))"
-            << "Create <title>";
+            << "Create <title>"
+            << "12";
     QTest::newRow("section from children two to five")
             << five << "#p2"
             << "#p5"
             << "createSection"
             << "body(section#s(title(p),p#p1,section(p#p2,p#p3,p#p4,p#p5)))"
-            << "Create <section>";
+            << "Create <section>"
+            << "2345";
     QTest::newRow("section of one paragraph")
             << five << "#p4"
             << "#p4"
             << "createSection"
             << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),p#p5))"
-            << "Create <section>";
+            << "Create <section>"
+            << "4";
     QTest::newRow("section around two sections of a body")
             << "<fb:body id='b'><fb:section id='a'><p id='x'>x</p></fb:section>"
                "<fb:section id='c'><p id='y'>y</p></fb:section></fb:body>"
@@ -295,12 +305,32 @@ void TestFbTextStructure::createBlock_data()
             << "#y"
             << "createSection"
             << "body#b(section(section#a(p#x),section#c(p#y)))"
-            << "Create <section>";
+            << "Create <section>"
+            << "x";
+    QTest::newRow("loose text between the children goes along")
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p><p>3</p>"
+               "</fb:section></fb:body>"
+            << "#p1"
+            << "#p2"
+            << "createSection"
+            << "body(section#s(section(p#p1,p#p2),p))"
+            << "Create <section>"
+            << "1loose2";
+    QTest::newRow("comment between the children goes along")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='p1'>1</p>"
+               "<!-- note --><p id='p2'>2</p></fb:section></fb:body>"
+            << "#p1"
+            << "#p2"
+            << "createTitle"
+            << "body(section#s(title(p),subtitle(p#p1,p#p2)))"
+            << "Create <subtitle>"
+            << "12";
     QTest::newRow("selection outside any body: nothing")
             << "<p id='d'>d</p><p id='e'>e</p><fb:body><fb:section><p>s</p></fb:section></fb:body>"
             << "#d"
             << "#e"
             << "createSection"
+            << ""
             << ""
             << "";
 }
@@ -313,6 +343,7 @@ void TestFbTextStructure::createBlock()
     QFETCH(QString, operation);
     QFETCH(QString, expected);
     QFETCH(QString, text);
+    QFETCH(QString, inside);
     FbTextPage page;
     QVERIFY(load(page, body));
     QVERIFY(selectRange(page, from, to));
@@ -327,7 +358,9 @@ void TestFbTextStructure::createBlock()
     QCOMPARE(bodyShape(page), expected);
     // The caret stands just before the first wrapped child, inside the new element.
     QVERIFY(caretAtStart(page.doc().findFirst(from).parent()));
-    checkUndo(page, count, before, text);
+    QCOMPARE(page.doc().findFirst(from).parent().toPlainText().remove(QRegularExpression("\\s")),
+             inside);
+    checkUndo(page, count, before, text, true);
 }
 
 void TestFbTextStructure::deleteSection_data()
@@ -361,6 +394,13 @@ void TestFbTextStructure::deleteSection_data()
             << "#x"
             << "body(section#p(p#x,p,p))"
             << "#x";
+    QTest::newRow("loose text in the section stays")
+            << "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
+               "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title>loose<p id='x'>x</p>"
+               "<!-- note --></fb:section></fb:section></fb:body>"
+            << "#x"
+            << "body(section#p(title(p),title.subtitle(p#ta),p#x))"
+            << "#ta";
     QTest::newRow("caret in a nested title")
             << two << "#tb"
             << "body(section#p(title(p),section#a(title(p#ta),p#x),title.subtitle(p#tb),p#y))"
@@ -389,7 +429,10 @@ void TestFbTextStructure::deleteSection()
     QVERIFY(placeCaret(page, caret, 1));
     const QString before = page.body().toOuterXml();
     const int count = page.undoStack()->count();
+    const QString text = page.body().toPlainText().remove(QRegularExpression("\\s"));
     page.deleteSection();
+    // No word is lost on the way.
+    QCOMPARE(page.body().toPlainText().remove(QRegularExpression("\\s")), text);
     if (expected.isEmpty()) {
         QCOMPARE(page.body().toOuterXml(), before);
         QCOMPARE(page.undoStack()->count(), count);
@@ -397,7 +440,7 @@ void TestFbTextStructure::deleteSection()
     }
     QCOMPARE(bodyShape(page), expected);
     QVERIFY(caretAtStart(page.doc().findFirst(first)));
-    checkUndo(page, count, before, "Remove section");
+    checkUndo(page, count, before, "Remove section", true);
 }
 
 void TestFbTextStructure::appendToElement()
@@ -474,7 +517,7 @@ void TestFbTextStructure::readerMarkup()
     const int count = page.undoStack()->count();
     run(page, operation);
     QCOMPARE(page.undoStack()->count(), count + 1);
-    checkUndo(page, count, before, page.undoStack()->undoText());
+    checkUndo(page, count, before, page.undoStack()->undoText(), true);
 }
 
 void TestFbTextStructure::nothingWithoutScripts()
