@@ -577,7 +577,19 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         m_errorText = tr("Reading was cancelled.");
         return false;
     }
+    // Every open element is one handler of the chain, walked recursively.
+    if (++m_depth > maxDepth) {
+        m_errorText = tr("The elements are nested more than %1 levels deep.").arg(maxDepth);
+        return false;
+    }
     return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+bool FbReadHandler::endElement(const QString &namespaceURI, const QString &localName,
+                               const QString &qName)
+{
+    --m_depth;
+    return FbXmlHandler::endElement(namespaceURI, localName, qName);
 }
 
 bool FbReadHandler::characters(const QString &text)

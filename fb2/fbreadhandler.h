@@ -29,9 +29,14 @@ public:
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
-    // Stops the parse when the thread running it has been asked to stop.
+    // Stops the parse when the thread running it has been asked to stop, and at an
+    // element nested deeper than maxDepth (no book comes near it; a document built to
+    // exhaust the stack does).
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
                       const QXmlAttributes &attributes) override;
+    bool endElement(const QString &namespaceURI, const QString &localName,
+                    const QString &qName) override;
+    static constexpr int maxDepth = 1000;
     // The base64 text of a binary goes to it as it stands: the decoder skips white
     // space anyway, and this text is most of the bytes of an illustrated book.
     bool characters(const QString &text) override;
@@ -66,6 +71,7 @@ private:
     void writeText(const QString &text);
 
     QXmlStreamWriter &m_writer;
+    int m_depth = 0;
     int m_paragraphDepth = 0;
     QString m_inline;
     // The binary element being read, while no element inside it is open.

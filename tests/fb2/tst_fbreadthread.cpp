@@ -198,6 +198,7 @@ private slots:
     void sourceTextIsUsedUnchanged();
     void badInput_data();
     void badInput();
+    void deepButReasonableNesting();
     void externalEntityIsNotFetched();
     void pageGoesWhileReading_data();
     void pageGoesWhileReading();
@@ -359,6 +360,10 @@ void TestFbReadThread::badInput_data()
             "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>\n"
             "<FictionBook><body><p>&e;</p></body></FictionBook>")
                                            << 1 << 0 << "too large";
+    QTest::newRow("elements nested past the limit")
+            << QByteArray("<FictionBook><body>") + QByteArray("<section>").repeated(100000) + "x"
+                    + QByteArray("</section>").repeated(100000) + "</body></FictionBook>"
+            << 1 << 19 + 9 * 999 << "nested";
     QTest::newRow("plain text") << QByteArray("Just some words.\n") << 1 << 1 << "";
     QTest::newRow("empty file") << QByteArray() << 1 << 1 << "";
 }
@@ -386,6 +391,17 @@ void TestFbReadThread::badInput()
     QVERIFY(!problem.at(2).toString().isEmpty());
     // The store of a failed read goes with the reader.
     QVERIFY(store.isNull());
+}
+
+void TestFbReadThread::deepButReasonableNesting()
+{
+    const int depth = 900;
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    const QByteArray xml = "<FictionBook><body>" + QByteArray("<section>").repeated(depth) + "x"
+            + QByteArray("</section>").repeated(depth) + "</body></FictionBook>";
+    QVERIFY(readToEnd(page, diagnostics, device(xml)));
+    QCOMPARE(page.text.count(QLatin1String("<fb:section>")), depth);
 }
 
 void TestFbReadThread::externalEntityIsNotFetched()
