@@ -16,6 +16,8 @@
 #include <QWebPage>
 #include <QWebView>
 
+#include <algorithm>
+
 namespace {
 
 const QString indentUnit = QStringLiteral("  ");
@@ -153,7 +155,7 @@ void FbXmlWriter::writeCommentLine(const QString &text)
 {
     // A comment may not hold "--" nor end with "-"; the page's comments come from
     // XML and never do, but a comment made in the page could.
-    QString data = text;
+    QString data = xmlChars(text);
     if (data.contains(QLatin1String("--")) || data.endsWith(QLatin1Char('-'))) {
         qWarning("A comment holds \"--\" or ends with \"-\"; a space is put in between.");
         data.replace(QLatin1String("--"), QLatin1String("- -"));
@@ -169,8 +171,35 @@ void FbXmlWriter::writeCommentLine(const QString &text)
     writeComment(data);
 }
 
-void FbXmlWriter::writeText(const QString &text)
+QString FbXmlWriter::xmlChars(const QString &text)
 {
+    auto invalid = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), invalid))
+        return text;
+    if (!m_droppedChars) {
+        qWarning("The book holds control characters that XML cannot carry; they are left out.");
+        m_droppedChars = true;
+    }
+    QString result;
+    result.reserve(text.length());
+    for (QChar c : text) {
+        if (!invalid(c))
+            result.append(c);
+    }
+    return result;
+}
+
+void FbXmlWriter::writeAttribute(const QString &qualifiedName, const QString &value)
+{
+    QXmlStreamWriter::writeAttribute(qualifiedName, xmlChars(value));
+}
+
+void FbXmlWriter::writeText(const QString &source)
+{
+    const QString text = xmlChars(source);
     if (m_text && (m_pendingAnchor >= 0 || m_pendingFocus >= 0)) {
         // Closes a pending start tag, so the length is where the text begins.
         writeCharacters(QString());
@@ -197,7 +226,7 @@ void FbXmlWriter::writeStyle()
         const bool closed = end >= 0;
         if (!closed)
             end = m_style.length();
-        const QString rule = m_style.mid(start, end - start).simplified();
+        const QString rule = xmlChars(m_style.mid(start, end - start).simplified());
         // Text after the last brace keeps its form instead of gaining a brace.
         if (!rule.isEmpty())
             writeCharacters(indentUnit + rule + (closed ? QStringLiteral("}") : QString())

@@ -56,6 +56,10 @@ public:
     void writeCommentLine(const QString &text);
     // Character data of the book's text (caret offsets pending for it are resolved).
     void writeText(const QString &text);
+    // An attribute of the book. Characters XML cannot carry at all (control
+    // characters other than tab and line breaks) are left out of text, attributes
+    // and comments, with a warning, so the saved book can always be read again.
+    void writeAttribute(const QString &qualifiedName, const QString &value);
 
     void writeStyle();
     void writeBinaries();
@@ -89,6 +93,7 @@ private:
     void flush(bool force);
     void encodeChunk(const QString &chunk);
     void writeIndent(int level);
+    QString xmlChars(const QString &text);
 
     QWebView *m_view;
     QStringList m_names;
@@ -107,6 +112,7 @@ private:
     QTextCodec *m_codec;
     QTextCodec::ConverterState m_state;
     bool m_error = false;
+    bool m_droppedChars = false;
     QString m_errorString;
 };
 

@@ -217,6 +217,9 @@ void tst_FbXmlWriter::layout_data()
     QTest::newRow("style without id origin is no stylesheet")
             << page("<fb:body><p>x</p></fb:body>", "<style type=\"text/css\">a{x:1}</style>")
             << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("control characters XML cannot carry are left out")
+            << page(inSection("<p id=\"a&#x1;b\">c&#x0B;d\te</p>"))
+            << sectionOutput("\n      <p id=\"ab\">cd e</p>");
     QTest::newRow("markup characters are escaped")
             << page(inSection("<p id=\"a&quot;b\">1 &lt; 2 &amp; 3</p>"))
             << sectionOutput("\n      <p id=\"a&quot;b\">1 &lt; 2 &amp; 3</p>");
@@ -227,6 +230,10 @@ void tst_FbXmlWriter::layout()
     QFETCH(QString, markup);
     QFETCH(QString, expected);
     QVERIFY(FbSaveFixture::loadMarkup(m_view, markup));
+    if (QByteArray(QTest::currentDataTag()).startsWith("control characters"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The book holds control characters that XML cannot "
+                             "carry; they are left out.");
     QCOMPARE(FbSaveFixture::saveToString(m_view), declaration + rootStart + expected + rootEnd);
 }
 
@@ -324,7 +331,8 @@ void tst_FbXmlWriter::externalSources()
     // The page keeps the source; the manager is back to refusing remote requests.
     QCOMPARE(img.attribute("src"), src);
     auto manager = qobject_cast<FbNetworkAccessManager *>(m_view->page()->networkAccessManager());
-    QVERIFY(manager && !manager->remoteAllowed());
+    QVERIFY(manager);
+    QVERIFY(!manager->remoteAllowed());
 }
 
 void tst_FbXmlWriter::unknownImageFormat_data()
