@@ -59,7 +59,7 @@
         for (var i = 0; i < records.length; ++i) {
             var record = records[i];
             if (record.type === "attributes") {
-                if (record.target !== body && body.contains(record.target))
+                if (body.contains(record.target))
                     cleanElement(record.target);
                 continue;
             }
