@@ -592,6 +592,22 @@ bool FbReadHandler::endElement(const QString &namespaceURI, const QString &local
     return FbXmlHandler::endElement(namespaceURI, localName, qName);
 }
 
+bool FbReadHandler::internalEntityDecl(const QString &name, const QString &value)
+{
+    m_entities.insert(name, value.size());
+    return true;
+}
+
+bool FbReadHandler::startEntity(const QString &name)
+{
+    m_expanded += m_entities.value(name);
+    if (m_expanded <= maxExpansion)
+        return true;
+    m_errorText = tr("The entities of the document expand to more than %1 characters.")
+                          .arg(maxExpansion);
+    return false;
+}
+
 bool FbReadHandler::characters(const QString &text)
 {
     if (m_binary && !m_binary->hasChild()) {

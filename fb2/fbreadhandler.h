@@ -3,6 +3,8 @@
 
 #include "fbxmlhandler.h"
 
+#include <QHash>
+
 class QXmlStreamWriter;
 
 // Converts the SAX events of an FB2 document into the editing markup, written to a
@@ -43,6 +45,14 @@ public:
     // Entities the document does not declare, and external ones, are never read:
     // they stop the parse with an error at their position.
     bool skippedEntity(const QString &name) override;
+    // Entities the document declares are counted as the parser expands them (it
+    // reports expansions when the reader asks for it, see FbReadThread): once they
+    // have added more than maxExpansion characters, the parse stops. The parser
+    // itself limits one entity to a few thousand characters, but not how often a
+    // document uses it.
+    bool internalEntityDecl(const QString &name, const QString &value) override;
+    bool startEntity(const QString &name) override;
+    static constexpr qint64 maxExpansion = 4 * 1024 * 1024;
 
     // The neutral name for an attribute `name` (as written in the page) with `value`,
     // or `name` itself when the attribute is harmless.
@@ -72,6 +82,8 @@ private:
 
     QXmlStreamWriter &m_writer;
     int m_depth = 0;
+    QHash<QString, int> m_entities;
+    qint64 m_expanded = 0;
     int m_paragraphDepth = 0;
     QString m_inline;
     // The binary element being read, while no element inside it is open.

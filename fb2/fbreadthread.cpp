@@ -126,5 +126,12 @@ bool FbReadThread::parse()
     }
     if (!m_source)
         return false;
+    // A document that declares entities has them expansions counted, against
+    // entity bombs; the others are parsed with the default features.
+    if (m_source->data().contains(QLatin1String("<!ENTITY"))) {
+        reader.setDeclHandler(&handler);
+        reader.setFeature(
+                QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);
+    }
     return reader.parse(m_source);
 }

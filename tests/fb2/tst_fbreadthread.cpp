@@ -199,6 +199,7 @@ private slots:
     void badInput_data();
     void badInput();
     void deepButReasonableNesting();
+    void declaredEntitiesAreExpanded();
     void externalEntityIsNotFetched();
     void pageGoesWhileReading_data();
     void pageGoesWhileReading();
@@ -364,6 +365,16 @@ void TestFbReadThread::badInput_data()
             << QByteArray("<FictionBook><body>") + QByteArray("<section>").repeated(100000) + "x"
                     + QByteArray("</section>").repeated(100000) + "</body></FictionBook>"
             << 1 << 19 + 9 * 999 << "nested";
+    QTest::newRow("one entity used over and over")
+            << QByteArray("<!DOCTYPE FictionBook [<!ENTITY e \"") + QByteArray(4000, 'e')
+                    + "\">]>\n<FictionBook><body><p>" + QByteArray("&e;").repeated(20000)
+                    + "</p></body></FictionBook>"
+            << 2 << 0 << "expand";
+    QTest::newRow("entity used over and over in an attribute")
+            << QByteArray("<!DOCTYPE FictionBook [<!ENTITY e \"") + QByteArray(4000, 'e')
+                    + "\">]>\n<FictionBook><body><p id=\"" + QByteArray("&e;").repeated(20000)
+                    + "\">x</p></body></FictionBook>"
+            << 2 << 0 << "expand";
     QTest::newRow("plain text") << QByteArray("Just some words.\n") << 1 << 1 << "";
     QTest::newRow("empty file") << QByteArray() << 1 << 1 << "";
 }
@@ -402,6 +413,21 @@ void TestFbReadThread::deepButReasonableNesting()
             + QByteArray("</section>").repeated(depth) + "</body></FictionBook>";
     QVERIFY(readToEnd(page, diagnostics, device(xml)));
     QCOMPARE(page.text.count(QLatin1String("<fb:section>")), depth);
+}
+
+void TestFbReadThread::declaredEntitiesAreExpanded()
+{
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    const QByteArray xml = "<!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">"
+                           "<!ENTITY name \"Quill&nbsp;fold\">]>\n"
+                           "<FictionBook><body><p id=\"&name;\">a&nbsp;b &amp; &name;</p>"
+            + QByteArray("<p>&nbsp;</p>").repeated(5000) + "</body></FictionBook>";
+    QVERIFY(readToEnd(page, diagnostics, device(xml)));
+    QVERIFY2(page.text.contains(QString::fromUtf8("<p id=\"Quill\u00a0fold\">a\u00a0b &amp; "
+                                                  "Quill\u00a0fold</p>")),
+             qPrintable(page.text.left(400)));
+    QCOMPARE(page.text.count(QString::fromUtf8("<p>\u00a0</p>")), 5000);
 }
 
 void TestFbReadThread::externalEntityIsNotFetched()
