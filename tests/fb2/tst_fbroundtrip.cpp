@@ -170,9 +170,18 @@ void tst_FbRoundTrip::corpus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("schemaValid");
+    QTest::addColumn<bool>("namespaces");
+    QTest::addColumn<QByteArray>("codec");
     for (const FbCorpusBook &book : FbTest::corpus()) {
-        if (book.xmlWellFormed)
-            QTest::newRow(qPrintable(book.name)) << book.path << book.schemaValid;
+        if (!book.xmlWellFormed)
+            continue;
+        QTest::newRow(qPrintable(book.name))
+                << book.path << book.schemaValid << book.wellFormed << QByteArray();
+        // A book in a single-byte encoding is saved in it once more.
+        const QByteArray encoding = book.encoding.toLatin1().toLower();
+        if (encoding == "windows-1251" || encoding == "koi8-r" || encoding == "iso-8859-1")
+            QTest::newRow(qPrintable(book.name + " in " + book.encoding))
+                    << book.path << book.schemaValid << book.wellFormed << encoding;
     }
 }
 
@@ -180,6 +189,8 @@ void tst_FbRoundTrip::corpus()
 {
     QFETCH(QString, path);
     QFETCH(bool, schemaValid);
+    QFETCH(bool, namespaces);
+    QFETCH(QByteArray, codec);
 
     const QByteArray original = FbTest::readFile(path);
     QVERIFY(!original.isEmpty());
@@ -192,8 +203,20 @@ void tst_FbRoundTrip::corpus()
     const QString copyPath = dir.filePath("copy.fb2");
     QFile copy(copyPath);
     QVERIFY(copy.open(QIODevice::WriteOnly));
-    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
+    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy, codec));
     copy.close();
+
+    // A book whose prefixes are all declared gives a copy whose prefixes are too.
+    if (namespaces) {
+        QXmlStreamReader xml(FbTest::readFile(copyPath));
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(),
+                 qPrintable(QStringLiteral("%1:%2: %3")
+                                    .arg(xml.lineNumber())
+                                    .arg(xml.columnNumber())
+                                    .arg(xml.errorString())));
+    }
 
     const HtmlLimits limits = htmlLimits(original);
     QProcess compare;
