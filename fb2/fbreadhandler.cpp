@@ -170,8 +170,27 @@ QByteArray decodeBase64(const QString &text)
     int n = 0;
     uint buffer = 0;
     int bits = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    const ushort *in = reinterpret_cast<const ushort *>(text.constData());
+    const ushort *end = in + text.size();
+    auto value = [&](ushort u) { return u < 128 ? int(table[u]) : -1; };
+    while (in != end) {
+        // Whole groups of four characters, as long as the text runs without a break.
+        if (bits == 0) {
+            while (end - in >= 4) {
+                const int a = value(in[0]), b = value(in[1]), c = value(in[2]), d = value(in[3]);
+                if ((a | b | c | d) < 0)
+                    break;
+                const uint group = uint(a) << 18 | uint(b) << 12 | uint(c) << 6 | uint(d);
+                out[n] = char(group >> 16);
+                out[n + 1] = char(group >> 8);
+                out[n + 2] = char(group);
+                n += 3;
+                in += 4;
+            }
+            if (in == end)
+                break;
+        }
+        const ushort u = *in++;
         if (u >= 128 || table[u] < 0)
             continue;
         buffer = (buffer << 6) | uint(table[u]);

@@ -321,6 +321,15 @@ void TestFbReadHandler::binaries_data()
     QTest::newRow("same id twice: both are sent, in order")
             << "<binary id=\"a\">QQ==</binary><body/><binary id=\"a\">Qg==</binary>"
             << QStringList{"a", "a"} << QList<QByteArray>{"A", "B"};
+    QTest::newRow("padding inside the text")
+            << "<binary id=\"a\">QQ==QUJDRA==</binary>" << QStringList{"a"}
+            << QList<QByteArray>{QByteArray::fromBase64("QQ==QUJDRA==")};
+    QTest::newRow("line break inside a group of four")
+            << "<binary id=\"a\">QUJD\nRE\nVG\tR0hJ</binary>" << QStringList{"a"}
+            << QList<QByteArray>{"ABCDEFGHI"};
+    QTest::newRow("characters outside the alphabet are skipped")
+            << "<binary id=\"a\">Q\u00e9UJD*R-E_V&#160;G</binary>" << QStringList{"a"}
+            << QList<QByteArray>{QByteArray::fromBase64("QUJDREVG")};
     QTest::newRow("elements inside a binary are ignored")
             << "<binary id=\"a\">QU<x>zz</x>JD</binary>" << QStringList{"a"}
             << QList<QByteArray>{"ABC"};
