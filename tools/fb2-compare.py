@@ -54,6 +54,8 @@ XML_SPACE = re.compile(r"[ \t\r\n]+")
 # Elements whose content is running text, where white space between inline
 # elements separates words.
 PARAGRAPHS = {"p", "v", "subtitle", "text-author", "td", "th"}
+# Elements inside running text.
+INLINE = {"strong", "emphasis", "strikethrough", "sub", "sup", "code", "style", "a", "image"}
 
 
 class Node:
@@ -302,8 +304,13 @@ def text_form(path):
                 words.append(child)
             elif isinstance(child, tuple):
                 comments.append("comment %r" % child[1])
+            elif child.name in INLINE:
+                walk(child, False)
             else:
+                # The edges of a block element separate words.
+                words.append(" ")
                 walk(child, child.name == "fictionbook")
+                words.append(" ")
 
     walk(parse(path), True)
     # Text of neighbouring elements runs together, so a word split or merged by the
