@@ -5,9 +5,11 @@
 #include "fbtextpage.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QPointer>
 #include <QTcpServer>
 #include <QWebSettings>
@@ -87,6 +89,7 @@ private slots:
     void cleanAfterPaste_data();
     void cleanAfterPaste();
     void cleanerNotHiddenByNames();
+    void pasteFromClipboard();
     void readXml();
     void readDevice();
     void readFailureKeepsDocument();
@@ -461,6 +464,30 @@ void TestFbTextPage::cleanerNotHiddenByNames()
     page.mainFrame()->evaluateJavaScript(
             "document.execCommand('insertHTML', false, '<b onclick=\"x()\">x</b>')");
     QCOMPARE(page.doc().findAll("[onclick]").count(), 0);
+}
+
+void TestFbTextPage::pasteFromClipboard()
+{
+    auto page = new ConsolePage;
+    QWebView view;
+    view.setPage(page);
+    view.show();
+    QVERIFY(load(*page, "<fb:body><fb:section><p id='a'>one</p></fb:section></fb:body>"));
+    auto data = new QMimeData;
+    data->setHtml("<p style='color: red' onmouseover='console.log(1)'>pasted <b style='font-size: "
+                  "40px'>bold</b></p><script>console.log('ran')</script>"
+                  "<img src='x' onerror='console.log(2)'>");
+    data->setText("pasted bold");
+    QApplication::clipboard()->setMimeData(data);
+    if (!QApplication::clipboard()->mimeData()->hasHtml())
+        QSKIP("This platform has no clipboard.");
+    view.setFocus();
+    QVERIFY(placeCaret(*page, "#a", 3));
+    page->triggerAction(QWebPage::Paste);
+    QVERIFY(page->body().toPlainText().contains("pasted"));
+    QCOMPARE(page->doc().findAll("[style], [onmouseover], [onerror], body script").count(), 0);
+    QTest::qWait(200);
+    QVERIFY2(page->messages.isEmpty(), qPrintable(page->messages.join('\n')));
 }
 
 void TestFbTextPage::readXml()
