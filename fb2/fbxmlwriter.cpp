@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkReply>
@@ -15,8 +16,6 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
-
-#include <algorithm>
 
 namespace {
 
@@ -124,6 +123,12 @@ void FbXmlWriter::writeDocumentEnd()
 {
     writeEndDocument();
     flush(true);
+    // A file takes the bytes into its buffer first; a full disk shows on flushing.
+    auto file = qobject_cast<QFileDevice *>(m_device);
+    if (!m_error && file && !file->flush()) {
+        m_error = true;
+        m_errorString = file->errorString();
+    }
 }
 
 void FbXmlWriter::writeIndent(int level)
@@ -173,21 +178,30 @@ void FbXmlWriter::writeCommentLine(const QString &text)
 
 QString FbXmlWriter::xmlChars(const QString &text)
 {
-    auto invalid = [](QChar c) {
+    // Control characters other than tab and line breaks, the non-characters
+    // U+FFFE and U+FFFF, and halves of surrogate pairs that stand alone.
+    auto invalid = [&text](int i) {
+        const QChar c = text.at(i);
         const ushort u = c.unicode();
+        if (c.isHighSurrogate())
+            return i + 1 >= text.length() || !text.at(i + 1).isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
         return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff;
     };
-    if (std::none_of(text.cbegin(), text.cend(), invalid))
+    int first = 0;
+    while (first < text.length() && !invalid(first))
+        ++first;
+    if (first == text.length())
         return text;
     if (!m_droppedChars) {
         qWarning("The book holds control characters that XML cannot carry; they are left out.");
         m_droppedChars = true;
     }
-    QString result;
-    result.reserve(text.length());
-    for (QChar c : text) {
-        if (!invalid(c))
-            result.append(c);
+    QString result = text.left(first);
+    for (int i = first + 1; i < text.length(); ++i) {
+        if (!invalid(i))
+            result.append(text.at(i));
     }
     return result;
 }
@@ -383,21 +397,30 @@ void FbXmlWriter::encodeChunk(const QString &chunk)
 {
     if (m_error)
         return;
-    const int invalid = m_state.invalidChars;
-    QByteArray bytes = m_codec->fromUnicode(chunk.constData(), chunk.length(), &m_state);
-    if (m_state.invalidChars != invalid) {
-        // Some characters have no form in this encoding: encode piece by piece and
-        // write each of those as a numeric character reference.
-        bytes.clear();
+    // The Unicode encodings hold every character; others are tried on a state of
+    // their own first, so the real state sees every character once.
+    const int mib = m_codec->mibEnum();
+    bool complete = mib == 106 || (mib >= 1013 && mib <= 1019);
+    if (!complete) {
+        QTextCodec::ConverterState probe(QTextCodec::IgnoreHeader);
+        m_codec->fromUnicode(chunk.constData(), chunk.length(), &probe);
+        complete = probe.invalidChars == 0;
+    }
+    QByteArray bytes;
+    if (complete) {
+        bytes = m_codec->fromUnicode(chunk.constData(), chunk.length(), &m_state);
+    } else {
+        // Some characters have no form in this encoding: each of them is written
+        // as a numeric character reference.
         for (int i = 0; i < chunk.length(); ++i) {
             int length = 1;
             if (chunk.at(i).isHighSurrogate() && i + 1 < chunk.length()
                 && chunk.at(i + 1).isLowSurrogate())
                 length = 2;
-            const int before = m_state.invalidChars;
-            const QByteArray piece = m_codec->fromUnicode(chunk.constData() + i, length, &m_state);
-            if (m_state.invalidChars == before) {
-                bytes += piece;
+            QTextCodec::ConverterState probe(QTextCodec::IgnoreHeader);
+            m_codec->fromUnicode(chunk.constData() + i, length, &probe);
+            if (probe.invalidChars == 0) {
+                bytes += m_codec->fromUnicode(chunk.constData() + i, length, &m_state);
             } else {
                 const uint code = length == 2 ? QChar::surrogateToUcs4(chunk.at(i), chunk.at(i + 1))
                                               : chunk.at(i).unicode();

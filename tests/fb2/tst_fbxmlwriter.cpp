@@ -451,18 +451,29 @@ void tst_FbXmlWriter::encodings()
 void tst_FbXmlWriter::writeErrors_data()
 {
     QTest::addColumn<qint64>("room");
-    QTest::newRow("device refuses every write") << qint64(0);
-    QTest::newRow("device takes only a part") << qint64(40);
+    QTest::addColumn<QString>("file");
+    QTest::newRow("device refuses every write") << qint64(0) << QString();
+    QTest::newRow("device takes only a part") << qint64(40) << QString();
+    // The file takes the bytes into its buffer; the full disk shows when it is flushed.
+    QTest::newRow("full disk") << qint64(0) << "/dev/full";
 }
 
 void tst_FbXmlWriter::writeErrors()
 {
     QFETCH(qint64, room);
+    QFETCH(QString, file);
     QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>x</p>"))));
-    FailingDevice device(room);
-    device.open(QIODevice::WriteOnly);
+    QScopedPointer<QIODevice> device;
+    if (file.isEmpty()) {
+        device.reset(new FailingDevice(room));
+    } else {
+        if (!QFile::exists(file))
+            QSKIP("This system has no /dev/full.");
+        device.reset(new QFile(file));
+    }
+    QVERIFY(device->open(QIODevice::WriteOnly));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*"));
-    QVERIFY(!FbSaveFixture::saveToDevice(m_view, &device));
+    QVERIFY(!FbSaveFixture::saveToDevice(m_view, device.data()));
 }
 
 void tst_FbXmlWriter::unknownCodec()
