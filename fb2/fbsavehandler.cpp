@@ -5,13 +5,13 @@
 #include "fbxmlwriter.h"
 
 #include <QCoreApplication>
-
 #include <QDateTime>
 #include <QHash>
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+
 #include <algorithm>
 
 namespace {
