@@ -1,6 +1,7 @@
 #include "fbtestpage.h"
 #include "fbtextpage.h"
 
+#include <QTranslator>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -23,6 +24,8 @@ private slots:
     void readerMarkup_data();
     void readerMarkup();
     void nothingWithoutScripts();
+    void translatedUndoText_data();
+    void translatedUndoText();
 
 private:
     // Checks the single macro pushed by an edit and that undo/redo restore exactly.
@@ -536,6 +539,35 @@ void TestFbTextStructure::nothingWithoutScripts()
         QVERIFY2(page.body().toOuterXml() == before, qPrintable(operation));
         QVERIFY2(page.undoStack()->count() == 0, qPrintable(operation));
     }
+}
+
+void TestFbTextStructure::translatedUndoText_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("section") << "insertSection" << QString::fromUtf8("Добавить раздел");
+    QTest::newRow("epigraph") << "insertEpigraph" << QString::fromUtf8("Вставить эпиграф");
+    QTest::newRow("poem") << "insertPoem" << QString::fromUtf8("Вставить стихотворение");
+    QTest::newRow("create") << "createSection" << QString::fromUtf8("Создать <section>");
+    QTest::newRow("remove") << "deleteSection" << QString::fromUtf8("Удалить раздел");
+}
+
+void TestFbTextStructure::translatedUndoText()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, text);
+    QTranslator translator;
+    QVERIFY(translator.load(":ts/ru.qm"));
+    QCoreApplication::installTranslator(&translator);
+    FbTextPage page;
+    QVERIFY(load(page,
+                 "<fb:body><fb:section><fb:title><p>T</p></fb:title><fb:section>"
+                 "<p id='c'>c</p></fb:section></fb:section></fb:body>"));
+    QVERIFY(placeCaret(page, "#c", 0));
+    run(page, operation);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(page.undoStack()->undoText(), text);
 }
 
 QTEST_MAIN(TestFbTextStructure)
