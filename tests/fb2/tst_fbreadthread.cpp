@@ -292,6 +292,15 @@ void TestFbReadThread::encodings_data()
             << QByteArray("\xEF\xBB\xBF<FictionBook><body><p>") + russian.toUtf8()
                     + "</p></body></FictionBook>"
             << russian;
+    {
+        const QString xml
+                = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><FictionBook>"
+                                 "<body><p>")
+                + russian + QStringLiteral("</p></body></FictionBook>");
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char *>(xml.utf16()), xml.size() * 2);
+        QTest::newRow("UTF-16 with byte-order mark") << utf16 << russian;
+    }
     QTest::newRow("no declaration means UTF-8")
             << QByteArray("<FictionBook><body><p>") + russian.toUtf8() + "</p></body></FictionBook>"
             << russian;
