@@ -600,38 +600,6 @@
 <context>
     <name>FbTextPage</name>
     <message>
-        <source>Append body</source>
-        <translation>Добавить тело книги</translation>
-    </message>
-    <message>
-        <source>Append section</source>
-        <translation>Добавить раздел</translation>
-    </message>
-    <message>
-        <source>Insert title</source>
-        <translation>Вставить заголовок</translation>
-    </message>
-    <message>
-        <source>Insert subtitle</source>
-        <translation>Вставить подзаголовок</translation>
-    </message>
-    <message>
-        <source>Insert poem</source>
-        <translation>Вставить стихотворение</translation>
-    </message>
-    <message>
-        <source>Append stanza</source>
-        <translation>Добавить строфу</translation>
-    </message>
-    <message>
-        <source>Insert epigraph</source>
-        <translation>Вставить эпиграф</translation>
-    </message>
-    <message>
-        <source>Create &lt;%1&gt;</source>
-        <translation>Создать &lt;%1&gt;</translation>
-    </message>
-    <message>
         <source>Remove section</source>
         <translation>Удалить раздел</translation>
     </message>
