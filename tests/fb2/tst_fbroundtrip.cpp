@@ -206,6 +206,11 @@ void tst_FbRoundTrip::corpus()
     QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy, codec));
     copy.close();
 
+    // The text the XML view gets is the file's text.
+    if (codec.isEmpty())
+        QCOMPARE(FbSaveFixture::saveToString(view.data()),
+                 QString::fromUtf8(FbTest::readFile(copyPath)));
+
     // A book whose prefixes are all declared gives a copy whose prefixes are too.
     if (namespaces) {
         QXmlStreamReader xml(FbTest::readFile(copyPath));
