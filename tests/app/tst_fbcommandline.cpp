@@ -1,4 +1,5 @@
 #include "fbcommandline.h"
+#include "fbtestsupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -193,6 +194,9 @@ void tst_FbCommandLine::program_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("version") << QStringList{"--version"} << 0 << "Quillfold 0.0.8";
+    QTest::newRow("resave writes the copy silently")
+            << QStringList{"--resave", "book.fb2", "program-copy.fb2", "--encoding", "KOI8-R"} << 0
+            << QString();
     QTest::newRow("help names the batch command") << QStringList{"--help"} << 0 << "--resave";
     QTest::newRow("parse error gives line and column")
             << QStringList{"--resave", "broken.fb2", "x.fb2"} << 1 << "line 1, column";
@@ -227,6 +231,14 @@ void tst_FbCommandLine::program()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(text.contains(output), qPrintable(text));
+    if (output.isEmpty()) {
+        // Nothing but what the toolkit may say about the environment.
+        const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith("QStandardPaths:"), qPrintable(line));
+    }
+    if (status == 0 && args.first() == "--resave")
+        QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
 }
 
 QTEST_MAIN(tst_FbCommandLine)
