@@ -40,6 +40,30 @@ bool unknownEncoding(const QByteArray &data, QString &name, int &row, int &col)
     return true;
 }
 
+// Whether the document has a document type declaration, which is where entities
+// are declared. It can only stand in the prolog, among comments, processing
+// instructions and white space, so only the prolog is looked at.
+bool hasDoctype(const QString &text)
+{
+    int pos = 0;
+    const int size = text.size();
+    while (pos < size) {
+        const QChar c = text.at(pos);
+        if (c.isSpace() || c == QChar(0xfeff)) {
+            ++pos;
+        } else if (text.midRef(pos, 2) == QLatin1String("<?")) {
+            const int end = text.indexOf(QLatin1String("?>"), pos + 2);
+            pos = end < 0 ? size : end + 2;
+        } else if (text.midRef(pos, 4) == QLatin1String("<!--")) {
+            const int end = text.indexOf(QLatin1String("-->"), pos + 4);
+            pos = end < 0 ? size : end + 3;
+        } else {
+            return text.midRef(pos, 9) == QLatin1String("<!DOCTYPE");
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 FbReadThread::FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device)
@@ -126,9 +150,9 @@ bool FbReadThread::parse()
     }
     if (!m_source)
         return false;
-    // A document that declares entities has them expansions counted, against
+    // A document that may declare entities has their expansions counted, against
     // entity bombs; the others are parsed with the default features.
-    if (m_source->data().contains(QLatin1String("<!ENTITY"))) {
+    if (hasDoctype(m_source->data())) {
         reader.setDeclHandler(&handler);
         reader.setFeature(
                 QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);

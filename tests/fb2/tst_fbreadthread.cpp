@@ -379,6 +379,12 @@ void TestFbReadThread::badInput_data()
                     + "\">]>\n<FictionBook><body><p>" + QByteArray("&e;").repeated(20000)
                     + "</p></body></FictionBook>"
             << 2 << 0 << "expand";
+    QTest::newRow("entity bomb behind a comment and a processing instruction")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- <a> <!DOCTYPE -->\n<?pi x?>"
+                          "<!DOCTYPE FictionBook [<!ENTITY e \"")
+                    + QByteArray(4000, 'e') + "\">]>\n<FictionBook><body><p>"
+                    + QByteArray("&e;").repeated(20000) + "</p></body></FictionBook>"
+            << 4 << 0 << "expand";
     QTest::newRow("entity used over and over in an attribute")
             << QByteArray("<!DOCTYPE FictionBook [<!ENTITY e \"") + QByteArray(4000, 'e')
                     + "\">]>\n<FictionBook><body><p id=\"" + QByteArray("&e;").repeated(20000)
