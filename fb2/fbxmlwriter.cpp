@@ -217,11 +217,33 @@ void FbXmlWriter::writeText(const QString &source)
     if (m_text && (m_pendingAnchor >= 0 || m_pendingFocus >= 0)) {
         // Closes a pending start tag, so the length is where the text begins.
         writeCharacters(QString());
+        // The offset counts characters of the page's text; in the output the
+        // characters before it may stand escaped.
+        auto written = [&text](int offset) {
+            int length = 0;
+            for (const QChar c : text.left(offset)) {
+                switch (c.unicode()) {
+                case '<':
+                case '>':
+                    length += 4;
+                    break;
+                case '&':
+                    length += 5;
+                    break;
+                case '"':
+                    length += 6;
+                    break;
+                default:
+                    length += 1;
+                }
+            }
+            return length;
+        };
         const int start = m_text->length();
         if (m_pendingAnchor >= 0)
-            m_anchor = start + m_pendingAnchor;
+            m_anchor = start + written(m_pendingAnchor);
         if (m_pendingFocus >= 0)
-            m_focus = start + m_pendingFocus;
+            m_focus = start + written(m_pendingFocus);
         m_pendingAnchor = m_pendingFocus = -1;
     }
     writeCharacters(text);

@@ -97,6 +97,7 @@ private slots:
     void writeErrors_data();
     void writeErrors();
     void unknownCodec();
+    void caretOffsets_data();
     void caretOffsets();
     void documentInfo_data();
     void documentInfo();
@@ -490,18 +491,50 @@ void tst_FbXmlWriter::unknownCodec()
     QVERIFY(bytes.isEmpty());
 }
 
+void tst_FbXmlWriter::caretOffsets_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("selected");
+
+    const QString second = "var t = document.getElementsByTagName('p')[1].firstChild;";
+    QTest::newRow("inside one text")
+            << "<p>first</p><p>hello world</p>"
+            << second + "document.getSelection().setBaseAndExtent(t, 2, t, 7);"
+            << "llo w";
+    QTest::newRow("at the start of a paragraph not yet written")
+            << "<p>first</p><p>hello</p>"
+            << second + "document.getSelection().setBaseAndExtent(t, 0, t, 3);"
+            << "hel";
+    QTest::newRow("after characters that are escaped")
+            << "<p>x</p><p>a&amp;b&lt;c</p>"
+            << second + "document.getSelection().setBaseAndExtent(t, 2, t, 5);"
+            << "b&lt;c";
+    QTest::newRow("after a quotation mark and a greater-than sign")
+            << "<p>x</p><p>\"a\"&gt;bc</p>"
+            << second + "document.getSelection().setBaseAndExtent(t, 4, t, 6);"
+            << "bc";
+    QTest::newRow("across two paragraphs")
+            << "<p>ab</p><p>cd</p>"
+            << "var p = document.getElementsByTagName('p');"
+               "document.getSelection().setBaseAndExtent(p[0].firstChild, 1, p[1].firstChild, 1);"
+            << "b</p>\n      <p>c";
+}
+
 void tst_FbXmlWriter::caretOffsets()
 {
-    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p>first</p><p>hello world</p>"))));
-    QWebFrame *frame = m_view->page()->mainFrame();
-    frame->evaluateJavaScript("var t = document.getElementsByTagName('p')[1].firstChild;"
-                              "document.getSelection().setBaseAndExtent(t, 2, t, 7);");
+    QFETCH(QString, body);
+    QFETCH(QString, select);
+    QFETCH(QString, selected);
+
+    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection(body))));
+    m_view->page()->mainFrame()->evaluateJavaScript(select);
     int anchor = 0;
     int focus = 0;
     const QString text = FbSaveFixture::saveToString(m_view, &anchor, &focus);
     QVERIFY2(anchor > 0 && focus > anchor,
              qPrintable(QStringLiteral("%1 %2").arg(anchor).arg(focus)));
-    QCOMPARE(text.mid(anchor, focus - anchor), QStringLiteral("llo w"));
+    QCOMPARE(text.mid(anchor, focus - anchor), selected);
 
     // Writing to a device has no offsets to report.
     QBuffer buffer;
