@@ -5,7 +5,6 @@
 #include <QTextCodec>
 #include <QXmlStreamWriter>
 
-class FbNetworkAccessManager;
 class FbStore;
 class QIODevice;
 class QUrl;
