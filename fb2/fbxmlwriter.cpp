@@ -66,6 +66,9 @@ void FbXmlWriter::init()
         if (QWebFrame *frame = page->mainFrame())
             m_style = frame->findFirstElement(QStringLiteral("html>head>style#origin"))
                               .toPlainText();
+        // The reader writes "</" of the book's stylesheet as "<\/" (the same in CSS),
+        // so that it cannot end the page's style element; the book gets it back.
+        m_style.replace(QLatin1String("<\\/"), QLatin1String("</"));
     }
 }
 

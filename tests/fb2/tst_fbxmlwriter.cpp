@@ -215,6 +215,12 @@ void tst_FbXmlWriter::layout_data()
                     "<style type=\"text/css\" id=\"origin\">a{x:1}  b   {y: 2}</style>")
             << QStringLiteral("\n  <stylesheet type=\"text/css\">\n    a{x:1}\n    b {y: 2}"
                               "\n  </stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("stylesheet gets back the end-tag opener the page cannot hold")
+            << page("<fb:body><p>x</p></fb:body>",
+                    "<style type=\"text/css\" id=\"origin\">a:after{content:\"<\\/p>\"}</style>")
+            << QStringLiteral("\n  <stylesheet type=\"text/css\">\n    "
+                              "a:after{content:&quot;&lt;/p&gt;&quot;}"
+                              "\n  </stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
     QTest::newRow("style without id origin is no stylesheet")
             << page("<fb:body><p>x</p></fb:body>", "<style type=\"text/css\">a{x:1}</style>")
             << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
