@@ -1,7 +1,9 @@
 #include "fbcommandline.h"
 #include "fbtestsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -185,6 +187,14 @@ void tst_FbCommandLine::resaveFailures()
     }
     QCOMPARE(runCommandLine(args), 1);
     QVERIFY(!QFile::exists(m_dir.filePath(output)));
+
+    // A file already there is left as it was.
+    if (args.size() >= 3 && args.at(0) == "--resave" && QFileInfo(args.at(2)).dir().exists()) {
+        QVERIFY(writeFile(args.at(2), "previous"));
+        QCOMPARE(runCommandLine(args), 1);
+        QCOMPARE(FbTest::readFile(args.at(2)), QByteArray("previous"));
+        QFile::remove(args.at(2));
+    }
 }
 
 void tst_FbCommandLine::program_data()
