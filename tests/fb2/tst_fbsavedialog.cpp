@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -77,8 +78,14 @@ void tst_FbSaveDialog::setup()
     QVERIFY(dialog.layout()->indexOf(combo) >= 0);
     QVERIFY(dialog.layout()->indexOf(label) >= 0);
 
-    dialog.selectFile("/tmp/book.fb2");
-    QCOMPARE(dialog.fileName(), QStringLiteral("/tmp/book.fb2"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    dialog.setDirectory(dir.path());
+    dialog.selectFile(dir.filePath("book.fb2"));
+    QCOMPARE(dialog.fileName(), dir.filePath("book.fb2"));
+    // A name typed without a suffix gets the book suffix.
+    dialog.selectFile("story");
+    QCOMPARE(dialog.fileName(), dir.filePath("story.fb2"));
 }
 
 QTEST_MAIN(tst_FbSaveDialog)
