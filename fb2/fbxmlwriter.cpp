@@ -94,8 +94,31 @@ bool FbXmlWriter::setCodec(const QByteArray &name)
         m_errorString = QStringLiteral("Unknown encoding: %1").arg(QString::fromLatin1(name));
         return false;
     }
+    if (!readableXml(codec)) {
+        m_error = true;
+        m_errorString = QStringLiteral("A book written in %1 could not be read again; "
+                                       "choose another encoding.")
+                                .arg(QString::fromLatin1(codec->name()));
+        return false;
+    }
     setCodec(codec);
     return true;
+}
+
+bool FbXmlWriter::readableXml(QTextCodec *codec)
+{
+    // The Unicode encodings are told apart by their byte-order mark; any other
+    // must write the declaration and the markup characters as ASCII does, or a
+    // parser cannot find out the encoding.
+    const int mib = codec->mibEnum();
+    if (mib == 106 || (mib >= 1013 && mib <= 1019))
+        return true;
+    const QString probe = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n"
+                                         "<a b='c'>&#x1F;_-.:;/ xyz ABC 0189</a>")
+                                  .arg(QString::fromLatin1(codec->name()));
+    QTextCodec::ConverterState state;
+    return codec->fromUnicode(probe.constData(), probe.length(), &state) == probe.toLatin1()
+            && state.invalidChars == 0;
 }
 
 void FbXmlWriter::setCodec(QTextCodec *codec)

@@ -33,8 +33,11 @@ public:
     FbStore *store() const;
 
     // The encoding of device output, by codec name; UTF-8 unless set. An unknown
-    // name returns false, keeps the previous codec and makes the save fail.
+    // name, or an encoding whose files no XML parser could read (one that does not
+    // write the markup as ASCII does, such as EBCDIC), returns false, keeps the
+    // previous codec and makes the save fail.
     bool setCodec(const QByteArray &name);
+    static bool readableXml(QTextCodec *codec);
     void setCodec(QTextCodec *codec);
     QTextCodec *codec() const { return m_codec; }
 

@@ -1,6 +1,7 @@
 #include "fbsavefixture.h"
 
 #include "fbnetworkaccessmanager.h"
+#include "fbsavedialog.h"
 #include "fbsavehandler.h"
 #include "fbstore.h"
 #include "fbtextpage.h"
@@ -94,6 +95,8 @@ private slots:
     void unknownImageFormat();
     void encodings_data();
     void encodings();
+    void everyListedEncoding_data();
+    void everyListedEncoding();
     void writeErrors_data();
     void writeErrors();
     void unknownCodec();
@@ -453,6 +456,46 @@ void tst_FbXmlWriter::encodings()
                      Abort);
     QCOMPARE(p.toPlainText(), text);
     QCOMPARE(p.attribute("id"), text);
+}
+
+void tst_FbXmlWriter::everyListedEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QList<QByteArray> names;
+    for (int mib : QTextCodec::availableMibs())
+        names.append(QTextCodec::codecForMib(mib)->name());
+    for (const QString &name : FbSaveDialog::sortedCodecNames(names))
+        QTest::newRow(qPrintable(name)) << name.toLatin1();
+}
+
+void tst_FbXmlWriter::everyListedEncoding()
+{
+    // Whatever the save dialog offers is either refused with a message or gives a
+    // book that reads back with every character.
+    QFETCH(QByteArray, codec);
+    const QString text = QString::fromUtf8("Plain text, Кириллица, Ελληνικά, 中文 & <ok>");
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page(inSection(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped())))));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FbXmlWriter writer(m_view, &buffer);
+    const bool accepted = writer.setCodec(codec);
+    FbSaveHandler handler(&writer);
+    if (!accepted) {
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("A book written in .* could not be read again"));
+        QVERIFY(!handler.save());
+        QVERIFY(bytes.isEmpty());
+        return;
+    }
+    QVERIFY(handler.save());
+
+    QScopedPointer<QWebView> again(FbSaveFixture::createView());
+    QString error;
+    QVERIFY2(FbSaveFixture::loadBook(again.data(), bytes, &error), qPrintable(error));
+    const QWebElement p = again->page()->mainFrame()->findFirstElement("fb\\:section p");
+    QCOMPARE(p.toPlainText(), text);
 }
 
 void tst_FbXmlWriter::writeErrors_data()
