@@ -366,10 +366,14 @@ void TestFbMainWindow::saveWritesBack()
     FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     // No dialog may come up: a titled book is written back to its own file.
-    QTimer::singleShot(3000, window, [] {
+    // The guard lives only as long as this test, so it cannot close a dialog of the next.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, window, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
+    guard.start(3000);
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
     QVERIFY(!window->isWindowModified());
     const QByteArray saved = FbTest::readFile(path);
