@@ -1,9 +1,6 @@
-#include "fbactions.h"
 #include "fbapplication.h"
 #include "fbcommandline.h"
 #include "fbmainwindow.h"
-#include "fbtextedit.h"
-#include "fbtextfinddlg.h"
 
 int main(int argc, char **argv)
 {
@@ -16,12 +13,6 @@ int main(int argc, char **argv)
     }
 
     FbApplication app(argc, argv);
-    // The Find command of the text view runs the find dialog, which lives with the XML view.
-    FbTextEdit::setDialogRunner(actFind, [](FbTextEdit *view) {
-        FbTextFindDlg dlg(view);
-        dlg.exec();
-        return QString();
-    });
     const QStringList files = commandLine.files();
     if (files.isEmpty()) {
         (new FbMainWindow(QString()))->show();
