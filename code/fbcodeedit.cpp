@@ -192,10 +192,7 @@ void FbCodeEdit::disconnectActions()
     for (QAction *action : qAsConst(m_actions)) {
         if (!action)
             continue;
-        if (action->isCheckable())
-            action->setChecked(false);
-        action->setEnabled(false);
-        action->disconnect();
+        unbindAction(action);
         // The editor's own signals drive some actions too (undo, cut, copy); those
         // connections must go as well, or the hidden editor would keep switching the
         // actions of the view that is shown now.

@@ -1,6 +1,8 @@
 #ifndef FBACTIONS_H
 #define FBACTIONS_H
 
+#include <QAction>
+
 // Keys under which the main window registers its actions in the action tables of the
 // text view and the XML view. The values are fixed: 0, 1 and 8 are not used.
 enum FbActions {
@@ -47,5 +49,15 @@ enum FbActions {
     actZoomOut = 43,
     actZoomReset = 44
 };
+
+// Unbinds an action the way every view does when it stops being the current one:
+// unchecked if checkable, disabled, and none of its signals connected any more.
+inline void unbindAction(QAction *action)
+{
+    if (action->isCheckable())
+        action->setChecked(false);
+    action->setEnabled(false);
+    action->disconnect();
+}
 
 #endif // FBACTIONS_H

@@ -203,10 +203,7 @@ void FbTextEdit::disconnectActions()
     for (QAction *action : qAsConst(m_actions)) {
         if (!action)
             continue;
-        if (action->isCheckable())
-            action->setChecked(false);
-        action->setEnabled(false);
-        action->disconnect();
+        unbindAction(action);
     }
     for (QAction *action : qAsConst(m_actions)) {
         if (FbTextAction *textAction = qobject_cast<FbTextAction *>(action))
