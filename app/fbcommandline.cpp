@@ -132,7 +132,10 @@ int FbCommandLine::run()
         return 1;
     }
     if (m_parser->isSet(QStringLiteral("help"))) {
-        printOut(m_parser->helpText());
+        QString help = m_parser->helpText();
+        if (!help.endsWith(QLatin1Char('\n')))
+            help += QLatin1Char('\n');
+        printOut(help);
         return 0;
     }
     if (m_parser->isSet(QStringLiteral("version"))) {
