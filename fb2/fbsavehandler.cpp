@@ -78,6 +78,10 @@ protected:
     // Table cells, and subtitles made as elements of their own, hold inline
     // content like paragraphs do.
     bool m_inline = false;
+    // Text has come directly inside a block element (which FB2 does not allow, but
+    // books do it): from then on its children follow the text on the same line, so
+    // that no line break comes between a word and the element after it.
+    bool m_mixed = false;
 };
 
 // The page's `body`, which stands for the FictionBook root.
@@ -173,7 +177,7 @@ void FbSaveHandler::TextHandler::writeStart(const QXmlAttributes &atts)
 
 int FbSaveHandler::TextHandler::childLevel() const
 {
-    if (m_level == 0 || m_inline)
+    if (m_level == 0 || m_inline || m_mixed)
         return 0;
     return m_level + 1;
 }
@@ -181,7 +185,7 @@ int FbSaveHandler::TextHandler::childLevel() const
 bool FbSaveHandler::TextHandler::holdsParagraphContent() const
 {
     // Inside a paragraph every element is inline, including those the engine made.
-    return m_level == 0 || m_inline || NodeHandler::holdsParagraphContent();
+    return m_level == 0 || m_inline || m_mixed || NodeHandler::holdsParagraphContent();
 }
 
 void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
@@ -270,6 +274,9 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
 
 void FbSaveHandler::TextHandler::addText(const QString &text)
 {
+    if (m_level > 0 && !m_inline && !m_mixed
+        && !std::all_of(text.cbegin(), text.cend(), &FbXmlHandler::isXmlSpace))
+        m_mixed = true;
     m_writer->writeText(text);
 }
 
@@ -277,7 +284,7 @@ void FbSaveHandler::TextHandler::finish(const QString &)
 {
     if (m_tag.isEmpty())
         return;
-    m_writer->endElementAt(m_hasChildren && !m_inline ? m_level : 0);
+    m_writer->endElementAt(m_hasChildren && !m_inline && !m_mixed ? m_level : 0);
 }
 
 FbSaveHandler::BodyHandler::BodyHandler(FbXmlWriter *writer, const QString &name)

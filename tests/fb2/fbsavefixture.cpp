@@ -34,7 +34,11 @@ bool loadMarkup(QWebView *view, const QString &markup, FbStore *store)
     return (!loaded.isEmpty() || loaded.wait(5000)) && loaded.first().first().toBool();
 }
 
-bool loadBook(QWebView *view, const QByteArray &fb2, QString *error)
+namespace {
+
+// Starts the read through `start` and waits until the page has loaded the book.
+template<typename Start>
+bool waitForBook(QWebView *view, Start start, QString *error)
 {
     FbTextPage *page = FbSaveFixture::page(view);
     bool arrived = false;
@@ -54,15 +58,33 @@ bool loadBook(QWebView *view, const QByteArray &fb2, QString *error)
     QObject::connect(page, &FbTextPage::error, &context, fail);
     QObject::connect(page, &FbTextPage::fatal, &context, fail);
 
-    auto buffer = new QBuffer;
-    buffer->setData(fb2);
-    buffer->open(QIODevice::ReadOnly);
-    page->read(buffer);
+    start(page);
     for (int i = 0; i < 300 && !loaded && message.isEmpty(); ++i)
         QTest::qWait(20);
     if (error)
         *error = loaded ? QString() : (message.isEmpty() ? QStringLiteral("timeout") : message);
     return loaded;
+}
+
+} // namespace
+
+bool loadBook(QWebView *view, const QByteArray &fb2, QString *error)
+{
+    return waitForBook(
+            view,
+            [&fb2](FbTextPage *page) {
+                auto buffer = new QBuffer;
+                buffer->setData(fb2);
+                buffer->open(QIODevice::ReadOnly);
+                page->read(buffer);
+            },
+            error);
+}
+
+bool loadXml(QWebView *view, const QString &xml, QString *error)
+{
+    return waitForBook(
+            view, [&xml](FbTextPage *page) { page->read(xml); }, error);
 }
 
 QString saveToString(QWebView *view, int *anchor, int *focus)

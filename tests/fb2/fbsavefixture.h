@@ -23,6 +23,8 @@ bool loadMarkup(QWebView *view, const QString &markup, FbStore *store = nullptr)
 // Reads FB2 bytes through the reader into the page and waits for the load. False
 // (with the reader's message in `error`) when the book could not be read.
 bool loadBook(QWebView *view, const QByteArray &fb2, QString *error = nullptr);
+// The same with the text of the XML view, as leaving the XML view does.
+bool loadXml(QWebView *view, const QString &xml, QString *error = nullptr);
 
 // The writer's output for the view, into a string or into a device.
 QString saveToString(QWebView *view, int *anchor = nullptr, int *focus = nullptr);

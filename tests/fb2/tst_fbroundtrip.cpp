@@ -194,6 +194,7 @@ void tst_FbRoundTrip::corpus()
 
     const QByteArray original = FbTest::readFile(path);
     QVERIFY(!original.isEmpty());
+    const HtmlLimits limits = htmlLimits(original);
     QScopedPointer<QWebView> view(FbSaveFixture::createView());
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(view.data(), original, &error), qPrintable(error));
@@ -206,10 +207,41 @@ void tst_FbRoundTrip::corpus()
     QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy, codec));
     copy.close();
 
-    // The text the XML view gets is the file's text.
-    if (codec.isEmpty())
-        QCOMPARE(FbSaveFixture::saveToString(view.data()),
-                 QString::fromUtf8(FbTest::readFile(copyPath)));
+    // The text the XML view gets is the file's text, and taking it back from the
+    // XML view changes nothing: saved again, it is the same text.
+    if (codec.isEmpty()) {
+        const QString xml = FbSaveFixture::saveToString(view.data());
+        QCOMPARE(xml, QString::fromUtf8(FbTest::readFile(copyPath)));
+        QScopedPointer<QWebView> again(FbSaveFixture::createView());
+        QVERIFY2(FbSaveFixture::loadXml(again.data(), xml, &error), qPrintable(error));
+        const QString second = FbSaveFixture::saveToString(again.data());
+        // Where the page changed the nesting the first time, white space between
+        // the separated elements may settle only with the second save: there the
+        // second save must mean the same as the first.
+        if (second != xml && !limits.nesting.isEmpty()) {
+            const QString secondPath = dir.filePath("second.fb2");
+            QFile file(secondPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(second.toUtf8());
+            file.close();
+            QProcess same;
+            same.start(m_python, {compareTool(), copyPath, secondPath});
+            QVERIFY(same.waitForFinished(60000));
+            QVERIFY2(same.exitCode() == 0,
+                     qPrintable(QString::fromUtf8(same.readAllStandardOutput()
+                                                  + same.readAllStandardError())));
+        }
+        if (second != xml && limits.nesting.isEmpty()) {
+            const QStringList a = xml.split('\n');
+            const QStringList b = second.split('\n');
+            int line = 0;
+            while (line < a.size() && line < b.size() && a.at(line) == b.at(line))
+                ++line;
+            QFAIL(qPrintable(QStringLiteral("Saved again, line %1 differs:\n%2\n%3")
+                                     .arg(line + 1)
+                                     .arg(a.value(line), b.value(line))));
+        }
+    }
 
     // A book whose prefixes are all declared gives a copy whose prefixes are too.
     if (namespaces) {
@@ -223,7 +255,6 @@ void tst_FbRoundTrip::corpus()
                                     .arg(xml.errorString())));
     }
 
-    const HtmlLimits limits = htmlLimits(original);
     QProcess compare;
     compare.start(m_python, {compareTool(), path, copyPath});
     QVERIFY(compare.waitForFinished(60000));

@@ -197,6 +197,11 @@ void tst_FbXmlWriter::layout_data()
             << sectionOutput(
                        "\n      <table>\n        <tr>\n          <td>Hel<strong>lo</strong></td>"
                        "\n          <th>x</th>\n        </tr>\n      </table>");
+    QTest::newRow("text in a block keeps its elements on its line")
+            << page(inSection("<p>a</p>foo<a href=\"#x\">bar</a> <b>baz</b><p>b</p>"))
+            << QStringLiteral(
+                       "\n  <body>\n    <section>\n      <p>a</p>foo<a l:href=\"#x\">bar</a> "
+                       "<strong>baz</strong><p>b</p></section>\n  </body>");
     QTest::newRow("comments stay where they stand")
             << page(inSection("<!--c--><p>x<!--in-->y</p>"))
             << sectionOutput("\n<!--c-->\n      <p>x<!--in-->y</p>");
