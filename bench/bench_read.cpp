@@ -5,6 +5,7 @@
 //
 // Without a book it takes the largest book of the shared corpus.
 
+#include "benchsupport.h"
 #include "fbreadthread.h"
 #include "fbstore.h"
 
@@ -15,10 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 // Receives the reader's result like the text page does.
@@ -48,13 +47,6 @@ public slots:
         loop.quit();
     }
 };
-
-static double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 static QString largestCorpusBook()
 {
@@ -120,11 +112,11 @@ int main(int argc, char **argv)
         double worker = 0;
         if (auto thread = page.findChild<FbReadThread *>()) {
             QObject::connect(
-                    thread, &QThread::finished, &page,
-                    [&]() { worker = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+                    thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
+                    Qt::DirectConnection);
         }
         page.loop.exec();
-        readTimes.append(clock.nsecsElapsed() / 1e6);
+        readTimes.append(FbBench::msSince(clock));
         workerTimes.append(worker);
         gaps.append(longest);
         if (!page.ok) {
@@ -140,25 +132,24 @@ int main(int argc, char **argv)
 
     QVector<double> lintTimes;
     for (int i = 0; i < runs; ++i) {
-        QProcess lint;
-        QElapsedTimer clock;
-        clock.start();
-        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-        if (!lint.waitForFinished(-1) || lint.exitStatus() != QProcess::NormalExit) {
+        int exitCode = 0;
+        const double lint = FbBench::timeProgram(QStringLiteral("xmllint"),
+                                                 {QStringLiteral("--noout"), path}, &exitCode);
+        if (lint < 0) {
             fprintf(stderr, "xmllint could not be run.\n");
             return 1;
         }
-        lintTimes.append(clock.nsecsElapsed() / 1e6);
+        lintTimes.append(lint);
     }
 
-    const double read = median(readTimes);
-    const double lint = median(lintTimes);
+    const double read = FbBench::median(readTimes);
+    const double lint = FbBench::median(lintTimes);
     printf("runs: %d\n", runs);
     printf("FbReadThread to html:   median %.1f ms\n", read);
     printf("xmllint --noout:        median %.1f ms\n", lint);
     printf("ratio reader / xmllint: %.2f\n", read / lint);
-    printf("worker thread done after: median %.1f ms\n", median(workerTimes));
-    printf("longest main-thread gap while reading: median %.0f ms\n", median(gaps));
+    printf("worker thread done after: median %.1f ms\n", FbBench::median(workerTimes));
+    printf("longest main-thread gap while reading: median %.0f ms\n", FbBench::median(gaps));
     return 0;
 }
 

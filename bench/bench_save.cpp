@@ -9,6 +9,7 @@
 // program, `quillfold --resave BOOK OUT`, is timed next to `pandoc -f fb2 -t fb2`
 // on the same file (pandoc is only needed here: apt-get install pandoc).
 
+#include "benchsupport.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbsavehandler.h"
 #include "fbstore.h"
@@ -21,7 +22,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebView>
@@ -34,11 +34,9 @@ namespace {
 double openBook(QWebView *view, const QString &path)
 {
     auto page = qobject_cast<FbTextPage *>(view->page());
-    auto file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    QFile *file = FbBench::openBook(path);
+    if (!file)
         return -1;
-    }
     QEventLoop loop;
     bool arrived = false;
     bool ok = false;
@@ -61,28 +59,14 @@ double openBook(QWebView *view, const QString &path)
     clock.start();
     page->read(file);
     loop.exec();
-    return ok ? clock.nsecsElapsed() / 1e6 : -1;
-}
-
-// Runs a program to its end; the wall time in milliseconds, or -1 on failure.
-double timeProgram(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e6;
+    return ok ? FbBench::msSince(clock) : -1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    FbBench::useOffscreen();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString path = args.size() > 1 ? args.at(1) : QStringLiteral("/tmp/big.fb2");
@@ -108,7 +92,7 @@ int main(int argc, char **argv)
     FbXmlWriter writer(&view, &buffer);
     FbSaveHandler handler(&writer);
     const bool saved = handler.save();
-    const double saveMs = clock.nsecsElapsed() / 1e6;
+    const double saveMs = FbBench::msSince(clock);
     if (!saved) {
         fprintf(stderr, "the book could not be saved\n");
         return 1;
@@ -122,19 +106,21 @@ int main(int argc, char **argv)
     const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
     double resaveMs = -1;
     if (QFileInfo(quillfold).isExecutable()) {
-        resaveMs = timeProgram(
+        resaveMs = FbBench::timeProgram(
                 quillfold,
-                {QStringLiteral("--resave"), path, dir.filePath(QStringLiteral("quillfold.fb2"))});
+                {QStringLiteral("--resave"), path, dir.filePath(QStringLiteral("quillfold.fb2"))},
+                nullptr, true);
         printf("quillfold --resave:       %8.0f ms\n", resaveMs);
     } else {
         printf("quillfold --resave:       not built (%s)\n", qPrintable(quillfold));
     }
     if (!pandoc.isEmpty()) {
-        const double pandocMs
-                = timeProgram(pandoc,
-                              {QStringLiteral("-f"), QStringLiteral("fb2"), QStringLiteral("-t"),
-                               QStringLiteral("fb2"), QStringLiteral("-o"),
-                               dir.filePath(QStringLiteral("pandoc.fb2")), path});
+        const double pandocMs = FbBench::timeProgram(
+                pandoc,
+                {QStringLiteral("-f"), QStringLiteral("fb2"), QStringLiteral("-t"),
+                 QStringLiteral("fb2"), QStringLiteral("-o"),
+                 dir.filePath(QStringLiteral("pandoc.fb2")), path},
+                nullptr, true);
         printf("pandoc -f fb2 -t fb2:     %8.0f ms\n", pandocMs);
         if (resaveMs > 0 && pandocMs > 0)
             printf("resave / pandoc:          %8.2f\n", resaveMs / pandocMs);

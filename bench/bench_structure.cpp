@@ -13,6 +13,7 @@
 // swap, one replace command), which makes the engine lay out the whole copy anew.
 // Medians over ROUNDS (default 2) and the ratio page / reference are printed.
 
+#include "benchsupport.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
 #include "fbtextelement.h"
@@ -22,25 +23,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QUndoStack>
 #include <QWebElementCollection>
 #include <QWebFrame>
 #include <QWebView>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // Runs one step and waits for the layout it causes.
 double timed(FbTextPage *page, const std::function<void()> &step)
@@ -49,19 +40,13 @@ double timed(FbTextPage *page, const std::function<void()> &step)
     clock.start();
     step();
     page->mainFrame()->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"));
-    return clock.nsecsElapsed() / 1e6;
+    return FbBench::msSince(clock);
 }
 
 bool load(QWebView &view, FbTextPage *page, const QString &path)
 {
-    auto file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
-        return false;
-    }
-    QSignalSpy loaded(page, &QWebPage::loadFinished);
-    page->read(file);
-    if (!loaded.wait(600000))
+    QFile *file = FbBench::openBook(path);
+    if (!file || FbBench::timeUntil(page, &QWebPage::loadFinished, [&] { page->read(file); }) < 0)
         return false;
     view.repaint();
     return true;
@@ -114,9 +99,9 @@ void replaceByCopy(FbTextPage *page, FbTextElement owner,
 
 void print(const char *name, const Steps &page, const Steps &reference)
 {
-    const double ops[3][2] = {{median(page.edit), median(reference.edit)},
-                              {median(page.undo), median(reference.undo)},
-                              {median(page.redo), median(reference.redo)}};
+    const double ops[3][2] = {{FbBench::median(page.edit), FbBench::median(reference.edit)},
+                              {FbBench::median(page.undo), FbBench::median(reference.undo)},
+                              {FbBench::median(page.redo), FbBench::median(reference.redo)}};
     const char *labels[3] = {"edit", "undo", "redo"};
     for (int i = 0; i < 3; ++i)
         std::printf("%-16s %-5s  page %8.1f ms   copy reference %8.1f ms   ratio %.3f\n", name,
@@ -127,19 +112,12 @@ void print(const char *name, const Steps &page, const Steps &reference)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    FbBench::useOffscreen();
     QApplication app(argc, argv);
-    const QString path
-            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 2;
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr,
-                     "Cannot open %s; build it with "
-                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
-                     qPrintable(path));
+    const QString path = FbBench::bookArgument(argc, argv);
+    const int rounds = FbBench::roundsArgument(argc, argv, 2);
+    if (path.isEmpty())
         return 1;
-    }
 
     Steps wrap, wrapRef, dissolve, dissolveRef;
     int chapters = 0;

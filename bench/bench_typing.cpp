@@ -11,6 +11,7 @@
 // into a paragraph in the middle of the book, each timed until the page has handled the change;
 // median and 95th percentile.
 
+#include "benchsupport.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
 #include "fbstore.h"
@@ -32,24 +33,9 @@
 #include <QWebPage>
 #include <QWebView>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double percentile(QVector<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int i = qBound(0, int(p * (values.size() - 1) + 0.5), values.size() - 1);
-    return values.at(i);
-}
-
-bool waitLoaded(QSignalSpy &spy)
-{
-    return !spy.isEmpty() || spy.wait(600000);
-}
 
 struct Open
 {
@@ -62,28 +48,25 @@ struct Open
 Open openBook(FbTextEdit *edit, const QString &path)
 {
     Open result;
-    QFile *file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    QFile *file = FbBench::openBook(path);
+    if (!file)
         return result;
-    }
-    QSignalSpy loaded(edit->page(), &QWebPage::loadFinished);
     QElapsedTimer clock;
-    clock.start();
-    edit->page()->read(file);
-    // The reader runs for a long time on a big book; it is still busy when this
-    // connection is made. The markup is kept for the floor.
-    if (FbReadThread *reader = edit->page()->findChild<FbReadThread *>()) {
-        QObject::connect(
-                reader, &FbReadThread::html, reader,
-                [&](const QString &html) {
-                    result.readerMs = clock.nsecsElapsed() / 1e6;
-                    result.markup = html;
-                },
-                Qt::DirectConnection);
-    }
-    if (waitLoaded(loaded))
-        result.totalMs = clock.nsecsElapsed() / 1e6;
+    result.totalMs = FbBench::timeUntil(edit->page(), &QWebPage::loadFinished, [&] {
+        clock.start();
+        edit->page()->read(file);
+        // The reader runs for a long time on a big book; it is still busy when this
+        // connection is made. The markup is kept for the floor.
+        if (FbReadThread *reader = edit->page()->findChild<FbReadThread *>()) {
+            QObject::connect(
+                    reader, &FbReadThread::html, reader,
+                    [&](const QString &html) {
+                        result.readerMs = FbBench::msSince(clock);
+                        result.markup = html;
+                    },
+                    Qt::DirectConnection);
+        }
+    });
     QTest::qWait(300);
     return result;
 }
@@ -115,13 +98,10 @@ double loadPlain(FbTextEdit *edit, const QString &markup)
     plain.resize(edit->size());
     plain.show();
     QTest::qWait(200);
-    QSignalSpy loaded(plain.page(), &QWebPage::loadFinished);
-    QElapsedTimer clock;
-    clock.start();
-    plain.setHtml(markup, edit->url());
-    if (!waitLoaded(loaded))
+    const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
+                                         [&] { plain.setHtml(markup, edit->url()); });
+    if (ms < 0)
         return -1;
-    const double ms = clock.nsecsElapsed() / 1e6;
     QTest::qWait(200);
     return ms;
 }
@@ -130,19 +110,12 @@ double loadPlain(FbTextEdit *edit, const QString &markup)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    FbBench::useOffscreen();
     QApplication app(argc, argv);
-    const QString path
-            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr,
-                     "Cannot open %s; build it with "
-                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
-                     qPrintable(path));
+    const QString path = FbBench::bookArgument(argc, argv);
+    const int rounds = FbBench::roundsArgument(argc, argv, 3);
+    if (path.isEmpty())
         return 1;
-    }
 
     QVector<double> opens;
     QVector<double> readers;
@@ -190,19 +163,20 @@ int main(int argc, char *argv[])
         clock.restart();
         QTest::keyClicks(edit, text.mid(i % text.size(), 1));
         QCoreApplication::processEvents();
-        times << clock.nsecsElapsed() / 1e6;
+        times << FbBench::msSince(clock);
     }
     const bool typed = middle.toPlainText().contains(text.left(20));
 
-    const double open = percentile(opens, 0.5);
-    const double floor = percentile(floors, 0.5);
+    const double open = FbBench::median(opens);
+    const double floor = FbBench::median(floors);
     std::printf("book: %s (%.1f MB, %d paragraphs), %d rounds\n", qPrintable(path),
                 QFileInfo(path).size() / 1048576.0, paragraphs.count(), rounds);
     std::printf("open: read() to loadFinished %.0f ms (reader %.0f ms), setHtml of the same "
                 "markup %.0f ms (medians); ratio %.2f (goal <= 1.30)\n",
-                open, percentile(readers, 0.5), floor, floor > 0 ? open / floor : 0.0);
+                open, FbBench::median(readers), floor, floor > 0 ? open / floor : 0.0);
     std::printf("keystroke: median %.2f ms (goal <= 8), p95 %.2f ms (goal <= 16), max %.2f ms%s\n",
-                percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0),
+                FbBench::median(times), FbBench::percentile(times, 0.95),
+                FbBench::percentile(times, 1.0),
                 typed ? "" : "  [the typed text did not arrive in the paragraph]");
     std::printf("           %d change notifications handled by the page while typing\n",
                 int(changes.count()));

@@ -11,6 +11,7 @@
 // xmllint --noout --schema with the reference schema on the same file.
 // Every figure is the median of ROUNDS (default 3) runs, all in this one run.
 
+#include "benchsupport.h"
 #include "fbcodeedit.h"
 #include "fbschemahandler.h"
 #include "fbtextedit.h"
@@ -23,43 +24,24 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double ms(const QElapsedTimer &clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // read() of a device or a text, until the page has loaded the book.
 template<typename Input>
 double readPage(FbTextEdit *edit, Input input)
 {
-    QSignalSpy loaded(edit->page(), &QWebPage::loadFinished);
-    QElapsedTimer clock;
-    clock.start();
-    edit->page()->read(input);
-    if (loaded.isEmpty() && !loaded.wait(600000))
+    const double result = FbBench::timeUntil(edit->page(), &QWebPage::loadFinished,
+                                             [&] { edit->page()->read(input); });
+    if (result < 0)
         return -1;
-    const double result = ms(clock);
     QTest::qWait(200);
     return result;
 }
@@ -79,19 +61,12 @@ int colouredBlocks(QTextDocument *doc)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    FbBench::useOffscreen();
     QApplication app(argc, argv);
-    const QString path
-            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr,
-                     "Cannot open %s; build it with "
-                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
-                     qPrintable(path));
+    const QString path = FbBench::bookArgument(argc, argv);
+    const int rounds = FbBench::roundsArgument(argc, argv, 3);
+    if (path.isEmpty())
         return 1;
-    }
 
     // The two views stacked as in a document window.
     QMainWindow window;
@@ -112,11 +87,9 @@ int main(int argc, char *argv[])
     qint64 chars = 0;
     for (int round = 0; round < rounds; ++round) {
         stack->setCurrentWidget(frame);
-        QFile *file = new QFile(path);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete file;
+        QFile *file = FbBench::openBook(path);
+        if (!file)
             return 1;
-        }
         const double open = readPage(edit, static_cast<QIODevice *>(file));
         if (open < 0) {
             std::fprintf(stderr, "The book did not load.\n");
@@ -133,7 +106,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "The page could not be written.\n");
             return 1;
         }
-        const double written = ms(clock);
+        const double written = FbBench::msSince(clock);
         code->clear();
         code->setPlainText(text);
         QTextCursor cursor = code->textCursor();
@@ -143,7 +116,7 @@ int main(int argc, char *argv[])
             cursor.setPosition(focus, QTextCursor::KeepAnchor);
         code->setTextCursor(cursor);
         stack->setCurrentWidget(code);
-        const double total = ms(clock);
+        const double total = FbBench::msSince(clock);
         writes << written;
         shows << total - written;
         toXml << total;
@@ -165,42 +138,44 @@ int main(int argc, char *argv[])
         QString out;
         QTextStream stream(&out);
         const int status = FbSchemaHandler::checkFiles({path}, stream);
-        checks << ms(clock);
+        checks << FbBench::msSince(clock);
         if (round == 0)
             std::printf("check: %s", qPrintable(out));
         Q_UNUSED(status)
 
         const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");
         if (QFile::exists(schema)) {
-            QProcess lint;
-            clock.restart();
-            lint.start(QStringLiteral("xmllint"),
-                       {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
-            if (lint.waitForFinished(600000) && lint.exitStatus() == QProcess::NormalExit)
-                lints << ms(clock);
+            // A book the schema rejects is timed all the same.
+            int exitCode = 0;
+            const double lint = FbBench::timeProgram(
+                    QStringLiteral("xmllint"),
+                    {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path},
+                    &exitCode);
+            if (lint >= 0)
+                lints << lint;
         }
     }
 
-    const double open = median(opens);
-    const double xml = median(toXml);
-    const double lint = median(lints);
+    const double open = FbBench::median(opens);
+    const double xml = FbBench::median(toXml);
+    const double lint = FbBench::median(lints);
     std::printf("book: %s (%.1f MB; XML text %lld characters, %d lines, %d of them coloured), "
                 "%d rounds, medians\n",
                 qPrintable(path), QFileInfo(path).size() / 1048576.0, chars, lines, coloured,
                 rounds);
     std::printf("open (read to loadFinished):            %8.0f ms\n", open);
-    std::printf("to XML: write to string                 %8.0f ms\n", median(writes));
-    std::printf("        setPlainText with colouring     %8.0f ms\n", median(shows));
+    std::printf("to XML: write to string                 %8.0f ms\n", FbBench::median(writes));
+    std::printf("        setPlainText with colouring     %8.0f ms\n", FbBench::median(shows));
     std::printf("        total                           %8.0f ms  = %.2f x open (goal <= 1.50)\n",
                 xml, open > 0 ? xml / open : 0.0);
-    std::printf("back (read XML text to loadFinished):   %8.0f ms  = %.2f x open\n", median(backs),
-                open > 0 ? median(backs) / open : 0.0);
+    std::printf("back (read XML text to loadFinished):   %8.0f ms  = %.2f x open\n",
+                FbBench::median(backs), open > 0 ? FbBench::median(backs) / open : 0.0);
     if (lint > 0)
         std::printf("check: schema check %.0f ms, xmllint --noout --schema %.0f ms = %.1f x "
                     "xmllint\n",
-                    median(checks), lint, median(checks) / lint);
+                    FbBench::median(checks), lint, FbBench::median(checks) / lint);
     else
         std::printf("check: schema check %.0f ms (xmllint or the reference schema missing)\n",
-                    median(checks));
+                    FbBench::median(checks));
     return 0;
 }

@@ -1,0 +1,89 @@
+#include "benchsupport.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace FbBench {
+
+void useOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString bookArgument(int argc, char **argv)
+{
+    const QString path
+            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/big.fb2");
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr,
+                     "Cannot open %s; build it with "
+                     "python3 ../shared/tools/make-big-book.py /tmp/big.fb2\n",
+                     qPrintable(path));
+        return QString();
+    }
+    return path;
+}
+
+int roundsArgument(int argc, char **argv, int defaultRounds)
+{
+    return argc > 2 ? qMax(1, std::atoi(argv[2])) : defaultRounds;
+}
+
+QFile *openBook(const QString &path)
+{
+    auto file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+double msSince(const QElapsedTimer &clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+double percentile(QVector<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int i = qBound(0, int(p * (values.size() - 1) + 0.5), values.size() - 1);
+    return values.at(i);
+}
+
+double timeProgram(const QString &program, const QStringList &args, int *exitCode,
+                   bool forwardErrors)
+{
+    QProcess process;
+    if (forwardErrors)
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    const double ms = msSince(clock);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    else if (process.exitCode() != 0)
+        return -1;
+    return ms;
+}
+
+} // namespace FbBench

@@ -1,0 +1,73 @@
+#ifndef BENCHSUPPORT_H
+#define BENCHSUPPORT_H
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+class QFile;
+
+// Pieces every benchmark program uses: its arguments, timing and summary figures.
+namespace FbBench {
+
+// The web engine runs without a display unless the caller has chosen a platform.
+// Call before the application object is made.
+void useOffscreen();
+
+// The book named as the first argument, or /tmp/big.fb2. Empty, after saying how to
+// make the big book, when the file is not there.
+QString bookArgument(int argc, char **argv);
+
+// The number of rounds given as the second argument, at least one.
+int roundsArgument(int argc, char **argv, int defaultRounds);
+
+// The file opened for reading, or null; the caller (or the reader it goes to) owns it.
+QFile *openBook(const QString &path);
+
+// Milliseconds since `clock` was started.
+double msSince(const QElapsedTimer &clock);
+
+// The median (the mean of the two middle values for an even count); 0 for no values.
+double median(QVector<double> values);
+
+// The value at fraction `p` (0 to 1) of the sorted values, nearest rank; 0 for none.
+double percentile(QVector<double> values, double p);
+
+// Runs a program to its end; the wall time in milliseconds, or -1 when it could not be
+// run or did not exit normally. Without `exitCode` a non-zero exit counts as a
+// failure; with it, the caller gets the exit code and judges it.
+double timeProgram(const QString &program, const QStringList &args, int *exitCode = nullptr,
+                   bool forwardErrors = false);
+
+// Calls `start`, then waits until `sender` emits `signal` (also when it was emitted
+// inside `start`); the milliseconds from the call on, or -1 after `timeoutMs`.
+template<typename Sender, typename Signal>
+double timeUntil(Sender *sender, Signal signal, const std::function<void()> &start,
+                 int timeoutMs = 600000)
+{
+    QEventLoop loop;
+    bool arrived = false;
+    const QMetaObject::Connection connection = QObject::connect(sender, signal, &loop, [&]() {
+        arrived = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    if (!arrived)
+        loop.exec();
+    const double ms = msSince(clock);
+    QObject::disconnect(connection);
+    return arrived ? ms : -1;
+}
+
+} // namespace FbBench
+
+#endif // BENCHSUPPORT_H
