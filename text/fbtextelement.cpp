@@ -17,9 +17,13 @@ const QHash<QString, QStringList> &childOrder()
              {QStringLiteral("FB:TITLE-INFO"), QStringLiteral("FB:SRC-TITLE-INFO"),
               QStringLiteral("FB:DOCUMENT-INFO"), QStringLiteral("FB:PUBLISH-INFO"),
               QStringLiteral("FB:CUSTOM-INFO")}},
+            // All of document-info's children, so that program-used and date, created
+            // when a changed book is saved, go before an id or version that is there.
             {QStringLiteral("FB:DOCUMENT-INFO"),
              {QStringLiteral("FB:AUTHOR"), QStringLiteral("FB:PROGRAM-USED"),
-              QStringLiteral("FB:DATE")}},
+              QStringLiteral("FB:DATE"), QStringLiteral("FB:SRC-URL"), QStringLiteral("FB:SRC-OCR"),
+              QStringLiteral("FB:ID"), QStringLiteral("FB:VERSION"), QStringLiteral("FB:HISTORY"),
+              QStringLiteral("FB:PUBLISHER")}},
             {QStringLiteral("FB:BODY"),
              {QStringLiteral("IMG"), QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
               QStringLiteral("FB:SECTION")}},

@@ -255,6 +255,18 @@ void TestFbTextElement::insertChild_data()
             << "FB:DOCUMENT-INFO"
             << "<fb:document-info id='n'></fb:document-info>"
             << "description#x(title-info(p),document-info#n,publish-info(p))" << 1;
+    QTest::newRow("program-used before the document's id and version")
+            << "<fb:document-info id='x'><fb:author><p>a</p></fb:author>"
+               "<fb:id>i</fb:id><fb:version>1</fb:version></fb:document-info>"
+            << "FB:PROGRAM-USED"
+            << "<fb:program-used id='n'>p</fb:program-used>"
+            << "document-info#x(author(p),program-used#n,id,version)" << 1;
+    QTest::newRow("date after the program, before the id")
+            << "<fb:document-info id='x'><fb:program-used>p</fb:program-used>"
+               "<fb:id>i</fb:id></fb:document-info>"
+            << "FB:DATE"
+            << "<fb:date id='n'>d</fb:date>"
+            << "document-info#x(program-used,date#n,id)" << 1;
 }
 
 void TestFbTextElement::insertChild()
