@@ -224,7 +224,7 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
 {
     FbXmlWriter writer(this, device);
     if (!codec.isEmpty() && !writer.setCodec(codec.toLatin1())) {
-        qWarning().noquote() << tr("Unknown encoding: %1").arg(codec);
+        qWarning().noquote() << writer.errorString();
         return false;
     }
     FbSaveHandler handler(&writer);
