@@ -6,10 +6,12 @@
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
+#include <QUndoStack>
 #include <QWebFrame>
 
 // Helpers shared by the page tests: load editing markup the way a finished read does,
-// and describe the element structure of a subtree compactly.
+// describe the element structure of a subtree compactly and check undo and redo.
 namespace FbTestPage {
 
 // Wraps `body` (the content of the HTML body) in the page skeleton the reader writes.
@@ -28,6 +30,15 @@ inline bool load(FbTextPage &page, const QString &body)
     QSignalSpy spy(&page, &QWebPage::loadFinished);
     page.html(markup(body), nullptr);
     return !spy.isEmpty() || spy.wait(10000);
+}
+
+// Reads `fb2` (a whole book) through the page's reader and waits until it is shown.
+// The reader indents its markup: white space stands between the blocks.
+inline bool readBook(FbTextPage &page, const QString &fb2)
+{
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.read(fb2);
+    return loaded.wait(10000);
 }
 
 // "section#id(title(p),p)": tag names in lower case without the fb: prefix, ids after
@@ -112,6 +123,22 @@ inline bool caretAtStart(const QWebElement &element)
                                    "  return /^\\s*$/.test(r.toString());"
                                    "})(this)"))
             .toBool();
+}
+
+// Takes the last edit through undo, redo, undo and redo: each undo must give back
+// exactly `before` (the markup before the edit), each redo the markup there is now.
+inline void checkUndoRedo(FbTextPage &page, const QString &before)
+{
+    QUndoStack *stack = page.undoStack();
+    const QString after = page.body().toOuterXml();
+    stack->undo();
+    QCOMPARE(page.body().toOuterXml(), before);
+    stack->redo();
+    QCOMPARE(page.body().toOuterXml(), after);
+    stack->undo();
+    QCOMPARE(page.body().toOuterXml(), before);
+    stack->redo();
+    QCOMPARE(page.body().toOuterXml(), after);
 }
 
 } // namespace FbTestPage

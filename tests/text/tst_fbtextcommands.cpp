@@ -34,24 +34,33 @@ private:
     // the edit) and the markup right after the push.
     void cycle(FbTextPage &page, QUndoCommand *command, const QString &before,
                const QString &expected);
+    // The cycle of a move command on the element the row's selector finds.
+    template<typename Command>
+    void moveCycle();
 };
 
 void TestFbTextCommands::cycle(FbTextPage &page, QUndoCommand *command, const QString &before,
                                const QString &expected)
 {
-    QUndoStack *stack = page.undoStack();
     page.push(command, QStringLiteral("Edit"));
-    const QString after = page.body().toOuterXml();
     QCOMPARE(bodyShape(page), expected);
-    QVERIFY(after != before);
-    stack->undo();
-    QCOMPARE(page.body().toOuterXml(), before);
-    stack->redo();
-    QCOMPARE(page.body().toOuterXml(), after);
-    stack->undo();
-    QCOMPARE(page.body().toOuterXml(), before);
-    stack->redo();
+    QVERIFY(page.body().toOuterXml() != before);
+    checkUndoRedo(page, before);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(bodyShape(page), expected);
+}
+
+template<typename Command>
+void TestFbTextCommands::moveCycle()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, selector);
+    QFETCH(QString, expected);
+    FbTextPage page;
+    QVERIFY(load(page, body));
+    const QString before = page.body().toOuterXml();
+    cycle(page, new Command(page.doc().findFirst(selector)), before, expected);
 }
 
 void TestFbTextCommands::insertCmd_data()
@@ -204,13 +213,7 @@ void TestFbTextCommands::moveUpCmd_data()
 
 void TestFbTextCommands::moveUpCmd()
 {
-    QFETCH(QString, body);
-    QFETCH(QString, selector);
-    QFETCH(QString, expected);
-    FbTextPage page;
-    QVERIFY(load(page, body));
-    const QString before = page.body().toOuterXml();
-    cycle(page, new FbMoveUpCmd(page.doc().findFirst(selector)), before, expected);
+    moveCycle<FbMoveUpCmd>();
 }
 
 void TestFbTextCommands::moveLeftCmd_data()
@@ -238,13 +241,7 @@ void TestFbTextCommands::moveLeftCmd_data()
 
 void TestFbTextCommands::moveLeftCmd()
 {
-    QFETCH(QString, body);
-    QFETCH(QString, selector);
-    QFETCH(QString, expected);
-    FbTextPage page;
-    QVERIFY(load(page, body));
-    const QString before = page.body().toOuterXml();
-    cycle(page, new FbMoveLeftCmd(page.doc().findFirst(selector)), before, expected);
+    moveCycle<FbMoveLeftCmd>();
 }
 
 void TestFbTextCommands::moveRightCmd_data()
@@ -269,13 +266,7 @@ void TestFbTextCommands::moveRightCmd_data()
 
 void TestFbTextCommands::moveRightCmd()
 {
-    QFETCH(QString, body);
-    QFETCH(QString, selector);
-    QFETCH(QString, expected);
-    FbTextPage page;
-    QVERIFY(load(page, body));
-    const QString before = page.body().toOuterXml();
-    cycle(page, new FbMoveRightCmd(page.doc().findFirst(selector)), before, expected);
+    moveCycle<FbMoveRightCmd>();
 }
 
 void TestFbTextCommands::pushMakesOneMacro()
@@ -337,11 +328,11 @@ void TestFbTextCommands::exactOnReaderMarkup()
     QFETCH(QString, selector);
     QFETCH(QString, expected);
     FbTextPage page;
-    QSignalSpy loaded(&page, &QWebPage::loadFinished);
-    page.read(QStringLiteral("<FictionBook><body><section id='p'><title><p>t</p></title>"
-                             "<section id='a'><p>a</p></section><section id='b'><p>b</p></section>"
-                             "<section id='c'><p>c</p></section></section></body></FictionBook>"));
-    QVERIFY(loaded.wait(10000));
+    QVERIFY(readBook(page,
+                     QStringLiteral("<FictionBook><body><section id='p'><title><p>t</p></title>"
+                                    "<section id='a'><p>a</p></section><section id='b'><p>b</p>"
+                                    "</section><section id='c'><p>c</p></section></section></body>"
+                                    "</FictionBook>")));
     QVERIFY(page.body().toOuterXml().contains("\n"));
     const QString before = page.body().toOuterXml();
     FbTextElement element = page.doc().findFirst(selector);

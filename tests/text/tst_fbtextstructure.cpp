@@ -31,6 +31,8 @@ private:
     // Edits that wrap or dissolve blocks in place are made of several steps.
     void checkUndo(FbTextPage &page, int count, const QString &before, const QString &text,
                    bool steps = false);
+    // Checks that an edit which found no place left the markup and the history alone.
+    void checkUnchanged(FbTextPage &page, int count, const QString &before);
 };
 
 namespace {
@@ -53,15 +55,13 @@ void TestFbTextStructure::checkUndo(FbTextPage &page, int count, const QString &
         QVERIFY(stack->command(count)->childCount() >= 1);
     else
         QCOMPARE(stack->command(count)->childCount(), 1);
-    const QString after = page.body().toOuterXml();
-    stack->undo();
+    checkUndoRedo(page, before);
+}
+
+void TestFbTextStructure::checkUnchanged(FbTextPage &page, int count, const QString &before)
+{
     QCOMPARE(page.body().toOuterXml(), before);
-    stack->redo();
-    QCOMPARE(page.body().toOuterXml(), after);
-    stack->undo();
-    QCOMPARE(page.body().toOuterXml(), before);
-    stack->redo();
-    QCOMPARE(page.body().toOuterXml(), after);
+    QCOMPARE(page.undoStack()->count(), count);
 }
 
 void TestFbTextStructure::insert_data()
@@ -244,11 +244,8 @@ void TestFbTextStructure::insert()
     const QString before = page.body().toOuterXml();
     const int count = page.undoStack()->count();
     run(page, operation);
-    if (expected.isEmpty()) {
-        QCOMPARE(page.body().toOuterXml(), before);
-        QCOMPARE(page.undoStack()->count(), count);
-        return;
-    }
+    if (expected.isEmpty())
+        return checkUnchanged(page, count, before);
     QCOMPARE(bodyShape(page), expected);
     const QWebElement element = page.doc().findFirst(inserted);
     QVERIFY(!element.isNull());
@@ -352,11 +349,8 @@ void TestFbTextStructure::createBlock()
     const QString before = page.body().toOuterXml();
     const int count = page.undoStack()->count();
     run(page, operation);
-    if (expected.isEmpty()) {
-        QCOMPARE(page.body().toOuterXml(), before);
-        QCOMPARE(page.undoStack()->count(), count);
-        return;
-    }
+    if (expected.isEmpty())
+        return checkUnchanged(page, count, before);
     QCOMPARE(bodyShape(page), expected);
     // The caret stands just before the first wrapped child, inside the new element.
     QVERIFY(caretAtStart(page.doc().findFirst(from).parent()));
@@ -435,11 +429,8 @@ void TestFbTextStructure::deleteSection()
     page.deleteSection();
     // No word is lost on the way.
     QCOMPARE(page.body().toPlainText().remove(QRegularExpression("\\s")), text);
-    if (expected.isEmpty()) {
-        QCOMPARE(page.body().toOuterXml(), before);
-        QCOMPARE(page.undoStack()->count(), count);
-        return;
-    }
+    if (expected.isEmpty())
+        return checkUnchanged(page, count, before);
     QCOMPARE(bodyShape(page), expected);
     QVERIFY(caretAtStart(page.doc().findFirst(first)));
     checkUndo(page, count, before, "Remove section", true);
@@ -508,11 +499,11 @@ void TestFbTextStructure::readerMarkup()
     QFETCH(QString, operation);
     QFETCH(QString, caret);
     FbTextPage page;
-    QSignalSpy loaded(&page, &QWebPage::loadFinished);
-    page.read(QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p>a</p>"
-                             "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v</v>"
-                             "</stanza></poem></section></section></body></FictionBook>"));
-    QVERIFY(loaded.wait(10000));
+    QVERIFY(readBook(page,
+                     QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p>a</p>"
+                                    "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v"
+                                    "</v></stanza></poem></section></section></body>"
+                                    "</FictionBook>")));
     QVERIFY(placeCaret(page, caret, 0));
     const QString before = page.body().toOuterXml();
     QVERIFY(before.contains("\n"));
