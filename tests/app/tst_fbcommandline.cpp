@@ -221,7 +221,7 @@ void tst_FbCommandLine::program()
     QFETCH(int, status);
     QFETCH(QString, output);
 
-    const QString program = qEnvironmentVariable("FB_BINARY_DIR") + "/app/quillfold";
+    const QString program = FbTest::programPath();
     if (!QFile::exists(program))
         QSKIP("The quillfold program has not been built.");
     for (QString &arg : args) {

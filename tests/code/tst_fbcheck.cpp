@@ -1,21 +1,13 @@
 // The program's --check command, run as a user runs it.
+#include "fbtestcode.h"
+#include "fbtestsupport.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
-namespace {
-
-QString program()
-{
-    return qEnvironmentVariable("FB_BINARY_DIR") + QStringLiteral("/app/quillfold");
-}
-
-QString dataPath(const QString &name)
-{
-    return QStringLiteral(FB_CODE_TEST_DATA "/") + name;
-}
-
-} // namespace
+using FbTest::programPath;
+using FbTestCode::dataPath;
 
 class TestFbCheck : public QObject
 {
@@ -29,7 +21,7 @@ private slots:
 
 void TestFbCheck::initTestCase()
 {
-    if (!QFileInfo(program()).isExecutable())
+    if (!QFileInfo(programPath()).isExecutable())
         QSKIP("The quillfold program is not built.");
 }
 
@@ -64,7 +56,7 @@ void TestFbCheck::check()
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
-    process.start(program(), QStringList{QStringLiteral("--check")} + files);
+    process.start(programPath(), QStringList{QStringLiteral("--check")} + files);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);

@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbcodefinddlg.h"
+#include "fbtestcode.h"
 #include "fbtestsupport.h"
 
 #include <QAction>
@@ -47,12 +48,9 @@ QList<QPair<QRgb, int>> marks(const FbCodeEdit &edit)
     return result;
 }
 
-QString dataPath(const QString &name)
-{
-    return QStringLiteral(FB_CODE_TEST_DATA "/") + name;
-}
-
 } // namespace
+
+using FbTestCode::dataPath;
 
 class TestFbCodeEdit : public QObject
 {

@@ -1,5 +1,6 @@
 #include "fbschemahandler.h"
 
+#include "fbtestcode.h"
 #include "fbtestsupport.h"
 
 #include <QFile>
@@ -10,12 +11,9 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-namespace {
+using FbTestCode::dataPath;
 
-QString dataPath(const QString &name)
-{
-    return QStringLiteral(FB_CODE_TEST_DATA "/") + name;
-}
+namespace {
 
 QUrl tinySchema()
 {

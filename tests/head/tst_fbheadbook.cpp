@@ -1,11 +1,11 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
+#include "fbtesthead.h"
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
 #include <QAbstractItemModelTester>
-#include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -13,26 +13,11 @@
 #include <QWebElement>
 #include <QWebFrame>
 #include <QXmlSchema>
-#include <QXmlSchemaValidator>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-class SilentHandler : public QAbstractMessageHandler
-{
-public:
-    QString first;
-
-protected:
-    void handleMessage(QtMsgType, const QString &description, const QUrl &,
-                       const QSourceLocation &location) override
-    {
-        if (first.isEmpty())
-            first = QStringLiteral("%1: %2").arg(location.line()).arg(description);
-    }
-};
 
 QString dataFile(const QString &name)
 {
@@ -98,30 +83,16 @@ bool TestFbHeadBook::read(const QByteArray &data)
 
 QModelIndex TestFbHeadBook::find(const QString &path, int column) const
 {
-    QModelIndex index = m_model->index(0, 0);
-    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &name : steps) {
-        QModelIndex found;
-        for (int row = 0; row < m_model->rowCount(index) && !found.isValid(); ++row) {
-            if (m_model->item(m_model->index(row, 0, index))->name() == name)
-                found = m_model->index(row, 0, index);
-        }
-        if (!found.isValid())
-            return QModelIndex();
-        index = found;
-    }
-    return index.sibling(index.row(), column);
+    return FbTestHead::find(m_model.get(), path, column);
 }
 
 bool TestFbHeadBook::validates(const QString &xml, QString *message)
 {
     QXmlSchema schema;
     schema.load(QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd")));
-    SilentHandler handler;
-    QXmlSchemaValidator validator(schema);
-    validator.setMessageHandler(&handler);
-    const bool ok = validator.validate(xml.toUtf8());
-    *message = handler.first;
+    QStringList messages;
+    const bool ok = FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages);
+    *message = messages.value(0);
     return ok;
 }
 

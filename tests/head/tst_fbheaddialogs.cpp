@@ -195,9 +195,8 @@ void TestFbHeadDialogs::genreCodes()
     QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
 
     // The same codes as the reference genre schema.
+    FB_REQUIRE_REFERENCE_SCHEMA();
     const QString dir = FbTest::referenceSchemaDir();
-    if (dir.isEmpty())
-        QSKIP("The reference schema (../shared/fb2-schema) is not available.");
     QDomDocument doc;
     QVERIFY(doc.setContent(FbTest::readFile(dir + "/FictionBookGenres.xsd")));
     QStringList reference;

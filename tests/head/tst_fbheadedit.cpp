@@ -2,6 +2,7 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
 #include "fbschemaelement.h"
+#include "fbtesthead.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
@@ -37,14 +38,6 @@ const char *const descriptionPage = R"(<html><head>
 <fb:body><fb:section><p>Text</p></fb:section></fb:body>
 </body></html>)";
 
-QStringList childTags(const QWebElement &element)
-{
-    QStringList tags;
-    for (QWebElement e = element.firstChild(); !e.isNull(); e = e.nextSibling())
-        tags.append(e.tagName().toLower().remove(QStringLiteral("fb:")));
-    return tags;
-}
-
 // Runs `work` on the next modal dialog as soon as it is open; the dialog must be
 // closed by `work`.
 void onModal(std::function<void(QDialog *)> work)
@@ -63,6 +56,8 @@ void onModal(std::function<void(QDialog *)> work)
 }
 
 } // namespace
+
+using FbTestHead::childTags;
 
 class TestFbHeadEdit : public QObject
 {
@@ -116,20 +111,7 @@ void TestFbHeadEdit::cleanup()
 
 QModelIndex TestFbHeadEdit::find(const QString &path, int column) const
 {
-    auto model = qobject_cast<FbHeadModel *>(m_head->model());
-    QModelIndex index = model->index(0, 0);
-    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &name : steps) {
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount(index) && !found.isValid(); ++row) {
-            if (model->item(model->index(row, 0, index))->name() == name)
-                found = model->index(row, 0, index);
-        }
-        if (!found.isValid())
-            return QModelIndex();
-        index = found;
-    }
-    return index.sibling(index.row(), column);
+    return FbTestHead::find(qobject_cast<FbHeadModel *>(m_head->model()), path, column);
 }
 
 QWebElement TestFbHeadEdit::dom(const QString &selector) const

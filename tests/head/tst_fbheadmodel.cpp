@@ -1,5 +1,6 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
+#include "fbtesthead.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -39,16 +40,9 @@ const char *const descriptionPage = R"(<html><head>
 <fb:body><fb:section><p>Text</p></fb:section></fb:body>
 </body></html>)";
 
-// The child names of the element, in document order, without the prefix.
-QStringList childTags(const QWebElement &element)
-{
-    QStringList tags;
-    for (QWebElement e = element.firstChild(); !e.isNull(); e = e.nextSibling())
-        tags.append(e.tagName().toLower().remove(QStringLiteral("fb:")));
-    return tags;
-}
-
 } // namespace
+
+using FbTestHead::childTags;
 
 class TestFbHeadModel : public QObject
 {
@@ -109,28 +103,9 @@ void TestFbHeadModel::cleanup()
     m_page.reset();
 }
 
-// Walks item names from the description: "title-info/coverpage/image#1" is the second
-// image of the cover.
 QModelIndex TestFbHeadModel::find(const QString &path, int column) const
 {
-    QModelIndex index = m_model->index(0, 0);
-    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &step : steps) {
-        const QString name = step.section(QLatin1Char('#'), 0, 0);
-        int skip = step.section(QLatin1Char('#'), 1, 1).toInt();
-        QModelIndex found;
-        for (int row = 0; row < m_model->rowCount(index); ++row) {
-            const QModelIndex child = m_model->index(row, 0, index);
-            if (m_model->item(child)->name() == name && skip-- == 0) {
-                found = child;
-                break;
-            }
-        }
-        if (!found.isValid())
-            return QModelIndex();
-        index = found;
-    }
-    return index.sibling(index.row(), column);
+    return FbTestHead::find(m_model.get(), path, column);
 }
 
 QWebElement TestFbHeadModel::dom(const QString &selector) const

@@ -1,32 +1,13 @@
-#include <QAbstractMessageHandler>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QXmlSchema>
-#include <QXmlSchemaValidator>
 #include <QtTest>
 
 #include "fbtestsupport.h"
 
 namespace {
-
-// Keeps the toolkit's messages out of the test log; the first one explains a failure.
-class MessageCollector : public QAbstractMessageHandler
-{
-public:
-    QStringList messages;
-
-protected:
-    void handleMessage(QtMsgType, const QString &description, const QUrl &,
-                       const QSourceLocation &location) override
-    {
-        messages.append(QStringLiteral("%1:%2: %3")
-                                .arg(location.line())
-                                .arg(location.column())
-                                .arg(description));
-    }
-};
 
 QString dataDir()
 {
@@ -53,8 +34,8 @@ private:
 
     QXmlSchema m_ours;
     QXmlSchema m_reference;
-    MessageCollector m_oursMessages;
-    MessageCollector m_referenceMessages;
+    FbSchemaMessages m_oursMessages;
+    FbSchemaMessages m_referenceMessages;
 };
 
 void TestFbSchemaConformance::initTestCase()
@@ -76,19 +57,17 @@ void TestFbSchemaConformance::ourSchemaLoads()
 
 bool TestFbSchemaConformance::validate(QXmlSchema &schema, const QString &path, QString *message)
 {
-    MessageCollector messages;
-    QXmlSchemaValidator validator(schema);
-    validator.setMessageHandler(&messages);
-    const bool ok = validator.validate(FbTest::readFile(path), QUrl::fromLocalFile(path));
+    QStringList messages;
+    const bool ok = FbTest::validate(schema, FbTest::readFile(path), QUrl::fromLocalFile(path),
+                                     &messages);
     if (message)
-        *message = messages.messages.value(0);
+        *message = messages.value(0);
     return ok;
 }
 
 void TestFbSchemaConformance::compareWithReference(const QString &path)
 {
-    if (FbTest::referenceSchemaDir().isEmpty())
-        QSKIP("The reference schema (../shared/fb2-schema) is not available.");
+    FB_REQUIRE_REFERENCE_SCHEMA();
     QVERIFY2(m_reference.isValid(),
              qPrintable(m_referenceMessages.messages.join(QLatin1Char('\n'))));
     QString oursMessage;

@@ -1,24 +1,13 @@
 #include "fbstore.h"
 
-#include <QBuffer>
+#include "fbtestsupport.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QImage>
 #include <QPointer>
 #include <QtTest>
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString md5(const QByteArray &data)
 {
@@ -89,7 +78,7 @@ void TestFbStore::uniqueName()
 void TestFbStore::addReusesSameBytes()
 {
     FbStore store;
-    const QByteArray bytes = pngBytes();
+    const QByteArray bytes = FbTest::pngImage();
     QCOMPARE(store.add(QStringLiteral("/tmp/cover.png"), bytes), QStringLiteral("cover.png"));
     QCOMPARE(store.add(QStringLiteral("other.png"), bytes), QStringLiteral("cover.png"));
     QCOMPARE(store.count(), 1);
@@ -107,7 +96,7 @@ void TestFbStore::binaryReplacesInPlace()
     FbStore store;
     store.binary(QStringLiteral("a"), QByteArray("first"));
     store.binary(QStringLiteral("b"), QByteArray("second"));
-    const QByteArray png = pngBytes();
+    const QByteArray png = FbTest::pngImage();
     store.binary(QStringLiteral("a"), png);
 
     QCOMPARE(store.count(), 2);
@@ -165,7 +154,7 @@ void TestFbStore::typeAndHash_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("png picture") << pngBytes() << "png";
+    QTest::newRow("png picture") << FbTest::pngImage() << "png";
     QTest::newRow("text is no picture") << QByteArray("plain text, not a picture") << "";
     QTest::newRow("empty content") << QByteArray() << "";
 }

@@ -1,9 +1,43 @@
 #include "fbtestsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QXmlSchema>
+#include <QXmlSchemaValidator>
+
+void FbSchemaMessages::handleMessage(QtMsgType, const QString &description, const QUrl &,
+                                     const QSourceLocation &location)
+{
+    QString text = description;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    messages.append(QStringLiteral("%1:%2: %3")
+                            .arg(location.line())
+                            .arg(location.column())
+                            .arg(text.simplified()));
+}
+
+namespace {
+
+// The validator follows the schema location a document names; every request it makes
+// is turned into one no scheme handles, so nothing is fetched.
+class RefusingManager : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &, QIODevice *data) override
+    {
+        return QNetworkAccessManager::createRequest(
+                op, QNetworkRequest(QUrl(QStringLiteral("refused:"))), data);
+    }
+};
+
+} // namespace
 
 namespace FbTest {
 
@@ -65,6 +99,36 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QByteArray pngImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString programPath()
+{
+    return qEnvironmentVariable("FB_BINARY_DIR") + QStringLiteral("/app/quillfold");
+}
+
+bool validate(const QXmlSchema &schema, const QByteArray &data, const QUrl &documentUri,
+              QStringList *messages)
+{
+    FbSchemaMessages handler;
+    RefusingManager network;
+    QXmlSchemaValidator validator(schema);
+    validator.setNetworkAccessManager(&network);
+    validator.setMessageHandler(&handler);
+    const bool valid = validator.validate(data, documentUri);
+    if (messages)
+        *messages = handler.messages;
+    return valid;
 }
 
 } // namespace FbTest

@@ -1,18 +1,34 @@
 #ifndef FBTESTSUPPORT_H
 #define FBTESTSUPPORT_H
 
+#include <QAbstractMessageHandler>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+class QXmlSchema;
 
 // One book of the shared corpus, as its manifest describes it.
 struct FbCorpusBook
 {
-    QString path;        // absolute path of the file
-    QString name;        // path relative to the corpus folder
-    QString encoding;    // as the manifest gives it
+    QString path; // absolute path of the file
+    QString name; // path relative to the corpus folder
+    QString encoding; // as the manifest gives it
     bool wellFormed = false; // parses as XML with namespaces (no undeclared prefixes)
     bool xmlWellFormed = false; // parses as XML, perhaps with an undeclared prefix
-    bool schemaValid = false;   // the reference schema accepts it
+    bool schemaValid = false; // the reference schema accepts it
+};
+
+// Collects the messages of the schema toolkit ("line:column: text", markup taken out)
+// instead of letting them into the test log; the first one explains a failure.
+class FbSchemaMessages : public QAbstractMessageHandler
+{
+public:
+    QStringList messages;
+
+protected:
+    void handleMessage(QtMsgType type, const QString &description, const QUrl &identifier,
+                       const QSourceLocation &location) override;
 };
 
 namespace FbTest {
@@ -29,13 +45,31 @@ QString referenceSchemaDir();
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// A small red picture in PNG format.
+QByteArray pngImage(int width = 2, int height = 2);
+
+// The built program, from the build folder the test runs in.
+QString programPath();
+
+// Checks `data` against `schema`; true when it is valid. The validator's messages go
+// to `messages`. Nothing a document names (such as another schema) is fetched.
+bool validate(const QXmlSchema &schema, const QByteArray &data, const QUrl &documentUri = QUrl(),
+              QStringList *messages = nullptr);
+
 } // namespace FbTest
 
 // Skips the current test, saying why, when the shared corpus is not there.
-#define FB_REQUIRE_CORPUS()                                                                         \
-    do {                                                                                           \
-        if (FbTest::corpus().isEmpty())                                                            \
-            QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available.");          \
+#define FB_REQUIRE_CORPUS() \
+    do { \
+        if (FbTest::corpus().isEmpty()) \
+            QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available."); \
+    } while (false)
+
+// Skips the current test, saying why, when the reference schema is not there.
+#define FB_REQUIRE_REFERENCE_SCHEMA() \
+    do { \
+        if (FbTest::referenceSchemaDir().isEmpty()) \
+            QSKIP("The reference schema (../shared/fb2-schema) is not available."); \
     } while (false)
 
 #endif // FBTESTSUPPORT_H

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
@@ -511,12 +510,7 @@ void TestFbTextPage::readXml()
 void TestFbTextPage::readDevice()
 {
     // A one-pixel picture in the book's binaries is shown from the page's store.
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    image.save(&out, "PNG");
+    const QByteArray png = FbTest::pngImage(3, 2);
     const QString binary
             = QStringLiteral("<binary id=\"pic.png\" content-type=\"image/png\">%1</binary>")
                       .arg(QString::fromLatin1(png.toBase64()));

@@ -61,7 +61,7 @@ void TestQuillfold::initTestCase()
               "tools/test.sh runs them under xvfb-run.");
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is not installed.");
-    m_binary = qEnvironmentVariable("FB_BINARY_DIR") + QStringLiteral("/app/quillfold");
+    m_binary = FbTest::programPath();
     QVERIFY2(QFileInfo(m_binary).isExecutable(), qPrintable(m_binary));
     m_compare = QDir(QFINDTESTDATA("../../tools")).filePath(QStringLiteral("fb2-compare.py"));
 }
