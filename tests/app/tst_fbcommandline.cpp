@@ -24,17 +24,31 @@ const QByteArray book = QByteArrayLiteral(
         "<body name=\"notes\"><section id=\"n1\"><p>note</p></section></body>\n"
         "</FictionBook>\n");
 
+// The arguments as main() gets them, with the program name first.
+class Arguments
+{
+public:
+    explicit Arguments(const QStringList &args)
+    {
+        m_storage.append("quillfold");
+        for (const QString &arg : args)
+            m_storage.append(arg.toLocal8Bit());
+        for (QByteArray &arg : m_storage)
+            m_argv.push_back(arg.data());
+    }
+    int argc() const { return int(m_argv.size()); }
+    char **argv() { return m_argv.data(); }
+
+private:
+    QList<QByteArray> m_storage;
+    std::vector<char *> m_argv;
+};
+
 // Runs the command line as main() does, with the program name first.
 int runCommandLine(const QStringList &args)
 {
-    QList<QByteArray> storage;
-    storage.append("quillfold");
-    for (const QString &arg : args)
-        storage.append(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    FbCommandLine commandLine(int(argv.size()), argv.data());
+    Arguments arguments(args);
+    FbCommandLine commandLine(arguments.argc(), arguments.argv());
     if (!commandLine.headless())
         return -1;
     return commandLine.run();
@@ -116,13 +130,8 @@ void tst_FbCommandLine::parse()
     QFETCH(bool, headless);
     QFETCH(QStringList, files);
 
-    QList<QByteArray> storage{"quillfold"};
-    for (const QString &arg : args)
-        storage.append(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &arg : storage)
-        argv.push_back(arg.data());
-    FbCommandLine commandLine(int(argv.size()), argv.data());
+    Arguments arguments(args);
+    FbCommandLine commandLine(arguments.argc(), arguments.argv());
     QCOMPARE(commandLine.headless(), headless);
     if (!headless || args.first() == "--resave")
         QCOMPARE(commandLine.files(), files);

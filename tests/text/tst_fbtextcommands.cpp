@@ -7,6 +7,19 @@
 
 using namespace FbTestPage;
 
+namespace {
+
+// The columns of a command on one element: the body markup, the selector of the
+// element and the shape of the body after the command.
+void addElementColumns()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("expected");
+}
+
+} // namespace
+
 // Every command is pushed through the page and then taken through undo, redo and undo
 // again: each step must give back exactly the markup of the state it returns to.
 class TestFbTextCommands : public QObject
@@ -120,9 +133,7 @@ void TestFbTextCommands::insertCmd()
 
 void TestFbTextCommands::deleteCmd_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("selector");
-    QTest::addColumn<QString>("expected");
+    addElementColumns();
 
     QTest::newRow("only child of a section")
             << "<fb:body><fb:section id='s'><p id='a'>a</p></fb:section></fb:body>"
@@ -191,9 +202,7 @@ void TestFbTextCommands::replaceCmd()
 
 void TestFbTextCommands::moveUpCmd_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("selector");
-    QTest::addColumn<QString>("expected");
+    addElementColumns();
 
     QTest::newRow("second of two paragraphs")
             << "<fb:body><fb:section><p id='a'>a</p><p id='b'>b</p></fb:section></fb:body>"
@@ -218,9 +227,7 @@ void TestFbTextCommands::moveUpCmd()
 
 void TestFbTextCommands::moveLeftCmd_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("selector");
-    QTest::addColumn<QString>("expected");
+    addElementColumns();
 
     const QString nested = "<fb:body><fb:section id='p'><fb:title><p>t</p></fb:title>"
                            "<fb:section id='a'><p>a</p></fb:section>"
@@ -246,9 +253,7 @@ void TestFbTextCommands::moveLeftCmd()
 
 void TestFbTextCommands::moveRightCmd_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("selector");
-    QTest::addColumn<QString>("expected");
+    addElementColumns();
 
     QTest::newRow("section into its previous section")
             << "<fb:body><fb:section id='a'><p>a</p></fb:section><fb:section id='b'><p>b</p>"
