@@ -51,6 +51,17 @@ bool waitLoad(QWebPage &page, int timeout = 20000)
     return spy.wait(timeout);
 }
 
+// Shows `page` in `view`, as a document window shows it, and reads the book `data`
+// into it.
+bool showBook(QWebView &view, ConsolePage *page, const QByteArray &data)
+{
+    view.setPage(page);
+    view.resize(400, 300);
+    view.show();
+    page->read(QString::fromUtf8(data));
+    return waitLoad(*page);
+}
+
 int urlNumber(const QUrl &url)
 {
     const QString path = url.path(); // "/N/"
@@ -581,11 +592,7 @@ void TestFbTextPage::noNetworkRequest()
                            .arg(remote));
     auto page = new ConsolePage;
     QWebView view;
-    view.setPage(page);
-    view.resize(400, 300);
-    view.show();
-    page->read(QString::fromUtf8(data));
-    QVERIFY(waitLoad(*page));
+    QVERIFY(showBook(view, page, data));
     QCOMPARE(page->doc().findAll("img").count(), 1);
     QVERIFY(page->doc().findFirst("style#origin").toPlainText().contains(remote));
     QVERIFY(!connections.wait(1000));
@@ -603,11 +610,7 @@ void TestFbTextPage::bookScriptsDoNotRun()
             "<script>console.log('script ran')</script></section>");
     auto page = new ConsolePage;
     QWebView view;
-    view.setPage(page);
-    view.resize(400, 300);
-    view.show();
-    page->read(QString::fromUtf8(data));
-    QVERIFY(waitLoad(*page));
+    QVERIFY(showBook(view, page, data));
     QVERIFY(page->body().toPlainText().contains("Text"));
     QCOMPARE(page->doc().findAll("body script").count(), 0);
     const QString markup = page->body().toOuterXml();
