@@ -6,7 +6,6 @@
 #include "fbtextpage.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -69,10 +68,7 @@ bool TestFbHeadBook::read(const QByteArray &data)
     QSignalSpy loaded(m_view->page(), &QWebPage::loadFinished);
     QSignalSpy fatal(m_view->page(), &FbTextPage::fatal);
     QSignalSpy error(m_view->page(), &FbTextPage::error);
-    auto buffer = new QBuffer;
-    buffer->setData(data);
-    buffer->open(QIODevice::ReadOnly);
-    m_view->page()->read(buffer);
+    m_view->page()->read(FbTest::readBuffer(data));
     for (int i = 0; i < 100 && loaded.isEmpty() && fatal.isEmpty() && error.isEmpty(); ++i)
         loaded.wait(100);
     if (loaded.isEmpty())

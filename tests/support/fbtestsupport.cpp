@@ -101,6 +101,14 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QBuffer *readBuffer(const QByteArray &data)
+{
+    auto buffer = new QBuffer;
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 QByteArray pngImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QBuffer;
 class QXmlSchema;
 
 // One book of the shared corpus, as its manifest describes it.
@@ -44,6 +45,9 @@ QString referenceSchemaDir();
 
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// A new buffer holding `data`, open for reading; whoever it is given to owns it.
+QBuffer *readBuffer(const QByteArray &data);
 
 // A small red picture in PNG format.
 QByteArray pngImage(int width = 2, int height = 2);
