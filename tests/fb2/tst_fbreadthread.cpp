@@ -195,6 +195,7 @@ private slots:
     void binariesArriveBeforeHtml();
     void encodings_data();
     void encodings();
+    void wideReferencesOutsideText();
     void sourceTextIsUsedUnchanged();
     void badInput_data();
     void badInput();
@@ -301,6 +302,18 @@ void TestFbReadThread::encodings_data()
         utf16.append(reinterpret_cast<const char *>(xml.utf16()), xml.size() * 2);
         QTest::newRow("UTF-16 with byte-order mark") << utf16 << russian;
     }
+    // A book saved in a single-byte encoding holds its emoji as character references.
+    const QString emoji = QString::fromUtf8("Ёж \U0001F600");
+    QTest::newRow("hexadecimal reference above U+FFFF")
+            << declared("windows-1251", "windows-1251")
+                       .replace(QTextCodec::codecForName("windows-1251")->fromUnicode(russian),
+                                QTextCodec::codecForName("windows-1251")
+                                                ->fromUnicode(QString::fromUtf8("Ёж "))
+                                        + "&#x1F600;")
+            << emoji;
+    QTest::newRow("decimal reference above U+FFFF") << QByteArray("<FictionBook><body><p>")
+                    + QString::fromUtf8("Ёж ").toUtf8() + "&#128512;</p></body></FictionBook>"
+                                                    << emoji;
     QTest::newRow("no declaration means UTF-8")
             << QByteArray("<FictionBook><body><p>") + russian.toUtf8() + "</p></body></FictionBook>"
             << russian;
@@ -315,6 +328,21 @@ void TestFbReadThread::encodings()
     Diagnostics diagnostics(&page);
     QVERIFY(readToEnd(page, diagnostics, device(bytes)));
     QVERIFY2(page.text.contains(QLatin1String("<p>") + text + QLatin1String("</p>")),
+             qPrintable(page.text));
+}
+
+void TestFbReadThread::wideReferencesOutsideText()
+{
+    // In an attribute the reference is a character too; in a comment or a CDATA section
+    // it is plain text and must stay as it was written.
+    TestPage page;
+    Diagnostics diagnostics(&page);
+    const QByteArray bytes("<FictionBook><!--&#x1F600;--><body><p id=\"a&#x1F600;\">"
+                           "<![CDATA[&#x1F601;]]>&#x1F602;</p></body></FictionBook>");
+    QVERIFY(readToEnd(page, diagnostics, device(bytes)));
+    QVERIFY2(page.text.contains(QLatin1String("<!--&#x1F600;-->")), qPrintable(page.text));
+    QVERIFY2(page.text.contains(QString::fromUtf8("id=\"a\U0001F600\"")), qPrintable(page.text));
+    QVERIFY2(page.text.contains(QString::fromUtf8("&amp;#x1F601;\U0001F602")),
              qPrintable(page.text));
 }
 

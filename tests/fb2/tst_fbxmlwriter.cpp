@@ -454,11 +454,6 @@ void tst_FbXmlWriter::encodings()
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(again.data(), bytes, &error), qPrintable(error));
     const QWebElement p = again->page()->mainFrame()->findFirstElement("fb\\:section p");
-    const bool astral
-            = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); });
-    if (astral && references)
-        QEXPECT_FAIL("", "QXmlSimpleReader cuts character references above U+FFFF to 16 bits",
-                     Abort);
     QCOMPARE(p.toPlainText(), text);
     QCOMPARE(p.attribute("id"), text);
 }
