@@ -1,8 +1,9 @@
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
 #include "fbstore.h"
+#include "fbtestreader.h"
+#include "fbtestsupport.h"
 
-#include <QBuffer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,7 +14,7 @@
 
 // Receives the reader's result like the text page and shows it in a web page with
 // scripts on and the document's own network manager, as the editor does.
-class SafetyPage : public QObject
+class SafetyPage : public FbTestReaderPage
 {
     Q_OBJECT
 
@@ -39,38 +40,16 @@ public:
         return !finished.isEmpty() || finished.wait(10000);
     }
     QVariant eval(const QString &script) { return m_web.mainFrame()->evaluateJavaScript(script); }
-
-signals:
-    void warning(int row, int col, const QString &msg);
-    void error(int row, int col, const QString &msg);
-    void fatal(int row, int col, const QString &msg);
-
-public slots:
-    void html(const QString &html, FbStore *store)
-    {
-        m_html = html;
-        // Taken at once, as the page gives it to its manager: the reader deletes a
-        // store that nobody took.
-        store->setParent(this);
-        m_store = store;
-    }
-
-public:
-    QString m_html;
-    FbStore *m_store = nullptr;
 };
 
 namespace {
 
 bool readBook(SafetyPage &page, const QByteArray &fb2)
 {
-    auto buffer = new QBuffer;
-    buffer->setData(fb2);
-    buffer->open(QIODevice::ReadOnly);
-    FbReadThread::execute(&page, nullptr, buffer);
-    if (!QTest::qWaitFor([&]() { return page.m_store != nullptr; }, 10000))
+    FbReadThread::execute(&page, nullptr, FbTest::readBuffer(fb2));
+    if (!QTest::qWaitFor([&]() { return !page.store.isNull(); }, 10000))
         return false;
-    return page.load(page.m_html, page.m_store);
+    return page.load(page.text, page.store);
 }
 
 const char *const bookStart = "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "

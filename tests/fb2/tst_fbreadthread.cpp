@@ -1,8 +1,8 @@
 #include "fbreadthread.h"
 #include "fbstore.h"
+#include "fbtestreader.h"
 #include "fbtestsupport.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,41 +14,14 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-// Stands for the text page: the reader's result and diagnostics arrive here.
-class TestPage : public QObject
-{
-    Q_OBJECT
-
-public:
-    QString text;
-    QPointer<FbStore> store;
-    int binariesAtHtml = -1;
-    int htmlCount = 0;
-
-signals:
-    void warning(int row, int col, const QString &msg);
-    void error(int row, int col, const QString &msg);
-    void fatal(int row, int col, const QString &msg);
-
-public slots:
-    void html(const QString &html, FbStore *store)
-    {
-        ++htmlCount;
-        text = html;
-        binariesAtHtml = store->count();
-        store->setParent(this);
-        this->store = store;
-    }
-};
-
 namespace {
 
 struct Diagnostics
 {
-    explicit Diagnostics(TestPage *page)
-        : warnings(page, &TestPage::warning)
-        , errors(page, &TestPage::error)
-        , fatals(page, &TestPage::fatal)
+    explicit Diagnostics(FbTestReaderPage *page)
+        : warnings(page, &FbTestReaderPage::warning)
+        , errors(page, &FbTestReaderPage::error)
+        , fatals(page, &FbTestReaderPage::fatal)
     { }
     int problems() const { return errors.count() + fatals.count(); }
     // The first error or fatal error: row, column, message.
@@ -63,16 +36,8 @@ struct Diagnostics
     QSignalSpy fatals;
 };
 
-QBuffer *device(const QByteArray &bytes)
-{
-    auto buffer = new QBuffer;
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    return buffer;
-}
-
 // Starts a reader and returns it with its store, so a test can watch them go.
-FbReadThread *start(TestPage *page, QIODevice *input, QPointer<FbStore> *store = nullptr)
+FbReadThread *start(FbTestReaderPage *page, QIODevice *input, QPointer<FbStore> *store = nullptr)
 {
     FbReadThread::execute(page, nullptr, input);
     const auto threads = page->findChildren<FbReadThread *>();
@@ -83,7 +48,7 @@ FbReadThread *start(TestPage *page, QIODevice *input, QPointer<FbStore> *store =
 }
 
 // Runs one read to its end: the html signal or a parse problem, and the reader gone.
-bool readToEnd(TestPage &page, Diagnostics &diagnostics, QIODevice *input,
+bool readToEnd(FbTestReaderPage &page, Diagnostics &diagnostics, QIODevice *input,
                QPointer<FbStore> *store = nullptr)
 {
     QPointer<FbReadThread> thread = start(&page, input, store);
@@ -237,7 +202,7 @@ void TestFbReadThread::initTestCase()
 
 void TestFbReadThread::blankBook()
 {
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     auto file = new QFile(QStringLiteral(":blank.fb2"));
     QVERIFY(file->open(QIODevice::ReadOnly));
@@ -259,9 +224,9 @@ void TestFbReadThread::blankBook()
 
 void TestFbReadThread::binariesArriveBeforeHtml()
 {
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
-    QVERIFY(readToEnd(page, diagnostics, device(bigBook(3, 3, 5000))));
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(bigBook(3, 3, 5000))));
     QCOMPARE(page.binariesAtHtml, 3);
     QCOMPARE(page.store->at(2)->name(), QStringLiteral("b2"));
     QByteArray expected(5000, 'x');
@@ -324,9 +289,9 @@ void TestFbReadThread::encodings()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
 
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
-    QVERIFY(readToEnd(page, diagnostics, device(bytes)));
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(bytes)));
     QVERIFY2(page.text.contains(QLatin1String("<p>") + text + QLatin1String("</p>")),
              qPrintable(page.text));
 }
@@ -335,11 +300,11 @@ void TestFbReadThread::wideReferencesOutsideText()
 {
     // In an attribute the reference is a character too; in a comment or a CDATA section
     // it is plain text and must stay as it was written.
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     const QByteArray bytes("<FictionBook><!--&#x1F600;--><body><p id=\"a&#x1F600;\">"
                            "<![CDATA[&#x1F601;]]>&#x1F602;</p></body></FictionBook>");
-    QVERIFY(readToEnd(page, diagnostics, device(bytes)));
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(bytes)));
     QVERIFY2(page.text.contains(QLatin1String("<!--&#x1F600;-->")), qPrintable(page.text));
     QVERIFY2(page.text.contains(QString::fromUtf8("id=\"a\U0001F600\"")), qPrintable(page.text));
     QVERIFY2(page.text.contains(QString::fromUtf8("&amp;#x1F601;\U0001F602")),
@@ -348,7 +313,7 @@ void TestFbReadThread::wideReferencesOutsideText()
 
 void TestFbReadThread::sourceTextIsUsedUnchanged()
 {
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     auto source = new QXmlInputSource;
     source->setData(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
@@ -429,10 +394,10 @@ void TestFbReadThread::badInput()
     QFETCH(int, col);
     QFETCH(QString, message);
 
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     QPointer<FbStore> store;
-    QVERIFY(!readToEnd(page, diagnostics, device(bytes), &store));
+    QVERIFY(!readToEnd(page, diagnostics, FbTest::readBuffer(bytes), &store));
     QCOMPARE(page.htmlCount, 0);
     QCOMPARE(diagnostics.problems(), 1);
     const QList<QVariant> problem = diagnostics.first();
@@ -450,23 +415,23 @@ void TestFbReadThread::badInput()
 void TestFbReadThread::deepButReasonableNesting()
 {
     const int depth = 900;
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     const QByteArray xml = "<FictionBook><body>" + QByteArray("<section>").repeated(depth) + "x"
             + QByteArray("</section>").repeated(depth) + "</body></FictionBook>";
-    QVERIFY(readToEnd(page, diagnostics, device(xml)));
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(xml)));
     QCOMPARE(page.text.count(QLatin1String("<fb:section>")), depth);
 }
 
 void TestFbReadThread::declaredEntitiesAreExpanded()
 {
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     const QByteArray xml = "<!DOCTYPE FictionBook [<!ENTITY nbsp \"&#160;\">"
                            "<!ENTITY name \"Quill&nbsp;fold\">]>\n"
                            "<FictionBook><body><p id=\"&name;\">a&nbsp;b &amp; &name;</p>"
             + QByteArray("<p>&nbsp;</p>").repeated(5000) + "</body></FictionBook>";
-    QVERIFY(readToEnd(page, diagnostics, device(xml)));
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(xml)));
     QVERIFY2(page.text.contains(QString::fromUtf8("<p id=\"Quill\u00a0fold\">a\u00a0b &amp; "
                                                   "Quill\u00a0fold</p>")),
              qPrintable(page.text.left(400)));
@@ -478,11 +443,11 @@ void TestFbReadThread::externalEntityIsNotFetched()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/x";
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     const QByteArray xml = "<!DOCTYPE FictionBook [<!ENTITY ext SYSTEM \"" + url
             + "\">]>\n<FictionBook><body><p>&ext;</p></body></FictionBook>";
-    QVERIFY(!readToEnd(page, diagnostics, device(xml)));
+    QVERIFY(!readToEnd(page, diagnostics, FbTest::readBuffer(xml)));
     QCOMPARE(diagnostics.problems(), 1);
     QCOMPARE(diagnostics.first().at(0).toInt(), 2);
     QVERIFY(diagnostics.first().at(2).toString().contains(QLatin1String("\"ext\"")));
@@ -500,9 +465,10 @@ void TestFbReadThread::pageGoesWhileReading()
 {
     QFETCH(bool, abandon);
 
-    auto page = new TestPage;
+    auto page = new FbTestReaderPage;
     QPointer<FbStore> store;
-    QPointer<FbReadThread> thread = start(page, device(bigBook(60000, 4, 200000)), &store);
+    QPointer<FbReadThread> thread
+            = start(page, FbTest::readBuffer(bigBook(60000, 4, 200000)), &store);
     QVERIFY(thread);
     QVERIFY(store);
     if (abandon)
@@ -516,9 +482,9 @@ void TestFbReadThread::pageGoesWhileReading()
 
 void TestFbReadThread::pageGoesWithResultPending()
 {
-    auto page = new TestPage;
+    auto page = new FbTestReaderPage;
     QPointer<FbStore> store;
-    QPointer<FbReadThread> thread = start(page, device(bigBook(10, 1, 100)), &store);
+    QPointer<FbReadThread> thread = start(page, FbTest::readBuffer(bigBook(10, 1, 100)), &store);
     QVERIFY(thread);
     // The result and the binary are queued for the page but not delivered yet.
     QVERIFY(thread->wait(20000));
@@ -532,13 +498,13 @@ void TestFbReadThread::largeBookLeavesTheEventLoopRunning()
     // About 30 MB, most of it base64 pictures.
     const QByteArray book = bigBook(20000, 20, 1100000);
     QVERIFY(book.size() > 30000000);
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&]() { ++ticks; });
     timer.start(1);
-    QPointer<FbReadThread> thread = start(&page, device(book));
+    QPointer<FbReadThread> thread = start(&page, FbTest::readBuffer(book));
     QTRY_VERIFY_WITH_TIMEOUT(page.htmlCount == 1 || diagnostics.problems() > 0, 60000);
     const int ticksAtHtml = ticks;
     QCOMPARE(diagnostics.problems(), 0);
@@ -567,7 +533,7 @@ void TestFbReadThread::corpusWellFormed()
 
     const QByteArray data = FbTest::readFile(path);
     QVERIFY(!data.isEmpty());
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     QFile *file = new QFile(path);
     QVERIFY(file->open(QIODevice::ReadOnly));
@@ -611,7 +577,7 @@ void TestFbReadThread::corpusMalformed()
     QFETCH(QString, path);
     QFETCH(int, row);
 
-    TestPage page;
+    FbTestReaderPage page;
     Diagnostics diagnostics(&page);
     QFile *file = new QFile(path);
     QVERIFY(file->open(QIODevice::ReadOnly));

@@ -2,40 +2,17 @@
 
 #include "fbtestsupport.h"
 
-#include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebView>
 #include <QXmlSchema>
-#include <QXmlSchemaValidator>
 #include <QtTest>
 
 namespace {
-
-// Collects the validator's messages instead of printing them.
-class SchemaMessages : public QAbstractMessageHandler
-{
-public:
-    QStringList messages;
-
-protected:
-    void handleMessage(QtMsgType, const QString &description, const QUrl &,
-                       const QSourceLocation &location) override
-    {
-        QString text = description;
-        text.remove(QRegularExpression("<[^>]*>"));
-        messages.append(QStringLiteral("%1:%2: %3")
-                                .arg(location.line())
-                                .arg(location.column())
-                                .arg(text.simplified()));
-    }
-};
 
 // What of a book the editing page cannot hold, since it is HTML; empty strings when
 // it holds everything.
@@ -101,17 +78,6 @@ HtmlLimits htmlLimits(const QByteArray &fb2)
     return limits;
 }
 
-// The validator follows the schema location a book names; nothing it names is
-// fetched, the reference schema is the only one used.
-class RefusingManager : public QNetworkAccessManager
-{
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &, QIODevice *data) override
-    {
-        return QNetworkAccessManager::createRequest(op, QNetworkRequest(QUrl("refused:")), data);
-    }
-};
-
 QString compareTool()
 {
     return QStringLiteral(FB_SOURCE_DIR "/tools/fb2-compare.py");
@@ -132,11 +98,12 @@ private slots:
     void corpus();
 
 private:
+    // Against the reference schema, the only one used: nothing a book names is fetched.
     bool validate(const QByteArray &data, const QUrl &url, QStringList *messages);
 
     QString m_python;
     QXmlSchema m_schema;
-    SchemaMessages m_schemaLoadMessages;
+    FbSchemaMessages m_schemaLoadMessages;
 };
 
 void tst_FbRoundTrip::initTestCase()
@@ -156,14 +123,7 @@ void tst_FbRoundTrip::initTestCase()
 
 bool tst_FbRoundTrip::validate(const QByteArray &data, const QUrl &url, QStringList *messages)
 {
-    SchemaMessages handler;
-    QXmlSchemaValidator validator(m_schema);
-    RefusingManager network;
-    validator.setNetworkAccessManager(&network);
-    validator.setMessageHandler(&handler);
-    const bool valid = validator.validate(data, url);
-    *messages = handler.messages;
-    return valid;
+    return FbTest::validate(m_schema, data, url, messages);
 }
 
 void tst_FbRoundTrip::corpus_data()
