@@ -41,10 +41,19 @@ const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "one.</p></section></body>\n"
                        "</FictionBook>\n";
 
+// Answerers still waiting for a dialog; a test's leftovers are dropped before the next
+// test, so that they cannot answer a dialog of another test.
+QList<QPointer<QTimer>> &pendingAnswers()
+{
+    static QList<QPointer<QTimer>> timers;
+    return timers;
+}
+
 // Answers the next modal dialog, once it is up, by calling `answer` with it.
 void answerNextModal(std::function<void(QWidget *)> answer)
 {
     auto *timer = new QTimer;
+    pendingAnswers().append(timer);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -211,6 +220,9 @@ void TestFbMainWindow::init()
 
 void TestFbMainWindow::cleanup()
 {
+    for (const QPointer<QTimer> &timer : qAsConst(pendingAnswers()))
+        delete timer.data();
+    pendingAnswers().clear();
     closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -391,8 +403,11 @@ void TestFbMainWindow::saveAsFromUntitled()
     answerNextModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
-        preselected = dialog->findChild<QLineEdit *>()->text();
-        dialog->selectFile(target);
+        QLineEdit *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        preselected = name->text();
+        // Typed, as a user would: selectFile leaves a focused name field as it is.
+        name->setText(target);
         static_cast<QDialog *>(dialog)->accept();
     });
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
