@@ -1,12 +1,31 @@
 #include "fbapplication.h"
 
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
 bool handlerInstalled = false;
+bool holding = false;
+
+// Messages of the GUI thread raised while the first windows are built, before there
+// is a log to show them in (an unreadable book named on the command line, say).
+QList<QPair<QtMsgType, QString>> &heldMessages()
+{
+    static QList<QPair<QtMsgType, QString>> messages;
+    return messages;
+}
+
+void holdingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        heldMessages().append(qMakePair(type, message));
+}
 
 // A message raised while a message is being routed (say, by a slot of a main window
 // that runs in the same thread) must not route itself again.
@@ -52,21 +71,41 @@ bool FbApplication::loadTranslation(QTranslator *translator, const QString &loca
     return translator->load(localeName, QStringLiteral(":ts"));
 }
 
+void FbApplication::holdStartupMessages()
+{
+    if (handlerInstalled || holding)
+        return;
+    previousHandler = qInstallMessageHandler(holdingHandler);
+    holding = true;
+}
+
 void FbApplication::installMessageHandler()
 {
     if (handlerInstalled)
         return;
-    previousHandler = qInstallMessageHandler(logMessageHandler);
+    if (holding)
+        qInstallMessageHandler(logMessageHandler);
+    else
+        previousHandler = qInstallMessageHandler(logMessageHandler);
+    holding = false;
     handlerInstalled = true;
+    const QList<QPair<QtMsgType, QString>> held = heldMessages();
+    heldMessages().clear();
+    if (FbApplication *app = qobject_cast<FbApplication *>(QCoreApplication::instance())) {
+        for (const auto &message : held)
+            app->handleMessage(message.first, message.second);
+    }
 }
 
 void FbApplication::removeMessageHandler()
 {
-    if (!handlerInstalled)
+    if (!handlerInstalled && !holding)
         return;
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
     handlerInstalled = false;
+    holding = false;
+    heldMessages().clear();
 }
 
 void FbApplication::handleMessage(QtMsgType type, const char *message)

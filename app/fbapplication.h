@@ -20,6 +20,10 @@ public:
     // fallback to shorter names ("ru_RU" -> "ru").
     static bool loadTranslation(QTranslator *translator, const QString &localeName);
 
+    // Keeps the GUI thread's messages (still printed to standard error) until
+    // installMessageHandler, which hands them to logMessage then, so that a problem met
+    // while the first windows are built reaches their logs too.
+    static void holdStartupMessages();
     // Routes Qt's diagnostic messages into logMessage from now on; messages are still
     // printed to standard error as before. Safe to call more than once.
     static void installMessageHandler();

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     }
 
     FbApplication app(argc, argv);
+    FbApplication::holdStartupMessages();
     const QStringList files = commandLine.files();
     if (files.isEmpty()) {
         (new FbMainWindow(QString()))->show();
@@ -20,7 +21,8 @@ int main(int argc, char **argv)
         for (const QString &file : files)
             (new FbMainWindow(file))->show();
     }
-    // Messages raised while the first windows were built went to standard error.
+    // Messages raised while the first windows were built went to standard error; the
+    // windows' logs get them now.
     FbApplication::installMessageHandler();
     return app.exec();
 }

@@ -28,6 +28,7 @@ private slots:
     void utf8Bytes();
     void nestedMessageIsNotRoutedAgain();
     void removedHandlerStopsRouting();
+    void startupMessagesReachTheLog();
 
 private:
     static FbApplication *app() { return qobject_cast<FbApplication *>(qApp); }
@@ -261,6 +262,24 @@ void TestFbApplication::removedHandlerStopsRouting()
     QSignalSpy spy(app(), &FbApplication::logMessage);
     qWarning("after removal");
     QCOMPARE(spy.count(), 0);
+}
+
+void TestFbApplication::startupMessagesReachTheLog()
+{
+    FbApplication::holdStartupMessages();
+    QSignalSpy spy(app(), &FbApplication::logMessage);
+    qCritical("%s", "Cannot read file book.fb2: No such file or directory.");
+    QCOMPARE(spy.count(), 0);
+    FbApplication::installMessageHandler();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QtMsgType>(), QtCriticalMsg);
+    QCOMPARE(spy.at(0).at(1).toString(),
+             QStringLiteral("Cannot read file book.fb2: No such file or directory."));
+    // Held messages are handed over once.
+    qWarning("%s", "later");
+    FbApplication::removeMessageHandler();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(1).toString(), QStringLiteral("later"));
 }
 
 int main(int argc, char **argv)
