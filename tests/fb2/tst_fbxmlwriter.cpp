@@ -7,6 +7,8 @@
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
+#include "fbtestsupport.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QScopedPointer>
@@ -39,17 +41,6 @@ QString inSection(const QString &content)
 QString sectionOutput(const QString &lines)
 {
     return QStringLiteral("\n  <body>\n    <section>%1\n    </section>\n  </body>").arg(lines);
-}
-
-QByteArray pngBytes(const QColor &color)
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
 }
 
 // A device whose writes fail, at once or after some bytes.
@@ -273,9 +264,9 @@ void tst_FbXmlWriter::binaries()
     QFETCH(QStringList, written);
 
     auto store = new FbStore;
-    store->binary("a.png", pngBytes(Qt::red));
-    store->binary("b.png", pngBytes(Qt::blue));
-    store->binary("c.png", pngBytes(Qt::green));
+    store->binary("a.png", FbTest::pngImage(2, 2, Qt::red));
+    store->binary("b.png", FbTest::pngImage(2, 2, Qt::blue));
+    store->binary("c.png", FbTest::pngImage(2, 2, Qt::green));
     QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection(body)), store));
     const QString text = FbSaveFixture::saveToString(m_view);
 
@@ -289,7 +280,7 @@ void tst_FbXmlWriter::binaries()
         ids.append(id);
         QCOMPARE(reader.attributes().value("content-type").toString(), QStringLiteral("image/png"));
         const QByteArray data = QByteArray::fromBase64(reader.readElementText().toLatin1());
-        QCOMPARE(data, pngBytes(id == "a.png" ? Qt::red : Qt::blue));
+        QCOMPARE(data, FbTest::pngImage(2, 2, id == "a.png" ? Qt::red : Qt::blue));
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(ids, written);
@@ -302,7 +293,7 @@ void tst_FbXmlWriter::externalSources_data()
     QTest::addColumn<QString>("binaryId");
     QTest::addColumn<QString>("message");
 
-    const QString png = QString::fromLatin1(pngBytes(Qt::red).toBase64());
+    const QString png = QString::fromLatin1(FbTest::pngImage(2, 2, Qt::red).toBase64());
     QTest::newRow("data URL picture is put into the book")
             << "data:image/png;base64," + png << "#picture.png"
             << "picture.png" << QString();
@@ -327,7 +318,7 @@ void tst_FbXmlWriter::externalSources()
     QFETCH(QString, message);
 
     auto store = new FbStore;
-    store->binary("a.png", pngBytes(Qt::blue));
+    store->binary("a.png", FbTest::pngImage(2, 2, Qt::blue));
     QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection("<p><img></p>")), store));
     QWebFrame *frame = m_view->page()->mainFrame();
     if (src.contains("%1"))

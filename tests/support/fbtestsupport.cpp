@@ -109,10 +109,10 @@ QBuffer *readBuffer(const QByteArray &data)
     return buffer;
 }
 
-QByteArray pngImage(int width, int height)
+QByteArray pngImage(int width, int height, const QColor &color)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 #define FBTESTSUPPORT_H
 
 #include <QAbstractMessageHandler>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -49,8 +50,8 @@ QByteArray readFile(const QString &path);
 // A new buffer holding `data`, open for reading; whoever it is given to owns it.
 QBuffer *readBuffer(const QByteArray &data);
 
-// A small red picture in PNG format.
-QByteArray pngImage(int width = 2, int height = 2);
+// A small picture of one colour (red unless given) in PNG format.
+QByteArray pngImage(int width = 2, int height = 2, const QColor &color = Qt::red);
 
 // The built program, from the build folder the test runs in.
 QString programPath();
