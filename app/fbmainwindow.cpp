@@ -5,6 +5,7 @@
 #include "fbcodeedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
+#include "fbpanels.h"
 #include "fbresources.h"
 #include "fbsavedialog.h"
 #include "fbsetupdlg.h"
@@ -39,6 +40,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     , m_logDock(nullptr)
     , m_isUntitled(true)
 {
+    registerTextPanels();
     if (auto *app = qobject_cast<FbApplication *>(QCoreApplication::instance()))
         connect(app, &FbApplication::logMessage, this, &FbMainWindow::logMessage);
 
