@@ -427,12 +427,15 @@ void FbTextEdit::viewInspector(bool show)
     m_owner->addDockWidget(Qt::BottomDockWidgetArea, m_dockInsp);
 }
 
-void FbTextEdit::insertImage()
+QString FbTextEdit::choosePicture()
 {
     const DialogRunner run = dialogRunners().value(actImage);
-    if (!run)
-        return;
-    const QString name = run(this);
+    return run ? run(this) : QString();
+}
+
+void FbTextEdit::insertImage()
+{
+    const QString name = choosePicture();
     if (name.isEmpty())
         return;
     QUrl url;

@@ -62,6 +62,10 @@ public:
 
     FbNoteView *noteView();
 
+    // Runs the insert-picture dialog and returns the name of the chosen picture in the
+    // document's store; empty when it was cancelled or the program has no such dialog.
+    QString choosePicture();
+
     // Runs document.execCommand(command, false, value) in the page; the value reaches
     // the page exactly as given, whatever characters it holds.
     void execCommand(const QString &command, const QString &value);
