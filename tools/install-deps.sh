@@ -12,6 +12,7 @@ qtbase5-dev-tools
 libqt5webkit5-dev
 libqt5xmlpatterns5-dev
 libqt5svg5-dev
+libquazip1-qt5-dev
 qttools5-dev
 qttools5-dev-tools
 libjs-jquery
