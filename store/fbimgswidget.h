@@ -1,0 +1,38 @@
+#ifndef FBIMGSWIDGET_H
+#define FBIMGSWIDGET_H
+
+#include <QWidget>
+
+class FbListView;
+class FbTextBase;
+class FbTextEdit;
+
+// The Pictures side panel: the binaries of the text view's document with name, type
+// and size, and above a preview of the selected one. The preview page shares the text
+// page's network manager, so it is answered from the document's store. The list is
+// built anew after every load of the text view's page.
+class FbImgsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FbImgsWidget(FbTextEdit *text, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    // The HTML that shows the picture at `url` across the width of a preview.
+    static QString previewHtml(const QUrl &url);
+
+public slots:
+    void showCurrent(const QString &name);
+
+private slots:
+    void loadFinished();
+
+private:
+    FbTextEdit *m_text;
+    FbListView *m_list;
+    FbTextBase *m_view;
+};
+
+#endif // FBIMGSWIDGET_H
