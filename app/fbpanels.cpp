@@ -1,6 +1,8 @@
 #include "fbpanels.h"
 
 #include "fbactions.h"
+#include "fbimagedlg.h"
+#include "fbimgswidget.h"
 #include "fbtextedit.h"
 
 void registerTextPanels()
@@ -10,4 +12,11 @@ void registerTextPanels()
         return;
     registered = true;
     // Each panel library adds its registration here.
+    FbTextEdit::setPanelFactory(actPictures, [](FbTextEdit *view, QWidget *owner) -> QWidget * {
+        return new FbImgsWidget(view, owner);
+    });
+    FbTextEdit::setDialogRunner(actImage, [](FbTextEdit *view) {
+        FbImageDlg dialog(view);
+        return dialog.exec() == QDialog::Accepted ? dialog.pictureName() : QString();
+    });
 }
