@@ -7,34 +7,105 @@
 
 namespace {
 
-// Parents whose children have a fixed order, mapped to the child tags in that order.
-// Children of other tags (paragraphs, for instance) have no fixed place.
-const QHash<QString, QStringList> &childOrder()
+// Parents whose children have a fixed order, mapped to the groups of child kinds in
+// that order; the kinds of one group share their place. Children of other kinds have
+// no fixed place.
+using ChildOrder = QList<QStringList>;
+
+const QHash<QString, ChildOrder> &childOrder()
 {
-    static const QHash<QString, QStringList> table = {
-            {QStringLiteral("BODY"), {QStringLiteral("FB:DESCRIPTION"), QStringLiteral("FB:BODY")}},
+    const auto one = [](std::initializer_list<const char *> tags) {
+        ChildOrder order;
+        for (const char *tag : tags)
+            order << QString::fromLatin1(tag).split(QLatin1Char('|'));
+        return order;
+    };
+    static const QHash<QString, ChildOrder> table = {
+            {QStringLiteral("BODY"), one({"FB:DESCRIPTION", "FB:BODY"})},
             {QStringLiteral("FB:DESCRIPTION"),
-             {QStringLiteral("FB:TITLE-INFO"), QStringLiteral("FB:SRC-TITLE-INFO"),
-              QStringLiteral("FB:DOCUMENT-INFO"), QStringLiteral("FB:PUBLISH-INFO"),
-              QStringLiteral("FB:CUSTOM-INFO")}},
+             one({"FB:TITLE-INFO", "FB:SRC-TITLE-INFO", "FB:DOCUMENT-INFO", "FB:PUBLISH-INFO",
+                  "FB:CUSTOM-INFO"})},
             // All of document-info's children, so that program-used and date, created
             // when a changed book is saved, go before an id or version that is there.
             {QStringLiteral("FB:DOCUMENT-INFO"),
-             {QStringLiteral("FB:AUTHOR"), QStringLiteral("FB:PROGRAM-USED"),
-              QStringLiteral("FB:DATE"), QStringLiteral("FB:SRC-URL"), QStringLiteral("FB:SRC-OCR"),
-              QStringLiteral("FB:ID"), QStringLiteral("FB:VERSION"), QStringLiteral("FB:HISTORY"),
-              QStringLiteral("FB:PUBLISHER")}},
-            {QStringLiteral("FB:BODY"),
-             {QStringLiteral("IMG"), QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
-              QStringLiteral("FB:SECTION")}},
+             one({"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:SRC-URL", "FB:SRC-OCR", "FB:ID",
+                  "FB:VERSION", "FB:HISTORY", "FB:PUBLISHER"})},
+            {QStringLiteral("FB:BODY"), one({"IMG", "FB:TITLE", "FB:EPIGRAPH", "FB:SECTION"})},
+            // A section's text and its subsections share the last place: FB2 has
+            // either of them after the title, epigraphs, picture and annotation.
             {QStringLiteral("FB:SECTION"),
-             {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"), QStringLiteral("IMG"),
-              QStringLiteral("FB:ANNOTATION"), QStringLiteral("FB:SECTION")}},
+             one({"FB:TITLE", "FB:EPIGRAPH", "IMG", "FB:ANNOTATION",
+                  "FB:SECTION|P|FB:POEM|FB:SUBTITLE|FB:CITE|TABLE"})},
             {QStringLiteral("FB:POEM"),
-             {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
-              QStringLiteral("FB:STANZA")}},
-            {QStringLiteral("FB:STANZA"), {QStringLiteral("FB:TITLE")}},
+             one({"FB:TITLE", "FB:EPIGRAPH", "FB:STANZA", "FB:TEXT-AUTHOR", "FB:DATE"})},
+            // The verses come after a stanza's title and subtitle.
+            {QStringLiteral("FB:STANZA"), one({"FB:TITLE", "FB:SUBTITLE", "P"})},
+            // The text of these blocks comes before their authors.
+            {QStringLiteral("FB:EPIGRAPH"), one({"P|FB:POEM|FB:CITE", "FB:TEXT-AUTHOR"})},
+            {QStringLiteral("FB:CITE"), one({"P|FB:POEM|FB:SUBTITLE|TABLE", "FB:TEXT-AUTHOR"})},
+            {QStringLiteral("FB:ANNOTATION"), one({"P|FB:POEM|FB:CITE|FB:SUBTITLE|TABLE"})},
+            {QStringLiteral("FB:TITLE"), one({"P"})},
     };
+    return table;
+}
+
+int rank(const ChildOrder &order, const QString &kind)
+{
+    for (int i = 0; i < order.size(); ++i) {
+        if (order.at(i).contains(kind))
+            return i;
+    }
+    return -1;
+}
+
+// The kinds FB2 allows as children of the text blocks, with the most there may be of
+// each (0: any number). Empty lines are paragraphs in the page.
+const QHash<QString, QHash<QString, int>> &allowedChildren()
+{
+    const QHash<QString, int> text = {{QStringLiteral("P"), 0},
+                                      {QStringLiteral("FB:POEM"), 0},
+                                      {QStringLiteral("FB:SUBTITLE"), 0},
+                                      {QStringLiteral("FB:CITE"), 0},
+                                      {QStringLiteral("TABLE"), 0}};
+    static const QHash<QString, QHash<QString, int>> table = [&text] {
+        QHash<QString, QHash<QString, int>> t;
+        t.insert(QStringLiteral("BODY"),
+                 {{QStringLiteral("FB:DESCRIPTION"), 1}, {QStringLiteral("FB:BODY"), 0}});
+        t.insert(QStringLiteral("FB:BODY"),
+                 {{QStringLiteral("IMG"), 1},
+                  {QStringLiteral("FB:TITLE"), 1},
+                  {QStringLiteral("FB:EPIGRAPH"), 0},
+                  {QStringLiteral("FB:SECTION"), 0}});
+        QHash<QString, int> section = text;
+        section.insert(QStringLiteral("FB:TITLE"), 1);
+        section.insert(QStringLiteral("FB:EPIGRAPH"), 0);
+        section.insert(QStringLiteral("IMG"), 0);
+        section.insert(QStringLiteral("FB:ANNOTATION"), 1);
+        section.insert(QStringLiteral("FB:SECTION"), 0);
+        t.insert(QStringLiteral("FB:SECTION"), section);
+        t.insert(QStringLiteral("FB:POEM"),
+                 {{QStringLiteral("FB:TITLE"), 1},
+                  {QStringLiteral("FB:EPIGRAPH"), 0},
+                  {QStringLiteral("FB:STANZA"), 0},
+                  {QStringLiteral("FB:TEXT-AUTHOR"), 0},
+                  {QStringLiteral("FB:DATE"), 1}});
+        t.insert(QStringLiteral("FB:STANZA"),
+                 {{QStringLiteral("FB:TITLE"), 1},
+                  {QStringLiteral("FB:SUBTITLE"), 1},
+                  {QStringLiteral("P"), 0}});
+        t.insert(QStringLiteral("FB:EPIGRAPH"),
+                 {{QStringLiteral("P"), 0},
+                  {QStringLiteral("FB:POEM"), 0},
+                  {QStringLiteral("FB:CITE"), 0},
+                  {QStringLiteral("FB:TEXT-AUTHOR"), 0}});
+        QHash<QString, int> cite = text;
+        cite.insert(QStringLiteral("FB:TEXT-AUTHOR"), 0);
+        cite.remove(QStringLiteral("FB:CITE"));
+        t.insert(QStringLiteral("FB:CITE"), cite);
+        t.insert(QStringLiteral("FB:ANNOTATION"), text);
+        t.insert(QStringLiteral("FB:TITLE"), {{QStringLiteral("P"), 0}});
+        return t;
+    }();
     return table;
 }
 
@@ -136,7 +207,35 @@ bool FbTextElement::canContain(const QString &tag) const
 {
     const auto &table = childOrder();
     const auto it = table.constFind(tagName());
-    return it != table.constEnd() && it->contains(tag);
+    return it != table.constEnd() && rank(*it, tag) >= 0;
+}
+
+QString FbTextElement::kind() const
+{
+    const QString tag = tagName();
+    if (tag == QLatin1String("P")) {
+        const QString cls = attribute(QStringLiteral("fb:class"));
+        if (cls == QLatin1String("subtitle") || cls == QLatin1String("text-author"))
+            return QLatin1String("FB:") + cls.toUpper();
+    }
+    return tag;
+}
+
+bool FbTextElement::canHold(const QString &kind) const
+{
+    const auto &table = allowedChildren();
+    const auto it = table.constFind(tagName());
+    if (it == table.constEnd() || !it->contains(kind))
+        return false;
+    const int most = it->value(kind);
+    if (most == 0)
+        return true;
+    int count = 0;
+    for (FbTextElement c = firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.kind() == kind && ++count >= most)
+            return false;
+    }
+    return true;
 }
 
 FbTextElement FbTextElement::insertChild(const QString &tag, const QString &html)
@@ -147,21 +246,21 @@ FbTextElement FbTextElement::insertChild(const QString &tag, const QString &html
     const auto it = table.constFind(tagName());
     if (it == table.constEnd())
         return FbTextElement();
-    const QStringList &order = *it;
-    const int place = order.indexOf(tag);
+    const ChildOrder &order = *it;
+    const int place = rank(order, tag);
     if (place < 0) {
         appendInside(html);
         return lastChild();
     }
     const auto comesLater
-            = [&order, place](const QWebElement &e) { return order.indexOf(e.tagName()) > place; };
-    QWebElement c = QWebElement::firstChild();
+            = [&order, place](const FbTextElement &e) { return rank(order, e.kind()) > place; };
+    FbTextElement c = firstChild();
     if (c.isNull() || comesLater(c)) {
         prependInside(html);
         return firstChild();
     }
     for (;; c = c.nextSibling()) {
-        const QWebElement next = c.nextSibling();
+        const FbTextElement next = c.nextSibling();
         if (next.isNull() || comesLater(next)) {
             c.appendOutside(html);
             return c.nextSibling();

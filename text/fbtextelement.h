@@ -57,9 +57,20 @@ public:
     // Whether the child-order table gives `tag` a fixed place inside this element.
     bool canContain(const QString &tag) const;
 
-    // Inserts `html`, the markup of one element named `tag`, at that element's place
-    // among the children and returns it. Tags without a fixed place go last. Inserts
-    // nothing and returns null when this element's tag has no child order.
+    // What the element stands for, as a page tag name: its tag name, except for a
+    // paragraph marked as a subtitle or text author, which is FB:SUBTITLE or
+    // FB:TEXT-AUTHOR like the element forms of those.
+    QString kind() const;
+
+    // Whether FB2 allows one more child of `kind` (a page tag name as kind() gives
+    // it) in this element: the kind belongs here and, where only one is allowed,
+    // there is none yet.
+    bool canHold(const QString &kind) const;
+
+    // Inserts `html`, the markup of one element of kind `tag`, at that element's place
+    // among the children and returns it: before the first child whose kind belongs
+    // after it, otherwise after the last child. Tags without a fixed place go last.
+    // Inserts nothing and returns null when this element's tag has no child order.
     FbTextElement insertChild(const QString &tag, const QString &html);
 
     // The first element child with the tag name `tag` (upper-cased before comparing);

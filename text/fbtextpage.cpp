@@ -241,7 +241,80 @@ QString newSection()
     return FbTextPage::div(QStringLiteral("section"), newTitle() + FbTextPage::p());
 }
 
+// The page tag name for what an FB2 element name stands for (FbTextElement::kind).
+QString pageKind(const QString &tag)
+{
+    if (tag == QLatin1String("p") || tag == QLatin1String("v")
+        || tag == QLatin1String("empty-line"))
+        return QStringLiteral("P");
+    if (tag == QLatin1String("image"))
+        return QStringLiteral("IMG");
+    if (tag == QLatin1String("table"))
+        return QStringLiteral("TABLE");
+    return QLatin1String("FB:") + tag.toUpper();
+}
+
+// A new element of an FB2 kind, empty but for the paragraph the caret goes into;
+// empty for kinds that cannot be made without content (a picture needs its name).
+QString newElement(const QString &tag)
+{
+    using Page = FbTextPage;
+    if (tag == QLatin1String("p") || tag == QLatin1String("v"))
+        return Page::p();
+    if (tag == QLatin1String("empty-line"))
+        return QStringLiteral("<p></p>");
+    if (tag == QLatin1String("text-author"))
+        return QStringLiteral("<p fb:class=\"text-author\"><br/></p>");
+    if (tag == QLatin1String("date"))
+        return QStringLiteral("<fb:date><br/></fb:date>");
+    if (tag == QLatin1String("title"))
+        return newTitle();
+    if (tag == QLatin1String("section"))
+        return newSection();
+    if (tag == QLatin1String("body"))
+        return Page::div(tag, newTitle() + newSection());
+    if (tag == QLatin1String("poem"))
+        return Page::div(tag, Page::div(QStringLiteral("stanza"), Page::p()));
+    static const QStringList blocks
+            = {QStringLiteral("subtitle"), QStringLiteral("epigraph"), QStringLiteral("annotation"),
+               QStringLiteral("cite"), QStringLiteral("stanza")};
+    if (blocks.contains(tag))
+        return Page::div(tag, Page::p());
+    return QString();
+}
+
 } // namespace
+
+FbTextElement FbTextPage::insertElement(const QWebElement &container, const QString &tag,
+                                        const QString &text, const QString &html)
+{
+    FbTextElement owner = container;
+    const QString kind = pageKind(tag);
+    const QString markup = html.isEmpty() ? newElement(tag) : html;
+    if (owner.isNull() || markup.isEmpty() || !owner.canHold(kind))
+        return FbTextElement();
+
+    QList<QWebElement> children;
+    for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
+        children << c;
+    const FbTextElement element = owner.insertChild(kind, markup);
+    int count = 0;
+    for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
+        ++count;
+    if (element.isNull() || element.kind() != kind || count != children.size() + 1) {
+        // Not the markup of one such element: whatever it made goes again.
+        for (QWebElement c = owner.firstChild(); !c.isNull();) {
+            QWebElement next = c.nextSibling();
+            if (!children.contains(c))
+                c.removeFromDocument();
+            c = next;
+        }
+        qWarning() << "Not the markup of one" << tag << "element:" << html.left(80);
+        return FbTextElement();
+    }
+    push(new FbInsertCmd(element), text);
+    return element;
+}
 
 FbTextElement FbTextPage::appendSection(const QWebElement &parent)
 {

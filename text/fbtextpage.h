@@ -68,6 +68,14 @@ public:
     FbTextElement appendSection(const QWebElement &parent);
     FbTextElement appendTitle(const QWebElement &parent);
     FbTextElement appendText(const QWebElement &parent);
+    // Inserts a new element of the FB2 kind `tag` ("epigraph", "text-author", "p" ...)
+    // at its place among the children of `container`: `html` when given, else a new
+    // empty one (holding an empty paragraph where the kind holds paragraphs). One undo
+    // step named `text`; the caret goes into the new element. Returns null and changes
+    // nothing when FB2 allows no further element of that kind in the container or
+    // `html` is not the markup of one such element.
+    FbTextElement insertElement(const QWebElement &container, const QString &tag,
+                                const QString &text, const QString &html = QString());
     // Wraps the selected children of the enclosing body or section into a new `tag`.
     void createBlock(const QString &tag);
 

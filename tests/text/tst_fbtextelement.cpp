@@ -179,8 +179,10 @@ void TestFbTextElement::canContain_data()
                                         << "FB:ANNOTATION" << true;
     QTest::newRow("body has no annotation") << "#b"
                                             << "FB:ANNOTATION" << false;
-    QTest::newRow("paragraphs have no place") << "#s"
-                                              << "P" << false;
+    QTest::newRow("section text shares the subsections' place") << "#s"
+                                                                << "P" << true;
+    QTest::newRow("paragraph is no place for a section") << "#para"
+                                                         << "P" << false;
     QTest::newRow("html body holds bodies") << "body"
                                             << "FB:BODY" << true;
 }
@@ -218,16 +220,16 @@ void TestFbTextElement::insertChild_data()
     QTest::newRow("title before section")
             << "<fb:body id='x'><fb:section><p>s</p></fb:section></fb:body>"
             << "FB:TITLE" << title << "body#x(title#n(p),section(p))" << 0;
-    QTest::newRow("epigraph after paragraphs before subsection")
+    QTest::newRow("epigraph after the title, before the text")
             << "<fb:section id='x'><fb:title><p>t</p></fb:title><p>a</p><p>b</p>"
                "<fb:section><p>s</p></fb:section></fb:section>"
-            << "FB:EPIGRAPH" << epigraph << "section#x(title(p),p,p,epigraph#n(p),section(p))" << 3;
+            << "FB:EPIGRAPH" << epigraph << "section#x(title(p),epigraph#n(p),p,p,section(p))" << 1;
     QTest::newRow("epigraph after title at the end")
             << "<fb:section id='x'><fb:title><p>t</p></fb:title></fb:section>"
             << "FB:EPIGRAPH" << epigraph << "section#x(title(p),epigraph#n(p))" << 1;
-    QTest::newRow("paragraphs have no place, title goes after them")
+    QTest::newRow("title before the text")
             << "<fb:section id='x'><p>a</p><p>b</p></fb:section>"
-            << "FB:TITLE" << title << "section#x(p,p,title#n(p))" << 2;
+            << "FB:TITLE" << title << "section#x(title#n(p),p,p)" << 0;
     QTest::newRow("picture between epigraph and section")
             << "<fb:section id='x'><fb:epigraph><p>e</p></fb:epigraph><fb:section><p>s</p>"
                "</fb:section></fb:section>"
@@ -240,12 +242,17 @@ void TestFbTextElement::insertChild_data()
             << "FB:STANZA"
             << "<fb:stanza id='n'><p>v</p></fb:stanza>"
             << "poem#x(title(p),epigraph(p),stanza#n(p))" << 2;
-    QTest::newRow("tag without a place is appended")
+    QTest::newRow("paragraph goes last, after the subsections")
             << "<fb:section id='x'><fb:title><p>t</p></fb:title><fb:section><p>s</p>"
                "</fb:section></fb:section>"
             << "P"
             << "<p id='n'>new</p>"
             << "section#x(title(p),section(p),p#n)" << 2;
+    QTest::newRow("tag without a place is appended")
+            << "<fb:poem id='x'><fb:stanza><p>v</p></fb:stanza></fb:poem>"
+            << "FB:SECTION"
+            << "<fb:section id='n'><p>s</p></fb:section>"
+            << "poem#x(stanza(p),section#n(p))" << 1;
     QTest::newRow("paragraph holds no positioned children")
             << "<fb:section><p id='x'>a</p></fb:section>"
             << "FB:TITLE" << title << "p#x" << -1;

@@ -176,12 +176,12 @@ void TestFbTextStructure::insert_data()
             << ""
             << ""
             << "";
-    QTest::newRow("epigraph: between the paragraphs and the subsection")
+    QTest::newRow("epigraph: after the title, before the paragraphs")
             << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='a'>a</p>"
                "<p>b</p><fb:section><p>x</p></fb:section></fb:section></fb:body>"
             << "#a"
             << "insertEpigraph"
-            << "body(section#s(title(p),p#a,p,epigraph(p(br)),section(p)))"
+            << "body(section#s(title(p),epigraph(p(br)),p#a,p,section(p)))"
             << "Insert epigraph"
             << "#s > fb\\:epigraph";
     QTest::newRow("epigraph: caret in a verse goes to the poem")
