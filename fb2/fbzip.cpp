@@ -1,0 +1,264 @@
+#include "fbzip.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Every entry of an archive starts with a local header and its signature; an archive
+// with at least one entry therefore starts with these four bytes.
+const char zipSignature[] = "PK\x03\x04";
+// An archive without entries is its end record alone.
+const char emptyZipSignature[] = "PK\x05\x06";
+
+// Archives made on a Mac carry, under this folder, a resource file "._Book.fb2" beside
+// each book; it holds no book and must not count as a second one.
+const QString macMetadataFolder = QStringLiteral("__MACOSX/");
+
+bool isBookEntry(const QString &name)
+{
+    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive)
+            && !name.startsWith(macMetadataFolder, Qt::CaseInsensitive);
+}
+
+QString listed(const QStringList &names)
+{
+    const int shown = 5;
+    QString text = names.mid(0, shown).join(QLatin1String(", "));
+    if (names.size() > shown)
+        text += QStringLiteral(", …");
+    return text;
+}
+
+} // namespace
+
+bool FbZip::hasZipName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
+
+bool FbZip::hasZipSignature(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(4) == QByteArray(zipSignature, 4);
+}
+
+bool FbZip::isZip(const QString &fileName)
+{
+    // Books are often misnamed: a "Book.fb2" that is really a zip is read as a zip all
+    // the same, and saving over it keeps it one.
+    return hasZipName(fileName) || hasZipSignature(fileName);
+}
+
+QString FbZip::entryName(const QString &zipFileName)
+{
+    QString name = QFileInfo(zipFileName).fileName();
+    if (hasZipName(name))
+        name.chop(4);
+    if (!name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive))
+        name += QLatin1String(".fb2");
+    return name;
+}
+
+QString FbZip::describeError(int code)
+{
+    QString text;
+    switch (code) {
+    case UNZ_ERRNO:
+        text = tr("input or output error");
+        break;
+    case UNZ_OPENERROR:
+    case UNZ_BADZIPFILE:
+        text = tr("it is not a zip archive, or a damaged one");
+        break;
+    case UNZ_CRCERROR:
+        text = tr("the checksum of the unpacked data is wrong, the archive is damaged");
+        break;
+    case Z_DATA_ERROR:
+        text = tr("the packed data is damaged");
+        break;
+    case Z_MEM_ERROR:
+        text = tr("not enough memory");
+        break;
+    default:
+        text = tr("the zip library failed");
+        break;
+    }
+    return tr("%1 (QuaZip error %2)").arg(text).arg(code);
+}
+
+bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *error, qint64 limit)
+{
+    QFile file(zipFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(zipFileName, file.errorString());
+        return false;
+    }
+    // The zip library refuses an archive without entries, which is no more than its
+    // end record.
+    const bool empty = file.peek(4) == QByteArray(emptyZipSignature, 4);
+    QuaZip zip(&file);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        if (empty) {
+            *error = tr("The archive %1 holds no FB2 book.").arg(zipFileName);
+            return false;
+        }
+        *error = tr("The archive %1 cannot be read: %2.")
+                         .arg(zipFileName, describeError(zip.getZipError()));
+        return false;
+    }
+
+    // Found by position in the directory: names are only compared, never trusted to
+    // tell two entries apart.
+    QStringList names;
+    int found = -1;
+    QuaZipFileInfo64 info;
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        QuaZipFileInfo64 current;
+        if (!zip.getCurrentFileInfo(&current))
+            break;
+        if (!isBookEntry(current.name))
+            continue;
+        names.append(current.name);
+        found = index;
+        info = current;
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        *error = tr("The archive %1 cannot be read: %2.")
+                         .arg(zipFileName, describeError(zip.getZipError()));
+        return false;
+    }
+    if (names.isEmpty()) {
+        *error = tr("The archive %1 holds no FB2 book.").arg(zipFileName);
+        return false;
+    }
+    if (names.size() > 1) {
+        *error = tr("The archive %1 holds several FB2 books (%2); it can be opened only when "
+                    "it holds one.")
+                         .arg(zipFileName, listed(names));
+        return false;
+    }
+    if (info.isEncrypted()) {
+        *error = tr("The book %1 in the archive %2 is protected by a password.")
+                         .arg(info.name, zipFileName);
+        return false;
+    }
+    const QString tooLarge = tr("The book %1 in the archive %2 is larger than %3 MB unpacked; "
+                                "it is not opened.")
+                                     .arg(info.name, zipFileName)
+                                     .arg(limit / (1024 * 1024));
+    if (info.uncompressedSize > quint64(limit)) {
+        *error = tooLarge;
+        return false;
+    }
+
+    bool positioned = zip.goToFirstFile();
+    for (int i = 0; positioned && i < found; ++i)
+        positioned = zip.goToNextFile();
+    QuaZipFile entry(&zip);
+    if (!positioned || !entry.open(QIODevice::ReadOnly)) {
+        *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
+                         .arg(info.name, zipFileName,
+                              describeError(positioned ? entry.getZipError() : zip.getZipError()));
+        return false;
+    }
+    // The size in the directory may lie; what comes out is counted too.
+    QByteArray data;
+    data.reserve(int(qMin<quint64>(info.uncompressedSize, quint64(limit))));
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 count = entry.read(chunk, sizeof chunk);
+        if (count < 0) {
+            *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
+                             .arg(info.name, zipFileName, describeError(entry.getZipError()));
+            return false;
+        }
+        if (count == 0)
+            break;
+        if (data.size() + count > limit) {
+            *error = tooLarge;
+            return false;
+        }
+        data.append(chunk, int(count));
+    }
+    entry.close();
+    if (entry.getZipError() != UNZ_OK) {
+        *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
+                         .arg(info.name, zipFileName, describeError(entry.getZipError()));
+        return false;
+    }
+    *book = data;
+    return true;
+}
+
+bool FbZip::packBook(const QString &entryName, const QByteArray &book, QByteArray *zip,
+                     QString *error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip archive(&buffer);
+    // Names in plain ASCII stay readable by the oldest unpackers; others are marked as
+    // UTF-8 rather than left in some local code page.
+    bool ascii = true;
+    for (const QChar c : entryName)
+        ascii = ascii && c.unicode() < 0x80;
+    archive.setUtf8Enabled(!ascii);
+    const QString failed = tr("The archive for %1 cannot be made: %2.");
+    if (!archive.open(QuaZip::mdCreate)) {
+        *error = failed.arg(entryName, describeError(archive.getZipError()));
+        return false;
+    }
+    QuaZipFile entry(&archive);
+    // QuaZipNewInfo dates the entry now.
+    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0, Z_DEFLATED,
+                    Z_BEST_COMPRESSION)) {
+        *error = failed.arg(entryName, describeError(entry.getZipError()));
+        return false;
+    }
+    const bool written = entry.write(book) == book.size();
+    entry.close();
+    const int entryError = entry.getZipError();
+    archive.close();
+    const int archiveError = archive.getZipError();
+    if (!written || entryError != UNZ_OK || archiveError != UNZ_OK) {
+        *error = failed.arg(entryName,
+                            describeError(entryError != UNZ_OK ? entryError : archiveError));
+        return false;
+    }
+    *zip = bytes;
+    return true;
+}
+
+QIODevice *FbZip::openBook(const QString &fileName, QString *error)
+{
+    if (isZip(fileName)) {
+        QByteArray book;
+        if (!readBook(fileName, &book, error))
+            return nullptr;
+        auto *buffer = new QBuffer;
+        buffer->setData(book);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    // Opened as bytes: the reader decodes them, and a text-mode device would drop
+    // carriage-return bytes from UTF-16 files.
+    auto *file = new QFile(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(fileName, file->errorString());
+        delete file;
+        return nullptr;
+    }
+    return file;
+}

@@ -1,0 +1,59 @@
+#ifndef FBZIP_H
+#define FBZIP_H
+
+#include <QCoreApplication>
+#include <QString>
+
+class QByteArray;
+class QIODevice;
+
+// Zipped books. FB2 books are usually passed around as "Book.fb2.zip": a zip archive
+// holding the one FB2 file. Such a book is read from the archive into memory (never
+// unpacked to disk, so the names inside the archive never become paths) and written
+// back as an archive of one deflated entry.
+//
+// Every failure gives a message that names the file and says what is wrong, ready for
+// the message log.
+class FbZip
+{
+    Q_DECLARE_TR_FUNCTIONS(FbZip)
+
+public:
+    // The largest book that is unpacked. Real books are a few megabytes; an entry that
+    // claims or turns out to be larger is refused, so that a small archive cannot fill
+    // the memory (a "zip bomb").
+    static constexpr qint64 maxBookSize = 512 * 1024 * 1024;
+
+    // True when the name ends with ".zip", in any letter case.
+    static bool hasZipName(const QString &fileName);
+    // True when the file exists and starts with the signature of a zip entry.
+    static bool hasZipSignature(const QString &fileName);
+    // Whether the file is read, or written over, as a zip: by its name, or by its
+    // content when it is there already.
+    static bool isZip(const QString &fileName);
+
+    // The name of the book inside an archive called `zipFileName`: the archive's base
+    // name with ".zip" taken off and ".fb2" ensured ("Book.fb2.zip" and "Book.zip" both
+    // hold "Book.fb2").
+    static QString entryName(const QString &zipFileName);
+
+    // Reads the one FB2 entry of the archive (any entry whose name ends with ".fb2", in
+    // any folder of the archive). False, with the reason in `error`, when the archive
+    // cannot be read, holds no FB2 book or several, or the book is larger than `limit`.
+    static bool readBook(const QString &zipFileName, QByteArray *book, QString *error,
+                         qint64 limit = maxBookSize);
+    // Builds, in memory, an archive holding `book` as its one entry `entryName`,
+    // deflated and dated now.
+    static bool packBook(const QString &entryName, const QByteArray &book, QByteArray *zip,
+                         QString *error);
+
+    // A device open for reading the book of `fileName`: the file itself, or for a zip
+    // a buffer with the book taken out of it. Null, with the reason in `error`, when
+    // it cannot be read. The caller owns the device.
+    static QIODevice *openBook(const QString &fileName, QString *error);
+
+private:
+    static QString describeError(int code);
+};
+
+#endif // FBZIP_H
