@@ -1,0 +1,50 @@
+#ifndef FBNOTES_H
+#define FBNOTES_H
+
+#include <QCoreApplication>
+#include <QStringList>
+
+class FbTextPage;
+class QWebElement;
+
+// The footnotes of a document: the sections with an id inside a notes body (an
+// fb:body whose name is "notes"), and the insertion of a link to one of them at the
+// caret, creating the note first when it is new.
+class FbNotes
+{
+    Q_DECLARE_TR_FUNCTIONS(FbNotes)
+
+public:
+    // The ids of the notes, in document order.
+    static QStringList ids(FbTextPage *page);
+
+    // The first of "note1", "note2", ... that nothing in the document uses as its id
+    // (pictures included, whose names are FB2 ids too).
+    static QString freeId(FbTextPage *page);
+
+    // Whether the caret stands where a footnote link can go: in a paragraph of the
+    // document's body.
+    static bool canInsert(FbTextPage *page);
+
+    // The content of `text` (the body of the footnote dialog's editor) as paragraphs of
+    // the editing markup: paragraphs and inline formatting only, without attributes,
+    // and at least one (empty) paragraph.
+    static QString paragraphs(const QWebElement &text);
+
+    // Inserts, as one undo step, a link to the note `key` at the caret. An empty key
+    // makes a new note first: a section with a fresh id, a title holding `title` and
+    // the paragraphs of `text`, appended to the notes body, which is created after the
+    // last body when there is none. The link's text is `title`; when that is empty, the
+    // note's title text for an existing note and otherwise the note's number among the
+    // notes. Returns the note's id; empty (and the document unchanged) when the caret is
+    // in no paragraph or `key` names no note.
+    static QString insert(FbTextPage *page, const QString &key, const QString &title,
+                          const QWebElement &text);
+
+    // The name of the undo step of an insertion.
+    static QString undoText();
+    // The message for a caret where no footnote link can go.
+    static QString noPlaceText();
+};
+
+#endif // FBNOTES_H
