@@ -76,6 +76,12 @@ void FbMainDock::textChanged(bool changed)
     emit modificationChanged(m_modified || changed);
 }
 
+void FbMainDock::applySettings(const QString &fontFamily, const QString &styleSheet)
+{
+    m_textEdit->applySettings(fontFamily, styleSheet);
+    m_codeEdit->applyFont(fontFamily);
+}
+
 void FbMainDock::addModeAction(int mode, QAction *action)
 {
     m_modeActions.insert(mode, action);

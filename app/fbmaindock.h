@@ -51,6 +51,10 @@ public:
     void addMenu(QMenu *menu);
     void setToolbar(QToolBar *toolbar);
 
+    // The user's default font family (empty for the views' own fonts) for the text and
+    // XML views and the style sheet added to the text view.
+    void applySettings(const QString &fontFamily, const QString &styleSheet);
+
     // The codec that the XML declaration at the start of `xml` names; UTF-8 when it
     // names none or one the toolkit does not know.
     static QTextCodec *declaredCodec(const QString &xml);

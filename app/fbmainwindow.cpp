@@ -14,15 +14,21 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -30,6 +36,51 @@ namespace {
 int untitledCounter = 0;
 
 const char blankBook[] = ":blank.fb2";
+const char recentFilesKey[] = "recentFiles";
+
+QList<FbMainWindow *> mainWindows()
+{
+    QList<FbMainWindow *> windows;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (auto *window = qobject_cast<FbMainWindow *>(widget))
+            windows.append(window);
+    }
+    return windows;
+}
+
+// The names a window opens: books, plain or zipped.
+bool isBookName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive)
+            || fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
+
+// The text of the user's style file, empty when none is set; a file that cannot be read
+// is reported and left out.
+QString userStyleSheet()
+{
+    const QString fileName
+            = QSettings().value(QLatin1String(FbSetupDlg::styleKey)).toString().trimmed();
+    if (fileName.isEmpty())
+        return QString();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << FbMainWindow::tr("Cannot read style file %1: %2.")
+                                        .arg(fileName, file.errorString());
+        return QString();
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    in.setAutoDetectUnicode(true);
+    return in.readAll();
+}
+
+QString userFontFamily()
+{
+    const QVariant font = QSettings().value(QLatin1String(FbSetupDlg::fontKey));
+    return font.isValid() ? font.value<QFont>().family() : QString();
+}
 
 } // namespace
 
@@ -39,6 +90,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     , m_toolEdit(nullptr)
     , m_logDock(nullptr)
     , m_isUntitled(true)
+    , m_recentMenu(nullptr)
 {
     registerTextPanels();
     if (auto *app = qobject_cast<FbApplication *>(QCoreApplication::instance()))
@@ -55,14 +107,24 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     buildActions();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
+    m_dock->applySettings(userFontFamily(), userStyleSheet());
+
+    // A book file dropped anywhere on the window opens; the views would otherwise take
+    // it as content of the document.
+    setAcceptDrops(true);
+    const QList<QWidget *> views = m_dock->findChildren<QWidget *>();
+    for (QWidget *view : views)
+        view->installEventFilter(this);
 
     m_dock->setMode(FbMainDock::ModeText);
     setDocumentFile(fileName);
     // A file that cannot be read leaves a window without a file of its own, so that
     // saving never writes the blank book over it.
     if (fileName.isEmpty() || !m_dock->load(fileName)) {
-        if (!fileName.isEmpty())
+        if (!fileName.isEmpty()) {
+            forgetFile(fileName);
             setDocumentFile(QString());
+        }
         m_dock->load(QLatin1String(blankBook));
     }
 }
@@ -102,6 +164,174 @@ void FbMainWindow::setDocumentFile(const QString &fileName)
         m_fileName = QFileInfo(fileName).canonicalFilePath();
     setWindowFilePath(m_fileName);
     textChanged(false);
+    if (!m_isUntitled && QFileInfo(m_fileName).isFile())
+        rememberFile(m_fileName);
+}
+
+QStringList FbMainWindow::recentFiles()
+{
+    return QSettings().value(QLatin1String(recentFilesKey)).toStringList();
+}
+
+void FbMainWindow::storeRecentFiles(const QStringList &files)
+{
+    QSettings().setValue(QLatin1String(recentFilesKey), files);
+    // The list is one for the whole program: every window's menu shows it.
+    const QList<FbMainWindow *> windows = mainWindows();
+    for (FbMainWindow *window : windows)
+        window->updateRecentMenu();
+}
+
+void FbMainWindow::rememberFile(const QString &fileName)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    if (canonical.isEmpty())
+        return;
+    QStringList files;
+    files << canonical;
+    const QStringList known = recentFiles();
+    for (const QString &file : known) {
+        if (file != canonical && QFileInfo(file).canonicalFilePath() != canonical
+            && !files.contains(file))
+            files << file;
+    }
+    while (files.size() > maxRecentFiles)
+        files.removeLast();
+    storeRecentFiles(files);
+}
+
+void FbMainWindow::forgetFile(const QString &fileName)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    QStringList files = recentFiles();
+    const int before = files.size();
+    files.removeAll(fileName);
+    files.removeAll(QFileInfo(fileName).absoluteFilePath());
+    if (!canonical.isEmpty())
+        files.removeAll(canonical);
+    if (files.size() != before)
+        storeRecentFiles(files);
+}
+
+void FbMainWindow::updateRecentMenu()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    const QStringList files = recentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        QString name = QFileInfo(files.at(i)).fileName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        // The first nine take their digit as mnemonic; the tenth its last digit.
+        const QString text = i < 9 ? tr("&%1 %2").arg(i + 1).arg(name) : tr("1&0 %1").arg(name);
+        QAction *act = m_recentMenu->addAction(text);
+        act->setData(files.at(i));
+        act->setStatusTip(files.at(i));
+        const QString file = files.at(i);
+        connect(act, &QAction::triggered, this, [this, file] { openRecentFile(file); });
+    }
+    m_recentMenu->addSeparator();
+    QAction *clear = m_recentMenu->addAction(tr("&Clear list"));
+    clear->setStatusTip(tr("Forget the recently opened files"));
+    connect(clear, &QAction::triggered, this, [] { storeRecentFiles(QStringList()); });
+    m_recentMenu->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void FbMainWindow::openRecentFile(const QString &fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        forgetFile(fileName);
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             tr("The file %1 no longer exists. It has been removed from the "
+                                "list of recent files.")
+                                     .arg(fileName),
+                             QMessageBox::Ok);
+        return;
+    }
+    openFile(fileName);
+}
+
+bool FbMainWindow::carriesFiles(const QMimeData *data)
+{
+    return data && data->hasUrls() && !data->urls().isEmpty();
+}
+
+void FbMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void FbMainWindow::dropEvent(QDropEvent *event)
+{
+    if (!carriesFiles(event->mimeData())) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop is over, so that a message box does not hold up the
+    // application the files came from.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QTimer::singleShot(0, this, [this, urls] { openDropped(urls); });
+}
+
+bool FbMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        // Drags inside the program (a picture moved in the text) stay with the view.
+        if (!drop->source() && carriesFiles(drop->mimeData())) {
+            if (type == QEvent::DragEnter)
+                dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+            else if (type == QEvent::Drop)
+                dropEvent(drop);
+            else
+                drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FbMainWindow::openDropped(const QList<QUrl> &urls)
+{
+    QStringList refused;
+    QStringList books;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile()) {
+            refused << tr("%1: only files on this computer can be opened.")
+                               .arg(url.toDisplayString());
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isFile())
+            refused << tr("%1: not a file.").arg(path);
+        else if (!isBookName(path))
+            refused << tr("%1: not a book (*.fb2, *.fb2.zip).").arg(path);
+        else
+            books << path;
+    }
+    // The first book may take this window, the next ones open windows of their own.
+    for (const QString &book : qAsConst(books))
+        openFile(book);
+    if (!refused.isEmpty()) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(),
+                             tr("Some of the dropped items cannot be opened:") + QLatin1Char('\n')
+                                     + refused.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+    }
+}
+
+void FbMainWindow::applySettingsToAll()
+{
+    const QString family = userFontFamily();
+    const QString styleSheet = userStyleSheet();
+    const QList<FbMainWindow *> windows = mainWindows();
+    for (FbMainWindow *window : windows)
+        window->m_dock->applySettings(family, styleSheet);
 }
 
 void FbMainWindow::loadWindowSettings()
@@ -278,7 +508,8 @@ void FbMainWindow::about()
 void FbMainWindow::openSettings()
 {
     FbSetupDlg dialog(this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        applySettingsToAll();
 }
 
 void FbMainWindow::buildActions()
@@ -336,6 +567,8 @@ void FbMainWindow::buildActions()
     act->setStatusTip(tr("Save the document under a new name"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
     menu->addAction(act);
+    m_recentMenu = menu->addMenu(tr("Open &Recent"));
+    updateRecentMenu();
     menu->addSeparator();
 
     act = plain(QStringLiteral("window-close"), tr("&Close"), this);

@@ -6,11 +6,17 @@
 class FbLogDock;
 class FbMainDock;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
+class QMimeData;
 class QToolBar;
+class QUrl;
 
 // The top-level window of one document: its file (new, open, save, save as, the prompt
-// to save changes on close), its title with the modification mark, its menus and
-// toolbars, its status bar and its message log. The document itself lives in the dock.
+// to save changes on close, the recent files, books dropped on it), its title with the
+// modification mark, its menus and toolbars, its status bar and its message log. The
+// document itself lives in the dock.
 class FbMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -24,6 +30,11 @@ public:
     QString fileName() const { return m_fileName; }
     bool isUntitled() const { return m_isUntitled; }
 
+    // The files last opened or saved in any window, most recent first (settings store
+    // key "recentFiles", at most maxRecentFiles canonical paths).
+    static QStringList recentFiles();
+    static const int maxRecentFiles = 10;
+
 public slots:
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);
@@ -33,6 +44,10 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Drops on the views open books too, before a view takes the file as content.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void fileNew();
@@ -52,6 +67,14 @@ private:
     bool writeFile(const QString &fileName, const QString &codec);
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
+    void openRecentFile(const QString &fileName);
+    void openDropped(const QList<QUrl> &urls);
+    static bool carriesFiles(const QMimeData *data);
+    static void applySettingsToAll();
+    static void rememberFile(const QString &fileName);
+    static void forgetFile(const QString &fileName);
+    static void storeRecentFiles(const QStringList &files);
+    void updateRecentMenu();
     FbMainWindow *findWindowForFile(const QString &fileName) const;
     static QString titleSuffix();
 
@@ -60,6 +83,7 @@ private:
     FbLogDock *m_logDock;
     QString m_fileName;
     bool m_isUntitled;
+    QMenu *m_recentMenu;
 };
 
 #endif // FBMAINWINDOW_H

@@ -7,8 +7,9 @@ namespace Ui {
 class FbSetup;
 }
 
-// The application settings dialog: a default font and a style file name on the first
-// tab. The choices are only offered; nothing stores or applies them yet.
+// The application settings dialog: the default font of the text and XML views and a
+// style sheet file for the text view. It shows what the settings store holds; OK
+// stores the choices, Cancel leaves the store as it was.
 class FbSetupDlg : public QDialog
 {
     Q_OBJECT
@@ -17,8 +18,19 @@ public:
     explicit FbSetupDlg(QWidget *parent = nullptr);
     ~FbSetupDlg() override;
 
+    // The settings store keys: the default font (a QFont; absent until the user chooses
+    // one, so the views keep their own fonts) and the style file name (a QString).
+    static const char fontKey[];
+    static const char styleKey[];
+
+public slots:
+    void accept() override;
+
 private:
     Ui::FbSetup *m_ui;
+    // The family shown when the dialog opened without a stored font: accepting it
+    // unchanged stores nothing, so the XML view keeps its fixed-pitch font.
+    QString m_shownFamily;
 };
 
 #endif // FBSETUPDLG_H

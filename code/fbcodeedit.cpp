@@ -3,6 +3,7 @@
 #include "fbactions.h"
 #include "fbcodefinddlg.h"
 #include "fbhighlighter.h"
+#include "fbreplacedlg.h"
 #include "fbschemahandler.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ void FbCodeEdit::connectActions(QToolBar *tool)
         if (QAction *a = act(key))
             a->setEnabled(textCursor().hasSelection());
     }
-    for (int key : {actFind, actCheck, actZoomIn, actZoomOut, actZoomReset}) {
+    for (int key : {actFind, actReplace, actCheck, actZoomIn, actZoomOut, actZoomReset}) {
         if (QAction *a = act(key))
             a->setEnabled(true);
     }
@@ -159,6 +160,8 @@ void FbCodeEdit::connectActions(QToolBar *tool)
         connect(a, &QAction::triggered, this, &QPlainTextEdit::paste, unique);
     if (QAction *a = act(actFind))
         connect(a, &QAction::triggered, this, qOverload<>(&FbCodeEdit::find), unique);
+    if (QAction *a = act(actReplace))
+        connect(a, &QAction::triggered, this, &FbCodeEdit::replace, unique);
     if (QAction *a = act(actCheck))
         connect(a, &QAction::triggered, this, &FbCodeEdit::validate, unique);
 
@@ -287,6 +290,12 @@ void FbCodeEdit::highlightCurrentLine()
 void FbCodeEdit::find()
 {
     FbCodeFindDlg dlg(this);
+    dlg.exec();
+}
+
+void FbCodeEdit::replace()
+{
+    FbReplaceDlg dlg(this);
     dlg.exec();
 }
 

@@ -70,6 +70,7 @@ private slots:
 
 public slots:
     void find();
+    void replace();
     void validate();
     void zoomIn();
     void zoomOut();

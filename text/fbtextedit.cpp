@@ -4,6 +4,7 @@
 #include "fbdockwidget.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbnoteview.h"
+#include "fbreplacedlg.h"
 #include "fbsavehandler.h"
 #include "fbtextaction.h"
 #include "fbtextelement.h"
@@ -153,6 +154,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
             connect(action, &QAction::triggered, this, slot, Qt::UniqueConnection);
     };
     bind(actFind, &FbTextEdit::find);
+    bind(actReplace, &FbTextEdit::replace);
     bind(actImage, &FbTextEdit::insertImage);
     bind(actLink, &FbTextEdit::insertLink);
     bind(actNote, &FbTextEdit::insertNote);
@@ -453,6 +455,12 @@ void FbTextEdit::insertNote()
 void FbTextEdit::find()
 {
     FbTextFindDlg dialog(this);
+    dialog.exec();
+}
+
+void FbTextEdit::replace()
+{
+    FbReplaceDlg dialog(this);
     dialog.exec();
 }
 

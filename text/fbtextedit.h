@@ -86,6 +86,7 @@ public slots:
     void insertNote();
     void insertLink();
     void find();
+    void replace();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

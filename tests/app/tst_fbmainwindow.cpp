@@ -11,10 +11,13 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -24,7 +27,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QtTest>
 
 #include <functional>
@@ -134,6 +139,62 @@ int windowCount()
     return count;
 }
 
+// The entries of the File menu's recent files list, without the "Clear list" part.
+QStringList recentEntries(FbMainWindow *window)
+{
+    QStringList entries;
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&File"))
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (!action->menu() || action->text() != QLatin1String("Open &Recent"))
+                continue;
+            for (QAction *entry : action->menu()->actions()) {
+                if (!entry->isSeparator() && entry->data().isValid())
+                    entries << entry->text();
+            }
+        }
+    }
+    return entries;
+}
+
+QAction *recentAction(FbMainWindow *window, const QString &text)
+{
+    QAction *recent = menuAction(window, QStringLiteral("&File"), QStringLiteral("Open &Recent"));
+    if (!recent || !recent->menu())
+        return nullptr;
+    for (QAction *entry : recent->menu()->actions()) {
+        if (entry->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+QString computed(FbMainWindow *window, const QString &selector, const QString &property)
+{
+    return dockOf(window)
+            ->textEdit()
+            ->page()
+            ->mainFrame()
+            ->findFirstElement(selector)
+            .styleProperty(property, QWebElement::ComputedStyle);
+}
+
+// Sends a drag with these URLs over `target` and drops it there.
+bool dropUrls(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint point = target->rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
 } // namespace
 
 class TestFbMainWindow : public QObject
@@ -173,10 +234,25 @@ private slots:
     void registeredActions_data();
     void registeredActions();
     void aboutAndSettings();
+    void settingsApplied_data();
+    void settingsApplied();
+    void settingsReachEveryWindow();
+    void unreadableStyleFile_data();
+    void unreadableStyleFile();
+    void recentFiles_data();
+    void recentFiles();
+    void recentFileSaved();
+    void recentMenuSharedByWindows();
+    void recentFileOpens();
+    void missingRecentFileDropped();
+    void recentListCleared();
+    void drop_data();
+    void drop();
 
 private:
     QString writeFixture(const QString &name, const QByteArray &content = fixture);
     FbMainWindow *openWindow(const QString &fileName, const QString &expectedText);
+    QStringList recentPaths(const QStringList &names);
     void closeAll();
 
     QScopedPointer<QTemporaryDir> m_dir;
@@ -825,6 +901,351 @@ void TestFbMainWindow::aboutAndSettings()
     });
     menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Settings"))->trigger();
     QVERIFY(wasSetup);
+}
+
+QStringList TestFbMainWindow::recentPaths(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << QFileInfo(m_dir->filePath(name)).canonicalFilePath();
+    return paths;
+}
+
+void TestFbMainWindow::settingsApplied_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("css");
+    QTest::newRow("nothing stored: the views' own fonts") << QString() << QByteArray();
+    QTest::newRow("a font for both views") << "Quillfold Test Serif" << QByteArray();
+    QTest::newRow("a style file alone")
+            << QString() << QByteArray("p { color: rgb(10, 20, 30); }\n");
+    QTest::newRow("font and style file")
+            << "Quillfold Test Serif" << QByteArray("p { color: rgb(10, 20, 30); }\n");
+    // A family name is put into a style rule; it cannot end that rule and start others.
+    QTest::newRow("a family name that tries to leave its rule")
+            << "X\"; } p { color: rgb(255, 0, 0) !important; } a {\""
+            << QByteArray("p { color: rgb(10, 20, 30); }\n");
+}
+
+void TestFbMainWindow::settingsApplied()
+{
+    QFETCH(QString, family);
+    QFETCH(QByteArray, css);
+    QSettings settings;
+    if (!family.isEmpty())
+        settings.setValue(QStringLiteral("font"), QFont(family));
+    if (!css.isEmpty())
+        settings.setValue(QStringLiteral("style"), writeFixture(QStringLiteral("user.css"), css));
+    settings.sync();
+
+    const QString path = writeFixture(QStringLiteral("book.fb2"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
+    FbMainDock *dock = dockOf(window);
+    QWebSettings *web = dock->textEdit()->page()->settings();
+    const QString pageFont = computed(window, QStringLiteral("p"), QStringLiteral("font-family"));
+    if (family.isEmpty()) {
+        QCOMPARE(web->fontFamily(QWebSettings::StandardFont),
+                 QWebSettings::globalSettings()->fontFamily(QWebSettings::StandardFont));
+        QCOMPARE(pageFont, QStringLiteral("serif"));
+        QCOMPARE(dock->codeEdit()->font().family(), QStringLiteral("Monospace"));
+    } else {
+        QCOMPARE(web->fontFamily(QWebSettings::StandardFont), family);
+        // One family, the whole name, whatever characters it holds.
+        QString shown = pageFont;
+        if (shown.size() > 1 && (shown.startsWith('\'') || shown.startsWith('"'))
+            && shown.endsWith(shown.at(0)))
+            shown = shown.mid(1, shown.size() - 2);
+        QCOMPARE(shown, family);
+        QCOMPARE(dock->codeEdit()->font().family(), family);
+        QCOMPARE(dock->codeEdit()->font().styleHint(), QFont::TypeWriter);
+    }
+    const QString color = computed(window, QStringLiteral("p"), QStringLiteral("color"));
+    QCOMPARE(color,
+             css.isEmpty() ? QStringLiteral("rgb(0, 0, 0)") : QStringLiteral("rgb(10, 20, 30)"));
+    // The program's own editing style stays in effect beside the user's.
+    QCOMPARE(computed(window, QStringLiteral("fb\\:section"), QStringLiteral("border-left-color")),
+             QStringLiteral("rgb(0, 128, 0)"));
+    QCOMPARE(computed(window, QStringLiteral("fb\\:description"), QStringLiteral("display")),
+             QStringLiteral("none"));
+}
+
+void TestFbMainWindow::settingsReachEveryWindow()
+{
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString css = writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }");
+    QString family;
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<FbSetupDlg *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        auto *font = dialog->findChild<QFontComboBox *>(QStringLiteral("fontComboBox"));
+        font->setCurrentIndex(font->count() - 1);
+        family = font->currentFont().family();
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setEditText(css);
+        dialog->accept();
+    });
+    menuAction(first, QStringLiteral("&Edit"), QStringLiteral("&Settings"))->trigger();
+    QVERIFY(!family.isEmpty());
+    QCOMPARE(QSettings().value(QStringLiteral("style")).toString(), css);
+    for (FbMainWindow *window : {first, second}) {
+        QCOMPARE(dockOf(window)->codeEdit()->font().family(), family);
+        QCOMPARE(dockOf(window)->textEdit()->page()->settings()->fontFamily(
+                         QWebSettings::StandardFont),
+                 family);
+        QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
+                 QStringLiteral("rgb(1, 2, 3)"));
+    }
+    // And a window opened afterwards starts with them.
+    FbMainWindow *later = openWindow(QString(), QStringLiteral("Основной текст"));
+    QCOMPARE(dockOf(later)->codeEdit()->font().family(), family);
+    QCOMPARE(computed(later, QStringLiteral("p"), QStringLiteral("color")),
+             QStringLiteral("rgb(1, 2, 3)"));
+}
+
+void TestFbMainWindow::unreadableStyleFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("missing style file") << "missing.css" << false;
+    QTest::newRow("a folder named as the style file") << "folder.css" << true;
+}
+
+void TestFbMainWindow::unreadableStyleFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    const QString path = m_dir->filePath(name);
+    if (directory)
+        QVERIFY(QDir().mkdir(path));
+    QSettings().setValue(QStringLiteral("style"), path);
+    QSettings().setValue(QStringLiteral("font"), QFont(QStringLiteral("Quillfold Test Serif")));
+    FbApplication::installMessageHandler();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Cannot read style file .*%1: .+\\.$")
+                                                    .arg(QRegularExpression::escape(name))));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbApplication::removeMessageHandler();
+    // Reported in the window's log, and otherwise ignored: the font still applies and
+    // the program's style is there.
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    bool logged = false;
+    for (int i = 0; i < log->model()->rowCount(); ++i)
+        logged |= log->model()->index(i, 0).data().toString().contains(path);
+    QVERIFY(logged);
+    QCOMPARE(dockOf(window)->codeEdit()->font().family(), QStringLiteral("Quillfold Test Serif"));
+    QCOMPARE(computed(window, QStringLiteral("fb\\:section"), QStringLiteral("border-left-color")),
+             QStringLiteral("rgb(0, 128, 0)"));
+    QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
+             QStringLiteral("rgb(0, 0, 0)"));
+}
+
+void TestFbMainWindow::recentFiles_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("newest first") << QStringList() << QStringList{"a.fb2", "b.fb2"}
+                                  << QStringList{"b.fb2", "a.fb2"};
+    QTest::newRow("a reopened file moves to the front, once")
+            << QStringList{"a.fb2", "b.fb2", "c.fb2"} << QStringList{"c.fb2"}
+            << QStringList{"c.fb2", "a.fb2", "b.fb2"};
+    QTest::newRow("a link to a listed file is that file")
+            << QStringList{"b.fb2", "a.fb2"} << QStringList{"link.fb2"}
+            << QStringList{"a.fb2", "b.fb2"};
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("f%1.fb2").arg(i);
+    QTest::newRow("ten at most: the oldest goes")
+            << ten << QStringList{"new.fb2"} << (QStringList{"new.fb2"} + ten.mid(0, 9));
+    QTest::newRow("an unreadable file is not kept")
+            << QStringList{"a.fb2"} << QStringList{"missing.fb2"} << QStringList{"a.fb2"};
+}
+
+void TestFbMainWindow::recentFiles()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, expected);
+    for (const QString &name : stored + opened + expected) {
+        if (name != QLatin1String("link.fb2") && name != QLatin1String("missing.fb2"))
+            writeFixture(name);
+    }
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("a.fb2")),
+                        m_dir->filePath(QStringLiteral("link.fb2"))));
+    QSettings().setValue(QStringLiteral("recentFiles"), recentPaths(stored));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    if (opened.contains(QStringLiteral("missing.fb2")))
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Cannot read file")));
+    for (const QString &name : opened)
+        (new FbMainWindow(m_dir->filePath(name)))->show();
+    QCOMPARE(FbMainWindow::recentFiles(), recentPaths(expected));
+    QCOMPARE(QSettings().value(QStringLiteral("recentFiles")).toStringList(),
+             recentPaths(expected));
+    QStringList entries;
+    for (int i = 0; i < expected.size(); ++i)
+        entries << (i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(expected.at(i))
+                          : QStringLiteral("1&0 %1").arg(expected.at(i)));
+    QCOMPARE(recentEntries(window), entries);
+}
+
+void TestFbMainWindow::recentFileSaved()
+{
+    writeFixture(QStringLiteral("old.fb2"));
+    QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"old.fb2"}));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    answerFileDialog(m_dir->filePath(QStringLiteral("saved.fb2")));
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("Save &As..."))->trigger();
+    QCOMPARE(FbMainWindow::recentFiles(), recentPaths({"saved.fb2", "old.fb2"}));
+    QCOMPARE(recentEntries(window),
+             (QStringList{QStringLiteral("&1 saved.fb2"), QStringLiteral("&2 old.fb2")}));
+}
+
+void TestFbMainWindow::recentMenuSharedByWindows()
+{
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    QAction *recent = menuAction(first, QStringLiteral("&File"), QStringLiteral("Open &Recent"));
+    QVERIFY(recent);
+    // Nothing to choose yet.
+    QVERIFY(!recent->isEnabled());
+    const QString path = writeFixture(QStringLiteral("shared.fb2"));
+    answerFileDialog(path);
+    menuAction(second, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QCOMPARE(recentEntries(first), QStringList{QStringLiteral("&1 shared.fb2")});
+    QCOMPARE(recentEntries(second), QStringList{QStringLiteral("&1 shared.fb2")});
+    QVERIFY(recent->isEnabled());
+}
+
+void TestFbMainWindow::recentFileOpens()
+{
+    const QString path = writeFixture(QStringLiteral("again.fb2"));
+    QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"again.fb2"}));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    const int before = windowCount();
+    QAction *entry = recentAction(window, QStringLiteral("&1 again.fb2"));
+    QVERIFY(entry);
+    entry->trigger();
+    // The untitled, unchanged window takes the book.
+    QCOMPARE(windowCount(), before);
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QTRY_VERIFY_WITH_TIMEOUT(pageText(window).contains(QStringLiteral("marker word")), 10000);
+}
+
+void TestFbMainWindow::missingRecentFileDropped()
+{
+    writeFixture(QStringLiteral("kept.fb2"));
+    const QString gone = writeFixture(QStringLiteral("gone.fb2"));
+    QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"gone.fb2", "kept.fb2"}));
+    QVERIFY(QFile::remove(gone));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString name = window->fileName();
+    const int before = windowCount();
+    QString message;
+    QString caption;
+    answerMessageBox(QMessageBox::Ok, &message, &caption);
+    QAction *entry = recentAction(window, QStringLiteral("&1 gone.fb2"));
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(caption, QStringLiteral("Quillfold"));
+    QVERIFY2(message.contains(gone) && message.contains(QStringLiteral("no longer exists")),
+             qPrintable(message));
+    QCOMPARE(windowCount(), before);
+    QCOMPARE(window->fileName(), name);
+    QCOMPARE(FbMainWindow::recentFiles(), recentPaths({"kept.fb2"}));
+    QCOMPARE(recentEntries(window), QStringList{QStringLiteral("&1 kept.fb2")});
+    QCOMPARE(recentEntries(other), QStringList{QStringLiteral("&1 kept.fb2")});
+}
+
+void TestFbMainWindow::recentListCleared()
+{
+    writeFixture(QStringLiteral("a.fb2"));
+    QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"a.fb2"}));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QCOMPARE(recentEntries(window).size(), 1);
+    QAction *clear = recentAction(window, QStringLiteral("&Clear list"));
+    QVERIFY(clear);
+    clear->trigger();
+    QVERIFY(FbMainWindow::recentFiles().isEmpty());
+    QVERIFY(recentEntries(window).isEmpty());
+    QVERIFY(!menuAction(window, QStringLiteral("&File"), QStringLiteral("Open &Recent"))
+                     ->isEnabled());
+}
+
+void TestFbMainWindow::drop_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("onText");
+    QTest::addColumn<int>("newWindows");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("one book takes the untitled window")
+            << QStringList{"one.fb2"} << false << 0 << QString();
+    QTest::newRow("one book dropped on the text")
+            << QStringList{"one.fb2"} << true << 0 << QString();
+    QTest::newRow("two books: this window and a new one")
+            << QStringList{"one.fb2", "two.fb2"} << false << 1 << QString();
+    QTest::newRow("a remote address is refused") << QStringList{"https://example.org/book.fb2"}
+                                                 << true << 0 << "https://example.org/book.fb2";
+    QTest::newRow("a text file is refused, the book beside it opens")
+            << QStringList{"notes.txt", "one.fb2"} << false << 0 << "notes.txt";
+    QTest::newRow("a folder is refused") << QStringList{"folder.fb2"} << false << 0 << "folder.fb2";
+}
+
+void TestFbMainWindow::drop()
+{
+    QFETCH(QStringList, items);
+    QFETCH(bool, onText);
+    QFETCH(int, newWindows);
+    QFETCH(QString, refused);
+    QList<QUrl> urls;
+    QStringList books;
+    for (const QString &item : items) {
+        if (item.contains(QLatin1String("://"))) {
+            urls << QUrl(item);
+        } else if (item == QLatin1String("folder.fb2")) {
+            QVERIFY(QDir().mkdir(m_dir->filePath(item)));
+            urls << QUrl::fromLocalFile(m_dir->filePath(item));
+        } else {
+            const QString path = writeFixture(item);
+            urls << QUrl::fromLocalFile(path);
+            if (item.endsWith(QLatin1String(".fb2")))
+                books << QFileInfo(path).canonicalFilePath();
+        }
+    }
+    const QString firstBook = books.value(0);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    const QString untitled = window->fileName();
+    const int before = windowCount();
+    QString message;
+    if (!refused.isEmpty())
+        answerMessageBox(QMessageBox::Ok, &message);
+    QWidget *target = onText ? static_cast<QWidget *>(dockOf(window)->textEdit()) : window;
+    QVERIFY(dropUrls(target, urls));
+    if (!refused.isEmpty())
+        QTRY_VERIFY(!message.isEmpty());
+    if (!firstBook.isEmpty())
+        QTRY_VERIFY(!window->isUntitled());
+    QTRY_COMPARE(windowCount(), before + newWindows);
+    QVERIFY2(refused.isEmpty() || message.contains(refused), qPrintable(message));
+    QCOMPARE(windowCount(), before + newWindows);
+    QStringList shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *candidate = qobject_cast<FbMainWindow *>(widget);
+        if (candidate && !candidate->isUntitled())
+            shown << candidate->fileName();
+    }
+    shown.sort();
+    books.sort();
+    QCOMPARE(shown, books);
+    // The first book dropped takes the untitled window.
+    QCOMPARE(window->fileName(), firstBook.isEmpty() ? untitled : firstBook);
+    // A dropped file is a book to open, never content pasted into the text.
+    QVERIFY(!pageText(window).contains(QStringLiteral("file://")));
 }
 
 int main(int argc, char **argv)

@@ -6,21 +6,52 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+namespace {
+
+QFontComboBox *fontBox(FbSetupDlg &dlg)
+{
+    return dlg.findChild<QFontComboBox *>(QStringLiteral("fontComboBox"));
+}
+
+QComboBox *styleBox(FbSetupDlg &dlg)
+{
+    return dlg.findChild<QComboBox *>(QStringLiteral("comboBox"));
+}
+
+// A family of the font list other than `family`, or empty when there is none.
+QString otherFamily(QFontComboBox *box, const QString &family)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) != family)
+            return box->itemText(i);
+    }
+    return QString();
+}
+
+} // namespace
 
 class TestFbSetupDlg : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
     void form_data();
     void form();
     void layout();
     void buttons_data();
     void buttons();
-    void choicesAreNotKept();
+    void storedValuesShown_data();
+    void storedValuesShown();
+    void closing_data();
+    void closing();
+    void untouchedFontIsNotStored();
     void titleIsTranslated();
 };
 
@@ -34,8 +65,6 @@ void TestFbSetupDlg::form_data()
                           << "QTabWidget";
     QTest::newRow("first tab") << "tab"
                                << "QWidget";
-    QTest::newRow("second tab") << "tab_2"
-                                << "QWidget";
     QTest::newRow("form of the first tab") << "formLayout"
                                            << "QFormLayout";
     QTest::newRow("font label") << "label"
@@ -67,11 +96,11 @@ void TestFbSetupDlg::layout()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Settings"));
     QCOMPARE(dlg.size(), QSize(400, 300));
     auto tabs = dlg.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    QCOMPARE(tabs->count(), 2);
+    // One page of settings, named for what it holds; no empty placeholder tab.
+    QCOMPARE(tabs->count(), 1);
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(tabs->tabText(0), QStringLiteral("Tab 1"));
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Tab 2"));
-    QVERIFY(tabs->widget(1)->children().isEmpty() || !tabs->widget(1)->layout());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
+    QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
     QCOMPARE(form->rowCount(), 2);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
@@ -111,25 +140,95 @@ void TestFbSetupDlg::buttons()
     QVERIFY(!dlg.isVisible());
 }
 
-void TestFbSetupDlg::choicesAreNotKept()
+void TestFbSetupDlg::init()
 {
-    QString defaultFont;
+    QSettings().clear();
+}
+
+void TestFbSetupDlg::storedValuesShown_data()
+{
+    QTest::addColumn<bool>("storeFont");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("nothing stored: the lists' defaults, no style") << false << QString();
+    QTest::newRow("a stored font and style file are shown") << true << "/books/night.css";
+    QTest::newRow("a stored font alone") << true << QString();
+}
+
+void TestFbSetupDlg::storedValuesShown()
+{
+    QFETCH(bool, storeFont);
+    QFETCH(QString, style);
+    QString defaultFamily;
+    QString storedFamily;
+    {
+        FbSetupDlg probe;
+        defaultFamily = fontBox(probe)->currentFont().family();
+        storedFamily = otherFamily(fontBox(probe), defaultFamily);
+    }
+    if (storeFont && storedFamily.isEmpty())
+        QSKIP("Only one font family is installed.");
+    QSettings settings;
+    if (storeFont)
+        settings.setValue(QStringLiteral("font"), QFont(storedFamily));
+    if (!style.isEmpty())
+        settings.setValue(QStringLiteral("style"), style);
+    settings.sync();
+
+    FbSetupDlg dlg;
+    QCOMPARE(fontBox(dlg)->currentFont().family(), storeFont ? storedFamily : defaultFamily);
+    QCOMPARE(styleBox(dlg)->currentText(), style);
+}
+
+void TestFbSetupDlg::closing_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("OK stores font and style") << int(QDialogButtonBox::Ok) << true;
+    QTest::newRow("Cancel stores nothing") << int(QDialogButtonBox::Cancel) << false;
+}
+
+void TestFbSetupDlg::closing()
+{
+    QFETCH(int, button);
+    QFETCH(bool, stored);
+    QString family;
     {
         FbSetupDlg dlg;
-        auto font = dlg.findChild<QFontComboBox *>(QStringLiteral("fontComboBox"));
-        defaultFont = font->currentFont().family();
-        if (font->count() > 1)
-            font->setCurrentIndex(font->currentIndex() == 0 ? 1 : 0);
-        auto style = dlg.findChild<QComboBox *>(QStringLiteral("comboBox"));
-        style->setEditText(QStringLiteral("book.css"));
-        dlg.accept();
+        dlg.show();
+        family = otherFamily(fontBox(dlg), fontBox(dlg)->currentFont().family());
+        if (family.isEmpty())
+            QSKIP("Only one font family is installed.");
+        fontBox(dlg)->setCurrentFont(QFont(family));
+        styleBox(dlg)->setEditText(QStringLiteral("  /home/reader/book.css "));
+        QTest::mouseClick(dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+                                  ->button(QDialogButtonBox::StandardButton(button)),
+                          Qt::LeftButton);
     }
+    QSettings settings;
+    QCOMPARE(settings.contains(QStringLiteral("font")), stored);
+    QCOMPARE(settings.contains(QStringLiteral("style")), stored);
+    if (stored) {
+        QCOMPARE(settings.value(QStringLiteral("font")).value<QFont>().family(), family);
+        QCOMPARE(settings.value(QStringLiteral("style")).toString(),
+                 QStringLiteral("/home/reader/book.css"));
+    }
+    // What the next dialog shows is what was stored.
     FbSetupDlg again;
-    QCOMPARE(again.findChild<QFontComboBox *>(QStringLiteral("fontComboBox"))
-                     ->currentFont()
-                     .family(),
-             defaultFont);
-    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("comboBox"))->currentText(), QString());
+    QCOMPARE(styleBox(again)->currentText(),
+             stored ? QStringLiteral("/home/reader/book.css") : QString());
+    QCOMPARE(fontBox(again)->currentFont().family() == family, stored);
+}
+
+// Accepting the dialog without choosing a font keeps the views' own fonts (the XML view
+// its fixed-pitch one) instead of storing whatever the font list showed first.
+void TestFbSetupDlg::untouchedFontIsNotStored()
+{
+    FbSetupDlg dlg;
+    styleBox(dlg)->setEditText(QStringLiteral("a.css"));
+    dlg.accept();
+    QSettings settings;
+    QVERIFY(!settings.contains(QStringLiteral("font")));
+    QCOMPARE(settings.value(QStringLiteral("style")).toString(), QStringLiteral("a.css"));
 }
 
 void TestFbSetupDlg::titleIsTranslated()
@@ -142,5 +241,15 @@ void TestFbSetupDlg::titleIsTranslated()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Настройки"));
 }
 
-QTEST_MAIN(TestFbSetupDlg)
+int main(int argc, char **argv)
+{
+    // The settings go to a folder of this run, never to the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillfold"));
+    TestFbSetupDlg test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fbsetupdlg.moc"
