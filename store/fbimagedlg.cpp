@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -146,7 +147,8 @@ void FbImageDlg::pictureActivated(const QString &text)
 
 void FbImageDlg::filenameChanged(const QString &text)
 {
-    if (!text.isEmpty() && QFile::exists(text))
+    // A folder is no picture: only an existing file is previewed.
+    if (!text.isEmpty() && QFileInfo(text).isFile())
         preview(m_fileTab, QUrl::fromLocalFile(text));
     else
         m_fileTab->m_preview->setHtml(QString(), QUrl());
