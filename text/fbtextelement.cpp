@@ -32,10 +32,11 @@ const QHash<QString, ChildOrder> &childOrder()
                   "FB:VERSION", "FB:HISTORY", "FB:PUBLISHER"})},
             {QStringLiteral("FB:BODY"), one({"IMG", "FB:TITLE", "FB:EPIGRAPH", "FB:SECTION"})},
             // A section's text and its subsections share the last place: FB2 has
-            // either of them after the title, epigraphs, picture and annotation.
+            // either of them after the title, epigraphs, picture and annotation. A
+            // picture may also stand among the text.
             {QStringLiteral("FB:SECTION"),
              one({"FB:TITLE", "FB:EPIGRAPH", "IMG", "FB:ANNOTATION",
-                  "FB:SECTION|P|FB:POEM|FB:SUBTITLE|FB:CITE|TABLE"})},
+                  "FB:SECTION|P|FB:POEM|FB:SUBTITLE|FB:CITE|TABLE|IMG"})},
             {QStringLiteral("FB:POEM"),
              one({"FB:TITLE", "FB:EPIGRAPH", "FB:STANZA", "FB:TEXT-AUTHOR", "FB:DATE"})},
             // The verses come after a stanza's title and subtitle.
@@ -49,9 +50,20 @@ const QHash<QString, ChildOrder> &childOrder()
     return table;
 }
 
+// The first place of a kind in the order; -1 when it has none.
 int rank(const ChildOrder &order, const QString &kind)
 {
     for (int i = 0; i < order.size(); ++i) {
+        if (order.at(i).contains(kind))
+            return i;
+    }
+    return -1;
+}
+
+// The last place of a kind in the order; -1 when it has none.
+int lastRank(const ChildOrder &order, const QString &kind)
+{
+    for (int i = order.size() - 1; i >= 0; --i) {
         if (order.at(i).contains(kind))
             return i;
     }
@@ -233,6 +245,29 @@ bool FbTextElement::canHold(const QString &kind) const
     int count = 0;
     for (FbTextElement c = firstChild(); !c.isNull(); c = c.nextSibling()) {
         if (c.kind() == kind && ++count >= most)
+            return false;
+    }
+    return true;
+}
+
+bool FbTextElement::canHoldAfter(const QWebElement &child, const QString &kind) const
+{
+    if (!canHold(kind) || (!child.isNull() && child.parent() != *this))
+        return false;
+    const auto &table = childOrder();
+    const auto it = table.constFind(tagName());
+    if (it == table.constEnd())
+        return false;
+    // Children without a place of their own never stand in the way.
+    const FbTextElement before = child;
+    const FbTextElement after = child.isNull() ? firstChild() : before.nextSibling();
+    const int first = rank(*it, kind);
+    const int last = lastRank(*it, kind);
+    if (!before.isNull() && rank(*it, before.kind()) > last)
+        return false;
+    if (!after.isNull()) {
+        const int next = lastRank(*it, after.kind());
+        if (next >= 0 && next < first)
             return false;
     }
     return true;

@@ -66,6 +66,9 @@ public:
     // it) in this element: the kind belongs here and, where only one is allowed,
     // there is none yet.
     bool canHold(const QString &kind) const;
+    // Whether such a new child may stand right after `child`, one of this element's
+    // children (at the very start for a null `child`), in FB2's order of children.
+    bool canHoldAfter(const QWebElement &child, const QString &kind) const;
 
     // Inserts `html`, the markup of one element of kind `tag`, at that element's place
     // among the children and returns it: before the first child whose kind belongs

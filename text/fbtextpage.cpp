@@ -241,6 +241,17 @@ QString newSection()
     return FbTextPage::div(QStringLiteral("section"), newTitle() + FbTextPage::p());
 }
 
+// The markup of a title's child once the title is dissolved: a paragraph becomes a
+// subtitle, with its attributes and content; anything else stays as it is.
+QString subtitles(const FbTextElement &child)
+{
+    if (child.tagName() != QLatin1String("P"))
+        return child.toOuterXml();
+    FbTextElement copy = child.clone();
+    copy.setAttribute(QStringLiteral("fb:class"), QStringLiteral("subtitle"));
+    return copy.toOuterXml();
+}
+
 // The page tag name for what an FB2 element name stands for (FbTextElement::kind).
 QString pageKind(const QString &tag)
 {
@@ -434,14 +445,94 @@ void FbTextPage::insertEpigraph()
     }
 }
 
-// Annotations, authors, dates and plain text blocks are not inserted from the text view.
-void FbTextPage::insertAnnot() { }
+FbTextElement FbTextPage::nearest(const QStringList &tags)
+{
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        if (tags.contains(e.tagName()))
+            return e;
+    }
+    return FbTextElement();
+}
 
-void FbTextPage::insertAuthor() { }
+void FbTextPage::insertAnnot()
+{
+    // Only sections have annotations in the text; a body has none.
+    insertElement(nearest({QStringLiteral("FB:SECTION")}), QStringLiteral("annotation"),
+                  tr("Insert annotation"));
+}
 
-void FbTextPage::insertDate() { }
+void FbTextPage::insertAuthor()
+{
+    insertElement(nearest({QStringLiteral("FB:POEM"), QStringLiteral("FB:CITE"),
+                           QStringLiteral("FB:EPIGRAPH")}),
+                  QStringLiteral("text-author"), tr("Insert author"));
+}
 
-void FbTextPage::insertText() { }
+void FbTextPage::insertDate()
+{
+    insertElement(nearest({QStringLiteral("FB:POEM")}), QStringLiteral("date"), tr("Insert date"));
+}
+
+void FbTextPage::insertAfterBlock(const QString &kind, const QString &html, const QString &text)
+{
+    // Right after the innermost block around the caret that may be followed by one.
+    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
+        const FbTextElement parent = e.parent();
+        if (!parent.canHoldAfter(e, kind))
+            continue;
+        e.appendOutside(html);
+        push(new FbInsertCmd(e.nextSibling()), text);
+        return;
+    }
+}
+
+void FbTextPage::insertText()
+{
+    insertAfterBlock(QStringLiteral("P"), p(), tr("Insert text"));
+}
+
+void FbTextPage::insertCite()
+{
+    insertAfterBlock(QStringLiteral("FB:CITE"), div(QStringLiteral("cite"), p()),
+                     tr("Insert cite"));
+}
+
+bool FbTextPage::isCode()
+{
+    static const QString script = readScript(QStringLiteral("code.js"));
+    return mainFrame()->evaluateJavaScript(script + QStringLiteral(";fbCodeAt()")).toBool();
+}
+
+void FbTextPage::toggleCode()
+{
+    // "location of the block|start path,offset,end path,offset|1 to mark, 0 to unmark"
+    static const QString script = readScript(QStringLiteral("code.js"));
+    const QStringList parts = scriptResult(mainFrame()->evaluateJavaScript(
+                                                   script + QStringLiteral(";fbCodeTarget()")))
+                                      .split(QLatin1Char('|'));
+    static const QRegularExpression range(QStringLiteral("^[0-9.]*,\\d+,[0-9.]*,\\d+$"));
+    if (parts.size() != 3 || !range.match(parts.at(1)).hasMatch())
+        return;
+    FbTextElement original = element(parts.at(0));
+    if (original.isNull() || original == body() || original == doc())
+        return;
+    const bool on = parts.at(2) == QLatin1String("1");
+
+    // The block is changed in a copy that takes its place, so that one undo step puts
+    // the block back as it was.
+    FbTextElement copy = original.clone();
+    original.appendOutside(copy);
+    original.takeFromDocument();
+    const QString call
+            = QStringLiteral(";fbCodeToggle(this,'%1',%2)")
+                      .arg(parts.at(1), on ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!copy.evaluateJavaScript(script + call).toBool()) {
+        copy.prependOutside(original);
+        copy.takeFromDocument();
+        return;
+    }
+    push(new FbReplaceCmd(original, copy), on ? tr("Mark as code") : tr("Remove code"));
+}
 
 void FbTextPage::createSection()
 {
@@ -527,17 +618,33 @@ void FbTextPage::deleteSection()
         return;
     }
 
+    FbTextElement title = section.firstChild();
+    const bool demote = n > 0 && title.isTitle();
+    if (demote
+        && title.evaluateJavaScript(nodes + QStringLiteral(";looseContent(this)")).toBool()) {
+        dissolveInCopy(parent, n);
+        return;
+    }
+
     QUndoStack *stack = undoStack();
     stack->beginMacro(tr("Remove section"));
-    // The dissolved section's title now stands among its parent's content.
-    FbTextElement title = section.firstChild();
-    if (n > 0 && title.isTitle()) {
-        FbTextElement subtitle = title.clone();
-        subtitle.removeClass(QStringLiteral("title"));
-        subtitle.addClass(QStringLiteral("subtitle"));
-        title.appendOutside(subtitle);
-        title.takeFromDocument();
-        stack->push(new FbReplaceCmd(title, subtitle));
+    // The dissolved section's title now stands among its parent's text, where FB2 has
+    // no titles: each of its paragraphs becomes a subtitle.
+    if (demote) {
+        QString markup;
+        int count = 0;
+        for (FbTextElement c = title.firstChild(); !c.isNull(); c = c.nextSibling(), ++count)
+            markup += subtitles(c);
+        if (count == 0) {
+            stack->push(new FbDeleteCmd(title));
+        } else {
+            title.appendOutside(markup);
+            FbTextElement first = title.nextSibling();
+            title.takeFromDocument();
+            stack->push(new FbReplaceCmd(title, first));
+            for (FbTextElement e = first.nextSibling(); --count > 0; e = e.nextSibling())
+                stack->push(new FbInsertCmd(e));
+        }
     }
     // The children move out from the last one, each right after the section, which is
     // left empty and goes.
@@ -562,8 +669,11 @@ void FbTextPage::dissolveInCopy(FbTextElement &parent, int n)
 
     FbTextElement title = inner.firstChild();
     if (n > 0 && title.isTitle()) {
-        title.removeClass(QStringLiteral("title"));
-        title.addClass(QStringLiteral("subtitle"));
+        for (FbTextElement c = title.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (c.tagName() == QLatin1String("P"))
+                c.setAttribute(QStringLiteral("fb:class"), QStringLiteral("subtitle"));
+        }
+        title.setOuterXml(title.toInnerXml());
     }
 
     // Its content takes its place; remember where that content will start.

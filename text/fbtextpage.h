@@ -79,6 +79,9 @@ public:
     // Wraps the selected children of the enclosing body or section into a new `tag`.
     void createBlock(const QString &tag);
 
+    // Whether the caret (the start of the selection) stands in code.
+    bool isCode();
+
 signals:
     void status(const QString &text);
     void warning(int row, int col, const QString &msg);
@@ -99,6 +102,10 @@ public slots:
     void insertStanza();
     void insertDate();
     void insertText();
+    void insertCite();
+    // Marks the selected text as code, or, with the caret in code, makes the code
+    // around the selection plain text again; one undo step.
+    void toggleCode();
     void createSection();
     void deleteSection();
     void createTitle();
@@ -116,6 +123,9 @@ private:
     bool installCleaner();
     void removeStyles();
     void insertBefore(const QString &html, const QString &text);
+    void insertAfterBlock(const QString &kind, const QString &html, const QString &text);
+    // The innermost element around the caret with one of these tag names.
+    FbTextElement nearest(const QStringList &tags);
     void dissolveInCopy(FbTextElement &parent, int n);
 
     FbTextLogger m_logger;

@@ -207,27 +207,6 @@ void TestFbTextStructure::insert_data()
             << "body(section(p#c)),body(title(p(br))," + newSection + ")"
             << "Append body"
             << "body > fb\\:body:last-child";
-    const QString plain = "<fb:body><fb:section><p id='c'>c</p></fb:section></fb:body>";
-    QTest::newRow("annotation: nothing") << plain << "#c"
-                                         << "insertAnnot"
-                                         << ""
-                                         << ""
-                                         << "";
-    QTest::newRow("author: nothing") << plain << "#c"
-                                     << "insertAuthor"
-                                     << ""
-                                     << ""
-                                     << "";
-    QTest::newRow("date: nothing") << plain << "#c"
-                                   << "insertDate"
-                                   << ""
-                                   << ""
-                                   << "";
-    QTest::newRow("text: nothing") << plain << "#c"
-                                   << "insertText"
-                                   << ""
-                                   << ""
-                                   << "";
 }
 
 void TestFbTextStructure::insert()
@@ -365,6 +344,7 @@ void TestFbTextStructure::deleteSection_data()
     QTest::addColumn<QString>("caret");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("first"); // where the caret lands afterwards
+    QTest::addColumn<QString>("subtitles"); // the former title's paragraphs, now subtitles
 
     const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
                         "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title><p id='x'>x</p>"
@@ -372,44 +352,68 @@ void TestFbTextStructure::deleteSection_data()
                         "<p id='y'>y</p></fb:section></fb:section></fb:body>";
     QTest::newRow("second of two subsections, its title becomes a subtitle")
             << two << "#y"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),title.subtitle(p#tb),p#y))"
+            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "#tb"
             << "#tb";
     QTest::newRow("subsection after the title: its title becomes a subtitle")
             << two << "#x"
-            << "body(section#p(title(p),title.subtitle(p#ta),p#x,section#b(title(p#tb),p#y)))"
+            << "body(section#p(title(p),p#ta,p#x,section#b(title(p#tb),p#y)))"
+            << "#ta"
             << "#ta";
     QTest::newRow("first child keeps its title")
             << "<fb:body><fb:section id='p'><fb:section id='a'><fb:title><p id='ta'>A</p>"
                "</fb:title><p id='x'>x</p></fb:section><p>after</p></fb:section></fb:body>"
             << "#x"
             << "body(section#p(title(p#ta),p#x,p))"
-            << "#ta";
+            << "#ta"
+            << "";
     QTest::newRow("first child without a title")
             << "<fb:body><fb:section id='p'><fb:section id='a'><p id='x'>x</p><p>z</p>"
                "</fb:section><p>after</p></fb:section></fb:body>"
             << "#x"
             << "body(section#p(p#x,p,p))"
-            << "#x";
+            << "#x"
+            << "";
     QTest::newRow("loose text in the section stays")
             << "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
                "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title>loose<p id='x'>x</p>"
                "<!-- note --></fb:section></fb:section></fb:body>"
             << "#x"
-            << "body(section#p(title(p),title.subtitle(p#ta),p#x))"
+            << "body(section#p(title(p),p#ta,p#x))"
+            << "#ta"
             << "#ta";
     QTest::newRow("caret in a nested title")
             << two << "#tb"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),title.subtitle(p#tb),p#y))"
+            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "#tb"
             << "#tb";
+    QTest::newRow("title of two paragraphs: two subtitles")
+            << "<fb:body><fb:section id='p'><p>a</p><fb:section><fb:title><p id='t1'>One</p>"
+               "<p id='t2'><b>Two</b></p></fb:title><p id='x'>x</p></fb:section></fb:section>"
+               "</fb:body>"
+            << "#x"
+            << "body(section#p(p,p#t1,p#t2(b),p#x))"
+            << "#t1"
+            << "#t1,#t2";
+    QTest::newRow("title with loose text: two subtitles and the text")
+            << "<fb:body><fb:section id='p'><p>a</p><fb:section><fb:title><p id='t1'>One</p>"
+               "loose<p id='t2'>Two</p></fb:title><p id='x'>x</p></fb:section></fb:section>"
+               "</fb:body>"
+            << "#x"
+            << "body(section#p(p,p#t1,p#t2,p#x))"
+            << "#t1"
+            << "#t1,#t2";
     QTest::newRow("top-level section stays") << "<fb:body><fb:section><p id='x'>x</p></fb:section>"
                                                 "</fb:body>"
                                              << "#x"
+                                             << ""
                                              << ""
                                              << "";
     QTest::newRow("no section at the caret")
             << "<fb:body><fb:title><p id='t'>T</p></fb:title><fb:section><p>s</p></fb:section>"
                "</fb:body>"
             << "#t"
+            << ""
             << ""
             << "";
 }
@@ -420,6 +424,7 @@ void TestFbTextStructure::deleteSection()
     QFETCH(QString, caret);
     QFETCH(QString, expected);
     QFETCH(QString, first);
+    QFETCH(QString, subtitles);
     FbTextPage page;
     QVERIFY(load(page, body));
     QVERIFY(placeCaret(page, caret, 1));
@@ -433,6 +438,12 @@ void TestFbTextStructure::deleteSection()
         return checkUnchanged(page, count, before);
     QCOMPARE(bodyShape(page), expected);
     QVERIFY(caretAtStart(page.doc().findFirst(first)));
+    // The former title's paragraphs are subtitles now, and nothing else became one.
+    QStringList found;
+    for (const QWebElement &e : page.doc().findAll("p[fb\\:class=subtitle]"))
+        found << "#" + e.attribute("id");
+    QCOMPARE(found.join(','), subtitles);
+    QCOMPARE(page.doc().findAll("fb\\:section > fb\\:title:not(:first-child)").count(), 0);
     checkUndo(page, count, before, "Remove section", true);
 }
 
