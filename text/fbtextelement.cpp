@@ -123,22 +123,17 @@ const QHash<QString, QHash<QString, int>> &allowedChildren()
 
 // The structural elements below `element` as the contents tree sees them: fb: elements
 // and pictures count, the description is skipped, anything else is looked through.
-bool findContentChild(const QWebElement &element, const QWebElement &target, int &count)
+void collectContentChildren(const QWebElement &element, QList<QWebElement> &list)
 {
     for (QWebElement child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("FB:DESCRIPTION"))
             continue;
-        if (tag.startsWith(QLatin1String("FB:")) || tag == QLatin1String("IMG")) {
-            if (child == target)
-                return true;
-            ++count;
-            continue;
-        }
-        if (findContentChild(child, target, count))
-            return true;
+        if (tag.startsWith(QLatin1String("FB:")) || tag == QLatin1String("IMG"))
+            list.append(child);
+        else
+            collectContentChildren(child, list);
     }
-    return false;
 }
 
 } // namespace
@@ -194,8 +189,14 @@ int FbTextElement::childIndex() const
     const QWebElement owner = QWebElement::parent();
     if (isNull() || owner.isNull())
         return -1;
-    int count = 0;
-    return findContentChild(owner, *this, count) ? count : -1;
+    return FbTextElement(owner).contentChildren().indexOf(*this);
+}
+
+QList<QWebElement> FbTextElement::contentChildren() const
+{
+    QList<QWebElement> list;
+    collectContentChildren(*this, list);
+    return list;
 }
 
 FbTextElement FbTextElement::child(int n) const

@@ -1,6 +1,7 @@
 #ifndef FBTEXTELEMENT_H
 #define FBTEXTELEMENT_H
 
+#include <QList>
 #include <QWebElement>
 
 // A handle to an element of the editing page. Tag names are compared as the web
@@ -47,6 +48,9 @@ public:
     // elements the contents tree shows, looking through paragraphs and the like);
     // -1 when it is not among them.
     int childIndex() const;
+    // The content children in document order: fb: elements and pictures, found by
+    // looking through every other element; the description and all inside it skipped.
+    QList<QWebElement> contentChildren() const;
 
     // Element child at position n; null when n is negative or past the last child.
     FbTextElement child(int n) const;
