@@ -3,12 +3,14 @@
 #include "fbactions.h"
 #include "fbcodeedit.h"
 #include "fbtestpage.h"
+#include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +157,8 @@ private slots:
     void textInvalid();
     void textModified();
     void textAction();
+    void textReloaded();
+    void textCorpus();
 };
 
 void TestFbReplaceDlg::form()
@@ -610,6 +614,10 @@ void TestFbReplaceDlg::textReplaceAll_data()
                                      << "" << 0 << section.arg("<p>x<i></i>y</p>") << 1;
     QTest::newRow("no match") << section.arg("<p>cat</p>") << "cow"
                               << "dog" << 0 << section.arg("<p>cat</p>") << 0;
+    QTest::newRow("elements named like the page script's objects")
+            << section.arg("<p id=\"fbReplace\">cat</p><a name=\"fbReplaceData\">cat</a>") << "cat"
+            << "dog" << 0
+            << section.arg("<p id=\"fbReplace\">dog</p><a name=\"fbReplaceData\">dog</a>") << 2;
 }
 
 void TestFbReplaceDlg::textReplaceAll()
@@ -840,6 +848,69 @@ void TestFbReplaceDlg::textAction()
 
     view.disconnectActions();
     QVERIFY(!replace.isEnabled());
+}
+
+void TestFbReplaceDlg::textReloaded()
+{
+    TextView text;
+    QVERIFY(FbTestPage::load(*text.page, textBook));
+    FbReplaceDlg dlg(&text.view);
+    Form(&dlg).set(QStringLiteral("cat"), QStringLiteral("dog"), 0);
+    QCOMPARE(dlg.replaceAll(), 4);
+
+    // Another text in the page: the replaced nodes are gone, so undo can only say so.
+    QVERIFY(FbTestPage::load(*text.page, QStringLiteral("<fb:body><p>cat</p></fb:body>")));
+    const QString shown = text.page->body().toOuterXml();
+    if (text.page->undoStack()->canUndo()) {
+        QTest::ignoreMessage(QtWarningMsg, "The replaced text is no longer in the page.");
+        text.page->undoStack()->undo();
+    }
+    QCOMPARE(text.page->body().toOuterXml(), shown);
+    QCOMPARE(dlg.replaceAll(), 1);
+}
+
+// Real books: every occurrence of a letter in the bodies is replaced, as one undo step,
+// while the description, the elements and their attributes stay as they were.
+void TestFbReplaceDlg::textCorpus()
+{
+    FB_REQUIRE_CORPUS();
+    int books = 0;
+    int replaced = 0;
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (!book.xmlWellFormed || book.encoding != QLatin1String("UTF-8")
+            || QFileInfo(book.path).size() > 200000 || books == 6)
+            continue;
+        ++books;
+        TextView text;
+        QVERIFY2(FbTestPage::readBook(*text.page, QString::fromUtf8(FbTest::readFile(book.path))),
+                 qPrintable(book.name));
+        const QString bodies = QStringLiteral(
+                "Array.prototype.map.call(document.querySelectorAll('body > fb\\\\:body'),"
+                " function (e) { return e.textContent; }).join('')");
+        const auto letters = [&text, &bodies]() {
+            return text.page->mainFrame()->evaluateJavaScript(bodies).toString().count(
+                    QLatin1Char('e'));
+        };
+        const auto description = [&text]() {
+            return text.page->doc().findFirst(QStringLiteral("fb\\:description")).toOuterXml();
+        };
+        const int expected = letters();
+        const QString head = description();
+        const QString shape = FbTestPage::bodyShape(*text.page);
+        const QString before = text.page->body().toOuterXml();
+
+        FbReplaceDlg dlg(&text.view);
+        Form(&dlg).set(QStringLiteral("e"), QStringLiteral("\"\\"), int(Case));
+        QCOMPARE(dlg.replaceAll(), expected);
+        replaced += expected;
+        QCOMPARE(letters(), 0);
+        QCOMPARE(description(), head);
+        QCOMPARE(FbTestPage::bodyShape(*text.page), shape);
+        text.page->undoStack()->undo();
+        QCOMPARE(text.page->body().toOuterXml(), before);
+    }
+    QVERIFY(books > 0);
+    QVERIFY(replaced > 0);
 }
 
 QTEST_MAIN(TestFbReplaceDlg)
