@@ -7,11 +7,12 @@
 #include "fbstore.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
+#include "fbzip.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextCodec>
@@ -68,11 +69,12 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
     parser.addOption(QCommandLineOption(
             QStringLiteral("resave"),
             tr("Read the book IN and write it as FB2 to OUT, as opening and saving it in "
-               "the editor does, without a window.")));
+               "the editor does, without a window. Either may be a zip: OUT is written as one "
+               "when its name ends with .zip.")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("check"),
-            tr("Check each FILE against the FB2 schema and print \"FILE: valid\" or "
-               "\"FILE:LINE:COLUMN: message\", without a window.")));
+            tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
+               "print \"FILE: valid\" or \"FILE:LINE:COLUMN: message\", without a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -149,8 +151,7 @@ int FbCommandLine::run()
             printError(tr("--check needs at least one file name."));
             return 1;
         }
-        QTextStream out(stdout);
-        return FbSchemaHandler::checkFiles(files, out);
+        return check(files);
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -163,16 +164,69 @@ int FbCommandLine::run()
     return 0;
 }
 
+int FbCommandLine::check(const QStringList &files)
+{
+    QTextStream out(stdout);
+    // A zipped book is checked as the book inside it. The other files go to the
+    // schema check in runs, which loads the schema once for each run.
+    int result = 0;
+    QStringList plain;
+    auto checkPlain = [&] {
+        if (plain.isEmpty())
+            return true;
+        const int status = FbSchemaHandler::checkFiles(plain, out);
+        plain.clear();
+        result = qMax(result, status);
+        return status != 2;
+    };
+    for (const QString &fileName : files) {
+        if (!FbZip::isZip(fileName)) {
+            plain.append(fileName);
+            continue;
+        }
+        if (!checkPlain())
+            return result;
+        QByteArray book;
+        QString reason;
+        if (!FbZip::readBook(fileName, &book, &reason)) {
+            out << fileName << ": " << reason << '\n';
+            result = qMax(result, 1);
+            continue;
+        }
+        FbSchemaHandler handler;
+        switch (handler.validate(book)) {
+        case FbSchemaHandler::SchemaInvalid:
+            out << "Schema is not valid: " << handler.statusMessage() << '\n';
+            out.flush();
+            return 2;
+        case FbSchemaHandler::Valid:
+            out << fileName << ": valid\n";
+            break;
+        case FbSchemaHandler::DocumentInvalid:
+            out << fileName;
+            if (handler.line() > 0)
+                out << ':' << handler.line() << ':' << qMax(1, handler.column());
+            out << ": " << handler.statusMessage() << '\n';
+            result = qMax(result, 1);
+            break;
+        }
+    }
+    checkPlain();
+    out.flush();
+    return result;
+}
+
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
 {
     if (!encoding.isEmpty() && !QTextCodec::codecForName(encoding.toLatin1())) {
         printError(tr("Unknown encoding: %1").arg(encoding));
         return 1;
     }
-    auto file = new QFile(input);
-    if (!file->open(QIODevice::ReadOnly)) {
-        printError(QObject::tr("Cannot read file %1: %2.").arg(input, file->errorString()));
-        delete file;
+    // The file, or the book inside a zip.
+    QString reason;
+    QIODevice *file = FbZip::openBook(input, &reason);
+    if (!file) {
+        printError(reason);
         return 1;
     }
 
@@ -234,7 +288,13 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
         printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
         return 1;
     }
-    FbXmlWriter writer(&view, &out);
+    // A zip gets the book written into memory and then the whole archive.
+    const bool zipped = FbZip::isZip(output);
+    QBuffer book;
+    if (zipped)
+        book.open(QIODevice::WriteOnly);
+    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : &out;
+    FbXmlWriter writer(&view, target);
     if (!encoding.isEmpty())
         writer.setCodec(encoding.toLatin1());
     FbSaveHandler handler(&writer);
@@ -242,9 +302,22 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
         out.cancelWriting();
         printError(QObject::tr("Cannot write file %1: %2.")
                            .arg(output,
-                                writer.errorString().isEmpty() ? out.errorString()
+                                writer.errorString().isEmpty() ? target->errorString()
                                                                : writer.errorString()));
         return 1;
+    }
+    if (zipped) {
+        QByteArray zip;
+        if (!FbZip::packBook(FbZip::entryName(output), book.data(), &zip, &reason)) {
+            out.cancelWriting();
+            printError(reason);
+            return 1;
+        }
+        if (out.write(zip) != zip.size()) {
+            out.cancelWriting();
+            printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
+            return 1;
+        }
     }
     if (!out.commit()) {
         printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));

@@ -5,8 +5,10 @@
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
+#include "fbzip.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QFileDevice>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -168,13 +170,12 @@ void FbMainDock::setMode(int mode)
 void FbMainDock::error(int row, int col)
 {
     if (!m_pendingFile.isEmpty()) {
-        // A file that failed to open: show its own text rather than an unrelated one.
-        auto *file = new QFile(m_pendingFile);
+        // A file that failed to open: show its own text rather than an unrelated one
+        // (for a zip, the book inside it).
+        QString reason;
+        if (QIODevice *book = FbZip::openBook(m_pendingFile, &reason))
+            m_codeEdit->load(book);
         m_pendingFile.clear();
-        if (file->open(QIODevice::ReadOnly))
-            m_codeEdit->load(file);
-        else
-            delete file;
         m_modified = false;
     }
     m_codeEdit->gotoPosition(row, col);
@@ -183,14 +184,12 @@ void FbMainDock::error(int row, int col)
 
 bool FbMainDock::load(const QString &fileName)
 {
-    // Opened as bytes: the reader and the XML view decode them, and a text-mode device
-    // would drop carriage-return bytes from UTF-16 files.
-    auto *file = new QFile(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        qCritical("%s",
-                  qUtf8Printable(QObject::tr("Cannot read file %1: %2.")
-                                         .arg(fileName, file->errorString())));
-        delete file;
+    // The file's bytes, or the book inside a zip; the reader and the XML view decode
+    // them. Nothing is touched when the file or the archive cannot be read.
+    QString reason;
+    QIODevice *file = FbZip::openBook(fileName, &reason);
+    if (!file) {
+        qCritical("%s", qUtf8Printable(reason));
         return false;
     }
     if (currentWidget() == m_codeEdit) {
@@ -207,9 +206,25 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
 {
     const bool wasModified = isModified();
     const bool fromXml = currentWidget() == m_codeEdit;
+    // A file that is to be a zip gets the book written into memory first and then the
+    // whole archive; a QSaveFile keeps the old file until that has succeeded.
+    auto *file = qobject_cast<QFileDevice *>(device);
+    const QString zipName = file && FbZip::isZip(file->fileName()) ? file->fileName() : QString();
+    QBuffer book;
+    if (!zipName.isEmpty())
+        book.open(QIODevice::WriteOnly);
+    QIODevice *target = zipName.isEmpty() ? device : &book;
     // Cleared first: a successful save reports the new state through the views' signals.
     m_modified = false;
-    bool ok = fromXml ? writeXml(device) : m_textEdit->save(device, codec);
+    bool ok = fromXml ? writeXml(target) : m_textEdit->save(target, codec);
+    if (ok && !zipName.isEmpty()) {
+        QByteArray zip;
+        QString reason;
+        ok = FbZip::packBook(FbZip::entryName(zipName), book.data(), &zip, &reason);
+        if (!ok)
+            qCritical("%s", qUtf8Printable(reason));
+        ok = ok && device->write(zip) == zip.size();
+    }
     if (ok) {
         if (auto *file = qobject_cast<QSaveFile *>(device))
             ok = file->commit();

@@ -382,8 +382,10 @@ void FbMainWindow::fileNew()
 
 void FbMainWindow::fileOpen()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-            this, tr("Open file"), QString(), QStringLiteral("Fiction book files (*.fb2)"));
+    // Books usually come zipped; a zip holding one FB2 book opens like the book itself.
+    const QString filter
+            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;") + tr("All files (*)");
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
     if (!fileName.isEmpty())
         openFile(fileName);
 }

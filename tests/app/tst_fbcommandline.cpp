@@ -1,10 +1,12 @@
 #include "fbcommandline.h"
 #include "fbtestsupport.h"
+#include "fbzip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QXmlStreamReader>
@@ -72,6 +74,43 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// A book the FB2 schema accepts.
+const QByteArray validBook = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">\n"
+        "<description><title-info><genre>prose_classic</genre><author><first-name>A</first-name>"
+        "<last-name>B</last-name></author><book-title>T</book-title><lang>en</lang></title-info>"
+        "<document-info><author><nickname>n</nickname></author><date>2026</date><id>z1</id>"
+        "<version>1.0</version></document-info></description>\n"
+        "<body><section><p>Text</p></section></body>\n"
+        "</FictionBook>\n");
+
+QByteArray zipped(const QByteArray &data, const QString &entry = QStringLiteral("book.fb2"))
+{
+    QByteArray zip;
+    QString error;
+    return FbZip::packBook(entry, data, &zip, &error) ? zip : QByteArray();
+}
+
+// The name of the first entry, from the local header at the start of the archive.
+QString firstEntryName(const QByteArray &zip)
+{
+    if (zip.size() < 30 || !zip.startsWith(QByteArray("PK\x03\x04", 4)))
+        return QString();
+    const int length = quint8(zip.at(26)) | (quint8(zip.at(27)) << 8);
+    return QString::fromUtf8(zip.mid(30, length));
+}
+
+// The book of a zip, or the file itself.
+QByteArray bookOf(const QString &path)
+{
+    QByteArray book;
+    QString error;
+    if (FbZip::hasZipSignature(path))
+        return FbZip::readBook(path, &book, &error) ? book : QByteArray();
+    return FbTest::readFile(path);
+}
+
 } // namespace
 
 class tst_FbCommandLine : public QObject
@@ -88,6 +127,14 @@ private slots:
     void resaveFailures();
     void program_data();
     void program();
+    void resaveZip_data();
+    void resaveZip();
+    void resaveZipFailures_data();
+    void resaveZipFailures();
+    void checkZip_data();
+    void checkZip();
+    void zipRoundTrip_data();
+    void zipRoundTrip();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +147,13 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("broken.fb2"),
                       "<FictionBook><body><p>x</body></FictionBook>"));
     QVERIFY(writeFile(m_dir.filePath("other.xml"), "<html><body/></html>"));
+    QVERIFY(writeFile(m_dir.filePath("book.fb2.zip"), zipped(book)));
+    QVERIFY(writeFile(m_dir.filePath("misnamed.fb2"), zipped(book)));
+    QVERIFY(writeFile(m_dir.filePath("nobook.zip"), zipped(book, "book.txt")));
+    QVERIFY(writeFile(m_dir.filePath("damaged.zip"), QByteArray("PK\x03\x04 no archive")));
+    QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
+    QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
+    QVERIFY(writeFile(m_dir.filePath("invalid.fb2.zip"), zipped(book)));
 }
 
 void tst_FbCommandLine::parse_data()
@@ -258,6 +312,174 @@ void tst_FbCommandLine::program()
     }
     if (status == 0 && args.first() == "--resave")
         QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
+}
+
+void tst_FbCommandLine::resaveZip_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("entry"); // empty: OUT is a plain FB2 file
+
+    QTest::newRow("zip in, plain out") << "book.fb2.zip"
+                                       << "zip-plain.fb2" << QString() << QString();
+    QTest::newRow("plain in, zip out") << "book.fb2"
+                                       << "plain-zip.fb2.zip" << QString() << "plain-zip.fb2";
+    QTest::newRow("zip in, zip out") << "book.fb2.zip"
+                                     << "zip-zip.zip" << QString() << "zip-zip.fb2";
+    QTest::newRow("misnamed zip in, plain out") << "misnamed.fb2"
+                                                << "misnamed-plain.fb2" << QString() << QString();
+    QTest::newRow("zip out in KOI8-R") << "book.fb2.zip"
+                                       << "koi8.FB2.ZIP"
+                                       << "KOI8-R"
+                                       << "koi8.FB2";
+}
+
+void tst_FbCommandLine::resaveZip()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, encoding);
+    QFETCH(QString, entry);
+
+    const QString out = m_dir.filePath(output);
+    QStringList args{"--resave", m_dir.filePath(input), out};
+    if (!encoding.isEmpty())
+        args << "--encoding" << encoding;
+    QCOMPARE(runCommandLine(args), 0);
+
+    const QByteArray written = FbTest::readFile(out);
+    QCOMPARE(firstEntryName(written), entry);
+    const QByteArray saved = bookOf(out);
+    const QString name = encoding.isEmpty() ? QStringLiteral("UTF-8") : encoding;
+    QVERIFY2(
+            saved.startsWith(
+                    QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(name).toLatin1()),
+            saved.left(60).constData());
+    QCOMPARE(texts(saved, "p"), texts(book, "p"));
+    QCOMPARE(texts(saved, "book-title"), texts(book, "book-title"));
+}
+
+void tst_FbCommandLine::resaveZipFailures_data()
+{
+    QTest::addColumn<QStringList>("args");
+
+    QTest::newRow("archive without a book") << QStringList{"--resave", "nobook.zip", "out.fb2"};
+    QTest::newRow("damaged archive") << QStringList{"--resave", "damaged.zip", "out.fb2.zip"};
+    QTest::newRow("zip out with an unknown encoding")
+            << QStringList{"--resave", "book.fb2", "out.fb2.zip", "--encoding", "no-such"};
+    QTest::newRow("zip out of a book that does not parse")
+            << QStringList{"--resave", "broken.fb2", "out.fb2.zip"};
+}
+
+void tst_FbCommandLine::resaveZipFailures()
+{
+    QFETCH(QStringList, args);
+    for (QString &arg : args) {
+        if (arg.contains('.'))
+            arg = m_dir.filePath(arg);
+    }
+    const QString out = args.at(2);
+    QFile::remove(out);
+    QCOMPARE(runCommandLine(args), 1);
+    QVERIFY(!QFile::exists(out));
+
+    // A zip already there is left as it was.
+    const QByteArray previous = zipped("previous");
+    QVERIFY(writeFile(out, previous));
+    QCOMPARE(runCommandLine(args), 1);
+    QCOMPARE(FbTest::readFile(out), previous);
+    QFile::remove(out);
+}
+
+void tst_FbCommandLine::checkZip_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines"); // patterns, FILE standing for each file's path
+
+    QTest::newRow("valid zipped book")
+            << QStringList{"valid.fb2.zip"} << 0 << QStringList{"^FILE: valid$"};
+    QTest::newRow("invalid zipped book gives line and column")
+            << QStringList{"invalid.fb2.zip"} << 1 << QStringList{"^FILE:\\d+:\\d+: .+"};
+    QTest::newRow("archive without a book")
+            << QStringList{"nobook.zip"} << 1
+            << QStringList{"^FILE: The archive FILE holds no FB2 book\\.$"};
+    QTest::newRow("plain and zipped books in order")
+            << QStringList{"valid.fb2", "valid.fb2.zip", "damaged.zip", "valid.fb2"} << 1
+            << QStringList{"^FILE: valid$", "^FILE: valid$",
+                           "^FILE: The archive FILE cannot be read: ", "^FILE: valid$"};
+}
+
+void tst_FbCommandLine::checkZip()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+
+    const QString program = FbTest::programPath();
+    if (!QFile::exists(program))
+        QSKIP("The quillfold program has not been built.");
+    for (QString &file : files)
+        file = m_dir.filePath(file);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList{"--check"} + files);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                    .split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(out.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString pattern = lines.at(i);
+        pattern.replace("FILE", QRegularExpression::escape(files.at(i)));
+        QVERIFY2(QRegularExpression(pattern).match(out.at(i)).hasMatch(), qPrintable(out.at(i)));
+    }
+    QCOMPARE(process.exitCode(), status);
+}
+
+void tst_FbCommandLine::zipRoundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    // The small books the schema accepts: they keep everything through a save.
+    for (const FbCorpusBook &corpusBook : FbTest::corpus()) {
+        if (corpusBook.schemaValid && QFileInfo(corpusBook.path).size() < 100000)
+            QTest::newRow(qPrintable(corpusBook.name)) << corpusBook.path;
+    }
+}
+
+void tst_FbCommandLine::zipRoundTrip()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        QSKIP("python3, which runs the comparison tool, is not installed.");
+    const QString compareTool = QFINDTESTDATA("../../tools/fb2-compare.py");
+    QVERIFY(!compareTool.isEmpty());
+
+    // Zipped as books are shipped, opened and saved into a zip, then out of the zip
+    // into a plain file: the book means the same as the original.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shipped = dir.filePath("shipped.fb2.zip");
+    QVERIFY(writeFile(shipped, zipped(FbTest::readFile(path), QFileInfo(path).fileName())));
+    const QString resaved = dir.filePath("resaved.fb2.zip");
+    QCOMPARE(runCommandLine({"--resave", shipped, resaved}), 0);
+    QCOMPARE(firstEntryName(FbTest::readFile(resaved)), QStringLiteral("resaved.fb2"));
+    const QString plain = dir.filePath("plain.fb2");
+    QCOMPARE(runCommandLine({"--resave", resaved, plain}), 0);
+    QVERIFY(!FbTest::readFile(plain).startsWith("PK"));
+
+    QProcess compare;
+    compare.start(python, {compareTool, path, plain});
+    QVERIFY(compare.waitForFinished(60000));
+    QVERIFY2(compare.exitStatus() == QProcess::NormalExit && compare.exitCode() == 0,
+             qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
+                                          + compare.readAllStandardError())));
 }
 
 QTEST_MAIN(tst_FbCommandLine)

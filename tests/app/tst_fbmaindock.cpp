@@ -4,6 +4,7 @@
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
+#include "fbzip.h"
 
 #include <QBuffer>
 #include <QMainWindow>
@@ -27,6 +28,29 @@ const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<body><section><p>First paragraph with a marker word.</p><p>Second "
                        "one.</p></section></body>\n"
                        "</FictionBook>\n";
+
+// The book packed into an archive of one entry.
+QByteArray zipped(const QByteArray &book, const QString &entry = QStringLiteral("book.fb2"))
+{
+    QByteArray zip;
+    QString error;
+    return FbZip::packBook(entry, book, &zip, &error) ? zip : QByteArray();
+}
+
+// The name of the first entry, as its local header at the start of the archive gives it.
+QString firstEntryName(const QByteArray &zip)
+{
+    if (zip.size() < 30 || !zip.startsWith(QByteArray("PK\x03\x04", 4)))
+        return QString();
+    const int length = quint8(zip.at(26)) | (quint8(zip.at(27)) << 8);
+    return QString::fromUtf8(zip.mid(30, length));
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
 
 } // namespace
 
@@ -105,6 +129,15 @@ private slots:
     void declaredCodec();
     void unencodableCharacters_data();
     void unencodableCharacters();
+    void loadZip_data();
+    void loadZip();
+    void unreadableZipChangesNothing_data();
+    void unreadableZipChangesNothing();
+    void zippedBookWithParseError();
+    void saveZip_data();
+    void saveZip();
+    void failedZipSaveKeepsOldFile_data();
+    void failedZipSaveKeepsOldFile();
 };
 
 void TestFbMainDock::stack()
@@ -424,6 +457,211 @@ void TestFbMainDock::unencodableCharacters()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(FbMainDock::encodeXml(text, QTextCodec::codecForName(codec)), bytes);
+}
+
+void TestFbMainDock::loadZip_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("zipped book into the text view") << "book.fb2.zip" << int(FbMainDock::ModeText);
+    QTest::newRow("zipped book into the XML view") << "book.fb2.zip" << int(FbMainDock::ModeXml);
+    QTest::newRow("upper-case name into the XML view") << "BOOK.ZIP" << int(FbMainDock::ModeXml);
+    QTest::newRow("zip misnamed .fb2 into the text view")
+            << "book.fb2" << int(FbMainDock::ModeText);
+    QTest::newRow("zip misnamed .fb2 into the XML view") << "book.fb2" << int(FbMainDock::ModeXml);
+}
+
+void TestFbMainDock::loadZip()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, mode);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QVERIFY(writeFile(path, zipped(fixture)));
+    DockHarness h;
+    h.dock->setMode(mode);
+    QVERIFY(h.dock->load(path));
+    if (mode == FbMainDock::ModeXml) {
+        QCOMPARE(h.dock->codeEdit()->toPlainText(), QString::fromUtf8(fixture));
+    } else {
+        QVERIFY(h.waitForText(QStringLiteral("marker word")));
+        QCOMPARE(h.dock->mode(), mode);
+    }
+    QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::unreadableZipChangesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("archive without a book")
+            << "nobook.fb2.zip" << zipped(fixture, QStringLiteral("readme.txt"))
+            << "^The archive .*nobook\\.fb2\\.zip holds no FB2 book\\.$";
+    QTest::newRow("damaged archive")
+            << "damaged.zip" << QByteArray("PK\x03\x04 and nothing of an archive after it")
+            << "^The archive .*damaged\\.zip cannot be read: .*QuaZip error";
+    QTest::newRow("damaged archive misnamed .fb2")
+            << "damaged.fb2" << QByteArray("PK\x03\x04 and nothing of an archive after it")
+            << "^The archive .*damaged\\.fb2 cannot be read: ";
+    QByteArray large = zipped(fixture);
+    // The sizes in both headers say 3 GB.
+    for (int at : {22, large.indexOf(QByteArray("PK\x01\x02", 4)) + 24}) {
+        large[at] = char(0x00);
+        large[at + 1] = char(0x5e);
+        large[at + 2] = char(0xd0);
+        large[at + 3] = char(0xb2);
+    }
+    QTest::newRow("book too large unpacked")
+            << "large.fb2.zip" << large << "is larger than 512 MB unpacked";
+}
+
+void TestFbMainDock::unreadableZipChangesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    const QString before = h.frame()->toHtml();
+    const QString path = dir.filePath(fileName);
+    QVERIFY(writeFile(path, content));
+
+    // In the text view: the message, and the page as it was, not switched to XML.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(message));
+    QVERIFY(!h.dock->load(path));
+    QTest::qWait(200);
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeText));
+    QCOMPARE(h.frame()->toHtml(), before);
+    QVERIFY(!h.dock->isModified());
+
+    // In the XML view: its text stays.
+    h.dock->switchMode(FbMainDock::ModeXml);
+    h.dock->codeEdit()->setPlainText(QStringLiteral("kept"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(message));
+    QVERIFY(!h.dock->load(path));
+    QCOMPARE(h.dock->codeEdit()->toPlainText(), QStringLiteral("kept"));
+}
+
+void TestFbMainDock::zippedBookWithParseError()
+{
+    // The XML view shows the book's own text from inside the archive, at the error.
+    QTemporaryDir dir;
+    DockHarness h;
+    const QByteArray broken = QByteArray(fixture).replace("</section>", "</sectio>");
+    const QString path = dir.filePath(QStringLiteral("broken.fb2.zip"));
+    QVERIFY(writeFile(path, zipped(broken)));
+    QVERIFY(h.dock->load(path));
+    QTRY_COMPARE_WITH_TIMEOUT(h.dock->mode(), int(FbMainDock::ModeXml), 10000);
+    QCOMPARE(h.dock->codeEdit()->toPlainText(), QString::fromUtf8(broken));
+    QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
+    QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::saveZip_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("existing"); // the file saved over, if any
+    QTest::addColumn<bool>("fromXml");
+    QTest::addColumn<QString>("entry"); // empty: a plain FB2 file
+
+    QTest::newRow("new .fb2.zip") << "Book.fb2.zip" << QByteArray() << false << "Book.fb2";
+    QTest::newRow("new .zip") << "Book.zip" << QByteArray() << false << "Book.fb2";
+    QTest::newRow("upper-case name") << "BOOK.FB2.ZIP" << QByteArray() << false << "BOOK.FB2";
+    QTest::newRow("zip saved over stays a zip")
+            << "Book.fb2.zip" << zipped("old", "Old.fb2") << false << "Book.fb2";
+    QTest::newRow("zip misnamed .fb2 stays a zip")
+            << "Book.fb2" << zipped("old") << false << "Book.fb2";
+    QTest::newRow("new .fb2 is plain") << "Book.fb2" << QByteArray() << false << QString();
+    QTest::newRow("plain .fb2 saved over stays plain")
+            << "Book.fb2" << QByteArray("<FictionBook/>") << false << QString();
+    QTest::newRow("from the XML view into a zip")
+            << "Book.fb2.zip" << QByteArray() << true << "Book.fb2";
+    QTest::newRow("from the XML view into a plain file")
+            << "Book.fb2" << QByteArray() << true << QString();
+}
+
+void TestFbMainDock::saveZip()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, fromXml);
+    QFETCH(QString, entry);
+
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    if (fromXml)
+        h.dock->switchMode(FbMainDock::ModeXml);
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    const QString path = dir.filePath(fileName);
+    if (!existing.isEmpty())
+        QVERIFY(writeFile(path, existing));
+
+    // As the main window saves: through a file that is committed at the end.
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&file, QString()));
+    QVERIFY(!h.dock->isModified());
+
+    const QByteArray saved = FbTest::readFile(path);
+    QByteArray book = saved;
+    if (entry.isEmpty()) {
+        QVERIFY2(!saved.startsWith("PK"), saved.left(20).constData());
+    } else {
+        QCOMPARE(firstEntryName(saved), entry);
+        QString error;
+        QVERIFY2(FbZip::readBook(path, &book, &error), qPrintable(error));
+    }
+    QVERIFY2(book.startsWith("<?xml"), book.left(40).constData());
+    QVERIFY(book.contains("<p>First paragraph with a marker word.</p>"));
+}
+
+void TestFbMainDock::failedZipSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("the writer refuses the encoding") << "x-no-such-codec" << false << ".+";
+    QTest::newRow("the file is not committed") << QString() << true << QString();
+}
+
+void TestFbMainDock::failedZipSaveKeepsOldFile()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, warning);
+
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    const QString path = dir.filePath(QStringLiteral("Book.fb2.zip"));
+    const QByteArray old = zipped("<FictionBook><body><p>old</p></body></FictionBook>");
+    QVERIFY(writeFile(path, old));
+
+    {
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // What a disk that fills up or goes away does: the new file cannot be committed.
+        if (cancelled)
+            file.cancelWriting();
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QVERIFY(!h.dock->save(&file, codec));
+    }
+    QCOMPARE(FbTest::readFile(path), old);
+    QVERIFY(h.dock->isModified());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_MAIN(TestFbMainDock)
