@@ -100,8 +100,8 @@ FbImageDlg::FbImageDlg(QWebView *view)
         m_collectionTab->m_preview->page()->setNetworkAccessManager(manager);
         m_collectionTab->m_preview->setHtml(QString(), view->url());
         m_tabs->addTab(m_collectionTab, tr("From collection"));
-        connect(m_collectionTab->m_combo, QOverload<const QString &>::of(&QComboBox::activated),
-                this, &FbImageDlg::pictureActivated);
+        connect(m_collectionTab->m_combo, &QComboBox::textActivated, this,
+                &FbImageDlg::pictureActivated);
     }
 
     m_fileTab->m_edit->setFocus();
