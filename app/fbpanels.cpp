@@ -4,6 +4,7 @@
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbtextedit.h"
+#include "fbtreeview.h"
 
 void registerTextPanels()
 {
@@ -12,6 +13,9 @@ void registerTextPanels()
         return;
     registered = true;
     // Each panel library adds its registration here.
+    FbTextEdit::setPanelFactory(actContents, [](FbTextEdit *view, QWidget *owner) -> QWidget * {
+        return new FbTreeWidget(view, owner);
+    });
     FbTextEdit::setPanelFactory(actPictures, [](FbTextEdit *view, QWidget *owner) -> QWidget * {
         return new FbImgsWidget(view, owner);
     });

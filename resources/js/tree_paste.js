@@ -1,0 +1,27 @@
+// Pasting an element copied from the contents tree. The markup is parsed in a document
+// of its own, which has no window: nothing in it runs or loads there. It must be the
+// markup of exactly one element with nothing else beside it. Without `insert` the
+// element's tag name is returned; with it, a copy goes into the page right after
+// `anchor` and the page's cleaner runs at once, before anything in the copy could act.
+// Returns the tag name, or an empty string when the markup is not one element.
+function fbPasteElement(anchor, markup, insert) {
+    var inert = document.implementation.createHTMLDocument("");
+    var box = inert.createElement("div");
+    box.innerHTML = String(markup);
+    var element = box.firstElementChild;
+    if (!element || box.childElementCount !== 1)
+        return "";
+    for (var node = box.firstChild; node; node = node.nextSibling) {
+        if (node !== element && !(node.nodeType === 3 && /^\s*$/.test(node.data)))
+            return "";
+    }
+    if (!insert)
+        return element.tagName;
+    if (!anchor.parentNode)
+        return "";
+    var copy = document.importNode(element, true);
+    anchor.parentNode.insertBefore(copy, anchor.nextSibling);
+    if (typeof window.fbFixContents === "function")
+        window.fbFixContents();
+    return copy.tagName;
+}
