@@ -30,10 +30,25 @@ bool isBookEntry(const QString &name)
             && !name.startsWith(macMetadataFolder, Qt::CaseInsensitive);
 }
 
+// An entry name as it may appear in a message: a crafted name could otherwise break
+// the message into lines that look like others.
+QString printable(const QString &name)
+{
+    QString text = name;
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 QString listed(const QStringList &names)
 {
     const int shown = 5;
-    QString text = names.mid(0, shown).join(QLatin1String(", "));
+    QStringList texts;
+    for (const QString &name : names.mid(0, shown))
+        texts.append(printable(name));
+    QString text = texts.join(QLatin1String(", "));
     if (names.size() > shown)
         text += QStringLiteral(", …");
     return text;
@@ -150,14 +165,15 @@ bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *erro
                          .arg(zipFileName, listed(names));
         return false;
     }
+    const QString shownName = printable(info.name);
     if (info.isEncrypted()) {
         *error = tr("The book %1 in the archive %2 is protected by a password.")
-                         .arg(info.name, zipFileName);
+                         .arg(shownName, zipFileName);
         return false;
     }
     const QString tooLarge = tr("The book %1 in the archive %2 is larger than %3 MB unpacked; "
                                 "it is not opened.")
-                                     .arg(info.name, zipFileName)
+                                     .arg(shownName, zipFileName)
                                      .arg(limit / (1024 * 1024));
     if (info.uncompressedSize > quint64(limit)) {
         *error = tooLarge;
@@ -170,19 +186,21 @@ bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *erro
     QuaZipFile entry(&zip);
     if (!positioned || !entry.open(QIODevice::ReadOnly)) {
         *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
-                         .arg(info.name, zipFileName,
+                         .arg(shownName, zipFileName,
                               describeError(positioned ? entry.getZipError() : zip.getZipError()));
         return false;
     }
     // The size in the directory may lie; what comes out is counted too.
     QByteArray data;
-    data.reserve(int(qMin<quint64>(info.uncompressedSize, quint64(limit))));
+    // Room for what the directory promises, but not more than a real book needs up
+    // front: a promise of hundreds of megabytes is not taken on trust.
+    data.reserve(int(qMin<quint64>(info.uncompressedSize, 16 * 1024 * 1024)));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 count = entry.read(chunk, sizeof chunk);
         if (count < 0) {
             *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
-                             .arg(info.name, zipFileName, describeError(entry.getZipError()));
+                             .arg(shownName, zipFileName, describeError(entry.getZipError()));
             return false;
         }
         if (count == 0)
@@ -196,7 +214,7 @@ bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *erro
     entry.close();
     if (entry.getZipError() != UNZ_OK) {
         *error = tr("The book %1 in the archive %2 cannot be unpacked: %3.")
-                         .arg(info.name, zipFileName, describeError(entry.getZipError()));
+                         .arg(shownName, zipFileName, describeError(entry.getZipError()));
         return false;
     }
     *book = data;

@@ -67,6 +67,25 @@ QByteArray makeZip(const QString &name, const QByteArray &content)
     return bytes;
 }
 
+// An archive of one entry locked with a password.
+QByteArray makeLockedZip(const QString &name, const QByteArray &content)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return QByteArray();
+    QuaZipFile file(&zip);
+    const quint32 crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size())));
+    if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), "secret", crc))
+        return QByteArray();
+    file.write(content);
+    file.close();
+    zip.close();
+    return bytes;
+}
+
 quint32 readLe32(const QByteArray &bytes, int at)
 {
     quint32 value = 0;
@@ -207,6 +226,10 @@ void tst_FbZip::readBook_data()
     QTest::newRow("several books")
             << QStringList{"first.fb2", "second/second.fb2"} << QString()
             << "^The archive .* holds several FB2 books \\(first\\.fb2, second/second\\.fb2\\)";
+    QTest::newRow("a line break in a name stays out of the message")
+            << QStringList{"a.fb2", "b\nforged line.fb2"} << QString()
+            << "^The archive .* holds several FB2 books \\(a\\.fb2, b\\x{FFFD}forged line\\.fb2\\);"
+               "[^\\n]*$";
     QTest::newRow("the same name twice")
             << QStringList{"Book.fb2", "Book.fb2"} << QString() << "holds several FB2 books";
 }
@@ -289,6 +312,9 @@ void tst_FbZip::damaged_data()
     writeLe32(crc, 14, readLe32(crc, 14) ^ 1);
     writeLe32(crc, central + 16, readLe32(crc, central + 16) ^ 1);
     QTest::newRow("wrong checksum") << crc << "cannot be unpacked: .*checksum";
+    QTest::newRow("locked with a password")
+            << makeLockedZip("Book.fb2", bookFor("Book.fb2"))
+            << "^The book Book\\.fb2 in the archive .* is protected by a password\\.$";
 }
 
 void tst_FbZip::damaged()
