@@ -9,8 +9,10 @@
 #include <QBuffer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextCursor>
@@ -138,6 +140,8 @@ private slots:
     void saveZip();
     void failedZipSaveKeepsOldFile_data();
     void failedZipSaveKeepsOldFile();
+    void zipRoundTrip_data();
+    void zipRoundTrip();
 };
 
 void TestFbMainDock::stack()
@@ -662,6 +666,60 @@ void TestFbMainDock::failedZipSaveKeepsOldFile()
     QCOMPARE(FbTest::readFile(path), old);
     QVERIFY(h.dock->isModified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestFbMainDock::zipRoundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    // The small books the schema accepts: they keep everything through a save.
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (book.schemaValid && QFileInfo(book.path).size() < 100000)
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+}
+
+void TestFbMainDock::zipRoundTrip()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3, which runs the comparison tool, is not installed.");
+    const QString compareTool = QFINDTESTDATA("../../tools/fb2-compare.py");
+    QVERIFY(!compareTool.isEmpty());
+
+    // A corpus book zipped as books are shipped, opened in the text view and saved
+    // into a zip again, as the main window saves.
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    const QString shipped = dir.filePath(QStringLiteral("shipped.fb2.zip"));
+    QVERIFY(writeFile(shipped, zipped(FbTest::readFile(path), QFileInfo(path).fileName())));
+    QSignalSpy loaded(h.dock->textEdit()->page(), &QWebPage::loadFinished);
+    QVERIFY(h.dock->load(shipped));
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(!h.frame()->toPlainText().contains(QStringLiteral("marker word")));
+
+    const QString saved = dir.filePath(QStringLiteral("saved.fb2.zip"));
+    {
+        QSaveFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(h.dock->save(&file, QString()));
+    }
+    QCOMPARE(firstEntryName(FbTest::readFile(saved)), QStringLiteral("saved.fb2"));
+    QByteArray book;
+    QString error;
+    QVERIFY2(FbZip::readBook(saved, &book, &error), qPrintable(error));
+    const QString copy = dir.filePath(QStringLiteral("copy.fb2"));
+    QVERIFY(writeFile(copy, book));
+
+    QProcess compare;
+    compare.start(python, {compareTool, path, copy});
+    QVERIFY(compare.waitForFinished(60000));
+    QVERIFY2(compare.exitStatus() == QProcess::NormalExit && compare.exitCode() == 0,
+             qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
+                                          + compare.readAllStandardError())));
 }
 
 QTEST_MAIN(TestFbMainDock)
