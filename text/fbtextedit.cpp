@@ -166,6 +166,40 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actZoomOut, &FbTextEdit::zoomOut);
     bind(actZoomReset, &FbTextEdit::zoomReset);
 
+    // The Insert and Format menus: the page's edits of the structure at the caret.
+    const auto bindPage = [this](int key, void (FbTextPage::*slot)()) {
+        if (QAction *action = act(key))
+            connect(action, &QAction::triggered, page(), slot, Qt::UniqueConnection);
+    };
+    bindPage(actBody, &FbTextPage::insertBody);
+    bindPage(actSection, &FbTextPage::insertSection);
+    bindPage(actTitle, &FbTextPage::insertTitle);
+    bindPage(actEpigraph, &FbTextPage::insertEpigraph);
+    bindPage(actAnnot, &FbTextPage::insertAnnot);
+    bindPage(actSubtitle, &FbTextPage::insertSubtitle);
+    bindPage(actCite, &FbTextPage::insertCite);
+    bindPage(actPoem, &FbTextPage::insertPoem);
+    bindPage(actStanza, &FbTextPage::insertStanza);
+    bindPage(actAuthor, &FbTextPage::insertAuthor);
+    bindPage(actDate, &FbTextPage::insertDate);
+    bindPage(actSimpleText, &FbTextPage::insertText);
+    bindPage(actCreateSection, &FbTextPage::createSection);
+    bindPage(actDeleteSection, &FbTextPage::deleteSection);
+    bindPage(actCreateTitle, &FbTextPage::createTitle);
+    // Code is checked while the caret stands in code, whatever moved it.
+    if (QAction *code = act(actTextCode)) {
+        FbTextPage *page = this->page();
+        disconnect(code, nullptr, page, nullptr);
+        disconnect(page, nullptr, code, nullptr);
+        const auto update = [page, code]() { code->setChecked(page->isCode()); };
+        connect(code, &QAction::triggered, page, [page, update]() {
+            page->toggleCode();
+            update();
+        });
+        connect(page, &QWebPage::selectionChanged, code, update);
+        update();
+    }
+
     if (!tool)
         return;
     tool->clear();
@@ -202,6 +236,11 @@ void FbTextEdit::connectActions(QToolBar *tool)
 
 void FbTextEdit::disconnectActions()
 {
+    // The page no longer tells the Code action where the caret is.
+    if (QAction *code = act(actTextCode)) {
+        if (FbTextPage *page = this->page())
+            disconnect(page, nullptr, code, nullptr);
+    }
     for (QAction *action : qAsConst(m_actions)) {
         if (!action)
             continue;

@@ -143,13 +143,19 @@ function fbCodeToggle(block, spec, mark) {
             var code = document.createElement("tt");
             text.parentNode.insertBefore(code, text);
             code.appendChild(text);
-            // Code right after code is one piece.
+            // Code next to code is one piece.
             var before = code.previousSibling;
             if (before && before.nodeType === 1 && before.tagName === "TT") {
                 while (code.firstChild)
                     before.appendChild(code.firstChild);
                 code.parentNode.removeChild(code);
                 code = before;
+            }
+            var after = code.nextSibling;
+            if (after && after.nodeType === 1 && after.tagName === "TT") {
+                while (after.firstChild)
+                    code.appendChild(after.firstChild);
+                after.parentNode.removeChild(after);
             }
             if (!first)
                 first = code;

@@ -241,10 +241,13 @@ void TestFbTextEdit::binding_data()
     QTest::addColumn<bool>("web");
     QTest::addColumn<bool>("slot");
     // Connected to a slot of the view, or shown as a button of its toolbar.
-    const QList<int> slotKeys = {actFind,    actReplace,       actImage,         actLink,
-                                 actNote,    actContents,      actPictures,      actFootnotes,
-                                 actInspect, actZoomIn,        actZoomOut,       actZoomReset,
-                                 actSection, actCreateSection, actDeleteSection, actCreateTitle};
+    const QList<int> slotKeys
+            = {actFind,        actReplace,    actImage,     actLink,          actNote,
+               actContents,    actPictures,   actFootnotes, actInspect,       actZoomIn,
+               actZoomOut,     actZoomReset,  actSection,   actCreateSection, actDeleteSection,
+               actCreateTitle, actBody,       actTitle,     actEpigraph,      actSubtitle,
+               actAnnot,       actCite,       actPoem,      actDate,          actStanza,
+               actAuthor,      actSimpleText, actTextCode};
     for (const KeyInfo &info : keyTable) {
         QTest::newRow(info.name) << info.key << info.checkable << (info.webAction >= 0)
                                  << slotKeys.contains(info.key);
