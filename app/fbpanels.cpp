@@ -3,6 +3,8 @@
 #include "fbactions.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
+#include "fbnotedlg.h"
+#include "fbnoteswidget.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
 
@@ -23,4 +25,6 @@ void registerTextPanels()
         FbImageDlg dialog(view);
         return dialog.exec() == QDialog::Accepted ? dialog.pictureName() : QString();
     });
+    FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
+    FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
 }

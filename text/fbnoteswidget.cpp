@@ -106,7 +106,8 @@ void FbNotesWidget::loadFinished()
 {
     QAbstractItemModel *old = m_list->model();
     QItemSelectionModel *oldSelection = m_list->selectionModel();
-    m_text->load(QUrl());
+    // Loading the empty URL leaves the old content in place; empty HTML clears it.
+    m_text->setHtml(QString());
     m_list->setModel(new FbNotesModel(m_view->page(), this));
     m_list->reset();
     m_list->hideColumn(0);

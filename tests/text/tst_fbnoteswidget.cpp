@@ -1,0 +1,234 @@
+#include "fbnoteswidget.h"
+
+#include "fblistview.h"
+#include "fbnotes.h"
+#include "fbnotesmodel.h"
+#include "fbtestpage.h"
+#include "fbtextbase.h"
+#include "fbtextedit.h"
+#include "fbtextelement.h"
+#include "fbtextpage.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QPointer>
+#include <QUndoStack>
+#include <QWebFrame>
+#include <QtTest>
+
+using namespace FbTestPage;
+
+namespace {
+
+// Three links: to two notes (the second one formatted) and to a target that matches
+// nothing; the last note carries an id a selector would trip over.
+const char *book = "<fb:body><fb:section>"
+                   "<p>One<a href=\"#note1\" type=\"note\">1</a></p>"
+                   "<p>Two<a href=\"#note2\" type=\"note\">2</a></p>"
+                   "<p>Three<a href=\"#nowhere\" type=\"note\">3</a></p>"
+                   "<p>Odd <a href=\"#x&quot;],p[id\">4</a></p>"
+                   "</fb:section></fb:body>"
+                   "<fb:body name=\"notes\">"
+                   "<fb:section id=\"note1\"><fb:title><p>1</p></fb:title><p>First</p></fb:section>"
+                   "<fb:section id=\"note2\"><fb:title><p>2</p></fb:title>"
+                   "<p>Second <b>bold</b> note</p></fb:section>"
+                   "<fb:section id=\"x&quot;],p[id\"><p>Odd note</p></fb:section>"
+                   "</fb:body>";
+
+// Whether the selection is a caret at the start of the element: no character stands
+// between the two, whichever of the equivalent positions the engine reports.
+bool caretAtLink(const QWebElement &element)
+{
+    QWebElement e = element;
+    return e
+            .evaluateJavaScript(QStringLiteral(
+                    "(function (e) {"
+                    "  var s = window.getSelection();"
+                    "  if (!s.rangeCount || !s.isCollapsed) return false;"
+                    "  var caret = s.getRangeAt(0);"
+                    "  var start = document.createRange();"
+                    "  start.setStart(e, 0);"
+                    "  var between = document.createRange();"
+                    "  if (caret.compareBoundaryPoints(Range.START_TO_START, start) <= 0) {"
+                    "    between.setStart(caret.startContainer, caret.startOffset);"
+                    "    between.setEnd(e, 0);"
+                    "  } else {"
+                    "    between.setStart(e, 0);"
+                    "    between.setEnd(caret.startContainer, caret.startOffset);"
+                    "  }"
+                    "  return between.toString() === '';"
+                    "})(this)"))
+            .toBool();
+}
+
+} // namespace
+
+class TestFbNotesWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void layout();
+    void preview_data();
+    void preview();
+    void activation();
+    void rebuiltAfterLoad();
+    void rebuiltAfterInsertion();
+    void keptForOtherEdits();
+
+private:
+    FbNotesModel *model() const;
+    // The section of the preview that shows the note; null before the preview is set.
+    QWebElement previewNote() const;
+    void makeCurrent(int row);
+
+    FbTextEdit *m_view = nullptr;
+    FbNotesWidget *m_panel = nullptr;
+    FbListView *m_list = nullptr;
+    FbTextBase *m_preview = nullptr;
+};
+
+void TestFbNotesWidget::init()
+{
+    m_view = new FbTextEdit(nullptr, nullptr);
+    QVERIFY(load(*m_view->page(), QLatin1String(book)));
+    m_panel = new FbNotesWidget(m_view);
+    m_list = m_panel->findChild<FbListView *>();
+    m_preview = m_panel->findChild<FbTextBase *>();
+    QVERIFY(m_list);
+    QVERIFY(m_preview);
+}
+
+void TestFbNotesWidget::cleanup()
+{
+    delete m_panel;
+    delete m_view;
+    m_panel = nullptr;
+    m_view = nullptr;
+}
+
+FbNotesModel *TestFbNotesWidget::model() const
+{
+    return qobject_cast<FbNotesModel *>(m_list->model());
+}
+
+QWebElement TestFbNotesWidget::previewNote() const
+{
+    return m_preview->page()->mainFrame()->findFirstElement(
+            QStringLiteral("fb\\:body[name=notes] > fb\\:section"));
+}
+
+void TestFbNotesWidget::makeCurrent(int row)
+{
+    QSignalSpy loaded(m_preview, &QWebView::loadFinished);
+    m_list->setCurrentIndex(model()->index(row, 1));
+    QVERIFY(!loaded.isEmpty() || loaded.wait(5000));
+}
+
+void TestFbNotesWidget::layout()
+{
+    QVERIFY(model());
+    QAbstractItemModelTester tester(model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model()->rowCount(), 4);
+    QCOMPARE(m_panel->sizeHint(), QSize(200, 200));
+    QVERIFY(m_list->isColumnHidden(0));
+    for (int column = 1; column < 4; ++column)
+        QVERIFY(!m_list->isColumnHidden(column));
+    QCOMPARE(m_list->header()->defaultSectionSize(), 50);
+    // The preview shares the document's pictures and runs nothing of the book.
+    QCOMPARE(m_preview->page()->networkAccessManager(), m_view->page()->networkAccessManager());
+    QVERIFY(!m_preview->page()->settings()->testAttribute(QWebSettings::JavascriptEnabled));
+}
+
+void TestFbNotesWidget::preview_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected"); // the preview note's content
+    QTest::newRow("first note") << 0 << "<fb:title><p>1</p></fb:title><p>First</p>";
+    QTest::newRow("formatted note") << 1
+                                    << "<fb:title><p>2</p></fb:title>"
+                                       "<p>Second <b>bold</b> note</p>";
+    QTest::newRow("target matching nothing") << 2 << QString();
+    QTest::newRow("target no selector could take") << 3 << "<p>Odd note</p>";
+}
+
+void TestFbNotesWidget::preview()
+{
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    makeCurrent(row);
+    const QWebElement note = previewNote();
+    QVERIFY(!note.isNull());
+    QCOMPARE(note.toInnerXml(), expected);
+    // Formatted as a note body: the note's section inside a notes body.
+    QCOMPARE(note.parent().tagName(), QStringLiteral("FB:BODY"));
+    QCOMPARE(note.parent().parent().tagName(), QStringLiteral("BODY"));
+}
+
+void TestFbNotesWidget::activation()
+{
+    FbTextElement link = model()->element(model()->index(1, 0));
+    QVERIFY(!link.isNull());
+    QVERIFY(!caretAtLink(link));
+    emit m_list->activated(model()->index(1, 1));
+    QVERIFY(caretAtLink(link));
+    // A row without a link does nothing.
+    emit m_list->activated(QModelIndex());
+    QVERIFY(caretAtLink(link));
+    QCOMPARE(link.attribute(QStringLiteral("href")), QStringLiteral("#note2"));
+}
+
+void TestFbNotesWidget::rebuiltAfterLoad()
+{
+    makeCurrent(1);
+    QVERIFY(!m_preview->page()->mainFrame()->toPlainText().trimmed().isEmpty());
+    QPointer<QAbstractItemModel> old = m_list->model();
+    QSignalSpy loaded(m_view, &QWebView::loadFinished);
+    m_view->page()->html(markup(QStringLiteral("<fb:body><fb:section>"
+                                               "<p><a href=\"#n\" type=\"note\">only</a></p>"
+                                               "</fb:section></fb:body>")),
+                         nullptr);
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(model());
+    QVERIFY(model() != old);
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(model()->index(0, 1).data().toString(), QStringLiteral("only"));
+    QVERIFY(m_list->isColumnHidden(0));
+    // The old preview is cleared, and the old model goes.
+    QTRY_VERIFY(m_preview->page()->mainFrame()->toPlainText().trimmed().isEmpty());
+    QTRY_VERIFY(old.isNull());
+}
+
+void TestFbNotesWidget::rebuiltAfterInsertion()
+{
+    FbTextPage *page = m_view->page();
+    QVERIFY(placeCaret(*page, QStringLiteral("p"), 1));
+    QCOMPARE(FbNotes::insert(page, QString(), QStringLiteral("New"), QWebElement()),
+             QStringLiteral("note3"));
+    QCOMPARE(model()->rowCount(), 5);
+    QCOMPARE(model()->index(0, 1).data().toString(), QStringLiteral("New"));
+    makeCurrent(0);
+    QCOMPARE(previewNote().toInnerXml(),
+             QStringLiteral("<fb:title><p>New</p></fb:title><p><br></p>"));
+
+    page->undoStack()->undo();
+    QCOMPARE(model()->rowCount(), 4);
+    QCOMPARE(model()->index(0, 1).data().toString(), QStringLiteral("1"));
+    page->undoStack()->redo();
+    QCOMPARE(model()->rowCount(), 5);
+}
+
+void TestFbNotesWidget::keptForOtherEdits()
+{
+    QPointer<QAbstractItemModel> old = m_list->model();
+    FbTextPage *page = m_view->page();
+    page->appendSection(page->body().findFirst(QStringLiteral("fb\\:body")));
+    page->undoStack()->undo();
+    QCOMPARE(m_list->model(), old.data());
+}
+
+QTEST_MAIN(TestFbNotesWidget)
+#include "tst_fbnoteswidget.moc"
