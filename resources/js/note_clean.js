@@ -11,9 +11,8 @@
     };
     var dropped = {
         SCRIPT: 1, STYLE: 1, HEAD: 1, TITLE: 1, NOSCRIPT: 1, TEMPLATE: 1, OBJECT: 1,
-        EMBED: 1, APPLET: 1, IFRAME: 1, FRAME: 1, FRAMESET: 1, IMG: 1, svg: 1, MATH: 1,
-        math: 1, SVG: 1, AUDIO: 1, VIDEO: 1, CANVAS: 1, INPUT: 1, SELECT: 1, TEXTAREA: 1,
-        BUTTON: 1
+        EMBED: 1, APPLET: 1, IFRAME: 1, FRAME: 1, FRAMESET: 1, IMG: 1, SVG: 1, MATH: 1,
+        AUDIO: 1, VIDEO: 1, CANVAS: 1, INPUT: 1, SELECT: 1, TEXTAREA: 1, BUTTON: 1
     };
     var blocks = {
         P: 1, DIV: 1, H1: 1, H2: 1, H3: 1, H4: 1, H5: 1, H6: 1, LI: 1, UL: 1, OL: 1, DL: 1,
@@ -66,7 +65,8 @@
             }
             if (c.nodeType !== 1)
                 continue;
-            var tag = c.tagName;
+            // Elements of other namespaces (svg, math) report lower-case names.
+            var tag = String(c.tagName).toUpperCase();
             if (dropped[tag])
                 continue;
             if (tag === 'BR') {

@@ -195,6 +195,10 @@ void TestFbNotes::paragraphs_data()
     QTest::newRow("scripts and styles give nothing")
             << "<p>a<script>var unused = 1;</script><style>p{color:red}</style>b</p>"
             << "<p>ab</p>";
+    QTest::newRow("drawings give nothing") << "<p>a<svg><text>t</text></svg>b</p>"
+                                           << "<p>ab</p>";
+    QTest::newRow("markup pasted from the book") << "<fb:title><p>x</p></fb:title><p>y</p>"
+                                                 << "<p>x</p><p>y</p>";
     QTest::newRow("markup characters stay text") << "<p>&lt;script&gt; &amp; \"q\"</p>"
                                                  << "<p>&lt;script&gt; &amp; \"q\"</p>";
     QTest::newRow("line break splits the paragraph") << "<p>a<br>b</p>"
