@@ -20,7 +20,12 @@ FbSaveDialog::FbSaveDialog(QWidget *parent, const QString &caption, const QStrin
     setAcceptMode(QFileDialog::AcceptSave);
     setOption(QFileDialog::DontConfirmOverwrite, false);
     setDefaultSuffix(QStringLiteral("fb2"));
-    setNameFilters({tr("Fiction book files (*.fb2)"), tr("Any files (*.*)")});
+    const QString zipped = tr("Zipped fiction book files (*.fb2.zip)");
+    setNameFilters({tr("Fiction book files (*.fb2)"), zipped, tr("Any files (*.*)")});
+    // A name typed without a suffix gets the suffix of the chosen kind of file.
+    connect(this, &QFileDialog::filterSelected, this, [this, zipped](const QString &filter) {
+        setDefaultSuffix(filter == zipped ? QStringLiteral("fb2.zip") : QStringLiteral("fb2"));
+    });
 
     m_combo = new QComboBox(this);
     m_combo->addItems(sortedCodecNames(names));

@@ -53,7 +53,9 @@ void tst_FbSaveDialog::setup()
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("fb2"));
-    QCOMPARE(dialog.nameFilters(), QStringList({"Fiction book files (*.fb2)", "Any files (*.*)"}));
+    QCOMPARE(dialog.nameFilters(),
+             QStringList({"Fiction book files (*.fb2)", "Zipped fiction book files (*.fb2.zip)",
+                          "Any files (*.*)"}));
 
     QLabel *label = nullptr;
     for (QLabel *candidate : dialog.findChildren<QLabel *>()) {
@@ -84,6 +86,21 @@ void tst_FbSaveDialog::setup()
     dialog.selectFile(dir.filePath("book.fb2"));
     QCOMPARE(dialog.fileName(), dir.filePath("book.fb2"));
     // A name typed without a suffix gets the book suffix.
+    dialog.selectFile("story");
+    QCOMPARE(dialog.fileName(), dir.filePath("story.fb2"));
+
+    // Choosing the zipped kind in the dialog's type list makes such names zips, and
+    // going back makes them plain books again.
+    auto types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    types->setCurrentIndex(0);
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(types->currentIndex(), 1);
+    QCOMPARE(dialog.defaultSuffix(), QStringLiteral("fb2.zip"));
+    dialog.selectFile("story");
+    QCOMPARE(dialog.fileName(), dir.filePath("story.fb2.zip"));
+    QTest::keyClick(types, Qt::Key_Up);
+    QCOMPARE(types->currentIndex(), 0);
     dialog.selectFile("story");
     QCOMPARE(dialog.fileName(), dir.filePath("story.fb2"));
 }
