@@ -576,7 +576,8 @@ bool FbReplaceDlg::replace()
             }
         }
     }
-    findFrom(expression, text, position);
+    if (!findFrom(expression, text, position) && replaced)
+        showMessage(tr("Replaced; no further match"));
     return replaced;
 }
 

@@ -589,6 +589,9 @@ void TestFbReplaceDlg::textReplaceAll_data()
     QTest::newRow("regex with captures")
             << section.arg("<p>Smith, John; Doe, Jane</p>") << "(\\w+), (\\w+)"
             << "$2 \\1" << int(RegExp) << section.arg("<p>John Smith; Jane Doe</p>") << 2;
+    QTest::newRow("regex: a line is a paragraph, formatting included")
+            << section.arg("<p>cat cat</p><p><i>cat</i> cat</p>") << "^cat|cat$"
+            << "dog" << int(RegExp) << section.arg("<p>dog dog</p><p><i>dog</i> dog</p>") << 4;
     QTest::newRow("the description is left to its editor")
             << "<fb:description><fb:title-info><fb:book-title>cat</fb:book-title>"
                "</fb:title-info></fb:description>"
