@@ -127,8 +127,8 @@ FbNoteDlg::FbNoteDlg(QWidget *parent)
             continue;
         action->setIcon(themeIcon(QLatin1String(entry.icon)));
         action->setText(QObject::tr(entry.text));
-        // The edit commands, those with a shortcut, give way to the formatting buttons
-        // when the toolbar is short of room.
+        // The edit commands (those with a shortcut) have low priority: a toolbar that
+        // shows texts beside icons leaves theirs out.
         if (entry.shortcut != QKeySequence::UnknownKey) {
             action->setPriority(QAction::LowPriority);
             action->setShortcuts(entry.shortcut);
