@@ -89,6 +89,8 @@ private slots:
     void insertExisting();
     void refused_data();
     void refused();
+    void exactOnReaderMarkup_data();
+    void exactOnReaderMarkup();
     void userTextStaysText();
     void hoverShowsNewNote();
     void saveWritesNote();
@@ -421,6 +423,35 @@ void TestFbNotes::refused()
     QCOMPARE(FbNotes::insert(&page, key, QStringLiteral("T"), QWebElement()), QString());
     QCOMPARE(page.body().toOuterXml(), before);
     QCOMPARE(page.undoStack()->count(), 0);
+}
+
+void TestFbNotes::exactOnReaderMarkup_data()
+{
+    QTest::addColumn<QString>("notes"); // FB2 notes body of the book, or empty
+    QTest::addColumn<QString>("key");
+    QTest::newRow("new notes body") << QString() << QString();
+    QTest::newRow("new note in the notes body")
+            << "<body name=\"notes\"><section id=\"a\"><p>A</p></section></body>" << QString();
+    QTest::newRow("link to an existing note")
+            << "<body name=\"notes\"><section id=\"a\"><p>A</p></section></body>"
+            << "a";
+}
+
+// The reader indents its markup: white space stands between the blocks, and undo and
+// redo must put every element back among it exactly.
+void TestFbNotes::exactOnReaderMarkup()
+{
+    QFETCH(QString, notes);
+    QFETCH(QString, key);
+    FbTextPage page;
+    QString book = QString::fromLatin1(validBook);
+    book.replace(QLatin1String("</FictionBook>"), notes + QLatin1String("</FictionBook>"));
+    QVERIFY(readBook(page, book));
+    QVERIFY(placeCaret(page, QStringLiteral("fb\\:body > fb\\:section > p"), 5));
+    const QString before = page.body().toOuterXml();
+    QVERIFY(!FbNotes::insert(&page, key, QStringLiteral("T"), QWebElement()).isEmpty());
+    QVERIFY(page.body().toOuterXml() != before);
+    checkUndoRedo(page, before);
 }
 
 void TestFbNotes::userTextStaysText()
