@@ -20,6 +20,14 @@ function fbPasteElement(anchor, markup, insert) {
     if (!anchor.parentNode)
         return "";
     var copy = document.importNode(element, true);
+    // A copy of an element that is still in the book must not take its ids (and so
+    // the targets of its links); a cut element pasted back keeps them.
+    var named = [copy].concat([].slice.call(copy.querySelectorAll("[id]")));
+    for (var i = 0; i < named.length; ++i) {
+        var id = named[i].getAttribute("id");
+        if (id !== null && document.getElementById(id))
+            named[i].removeAttribute("id");
+    }
     anchor.parentNode.insertBefore(copy, anchor.nextSibling);
     if (typeof window.fbFixContents === "function")
         window.fbFixContents();

@@ -167,6 +167,7 @@ private slots:
     void keys();
     void copy();
     void cut();
+    void cutAndPasteMoves();
     void paste_data();
     void paste();
     void pasteEnabled();
@@ -762,6 +763,22 @@ void TestFbTreeView::cut()
     FbTestPage::checkUndoRedo(p.page(), before);
 }
 
+void TestFbTreeView::cutAndPasteMoves()
+{
+    Panel p;
+    QVERIFY(p.open(QString::fromLatin1(flatBook)));
+    const int count = p.page().undoStack()->count();
+    p.setCurrent(QStringLiteral("0/1"));
+    QVERIFY(p.trigger(QStringLiteral("Cu&t")));
+    p.setCurrent(QStringLiteral("0/2"));
+    QVERIFY(p.trigger(QStringLiteral("&Paste")));
+    // The section moved keeps its id, so links to it still lead there.
+    QCOMPARE(bodyShape(p.page()),
+             QStringLiteral("body(title(p),section#b(p),section#c(p),section#a(p))"));
+    QCOMPARE(p.current(), QStringLiteral("0/3"));
+    QCOMPARE(p.page().undoStack()->count(), count + 2);
+}
+
 void TestFbTreeView::paste_data()
 {
     QTest::addColumn<QString>("markup");
@@ -780,6 +797,11 @@ void TestFbTreeView::paste_data()
             << "<fb:epigraph><p>e</p></fb:epigraph>"
             << "0/0"
             << "body(title(p),epigraph(p),section#a(p),section#b(p),section#c(p))";
+    QTest::newRow("copy of a section in the book takes none of its ids")
+            << "<fb:section id=\"a\"><p>again</p><fb:section id=\"new\"><p>n</p></fb:section>"
+               "</fb:section>"
+            << "0/3"
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section(p,section#new(p)))";
     QTest::newRow("title after a section refused") << "<fb:title><p>x</p></fb:title>"
                                                    << "0/2"
                                                    << "";
