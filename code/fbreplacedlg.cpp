@@ -330,22 +330,45 @@ private:
     QVector<int> m_lengths;
 };
 
+// The text as the matcher sees it: a lone surrogate (broken UTF-16, which a book may
+// hold) becomes U+FFFD. Every offset stays, and the matcher can be told not to check
+// the whole text again on each call, which would make a search through a book quadratic.
+QString searchable(QString text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // The next match at or after `position` that is not empty and can be replaced; a
 // match without a result when there is none.
 QRegularExpressionMatch nextMatch(const QRegularExpression &expression, const QString &text,
                                   int position, const FbReplaceDlg::Target &target)
 {
+    // Never between the halves of a pair.
+    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate()
+        && text.at(position - 1).isHighSurrogate())
+        ++position;
     while (position <= text.size()) {
-        const QRegularExpressionMatch match = expression.match(text, position);
+        const QRegularExpressionMatch match
+                = expression.match(text, position, QRegularExpression::NormalMatch,
+                                   QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
             return match;
         const int start = match.capturedStart();
         const int end = match.capturedEnd();
         if (end > start && target.editable(start, end))
             return match;
-        // A later match may start inside this one; never between the halves of a pair.
+        // A later match may start inside this one.
         position = start + 1;
-        if (position < text.size() && text.at(position).isLowSurrogate())
+        if (position < text.size() && text.at(position).isLowSurrogate()
+            && text.at(start).isHighSurrogate())
             ++position;
     }
     return QRegularExpressionMatch();
@@ -543,7 +566,7 @@ bool FbReplaceDlg::findNext()
     QRegularExpression expression;
     if (!valid(&expression))
         return false;
-    const QString text = m_target->text();
+    const QString text = searchable(m_target->text());
     int start = 0;
     int end = 0;
     m_target->selection(&start, &end);
@@ -555,7 +578,7 @@ bool FbReplaceDlg::replace()
     QRegularExpression expression;
     if (!valid(&expression))
         return false;
-    QString text = m_target->text();
+    QString text = searchable(m_target->text());
     int start = 0;
     int end = 0;
     m_target->selection(&start, &end);
@@ -566,12 +589,13 @@ bool FbReplaceDlg::replace()
     if (start < end) {
         const QRegularExpressionMatch match
                 = expression.match(text, start, QRegularExpression::NormalMatch,
-                                   QRegularExpression::AnchoredMatchOption);
+                                   QRegularExpression::AnchoredMatchOption
+                                           | QRegularExpression::DontCheckSubjectStringMatchOption);
         if (match.hasMatch() && match.capturedEnd() == end && m_target->editable(start, end)) {
             const QString value = expand(m_editReplace->text(), match, m_checkRegExp->isChecked());
             if (m_target->edit({{start, end, value}}, tr("Replace"))) {
                 replaced = true;
-                text = m_target->text();
+                text = searchable(m_target->text());
                 position = up ? start : start + value.size();
             }
         }
@@ -586,7 +610,7 @@ int FbReplaceDlg::replaceAll()
     QRegularExpression expression;
     if (!valid(&expression))
         return 0;
-    const QString text = m_target->text();
+    const QString text = searchable(m_target->text());
     const bool regExp = m_checkRegExp->isChecked();
     const QString replacement = m_editReplace->text();
     QVector<Target::Edit> edits;

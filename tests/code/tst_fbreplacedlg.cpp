@@ -441,6 +441,13 @@ void TestFbReplaceDlg::codeReplaceAll_data()
             << "x"
             << "x"
             << "\"'\\</script>" << 0 << "\"'\\</script>" << 1;
+    QTest::newRow("a character outside the basic plane is one character")
+            << QString::fromUtf8("a\U0001F600b") << "a.b"
+            << "x" << int(RegExp) << "x" << 1;
+    QTest::newRow("a broken surrogate stays")
+            << QString("a") + QChar(0xD800) + "b a"
+            << "a"
+            << "x" << 0 << QString("x") + QChar(0xD800) + "b x" << 2;
     QTest::newRow("no match") << "abc"
                               << "z"
                               << "y" << 0 << "abc" << 0;
