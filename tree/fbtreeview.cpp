@@ -500,15 +500,19 @@ void FbTreeView::pasteNode()
     // load, and must be one element of a kind the tree shows (only those are copied)
     // that FB2 allows right after the current one.
     static const QString script = readScript(QStringLiteral("tree_paste.js"));
-    const QString call = script + QStringLiteral(";fbPasteElement(this,%1,%2)");
-    const QString quoted = FbTextEdit::quote(markup);
-    const QString tag
-            = anchor.evaluateJavaScript(call.arg(quoted, QStringLiteral("false"))).toString();
+    const auto paste = [&](bool insert) {
+        return anchor
+                .evaluateJavaScript(script + QLatin1String(";fbPasteElement(this,")
+                                    + FbTextEdit::quote(markup)
+                                    + QLatin1String(insert ? ",true)" : ",false)"))
+                .toString();
+    };
+    const QString tag = paste(false);
     if (tag.isEmpty() || !isItemTag(tag) || !parent.canHoldAfter(anchor, tag)) {
         qWarning().noquote() << tr("The copied element cannot stand here.");
         return;
     }
-    if (anchor.evaluateJavaScript(call.arg(quoted, QStringLiteral("true"))).toString() != tag)
+    if (paste(true) != tag)
         return;
     const FbTextElement element = anchor.nextSibling();
     page->push(new FbInsertCmd(element), tr("Paste element"));
