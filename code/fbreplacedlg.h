@@ -16,9 +16,12 @@ class QRegularExpressionMatch;
 // The Find & Replace dialog of both editing views. Its parent is the view it works on:
 // the XML editor (FbCodeEdit), whose whole text it searches, or a web view showing an
 // editing page (FbTextPage), in whose bodies it changes the text of text nodes only,
-// never the markup. The matching is the same in both: plain text or a regular
-// expression, with or without case, optionally for whole words only, from the
-// selection up or down without wrapping. "Replace all" is one undo step in either view.
+// never the markup. (The description is left to the description editor.) In the text
+// view each paragraph reads as one line; a match that runs across inline formatting is
+// skipped. The matching is the same in both: plain text or a regular expression, with
+// or without case, optionally for whole words only, from the selection up or down
+// without wrapping; empty matches do not count. "Replace all" is one undo step in
+// either view.
 class FbReplaceDlg : public QDialog
 {
     Q_OBJECT
@@ -30,10 +33,11 @@ public:
     explicit FbReplaceDlg(QWidget *parent);
     ~FbReplaceDlg() override;
 
-    // The regular expression the fields ask for; an invalid one when the pattern is not
-    // a valid regular expression (errorString() says why) or the find text is empty.
-    // Whole words are words as the XML view's find dialog sees them: a match may not
-    // have a letter or digit right before or after it.
+    // The regular expression the fields ask for (the caller keeps an empty find text
+    // away); an invalid one when a pattern is not a valid regular expression, whose
+    // errorString() then says why. Whole words are words as the XML view's find dialog
+    // sees them: a match may not have a letter or digit right before or after it. In a
+    // regular expression ^ and $ stand at the start and end of each line.
     static QRegularExpression pattern(const QString &text, bool matchCase, bool wholeWords,
                                       bool regExp);
     // The replacement for one match. For a regular expression \0..\9 and $0..$9 stand

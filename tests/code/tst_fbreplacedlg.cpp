@@ -868,15 +868,15 @@ void TestFbReplaceDlg::textReloaded()
     Form(&dlg).set(QStringLiteral("cat"), QStringLiteral("dog"), 0);
     QCOMPARE(dlg.replaceAll(), 4);
 
-    // Another text in the page: the replaced nodes are gone, so undo can only say so.
-    QVERIFY(FbTestPage::load(*text.page, QStringLiteral("<fb:body><p>cat</p></fb:body>")));
-    const QString shown = text.page->body().toOuterXml();
-    if (text.page->undoStack()->canUndo()) {
-        QTest::ignoreMessage(QtWarningMsg, "The replaced text is no longer in the page.");
-        text.page->undoStack()->undo();
-    }
-    QCOMPARE(text.page->body().toOuterXml(), shown);
+    // Another text in the page (as when the XML view hands its text back): the steps of
+    // the old text are gone with it, and the new text is replaced and restored alone.
+    const QString other = QStringLiteral("<fb:body><fb:section><p>cat</p></fb:section></fb:body>");
+    QVERIFY(FbTestPage::load(*text.page, other));
+    QCOMPARE(text.page->undoStack()->count(), 0);
+    const QString before = text.page->body().toOuterXml();
     QCOMPARE(dlg.replaceAll(), 1);
+    QCOMPARE(text.page->undoStack()->count(), 1);
+    FbTestPage::checkUndoRedo(*text.page, before);
 }
 
 // Real books: every occurrence of a letter in the bodies is replaced, as one undo step,
