@@ -136,6 +136,8 @@ private slots:
     void expand_data();
     void expand();
 
+    void wholeWords_data();
+    void wholeWords();
     void codeFind_data();
     void codeFind();
     void codeReplace_data();
@@ -269,6 +271,49 @@ void TestFbReplaceDlg::expand()
     const QRegularExpressionMatch match = QRegularExpression(find).match(text);
     QVERIFY(match.hasMatch());
     QCOMPARE(FbReplaceDlg::expand(replacement, match, regExp), result);
+}
+
+void TestFbReplaceDlg::wholeWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");
+
+    QTest::newRow("spaces and punctuation") << "cat, cat. (cat) cats"
+                                            << "cat";
+    QTest::newRow("underscore") << "cat_1 _cat cat"
+                                << "cat";
+    QTest::newRow("digits") << "cat1 2cat cat"
+                            << "cat";
+    QTest::newRow("hyphen and apostrophe") << "cat-fish cat's o'cat"
+                                           << "cat";
+    QTest::newRow("cyrillic") << QString::fromUtf8("кот котик скот кот.")
+                              << QString::fromUtf8("кот");
+    QTest::newRow("accented letters") << QString::fromUtf8("caté écat cat") << "cat";
+    QTest::newRow("phrase") << "a cat sat, a cats at"
+                            << "a cat";
+}
+
+// "Whole words" finds what the XML view's find dialog finds with "Complete words".
+void TestFbReplaceDlg::wholeWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+
+    FbCodeEdit edit(nullptr);
+    edit.setPlainText(text);
+    QList<int> found;
+    selectCode(edit, 0, 0);
+    while (edit.find(word, QTextDocument::FindWholeWords))
+        found << edit.textCursor().selectionStart();
+
+    FbReplaceDlg dlg(&edit);
+    Form(&dlg).set(word, QString(), Words);
+    QList<int> ours;
+    selectCode(edit, 0, 0);
+    while (dlg.findNext())
+        ours << edit.textCursor().selectionStart();
+    QCOMPARE(ours, found);
+    QVERIFY(!found.isEmpty());
 }
 
 void TestFbReplaceDlg::codeFind_data()
@@ -829,8 +874,12 @@ void TestFbReplaceDlg::textModified()
     QVERIFY(view.isModified());
     QCOMPARE(modified.size(), 1);
     QCOMPARE(modified.at(0).at(0).toBool(), true);
-    // Undo brings the document back to its saved state.
-    view.page()->undoStack()->undo();
+    // The page's own Undo, which the Edit menu runs, brings the document back to its
+    // saved state.
+    QVERIFY(view.page()->action(QWebPage::Undo)->isEnabled());
+    view.page()->triggerAction(QWebPage::Undo);
+    QCOMPARE(view.page()->doc().findFirst(QStringLiteral("#a")).toPlainText(),
+             QStringLiteral("one cat"));
     QVERIFY(!view.isModified());
     QCOMPARE(modified.size(), 2);
     QCOMPARE(modified.at(1).at(0).toBool(), false);
