@@ -23,11 +23,13 @@ private slots:
     void startsWithoutBook();
     void unreadableFile_data();
     void unreadableFile();
+    void menusByKeyboard();
 
 private:
     void start(const QStringList &arguments);
     QStringList windows(const QString &namePattern) const;
     QString windowName(const QString &id) const;
+    void clickText(const QString &id) const;
     bool waitForWindow(const QString &namePattern, int timeout = 30000) const;
     QString copyBook(const QString &corpusName, const QString &name);
     QStringList canonicalForm(const QString &path) const;
@@ -51,6 +53,7 @@ QString xdotool(const QStringList &arguments)
 
 const char spears[] = "coolreader/FB2 The Golden Spears - Edmund Leamy.fb2";
 const char structured[] = "crengine-ng/structured-doc.fb2";
+const char sections[] = "fictionbook-java/test.fb2";
 
 } // namespace
 
@@ -89,6 +92,11 @@ void TestQuillfold::start(const QStringList &arguments)
     // Window settings of this run only.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The toolkit's own look and button order, whatever desktop the tests run on.
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("DESKTOP_SESSION"));
+    env.remove(QStringLiteral("KDE_FULL_SESSION"));
+    env.remove(QStringLiteral("GNOME_DESKTOP_SESSION_ID"));
     m_process->setProcessEnvironment(env);
     m_process->setWorkingDirectory(m_dir->path());
     m_process->start(m_binary, arguments);
@@ -110,6 +118,19 @@ QStringList TestQuillfold::windows(const QString &namePattern) const
 QString TestQuillfold::windowName(const QString &id) const
 {
     return xdotool({QStringLiteral("getwindowname"), id}).trimmed();
+}
+
+// Clicks into the text of a window: right of the contents panel, below the toolbars.
+void TestQuillfold::clickText(const QString &id) const
+{
+    const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), id});
+    const QRegularExpressionMatch size
+            = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
+    const int width = size.hasMatch() ? size.captured(1).toInt() : 400;
+    const int height = size.hasMatch() ? size.captured(2).toInt() : 400;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+             QString::number(width * 4 / 5), QString::number(height * 3 / 5),
+             QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool TestQuillfold::waitForWindow(const QString &namePattern, int timeout) const
@@ -190,8 +211,7 @@ void TestQuillfold::twoBooksSaveOne()
         QTest::qWait(2000);
         xdotool({QStringLiteral("windowraise"), id});
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("150"),
-                 QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+        clickText(id);
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
                  QStringLiteral("Z")});
         xdotool({QStringLiteral("key"), QStringLiteral("BackSpace")});
@@ -262,6 +282,114 @@ void TestQuillfold::unreadableFile()
     const QString errors = QString::fromUtf8(m_process->readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("Cannot read file %1: ").arg(path)),
              qPrintable(errors));
+}
+
+// Every entry of every menu, reached by keyboard as a user without a mouse would: the
+// menu by its Alt mnemonic, the entry by arrow keys, Return to choose it and Escape for
+// whatever dialog it opens. The program stays up with its window, and leaving it without
+// saving leaves the book as it was. Save is the one entry left out: writing the book is
+// what this test must not do. The changed document keeps Close and Exit at their
+// question, which Escape answers with Cancel.
+void TestQuillfold::menusByKeyboard()
+{
+    FB_REQUIRE_CORPUS();
+    const QString path = copyBook(QLatin1String(sections), QStringLiteral("walk.fb2"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray original = FbTest::readFile(path);
+    start({path});
+    QVERIFY2(waitForWindow(QStringLiteral("^walk\\.fb2 - Quillfold")), "no window for the book");
+    const QString id = windows(QStringLiteral("^walk\\.fb2 - ")).value(0);
+    const auto focus = [&] {
+        xdotool({QStringLiteral("windowraise"), id});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    };
+    bool modified = false;
+    for (int attempt = 0; attempt < 6 && !modified; ++attempt) {
+        QTest::qWait(1500);
+        focus();
+        clickText(id);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
+                 QStringLiteral("Z")});
+        modified = QTest::qWaitFor(
+                [&] { return windowName(id).startsWith(QLatin1String("walk.fb2*")); }, 3000);
+    }
+    QVERIFY2(modified, qPrintable(QStringLiteral("not marked modified: ") + windowName(id)));
+
+    // Mnemonic and number of entries of each menu, and the one left out; the view modes
+    // come last, as they disable the Insert and Format menus. Every File entry is
+    // enabled, so its third one is always Save.
+    const struct
+    {
+        const char *key;
+        int entries;
+        int skipped;
+    } menus[] = {{"alt+h", 2, -1},  {"alt+e", 10, -1}, {"alt+i", 16, -1},
+                 {"alt+r", 10, -1}, {"alt+f", 7, 2},   {"alt+v", 10, -1}};
+    const QString pid = QString::number(m_process->processId());
+    for (const auto &menu : menus) {
+        for (int entry = 0; entry < menu.entries; ++entry) {
+            if (entry == menu.skipped)
+                continue;
+            focus();
+            QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
+                             QLatin1String(menu.key)};
+            for (int down = 0; down < entry; ++down)
+                keys << QStringLiteral("Down");
+            keys << QStringLiteral("Return");
+            xdotool(keys);
+            QTest::qWait(500);
+            // Escape closes the dialog the entry opened (a submenu, a message box) and
+            // then whatever is still open; a dialog that comes up late gets more.
+            for (int round = 0; round < 4; ++round) {
+                xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QStringLiteral("Escape"), QStringLiteral("Escape")});
+                const QStringList shown
+                        = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                   QStringLiteral(".")})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                bool dialog = false;
+                for (const QString &window : shown)
+                    dialog |= !windowName(window.trimmed())
+                                       .contains(QLatin1String(" - Quillfold "));
+                if (!dialog)
+                    break;
+                QTest::qWait(300);
+            }
+            QVERIFY2(m_process->state() == QProcess::Running,
+                     qPrintable(QStringLiteral("the program ended at %1, entry %2")
+                                        .arg(QLatin1String(menu.key))
+                                        .arg(entry + 1)));
+            QVERIFY2(!windowName(id).isEmpty(),
+                     qPrintable(QStringLiteral("the book's window is gone after %1, entry %2")
+                                        .arg(QLatin1String(menu.key))
+                                        .arg(entry + 1)));
+        }
+    }
+    QCOMPARE(FbTest::readFile(path), original);
+
+    // Leave without saving. The question about the changed book has no default button;
+    // its first button (Save, in the button order of a desktop without a theme of its
+    // own, which start() sets) has the focus, and Discard comes next. Should Cancel be
+    // hit instead, the question is asked again with one Tab more.
+    for (int tabs = 1; tabs < 3 && m_process->state() == QProcess::Running; ++tabs) {
+        focus();
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        QTest::qWait(700);
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+        for (int i = 0; i < tabs; ++i)
+            keys << QStringLiteral("Tab");
+        keys << QStringLiteral("space");
+        xdotool(keys);
+        m_process->waitForFinished(3000);
+        if (m_process->state() == QProcess::Running) {
+            xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
+                     QStringLiteral("Escape"), QStringLiteral("Escape")});
+        }
+    }
+    QCOMPARE(m_process->state(), QProcess::NotRunning);
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(FbTest::readFile(path), original);
 }
 
 QTEST_GUILESS_MAIN(TestQuillfold)
