@@ -237,6 +237,8 @@ private slots:
     void settingsApplied_data();
     void settingsApplied();
     void settingsReachEveryWindow();
+    void bookStyleWins_data();
+    void bookStyleWins();
     void unreadableStyleFile_data();
     void unreadableStyleFile();
     void recentFiles_data();
@@ -967,6 +969,38 @@ void TestFbMainWindow::settingsApplied()
              QStringLiteral("rgb(0, 128, 0)"));
     QCOMPARE(computed(window, QStringLiteral("fb\\:description"), QStringLiteral("display")),
              QStringLiteral("none"));
+}
+
+void TestFbMainWindow::bookStyleWins_data()
+{
+    QTest::addColumn<QByteArray>("bookStyle");
+    QTest::addColumn<QString>("paragraphFont");
+    QTest::newRow("the book names no font: the user's applies") << QByteArray() << "user";
+    QTest::newRow("the book's font for paragraphs stays")
+            << QByteArray("p { font-family: monospace; }") << "monospace";
+}
+
+// The user's font fills in where the book's own style sheet says nothing.
+void TestFbMainWindow::bookStyleWins()
+{
+    QFETCH(QByteArray, bookStyle);
+    QFETCH(QString, paragraphFont);
+    QSettings().setValue(QStringLiteral("font"), QFont(QStringLiteral("Quillfold Test Serif")));
+    QByteArray book = fixture;
+    if (!bookStyle.isEmpty())
+        book.replace("<description>",
+                     "<stylesheet type=\"text/css\">" + bookStyle + "</stylesheet><description>");
+    FbMainWindow *window = openWindow(writeFixture(QStringLiteral("styled.fb2"), book),
+                                      QStringLiteral("marker"));
+    const auto family = [window](const QString &selector) {
+        QString font = computed(window, selector, QStringLiteral("font-family"));
+        font.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+        return font;
+    };
+    QCOMPARE(family(QStringLiteral("p")),
+             paragraphFont == QLatin1String("user") ? QStringLiteral("Quillfold Test Serif")
+                                                    : paragraphFont);
+    QCOMPARE(family(QStringLiteral("fb\\:section")), QStringLiteral("Quillfold Test Serif"));
 }
 
 void TestFbMainWindow::settingsReachEveryWindow()
