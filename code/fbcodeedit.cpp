@@ -333,6 +333,15 @@ void FbCodeEdit::zoomReset()
     setZoomRatio(1.0);
 }
 
+void FbCodeEdit::applyFont(const QString &family)
+{
+    QFont f = font();
+    f.setFamily(family.isEmpty() ? QStringLiteral("Monospace") : family);
+    // Whatever the user names, a missing family falls back to a fixed-pitch one.
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    setFont(f);
+}
+
 void FbCodeEdit::setZoomRatio(double ratio)
 {
     if (qFuzzyCompare(1 + m_zoomRatio, 1 + ratio))

@@ -56,6 +56,9 @@ public:
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
     void setZoomRatio(double ratio);
+    // The user's font family for the text (empty for the editor's own fixed-pitch
+    // font); the size still follows the zoom.
+    void applyFont(const QString &family);
 
 signals:
     void status(const QString &text);

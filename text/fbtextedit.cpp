@@ -574,3 +574,40 @@ void FbTextEdit::linkHovered(const QString &link, const QString &title, const QS
     const int y = m_point.y() > h ? m_point.y() - h - 10 : m_point.y() + 10;
     noteView()->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
 }
+
+void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet)
+{
+    FbTextPage *page = this->page();
+    if (!page)
+        return;
+    QWebSettings *settings = page->settings();
+    if (fontFamily.isEmpty())
+        settings->resetFontFamily(QWebSettings::StandardFont);
+    else
+        settings->setFontFamily(QWebSettings::StandardFont, fontFamily);
+
+    // The program's editing style, as the page installs it, comes first.
+    QString css;
+    const QString styleUrl = FbTextPage::styleUrl().toString();
+    const int data = styleUrl.indexOf(QLatin1Char(','));
+    if (data >= 0)
+        css = QString::fromLatin1(QByteArray::fromBase64(styleUrl.mid(data + 1).toLatin1()));
+    // The editing style names a generic family for the whole text; the chosen family
+    // takes its place, as a CSS string, so no name can end the rule early.
+    if (!fontFamily.isEmpty()) {
+        QString family;
+        for (const QChar c : fontFamily) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                family += QLatin1Char('\\') + QString(c);
+            else if (c.unicode() < 0x20)
+                family += QStringLiteral("\\%1 ").arg(c.unicode(), 0, 16);
+            else
+                family += c;
+        }
+        css += QStringLiteral("\nbody { font-family: \"%1\"; }\n").arg(family);
+    }
+    if (!styleSheet.isEmpty())
+        css += QLatin1Char('\n') + styleSheet;
+    settings->setUserStyleSheetUrl(QUrl(QLatin1String("data:text/css;charset=utf-8;base64,")
+                                        + QLatin1String(css.toUtf8().toBase64())));
+}

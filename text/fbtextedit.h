@@ -74,6 +74,12 @@ public:
     // put into any script, or into a script element, without ending early.
     static QString quote(const QString &text);
 
+    // The user's settings for this view: a default font family (empty for the page's
+    // own) for text the book gives no font, and a style sheet added after the
+    // program's editing style. Both come as a user style sheet, which the book's own
+    // styles override.
+    void applySettings(const QString &fontFamily, const QString &styleSheet);
+
 signals:
     void modificationChanged(bool changed);
 
