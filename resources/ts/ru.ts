@@ -38,12 +38,79 @@
         <source>Validation successful</source>
         <translation>Проверка прошла успешно</translation>
     </message>
+    <message>
+        <source>Schema is not valid: </source>
+        <translation>Схема недействительна: </translation>
+    </message>
 </context>
 <context>
     <name>FbCodeFindDlg</name>
     <message>
         <source>Complete words</source>
         <translation>Слово целиком</translation>
+    </message>
+</context>
+<context>
+    <name>FbCommandLine</name>
+    <message>
+        <source>Editor of FictionBook 2 (FB2) e-books.</source>
+        <translation>Редактор электронных книг FictionBook 2 (FB2).</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Показать эту справку и выйти.</translation>
+    </message>
+    <message>
+        <source>Show the program's version and exit.</source>
+        <translation>Показать версию программы и выйти.</translation>
+    </message>
+    <message>
+        <source>Read the book IN and write it as FB2 to OUT, as opening and saving it in the editor does, without a window. Either may be a zip: OUT is written as one when its name ends with .zip.</source>
+        <translation>Прочитать книгу ИСТОЧНИК и записать её в формате FB2 в НАЗНАЧЕНИЕ так же, как при открытии и сохранении в редакторе, но без окна. Любой из файлов может быть zip-архивом: НАЗНАЧЕНИЕ записывается архивом, если его имя оканчивается на .zip.</translation>
+    </message>
+    <message>
+        <source>Check each FILE (a zipped one: the book in it) against the FB2 schema and print "FILE: valid" or "FILE:LINE:COLUMN: message", without a window.</source>
+        <translation>Проверить каждый ФАЙЛ (если это zip-архив — книгу в нём) по схеме FB2 и вывести «ФАЙЛ: valid» или «ФАЙЛ:СТРОКА:СТОЛБЕЦ: сообщение», без окна.</translation>
+    </message>
+    <message>
+        <source>The encoding OUT is written in (default UTF-8).</source>
+        <translation>Кодировка, в которой записывается НАЗНАЧЕНИЕ (по умолчанию UTF-8).</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>ИМЯ</translation>
+    </message>
+    <message>
+        <source>Books to open, one window each; with --resave: IN OUT; with --check: the books to check.</source>
+        <translation>Открываемые книги, каждая в своём окне; с --resave: ИСТОЧНИК НАЗНАЧЕНИЕ; с --check: проверяемые книги.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[ФАЙЛ...]</translation>
+    </message>
+    <message>
+        <source>Try "%1 --help" for more information.</source>
+        <translation>По команде «%1 --help» можно получить дополнительную информацию.</translation>
+    </message>
+    <message>
+        <source>--check needs at least one file name.</source>
+        <translation>Для --check нужно хотя бы одно имя файла.</translation>
+    </message>
+    <message>
+        <source>--resave needs two file names, IN and OUT.</source>
+        <translation>Для --resave нужны два имени файла: ИСТОЧНИК и НАЗНАЧЕНИЕ.</translation>
+    </message>
+    <message>
+        <source>Unknown encoding: %1</source>
+        <translation>Неизвестная кодировка: %1</translation>
+    </message>
+    <message>
+        <source>%1: the page of the book could not be loaded.</source>
+        <translation>%1: не удалось загрузить страницу книги.</translation>
+    </message>
+    <message>
+        <source>%1: the book could not be read.</source>
+        <translation>%1: не удалось прочитать книгу.</translation>
     </message>
 </context>
 <context>
@@ -98,6 +165,14 @@
     <message>
         <source>&amp;Modify</source>
         <translation>&amp;Изменить</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Отменить</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Повторить</translation>
     </message>
 </context>
 <context>
@@ -182,20 +257,83 @@
         <translation>Дополнительно</translation>
     </message>
     <message>
-        <source>Info</source>
-        <translation>Информация</translation>
-    </message>
-    <message>
         <source>Key</source>
         <translation>Ключ</translation>
     </message>
     <message>
-        <source>Type</source>
-        <translation>Тип</translation>
-    </message>
-    <message>
         <source>Value</source>
         <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Изменить описание</translation>
+    </message>
+    <message>
+        <source>Not a valid element name:</source>
+        <translation>Недопустимое имя элемента:</translation>
+    </message>
+    <message>
+        <source>Append %1</source>
+        <translation>Добавить %1</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>Удалить %1</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>Изменить %1</translation>
+    </message>
+</context>
+<context>
+    <name>FbImageDlg</name>
+    <message>
+        <source>File name:</source>
+        <translation>Имя файла:</translation>
+    </message>
+    <message>
+        <source>Insert picture</source>
+        <translation>Вставка картинки</translation>
+    </message>
+    <message>
+        <source>Select file</source>
+        <translation>Из файла</translation>
+    </message>
+    <message>
+        <source>From collection</source>
+        <translation>Из книги</translation>
+    </message>
+    <message>
+        <source>Cannot read the picture %1: %2</source>
+        <translation>Не удалось прочитать картинку %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot insert the picture %1: the document keeps no pictures</source>
+        <translation>Не удалось вставить картинку %1: документ не хранит картинок</translation>
+    </message>
+    <message>
+        <source>Common Graphics (*.png *.jpg *.jpeg *.gif)</source>
+        <translation>Распространённые форматы картинок (*.png *.jpg *.jpeg *.gif)</translation>
+    </message>
+    <message>
+        <source>Portable Network Graphics (PNG) (*.png)</source>
+        <translation>Картинки PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>JPEG (*.jpg *.jpeg)</source>
+        <translation>Картинки JPEG (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Graphics Interchange Format (*.gif)</source>
+        <translation>Картинки GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Insert image...</source>
+        <translation>Вставить картинку...</translation>
     </message>
 </context>
 <context>
@@ -211,6 +349,13 @@
     <message>
         <source>Type</source>
         <translation>Тип</translation>
+    </message>
+</context>
+<context>
+    <name>FbMainDock</name>
+    <message>
+        <source>The document could not be converted to XML.</source>
+        <translation>Не удалось преобразовать документ в XML.</translation>
     </message>
 </context>
 <context>
@@ -536,6 +681,103 @@
         <source>Zoom out</source>
         <translation></translation>
     </message>
+    <message>
+        <source>Cannot read style file %1: %2.</source>
+        <translation>Не удалось прочитать файл стилей %1: %2.</translation>
+    </message>
+    <message>
+        <source>&amp;%1 %2</source>
+        <translation>&amp;%1 %2</translation>
+    </message>
+    <message>
+        <source>1&amp;0 %1</source>
+        <translation>1&amp;0 %1</translation>
+    </message>
+    <message>
+        <source>&amp;Clear list</source>
+        <translation>&amp;Очистить список</translation>
+    </message>
+    <message>
+        <source>Forget the recently opened files</source>
+        <translation>Очистить список недавно открытых файлов</translation>
+    </message>
+    <message>
+        <source>The file %1 no longer exists. It has been removed from the list of recent files.</source>
+        <translation>Файла %1 больше нет. Он удалён из списка недавних файлов.</translation>
+    </message>
+    <message>
+        <source>%1: only files on this computer can be opened.</source>
+        <translation>%1: открывать можно только файлы на этом компьютере.</translation>
+    </message>
+    <message>
+        <source>%1: not a file.</source>
+        <translation>%1: это не файл.</translation>
+    </message>
+    <message>
+        <source>%1: not a book (*.fb2, *.fb2.zip).</source>
+        <translation>%1: это не книга (*.fb2, *.fb2.zip).</translation>
+    </message>
+    <message>
+        <source>Some of the dropped items cannot be opened:</source>
+        <translation>Некоторые из перетащенных объектов открыть нельзя:</translation>
+    </message>
+    <message>
+        <source>FB2 books (*.fb2 *.fb2.zip *.zip)</source>
+        <translation>Книги FB2 (*.fb2 *.fb2.zip *.zip)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>the document could not be written</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Quillfold&lt;/b&gt; is an application for creating and editing FB2-files.</source>
+        <translation>&lt;b&gt;Quillfold&lt;/b&gt; — программа для создания и редактирования файлов FB2.</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Недавние файлы</translation>
+    </message>
+    <message>
+        <source>&amp;Check...</source>
+        <translation>Пров&amp;ерить...</translation>
+    </message>
+</context>
+<context>
+    <name>FbNetworkAccessManager</name>
+    <message>
+        <source>Access to %1 is not allowed.</source>
+        <translation>Доступ к %1 запрещён.</translation>
+    </message>
+</context>
+<context>
+    <name>FbNodeDlg</name>
+    <message>
+        <source>Insert tag</source>
+        <translation>Вставка тега</translation>
+    </message>
+    <message>
+        <source>Tag name:</source>
+        <translation>Имя тега:</translation>
+    </message>
+    <message>
+        <source>"%1" is not a valid tag name.</source>
+        <translation>«%1» — недопустимое имя тега.</translation>
+    </message>
+</context>
+<context>
+    <name>FbNodeEditDlg</name>
+    <message>
+        <source>Modify tag</source>
+        <translation>Изменение тега</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Значение:</translation>
+    </message>
 </context>
 <context>
     <name>FbNoteDlg</name>
@@ -557,6 +799,25 @@
     </message>
 </context>
 <context>
+    <name>FbNotes</name>
+    <message>
+        <source>The footnote's formatting could not be read; its plain text is used.</source>
+        <translation>Не удалось прочитать оформление сноски; используется её простой текст.</translation>
+    </message>
+    <message>
+        <source>The book has no footnote "%1".</source>
+        <translation>В книге нет сноски «%1».</translation>
+    </message>
+    <message>
+        <source>Insert footnote</source>
+        <translation>Вставить сноску</translation>
+    </message>
+    <message>
+        <source>A footnote link goes into a paragraph of the text: put the caret into one.</source>
+        <translation>Ссылка на сноску вставляется в абзац текста: поставьте курсор в абзац.</translation>
+    </message>
+</context>
+<context>
     <name>FbNotesModel</name>
     <message>
         <source>Link</source>
@@ -572,10 +833,181 @@
     </message>
 </context>
 <context>
+    <name>FbReadHandler</name>
+    <message>
+        <source>The file is not an FB2 file.</source>
+        <translation>Файл не является книгой FB2.</translation>
+    </message>
+    <message>
+        <source>Reading was cancelled.</source>
+        <translation>Чтение прервано.</translation>
+    </message>
+    <message>
+        <source>The elements are nested more than %1 levels deep.</source>
+        <translation>Вложенность элементов превышает предел (уровней: %1).</translation>
+    </message>
+    <message>
+        <source>The entities of the document expand to more than %1 characters.</source>
+        <translation>Раскрытые сущности документа превышают предел (символов: %1).</translation>
+    </message>
+    <message>
+        <source>The entity "%1" is not declared or is external; it is not read.</source>
+        <translation>Сущность «%1» не объявлена или является внешней; она не читается.</translation>
+    </message>
+</context>
+<context>
+    <name>FbReadThread</name>
+    <message>
+        <source>The encoding "%1" is not known.</source>
+        <translation>Неизвестная кодировка «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>FbReplaceDlg</name>
+    <message>
+        <source>The replaced text is no longer in the page.</source>
+        <translation>Заменяемого текста на странице уже нет.</translation>
+    </message>
+    <message>
+        <source>The page did not take the new text.</source>
+        <translation>Страница не приняла новый текст.</translation>
+    </message>
+    <message>
+        <source>The page cannot search its text.</source>
+        <translation>Поиск по тексту страницы невозможен.</translation>
+    </message>
+    <message>
+        <source>Find and Replace</source>
+        <translation>Поиск и замена</translation>
+    </message>
+    <message>
+        <source>&amp;Find what:</source>
+        <translation>&amp;Найти:</translation>
+    </message>
+    <message>
+        <source>Replace &amp;with:</source>
+        <translation>За&amp;менить на:</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>&amp;Match case</source>
+        <translation>&amp;Учитывать регистр</translation>
+    </message>
+    <message>
+        <source>Whole w&amp;ords</source>
+        <translation>&amp;Слово целиком</translation>
+    </message>
+    <message>
+        <source>Regular e&amp;xpression</source>
+        <translation>&amp;Регулярное выражение</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Вв&amp;ерх</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Вн&amp;из</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>Найти &amp;далее</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Заменить</translation>
+    </message>
+    <message>
+        <source>Replace &amp;all</source>
+        <translation>Заменить &amp;все</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Invalid regular expression: %1 (at character %2)</source>
+        <translation>Неверное регулярное выражение: %1 (символ %2)</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Не найдено</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Replaced; no further match</source>
+        <translation>Заменено; больше совпадений нет</translation>
+    </message>
+    <message>
+        <source>Replace all</source>
+        <translation>Заменить все</translation>
+    </message>
+    <message>
+        <source>The text could not be changed.</source>
+        <translation>Не удалось изменить текст.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n replacement(s)</source>
+        <translation>
+            <numerusform>%n замена</numerusform>
+            <numerusform>%n замены</numerusform>
+            <numerusform>%n замен</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FbSaveDialog</name>
+    <message>
+        <source>Zipped fiction book files (*.fb2.zip)</source>
+        <translation>Сжатые книги FictionBook (*.fb2.zip)</translation>
+    </message>
+    <message>
+        <source>Fiction book files (*.fb2)</source>
+        <translation>Книги FictionBook (*.fb2)</translation>
+    </message>
+    <message>
+        <source>Any files (*.*)</source>
+        <translation>Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding</source>
+        <translation>&amp;Кодировка</translation>
+    </message>
+</context>
+<context>
+    <name>FbSaveHandler</name>
+    <message>
+        <source>The tag &lt;html&gt; was not found.</source>
+        <translation>Тег &lt;html&gt; не найден.</translation>
+    </message>
+</context>
+<context>
     <name>FbSetup</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Default font:</source>
+        <translation>Шрифт по умолчанию:</translation>
+    </message>
+    <message>
+        <source>Style file name:</source>
+        <translation>Файл стилей:</translation>
     </message>
 </context>
 <context>
@@ -596,12 +1028,91 @@
         <source>Pictures</source>
         <translation>Картинки</translation>
     </message>
+    <message>
+        <source>Web inspector</source>
+        <translation>Веб-инспектор</translation>
+    </message>
+    <message>
+        <source>Insert hyperlink</source>
+        <translation>Вставка гиперссылки</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>Адрес:</translation>
+    </message>
 </context>
 <context>
     <name>FbTextPage</name>
     <message>
         <source>Remove section</source>
         <translation>Удалить раздел</translation>
+    </message>
+    <message>
+        <source>Append section</source>
+        <translation>Добавить раздел</translation>
+    </message>
+    <message>
+        <source>Insert title</source>
+        <translation>Вставить заголовок</translation>
+    </message>
+    <message>
+        <source>Append body</source>
+        <translation>Добавить тело книги</translation>
+    </message>
+    <message>
+        <source>Insert subtitle</source>
+        <translation>Вставить подзаголовок</translation>
+    </message>
+    <message>
+        <source>Insert poem</source>
+        <translation>Вставить стихотворение</translation>
+    </message>
+    <message>
+        <source>Append stanza</source>
+        <translation>Добавить строфу</translation>
+    </message>
+    <message>
+        <source>Insert epigraph</source>
+        <translation>Вставить эпиграф</translation>
+    </message>
+    <message>
+        <source>Insert annotation</source>
+        <translation>Вставить аннотацию</translation>
+    </message>
+    <message>
+        <source>Insert author</source>
+        <translation>Вставить автора</translation>
+    </message>
+    <message>
+        <source>Insert date</source>
+        <translation>Вставить дату</translation>
+    </message>
+    <message>
+        <source>Insert text</source>
+        <translation>Вставить текст</translation>
+    </message>
+    <message>
+        <source>Insert cite</source>
+        <translation>Вставить цитату</translation>
+    </message>
+    <message>
+        <source>Mark as code</source>
+        <translation>Пометить как код</translation>
+    </message>
+    <message>
+        <source>Remove code</source>
+        <translation>Снять пометку кода</translation>
+    </message>
+    <message>
+        <source>Create &lt;%1&gt;</source>
+        <translation>Создать &lt;%1&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>FbTreeModel</name>
+    <message>
+        <source>Move section</source>
+        <translation>Переместить раздел</translation>
     </message>
 </context>
 <context>
@@ -670,6 +1181,101 @@
         <source>Cu&amp;t</source>
         <translation>Вы&amp;резать</translation>
     </message>
+    <message>
+        <source>+ Simple text</source>
+        <translation>+ Простой текст</translation>
+    </message>
+    <message>
+        <source>Insert author</source>
+        <translation>Вставить автора</translation>
+    </message>
+    <message>
+        <source>Insert epigraph</source>
+        <translation>Вставить эпиграф</translation>
+    </message>
+    <message>
+        <source>Insert image</source>
+        <translation>Вставить картинку</translation>
+    </message>
+    <message>
+        <source>Insert annotation</source>
+        <translation>Вставить аннотацию</translation>
+    </message>
+    <message>
+        <source>Insert stanza</source>
+        <translation>Вставить строфу</translation>
+    </message>
+    <message>
+        <source>Insert date</source>
+        <translation>Вставить дату</translation>
+    </message>
+    <message>
+        <source>The copied element cannot stand here.</source>
+        <translation>Скопированный элемент нельзя вставить в это место.</translation>
+    </message>
+    <message>
+        <source>Paste element</source>
+        <translation>Вставить элемент</translation>
+    </message>
+</context>
+<context>
+    <name>FbZip</name>
+    <message>
+        <source>input or output error</source>
+        <translation>ошибка ввода-вывода</translation>
+    </message>
+    <message>
+        <source>it is not a zip archive, or a damaged one</source>
+        <translation>это не zip-архив или архив повреждён</translation>
+    </message>
+    <message>
+        <source>the checksum of the unpacked data is wrong, the archive is damaged</source>
+        <translation>неверная контрольная сумма распакованных данных, архив повреждён</translation>
+    </message>
+    <message>
+        <source>the packed data is damaged</source>
+        <translation>сжатые данные повреждены</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>the zip library failed</source>
+        <translation>сбой библиотеки zip</translation>
+    </message>
+    <message>
+        <source>%1 (QuaZip error %2)</source>
+        <translation>%1 (ошибка QuaZip %2)</translation>
+    </message>
+    <message>
+        <source>The archive %1 holds no FB2 book.</source>
+        <translation>В архиве %1 нет книги FB2.</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be read: %2.</source>
+        <translation>Не удалось прочитать архив %1: %2.</translation>
+    </message>
+    <message>
+        <source>The archive %1 holds several FB2 books (%2); it can be opened only when it holds one.</source>
+        <translation>В архиве %1 несколько книг FB2 (%2); открыть можно только архив с одной книгой.</translation>
+    </message>
+    <message>
+        <source>The book %1 in the archive %2 is protected by a password.</source>
+        <translation>Книга %1 в архиве %2 защищена паролем.</translation>
+    </message>
+    <message>
+        <source>The book %1 in the archive %2 is larger than %3 MB unpacked; it is not opened.</source>
+        <translation>Книга %1 в архиве %2 в распакованном виде больше %3 МБ; она не открывается.</translation>
+    </message>
+    <message>
+        <source>The book %1 in the archive %2 cannot be unpacked: %3.</source>
+        <translation>Не удалось распаковать книгу %1 из архива %2: %3.</translation>
+    </message>
+    <message>
+        <source>The archive for %1 cannot be made: %2.</source>
+        <translation>Не удалось создать архив для %1: %2.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -706,10 +1312,6 @@
         <translation></translation>
     </message>
     <message>
-        <source>Clear format</source>
-        <translation>Очистить формат</translation>
-    </message>
-    <message>
         <source>Cu&amp;t</source>
         <translation>Вы&amp;резать</translation>
     </message>
@@ -726,7 +1328,23 @@
         <translation>&amp;Верхний индекс</translation>
     </message>
     <message>
-        <source>The file is not an FB2 file.</source>
+        <source>Cannot write file %1: %2.</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Unknown image format: %1</source>
+        <translation>Неизвестный формат картинки: %1</translation>
+    </message>
+    <message>
+        <source>Cut the current selection's contents to the clipboard</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Copy the current selection's contents to the clipboard</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Paste the clipboard's contents into the current selection</source>
         <translation></translation>
     </message>
 </context>
