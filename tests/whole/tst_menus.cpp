@@ -1,5 +1,6 @@
 #include "fbapplication.h"
 #include "fbcodeedit.h"
+#include "fbheadedit.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
 #include "fbtestsupport.h"
@@ -83,7 +84,9 @@ enum Prep {
     TreeNested, // the contents panel's current item is a nested section
     TreeUntitled, // ... a section without a title
     TreePoem, // ... a poem without a date
-    TreeCite // ... a citation
+    TreeCite, // ... a citation
+    HeadAuthor, // the description view's current item is an author
+    HeadEmail // ... an author's e-mail address
 };
 
 struct Expect
@@ -223,6 +226,19 @@ const QHash<QString, Expect> &panelTable()
     return table;
 }
 
+// The description view's own commands (its context menu and toolbar), by the first word
+// of their text: Undo and Redo carry the name of the step.
+const QHash<QString, Expect> &headTable()
+{
+    static const QHash<QString, Expect> table = {
+            {"Append", {Dialog | Markup, InHead, HeadAuthor}},
+            {"Delete", {Markup, InHead, HeadEmail}},
+            {"Undo", {Undo | Markup, InHead, NoPrep}},
+            {"Redo", {Undo | Markup, InHead, NoPrep}},
+    };
+    return table;
+}
+
 struct Snapshot
 {
     QString html;
@@ -296,6 +312,7 @@ private:
     void trigger(const QString &name, QAction *action, const Expect &expect);
     void walkContextMenu();
     void walkPanel();
+    void walkHead();
     void restoreMode();
     void closeOthers();
     void answerModals();
@@ -564,6 +581,31 @@ bool TestMenus::prepare(Prep prep)
     case FileOverwritten: {
         QFile file(m_book);
         return file.open(QIODevice::WriteOnly) && file.write("overwritten") > 0;
+    }
+    case HeadAuthor:
+    case HeadEmail: {
+        QTreeView *head = static_cast<QTreeView *>(dock()->headEdit());
+        QAbstractItemModel *model = head->model();
+        if (!model)
+            return false;
+        const QString wanted
+                = prep == HeadAuthor ? QStringLiteral("author") : QStringLiteral("mail");
+        QModelIndex target;
+        std::function<void(const QModelIndex &)> search = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent) && !target.isValid(); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data().toString().contains(wanted, Qt::CaseInsensitive))
+                    target = index;
+                else
+                    search(index);
+            }
+        };
+        search(QModelIndex());
+        if (!target.isValid())
+            return false;
+        head->setCurrentIndex(target);
+        head->setFocus();
+        return true;
     }
     case TreeMiddle:
     case TreeNested:
@@ -869,6 +911,35 @@ void TestMenus::walkPanel()
     }
 }
 
+void TestMenus::walkHead()
+{
+    QWidget *head = static_cast<QWidget *>(dock()->headEdit());
+    const QList<QAction *> actions = head->actions();
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        const QString text = stripped(action->text());
+        const QString name = QStringLiteral("description view/") + text;
+        const QString word = text.section(QLatin1Char(' '), 0, 0);
+        if (!headTable().contains(word)) {
+            m_problems << name + QStringLiteral(": not in the table of the walk");
+            continue;
+        }
+        const Expect expect = headTable().value(word);
+        if (!prepare(expect.prep)) {
+            m_problems << name + QStringLiteral(": no item to try it on");
+            continue;
+        }
+        if (!action->isEnabled()) {
+            m_problems << name + QStringLiteral(": disabled");
+            continue;
+        }
+        trigger(name, action, expect);
+        if (!m_window)
+            return;
+    }
+}
+
 void TestMenus::walk_data()
 {
     QTest::addColumn<int>("mode");
@@ -970,6 +1041,8 @@ void TestMenus::walk()
         }
         if (mode == FbMainDock::ModeText && path == QLatin1String("Edit/Settings") && m_window)
             walkContextMenu();
+        if (mode == FbMainDock::ModeHead && path == QLatin1String("Edit/Settings") && m_window)
+            walkHead();
     }
     QVERIFY2(QApplication::topLevelWidgets().size() > 0, "the program has no window left");
     QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(QLatin1String("\n    "))));
