@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +23,10 @@ private slots:
     void catalogueTexts_data();
     void catalogueTexts();
     void catalogueCounts();
+    void catalogueForms_data();
+    void catalogueForms();
+    void pluralForms_data();
+    void pluralForms();
     void routing_data();
     void routing();
     void routingFromAnotherThread();
@@ -31,8 +36,71 @@ private slots:
     void startupMessagesReachTheLog();
 
 private:
+    struct Entry
+    {
+        QString context;
+        QString source;
+        QStringList translations; // one per plural form, or the one translation
+    };
+
     static FbApplication *app() { return qobject_cast<FbApplication *>(qApp); }
+    static QString readCatalogue(QList<Entry> *entries);
 };
+
+// The compiled catalogue, read back with Qt's own converter. Gives the reason when it
+// cannot be read; an empty string otherwise.
+QString TestFbApplication::readCatalogue(QList<Entry> *entries)
+{
+    QString lconvert = QStandardPaths::findExecutable(QStringLiteral("lconvert"));
+    if (lconvert.isEmpty())
+        lconvert = QStandardPaths::findExecutable(QStringLiteral("lconvert"),
+                                                  {QStringLiteral("/usr/lib/qt5/bin")});
+    if (lconvert.isEmpty())
+        return QStringLiteral("lconvert is not installed; the catalogue cannot be read back.");
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QStringLiteral("no temporary folder");
+    const QString qm = dir.filePath(QStringLiteral("ru.qm"));
+    const QString ts = dir.filePath(QStringLiteral("ru.ts"));
+    if (!QFile::copy(QStringLiteral(":ts/ru.qm"), qm))
+        return QStringLiteral("the compiled catalogue is not in the resources");
+    if (QProcess::execute(lconvert,
+                          {QStringLiteral("-i"), qm, QStringLiteral("-of"), QStringLiteral("ts"),
+                           QStringLiteral("-o"), ts})
+        != 0)
+        return QStringLiteral("lconvert failed");
+    QFile file(ts);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            entries->append({context, QString(), QStringList()});
+        } else if (xml.name() == QLatin1String("source") && !entries->isEmpty()) {
+            entries->last().source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation") && !entries->isEmpty()) {
+            // A plural text holds its forms as children; a plain one only text.
+            QStringList forms;
+            QString text;
+            while (!xml.atEnd()) {
+                const QXmlStreamReader::TokenType token = xml.readNext();
+                if (token == QXmlStreamReader::Characters)
+                    text += xml.text();
+                else if (token == QXmlStreamReader::StartElement)
+                    forms.append(xml.readElementText());
+                else if (token == QXmlStreamReader::EndElement)
+                    break;
+            }
+            entries->last().translations = forms.isEmpty() ? QStringList(text) : forms;
+        }
+    }
+    return xml.hasError() ? xml.errorString() : QString();
+}
 
 void TestFbApplication::identity()
 {
@@ -106,6 +174,23 @@ void TestFbApplication::catalogueTexts_data()
     QTest::newRow("trailing space kept") << "FbFind"
                                          << "&Case sensitive "
                                          << "" << QStringLiteral("&Учитывать регистр ");
+    QTest::newRow("same text, other use: the undo step of a footnote")
+            << "FbNotes"
+            << "Insert footnote"
+            << "" << QStringLiteral("Вставить сноску");
+    QTest::newRow("same text, other use: the footnote dialog's title")
+            << "FbNoteDlg"
+            << "Insert footnote"
+            << "" << QStringLiteral("Вставка сноски");
+    QTest::newRow("note dialog's status tip stays English like the main window's")
+            << "QObject"
+            << "Cut the current selection's contents to the clipboard"
+            << ""
+            << "Cut the current selection's contents to the clipboard";
+    QTest::newRow("reader message in the reader's context")
+            << "FbReadHandler"
+            << "The file is not an FB2 file."
+            << "" << QStringLiteral("Файл не является книгой FB2.");
     QTest::newRow("unknown context") << "FbNoSuchClass"
                                      << "&File"
                                      << ""
@@ -127,53 +212,163 @@ void TestFbApplication::catalogueTexts()
     QCOMPARE(text, expected);
 }
 
-// The compiled catalogue, read back with Qt's own converter: every context with its number
-// of entries, and how many of them are deliberately left empty.
+// Every context with its number of entries, and how many of them are deliberately left
+// empty (the texts the program keeps in English).
 void TestFbApplication::catalogueCounts()
 {
-    QString lconvert = QStandardPaths::findExecutable(QStringLiteral("lconvert"));
-    if (lconvert.isEmpty())
-        lconvert = QStandardPaths::findExecutable(QStringLiteral("lconvert"),
-                                                  {QStringLiteral("/usr/lib/qt5/bin")});
-    if (lconvert.isEmpty())
-        QSKIP("lconvert is not installed; the catalogue cannot be read back.");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString qm = dir.filePath(QStringLiteral("ru.qm"));
-    const QString ts = dir.filePath(QStringLiteral("ru.ts"));
-    QVERIFY(QFile::copy(QStringLiteral(":ts/ru.qm"), qm));
-    QCOMPARE(QProcess::execute(lconvert,
-                               {QStringLiteral("-i"), qm, QStringLiteral("-of"),
-                                QStringLiteral("ts"), QStringLiteral("-o"), ts}),
-             0);
-    QFile file(ts);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&file);
+    QList<Entry> entries;
+    const QString problem = readCatalogue(&entries);
+    if (problem.startsWith(QLatin1String("lconvert is not installed")))
+        QSKIP(qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QMap<QString, int> perContext;
-    QString context;
-    int total = 0, empty = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("name")) {
-            context = xml.readElementText();
-        } else if (xml.name() == QLatin1String("message")) {
-            ++perContext[context];
-            ++total;
-        } else if (xml.name() == QLatin1String("translation")) {
-            if (xml.readElementText().isEmpty())
-                ++empty;
+    int empty = 0;
+    for (const Entry &entry : qAsConst(entries)) {
+        ++perContext[entry.context];
+        if (entry.translations.join(QString()).isEmpty())
+            ++empty;
+    }
+    const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+                                      {"FbCodeEdit", 2},
+                                      {"FbCodeFindDlg", 1},
+                                      {"FbCommandLine", 15},
+                                      {"FbFind", 9},
+                                      {"FbHeadEdit", 5},
+                                      {"FbHeadItem", 18},
+                                      {"FbHeadModel", 8},
+                                      {"FbImageDlg", 12},
+                                      {"FbImgsModel", 3},
+                                      {"FbMainDock", 1},
+                                      {"FbMainWindow", 96},
+                                      {"FbNetworkAccessManager", 1},
+                                      {"FbNodeDlg", 3},
+                                      {"FbNodeEditDlg", 2},
+                                      {"FbNoteDlg", 4},
+                                      {"FbNotes", 4},
+                                      {"FbNotesModel", 3},
+                                      {"FbReadHandler", 5},
+                                      {"FbReadThread", 1},
+                                      {"FbReplaceDlg", 24},
+                                      {"FbSaveDialog", 4},
+                                      {"FbSaveHandler", 1},
+                                      {"FbSetup", 4},
+                                      {"FbTextEdit", 7},
+                                      {"FbTextPage", 16},
+                                      {"FbTreeModel", 1},
+                                      {"FbTreeView", 25},
+                                      {"FbZip", 14},
+                                      {"QObject", 17}};
+    QCOMPARE(perContext, expected);
+    QCOMPARE(entries.size(), 313);
+    QCOMPARE(empty, 26);
+}
+
+// Each translated entry of the compiled catalogue, checked against its source text.
+void TestFbApplication::catalogueForms_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation");
+    QList<Entry> entries;
+    const QString problem = readCatalogue(&entries);
+    if (problem.startsWith(QLatin1String("lconvert is not installed")))
+        QSKIP(qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(!entries.isEmpty());
+    for (const Entry &entry : qAsConst(entries)) {
+        for (int i = 0; i < entry.translations.size(); ++i) {
+            if (entry.translations.at(i).isEmpty())
+                continue;
+            const QString row = entry.translations.size() > 1
+                    ? QStringLiteral("%1: %2 [form %3]").arg(entry.context, entry.source).arg(i)
+                    : QStringLiteral("%1: %2").arg(entry.context, entry.source);
+            QTest::newRow(qPrintable(row)) << entry.source << entry.translations.at(i);
         }
     }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    const QMap<QString, int> expected{
-            {"FbAuthorDlg", 7},   {"FbCodeEdit", 1},  {"FbCodeFindDlg", 1}, {"FbFind", 9},
-            {"FbHeadEdit", 3},    {"FbHeadItem", 18}, {"FbHeadModel", 5},   {"FbImgsModel", 3},
-            {"FbMainWindow", 80}, {"FbNoteDlg", 4},   {"FbNotesModel", 3},  {"FbSetup", 1},
-            {"FbTextEdit", 4},    {"FbTextPage", 1},  {"FbTreeView", 16},   {"QObject", 14}};
-    QCOMPARE(perContext, expected);
-    QCOMPARE(total, 170);
-    QCOMPARE(empty, 22);
+}
+
+namespace {
+
+// The mnemonic markers of a menu or button text; "&&" is a literal ampersand.
+int mnemonics(QString text)
+{
+    text.remove(QStringLiteral("&&"));
+    return text.count(QLatin1Char('&'));
+}
+
+// The argument markers %1..%99 and %n, each once.
+QStringList placeholders(const QString &text)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it
+            = QRegularExpression(QStringLiteral("%(?:n|\\d{1,2})")).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured());
+    found.removeDuplicates();
+    found.sort();
+    return found;
+}
+
+// The file name patterns of a file dialog filter, "*.fb2" or "*".
+QStringList patterns(const QString &text)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it
+            = QRegularExpression(QStringLiteral("\\*(?:\\.[\\w.]+)?")).globalMatch(text);
+    while (it.hasNext())
+        found.append(it.next().captured());
+    return found;
+}
+
+QString edges(const QString &text)
+{
+    const QRegularExpressionMatch lead = QRegularExpression(QStringLiteral("^\\s*")).match(text);
+    const QRegularExpressionMatch tail = QRegularExpression(QStringLiteral("\\s*$")).match(text);
+    return lead.captured() + QLatin1Char('|') + tail.captured();
+}
+
+} // namespace
+
+// A translation that loses an argument shows a raw "%2" or drops a file name; one
+// without the mnemonic loses the keyboard access of its menu entry; the white space at
+// the ends is where texts are joined to others; a file dialog filter matches the files
+// by the patterns in its text.
+void TestFbApplication::catalogueForms()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QCOMPARE(placeholders(translation), placeholders(source));
+    QCOMPARE(mnemonics(translation), mnemonics(source));
+    QCOMPARE(edges(translation), edges(source));
+    QCOMPARE(patterns(translation), patterns(source));
+}
+
+void TestFbApplication::pluralForms_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one") << 1 << QStringLiteral("1 замена");
+    QTest::newRow("two to four") << 3 << QStringLiteral("3 замены");
+    QTest::newRow("five and more") << 5 << QStringLiteral("5 замен");
+    QTest::newRow("none") << 0 << QStringLiteral("0 замен");
+    QTest::newRow("eleven is not one") << 11 << QStringLiteral("11 замен");
+    QTest::newRow("twelve is not two") << 12 << QStringLiteral("12 замен");
+    QTest::newRow("twenty-one ends in one") << 21 << QStringLiteral("21 замена");
+    QTest::newRow("twenty-two ends in two") << 22 << QStringLiteral("22 замены");
+    QTest::newRow("one hundred and twelve") << 112 << QStringLiteral("112 замен");
+}
+
+// Russian has three plural forms, chosen by the last digits of the number.
+void TestFbApplication::pluralForms()
+{
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QTranslator translator;
+    QVERIFY(FbApplication::loadTranslation(&translator, QStringLiteral("ru_RU")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QString text
+            = QCoreApplication::translate("FbReplaceDlg", "%n replacement(s)", nullptr, count);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(text, expected);
 }
 
 void TestFbApplication::routing_data()
