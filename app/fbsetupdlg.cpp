@@ -17,8 +17,7 @@ FbSetupDlg::FbSetupDlg(QWidget *parent)
     const QVariant font = settings.value(QLatin1String(fontKey));
     if (font.isValid())
         m_ui->fontComboBox->setCurrentFont(font.value<QFont>());
-    else
-        m_shownFamily = m_ui->fontComboBox->currentFont().family();
+    m_shownFamily = m_ui->fontComboBox->currentFont().family();
     m_ui->comboBox->setEditText(settings.value(QLatin1String(styleKey)).toString());
 }
 
@@ -31,7 +30,7 @@ void FbSetupDlg::accept()
 {
     QSettings settings;
     const QFont font = m_ui->fontComboBox->currentFont();
-    if (settings.contains(QLatin1String(fontKey)) || font.family() != m_shownFamily)
+    if (font.family() != m_shownFamily)
         settings.setValue(QLatin1String(fontKey), font);
     settings.setValue(QLatin1String(styleKey), m_ui->comboBox->currentText().trimmed());
     QDialog::accept();

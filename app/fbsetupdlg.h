@@ -28,8 +28,9 @@ public slots:
 
 private:
     Ui::FbSetup *m_ui;
-    // The family shown when the dialog opened without a stored font: accepting it
-    // unchanged stores nothing, so the XML view keeps its fixed-pitch font.
+    // The family the font list showed when the dialog opened. Accepting it unchanged
+    // stores nothing: without a stored font the XML view keeps its fixed-pitch one, and a
+    // stored family that is not installed (the list shows another) is kept.
     QString m_shownFamily;
 };
 

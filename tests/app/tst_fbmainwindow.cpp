@@ -237,6 +237,7 @@ private slots:
     void settingsApplied_data();
     void settingsApplied();
     void settingsReachEveryWindow();
+    void styleFileCleared();
     void bookStyleWins_data();
     void bookStyleWins();
     void unreadableStyleFile_data();
@@ -969,6 +970,33 @@ void TestFbMainWindow::settingsApplied()
              QStringLiteral("rgb(0, 128, 0)"));
     QCOMPARE(computed(window, QStringLiteral("fb\\:description"), QStringLiteral("display")),
              QStringLiteral("none"));
+}
+
+// Emptying the style file name in the dialog takes the user's sheet away at once; the
+// program's own style and the chosen font stay.
+void TestFbMainWindow::styleFileCleared()
+{
+    QSettings().setValue(QStringLiteral("font"), QFont(QStringLiteral("Quillfold Test Serif")));
+    QSettings().setValue(QStringLiteral("style"),
+                         writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
+             QStringLiteral("rgb(1, 2, 3)"));
+    answerNextModal([](QWidget *modal) {
+        if (auto *dialog = qobject_cast<FbSetupDlg *>(modal)) {
+            dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setEditText(QString());
+            dialog->accept();
+        } else {
+            modal->close();
+        }
+    });
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Settings"))->trigger();
+    QCOMPARE(QSettings().value(QStringLiteral("style")).toString(), QString());
+    QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
+             QStringLiteral("rgb(0, 0, 0)"));
+    QCOMPARE(computed(window, QStringLiteral("fb\\:section"), QStringLiteral("border-left-color")),
+             QStringLiteral("rgb(0, 128, 0)"));
+    QCOMPARE(dockOf(window)->codeEdit()->font().family(), QStringLiteral("Quillfold Test Serif"));
 }
 
 void TestFbMainWindow::bookStyleWins_data()

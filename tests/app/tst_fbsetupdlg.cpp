@@ -51,6 +51,7 @@ private slots:
     void storedValuesShown();
     void closing_data();
     void closing();
+    void untouchedFontIsNotStored_data();
     void untouchedFontIsNotStored();
     void titleIsTranslated();
 };
@@ -219,15 +220,28 @@ void TestFbSetupDlg::closing()
     QCOMPARE(fontBox(again)->currentFont().family() == family, stored);
 }
 
-// Accepting the dialog without choosing a font keeps the views' own fonts (the XML view
-// its fixed-pitch one) instead of storing whatever the font list showed first.
+// Accepting the dialog without choosing a font keeps what was there: the views' own fonts
+// (the XML view its fixed-pitch one), or a stored family the font list cannot show,
+// instead of whatever the list showed.
+void TestFbSetupDlg::untouchedFontIsNotStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no font stored") << QString();
+    QTest::newRow("a stored family that is not installed") << "Quillfold Missing Family";
+}
+
 void TestFbSetupDlg::untouchedFontIsNotStored()
 {
+    QFETCH(QString, stored);
+    if (!stored.isEmpty())
+        QSettings().setValue(QStringLiteral("font"), QFont(stored));
     FbSetupDlg dlg;
     styleBox(dlg)->setEditText(QStringLiteral("a.css"));
     dlg.accept();
     QSettings settings;
-    QVERIFY(!settings.contains(QStringLiteral("font")));
+    QCOMPARE(settings.contains(QStringLiteral("font")), !stored.isEmpty());
+    if (!stored.isEmpty())
+        QCOMPARE(settings.value(QStringLiteral("font")).value<QFont>().family(), stored);
     QCOMPARE(settings.value(QStringLiteral("style")).toString(), QStringLiteral("a.css"));
 }
 
