@@ -198,8 +198,9 @@ void TestQuillfold::twoBooksSaveOne()
              "no window for the first book");
     QVERIFY2(waitForWindow(QStringLiteral("^structured\\.fb2 - Quillfold 0\\.0\\.8$")),
              "no window for the second book");
-    // Searching while the toolkit maps its helper windows may miss one; ask again.
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral(" - Quillfold ")).size(), 2, 10000);
+    // Searching while the toolkit maps its helper windows may miss one; ask again, for
+    // as long as a start beside other test programs may take.
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral(" - Quillfold ")).size(), 2, 30000);
 
     const QString id = windows(QStringLiteral("^spears\\.fb2 - ")).value(0);
     // Type into the text and take the character back: the document is changed, its
