@@ -77,5 +77,8 @@
         clean(observer.takeRecords());
         return true;
     };
+    // Cleans a subtree that is not in the page yet. Some content acts the moment it is
+    // inserted (a frame loads a script address at once), before the observer sees it.
+    window.fbCleanTree = cleanTree;
     return true;
 })();

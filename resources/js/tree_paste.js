@@ -2,7 +2,7 @@
 // of its own, which has no window: nothing in it runs or loads there. It must be the
 // markup of exactly one element with nothing else beside it. Without `insert` the
 // element's tag name is returned; with it, a copy goes into the page right after
-// `anchor` and the page's cleaner runs at once, before anything in the copy could act.
+// `anchor`, cleaned by the page's cleaner before it goes in.
 // Returns the tag name, or an empty string when the markup is not one element.
 function fbPasteElement(anchor, markup, insert) {
     var inert = document.implementation.createHTMLDocument("");
@@ -17,9 +17,16 @@ function fbPasteElement(anchor, markup, insert) {
     }
     if (!insert)
         return element.tagName;
-    if (!anchor.parentNode)
+    if (!anchor.parentNode || typeof window.fbCleanTree !== "function")
         return "";
-    var copy = document.importNode(element, true);
+    // Cleaned while it is out of the page: a frame with a script address would run it
+    // on insertion, before the page's cleaner could take it out.
+    var holder = document.createElement("div");
+    holder.appendChild(document.importNode(element, true));
+    window.fbCleanTree(holder);
+    var copy = holder.firstElementChild;
+    if (!copy)
+        return "";
     // A copy of an element that is still in the book must not take its ids (and so
     // the targets of its links); a cut element pasted back keeps them.
     var named = [copy].concat([].slice.call(copy.querySelectorAll("[id]")));

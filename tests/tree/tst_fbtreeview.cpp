@@ -827,6 +827,22 @@ void TestFbTreeView::paste_data()
                "<p><img src=\"#missing\" onerror=\"window.pasted = 3\"/></p></fb:section>"
             << "0/3"
             << "body(title(p),section#a(p),section#b(p),section#c(p),section#n(p,p(img)))";
+    QTest::newRow("script address of a frame never runs")
+            << "<fb:section id=\"n\"><p>n</p>"
+               "<iframe src=\"javascript:parent.pasted = 4\"></iframe></fb:section>"
+            << "0/3"
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section#n(p))";
+    QTest::newRow("load handler of a drawing never runs")
+            << "<fb:section id=\"n\"><p>n<svg onload=\"window.pasted = 5\"></svg></p>"
+               "</fb:section>"
+            << "0/3"
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section#n(p(svg)))";
+    QTest::newRow("plug-in with a script address never runs")
+            << "<fb:section id=\"n\"><p>n</p>"
+               "<object data=\"javascript:window.pasted = 6\"></object>"
+               "<embed src=\"javascript:window.pasted = 7\"/></fb:section>"
+            << "0/3"
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section#n(p))";
 }
 
 void TestFbTreeView::paste()
