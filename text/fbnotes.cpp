@@ -96,6 +96,9 @@ QString FbNotes::freeId(FbTextPage *page)
     if (page) {
         for (const QWebElement &e : page->doc().findAll(QStringLiteral("[id]")))
             taken.insert(e.attribute(QStringLiteral("id")));
+        // A link left behind by a deleted note would lead to the new one.
+        for (const QWebElement &e : page->doc().findAll(QStringLiteral("a[href^=\"#\"]")))
+            taken.insert(e.attribute(QStringLiteral("href")).mid(1));
         if (FbNetworkAccessManager *manager = page->manager()) {
             if (FbStore *store = manager->store()) {
                 for (const FbBinary *binary : qAsConst(*store))

@@ -19,7 +19,8 @@ public:
     static QStringList ids(FbTextPage *page);
 
     // The first of "note1", "note2", ... that nothing in the document uses as its id
-    // (pictures included, whose names are FB2 ids too).
+    // (pictures included, whose names are FB2 ids too) and no link of the document
+    // leads to.
     static QString freeId(FbTextPage *page);
 
     // Whether the caret stands where a footnote link can go: in a paragraph of the

@@ -155,6 +155,10 @@ void TestFbNotes::freeId_data()
                                    << QString() << "note1";
     QTest::newRow("taken by a picture") << QString::fromLatin1(mainBody) << "note1"
                                         << "note2";
+    QTest::newRow("named by a link whose note was deleted")
+            << "<fb:body><fb:section><p>See <a href=\"#note1\" type=\"note\">1</a></p>"
+               "</fb:section></fb:body>"
+            << QString() << "note2";
 }
 
 void TestFbNotes::freeId()
