@@ -75,6 +75,8 @@ protected:
     QString m_tag;
     int m_level;
     bool m_hasChildren = false;
+    // Paragraph children so far.
+    int m_paragraphs = 0;
     // Table cells, and subtitles made as elements of their own, hold inline
     // content like paragraphs do.
     bool m_inline = false;
@@ -263,6 +265,12 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
     }
     switch (it->kind) {
     case Parag:
+        // The paragraphs of a subtitle or author made as an element of their own run
+        // together into its one line: a space keeps the last word of one apart from
+        // the first of the next.
+        if (m_paragraphs++ > 0
+            && (m_tag == QLatin1String("subtitle") || m_tag == QLatin1String("text-author")))
+            m_writer->writeText(QStringLiteral(" "));
         return new ParagHandler(this, name, atts, m_tag);
     case Span:
         return new SpanHandler(this, name, atts);

@@ -136,6 +136,9 @@ void tst_FbXmlWriter::layout_data()
             << page(inSection("<p>a</p><fb:subtitle><p>Sub <b>title</b></p></fb:subtitle>"))
             << sectionOutput(
                        "\n      <p>a</p>\n      <subtitle>Sub <strong>title</strong></subtitle>");
+    QTest::newRow("subtitle element made of two paragraphs keeps their words apart")
+            << page(inSection("<fb:subtitle><p>Period: .</p><p>Bang: !</p></fb:subtitle>"))
+            << sectionOutput("\n      <subtitle>Period: . Bang: !</subtitle>");
     QTest::newRow("new empty subtitle element")
             << page(inSection("<fb:subtitle><p><br></p></fb:subtitle>"))
             << sectionOutput("\n      <subtitle/>");
