@@ -177,8 +177,8 @@ private:
 // The text view: the text nodes of the book's bodies, listed by the page script. Texts
 // of one block (a paragraph with its inline formatting) follow each other directly;
 // a line break stands between blocks. A match is only replaced when it lies inside one
-// text node: a match running across formatting ("wo<b>rd</b>") is skipped, because
-// changing it would mean changing the markup.
+// text node, or in text nodes side by side: a match running across formatting
+// ("wo<b>rd</b>") is skipped, because changing it would mean changing the markup.
 class TextTarget : public FbReplaceDlg::Target
 {
 public:
@@ -191,30 +191,43 @@ public:
         m_text.clear();
         m_starts.clear();
         m_lengths.clear();
+        m_joined.clear();
         if (!install())
             return m_text;
         const QVariantList lists = evaluate(QStringLiteral("fbReplace.collect()")).toList();
-        if (lists.size() != 2)
+        if (lists.size() != 3)
             return m_text;
         const QVariantList texts = lists.at(0).toList();
         const QVariantList breaks = lists.at(1).toList();
+        const QVariantList joined = lists.at(2).toList();
         m_starts.reserve(texts.size());
         m_lengths.reserve(texts.size());
+        m_joined.reserve(texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             if (i > 0 && breaks.value(i).toInt())
                 m_text += QLatin1Char('\n');
             const QString text = texts.at(i).toString();
             m_starts.append(m_text.size());
             m_lengths.append(text.size());
+            m_joined.append(i > 0 && !breaks.value(i).toInt() && joined.value(i).toInt());
             m_text += text;
         }
         return m_text;
     }
 
+    // A stretch inside one text node, or running over text nodes that stand side by side
+    // with no element between them.
     bool editable(int start, int end) const override
     {
         const int i = node(start);
-        return i >= 0 && end <= m_starts.at(i) + m_lengths.at(i);
+        const int j = lastNode(end);
+        if (i < 0 || j < i)
+            return false;
+        for (int k = i + 1; k <= j; ++k) {
+            if (!m_joined.at(k))
+                return false;
+        }
+        return true;
     }
 
     void selection(int *start, int *end) override
@@ -229,12 +242,15 @@ public:
 
     void select(int start, int end) override
     {
-        const int i = node(start);
-        if (i < 0 || !editable(start, end))
+        if (!editable(start, end))
             return;
-        const int from = start - m_starts.at(i);
-        const int to = end - m_starts.at(i);
-        evaluate(QStringLiteral("fbReplace.select(%1, %2, %1, %3)").arg(i).arg(from).arg(to));
+        const int i = node(start);
+        const int j = lastNode(end);
+        evaluate(QStringLiteral("fbReplace.select(%1, %2, %3, %4)")
+                         .arg(i)
+                         .arg(start - m_starts.at(i))
+                         .arg(j)
+                         .arg(end - m_starts.at(j)));
     }
 
     bool edit(const QVector<Edit> &edits, const QString &name) override
@@ -252,20 +268,29 @@ public:
             text += m_text.midRef(m_starts.at(i) + done, m_lengths.at(i) - done);
             changes << i << text;
         };
+        const auto enter = [&](int n) {
+            if (n == i)
+                return;
+            finish();
+            i = n;
+            text.clear();
+            done = 0;
+        };
         for (const Edit &e : edits) {
-            const int n = node(e.start);
-            if (n < 0 || !editable(e.start, e.end))
+            if (!editable(e.start, e.end))
                 return false;
-            if (n != i) {
-                finish();
-                i = n;
-                text.clear();
-                done = 0;
-            }
-            const int from = e.start - m_starts.at(i);
-            text += m_text.midRef(m_starts.at(i) + done, from - done);
+            const int first = node(e.start);
+            const int last = lastNode(e.end);
+            // The new text goes into the first node; the matched text of the nodes after
+            // it is taken out of them.
+            enter(first);
+            text += m_text.midRef(m_starts.at(i) + done, e.start - m_starts.at(i) - done);
             text += e.text;
-            done = e.end - m_starts.at(i);
+            done = last == first ? e.end - m_starts.at(i) : m_lengths.at(i);
+            for (int n = first + 1; n <= last; ++n) {
+                enter(n);
+                done = n == last ? e.end - m_starts.at(n) : m_lengths.at(n);
+            }
         }
         finish();
 
@@ -315,6 +340,16 @@ private:
         return offset <= m_starts.at(i) + m_lengths.at(i) ? i : -1;
     }
 
+    // The node whose text holds the end of a stretch that ends at the offset, or -1.
+    int lastNode(int offset) const
+    {
+        const auto it = std::lower_bound(m_starts.cbegin(), m_starts.cend(), offset);
+        if (it == m_starts.cbegin())
+            return -1;
+        const int i = int(it - m_starts.cbegin()) - 1;
+        return offset <= m_starts.at(i) + m_lengths.at(i) ? i : -1;
+    }
+
     // The offset of k characters into node i; past the last node, the end of the text.
     int offset(int i, int k) const
     {
@@ -328,6 +363,8 @@ private:
     QString m_text;
     QVector<int> m_starts;
     QVector<int> m_lengths;
+    // Whether node i stands right after node i - 1, with no element between them.
+    QVector<bool> m_joined;
 };
 
 // The text as the matcher sees it: a lone surrogate (broken UTF-16, which a book may

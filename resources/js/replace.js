@@ -47,13 +47,17 @@
         return result;
     }
 
-    // [texts, breaks]: the texts of the text nodes in document order, and for each one
-    // 1 when it starts another block than the text before it, 0 when it goes on with it.
+    // [texts, breaks, joined]: the texts of the text nodes in document order; for each
+    // one 1 when it starts another block than the text before it, 0 when it goes on with
+    // it; and 1 when it stands right after the text before it, with no element between
+    // them (an edit that took an element out of the text leaves the text split there).
     function collect() {
         nodes = [];
         var texts = [];
         var breaks = [];
+        var joined = [];
         var last = null;
+        var previous = null;
         var bodies = roots();
         for (var i = 0; i < bodies.length; ++i) {
             var walker = document.createTreeWalker(bodies[i], NodeFilter.SHOW_TEXT, null, false);
@@ -64,10 +68,12 @@
                 nodes.push(n);
                 texts.push(n.data);
                 breaks.push(b === last ? 0 : 1);
+                joined.push(previous !== null && n.previousSibling === previous ? 1 : 0);
                 last = b;
+                previous = n;
             }
         }
-        return [texts, breaks];
+        return [texts, breaks, joined];
     }
 
     // A boundary point as [i, k]: k characters into the i-th listed text node. A point

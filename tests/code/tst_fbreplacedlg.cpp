@@ -150,6 +150,8 @@ private slots:
 
     void textReplaceAll_data();
     void textReplaceAll();
+    void textSplitNodes_data();
+    void textSplitNodes();
     void textFind_data();
     void textFind();
     void textReplace();
@@ -709,6 +711,73 @@ void TestFbReplaceDlg::textReplaceAll()
         QCOMPARE(stack->undoText(), QStringLiteral("Replace all"));
         FbTestPage::checkUndoRedo(*text.page, before);
     }
+}
+
+// Plain text of one paragraph may stand in several text nodes side by side: an edit
+// that took an element out of the text (an undone footnote link) leaves the text
+// split where the element stood. The words are whole all the same.
+void TestFbReplaceDlg::textSplitNodes_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QList<int>>("splits"); // where the first text node is split, in turn
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("count");
+
+    const QString section = QStringLiteral("<fb:body><fb:section>%1</fb:section></fb:body>");
+    QTest::newRow("word in two text nodes") << section.arg("<p>Hello world</p>") << QList<int>{8}
+                                            << "world" << 0 << section.arg("<p>Hello dog</p>") << 1;
+    QTest::newRow("word in three text nodes")
+            << section.arg("<p>Hello world</p>") << QList<int>{9, 7} << "world" << 0
+            << section.arg("<p>Hello dog</p>") << 1;
+    QTest::newRow("split next to a match, and in another")
+            << section.arg("<p>cat cat cat</p>") << QList<int>{9, 3} << "cat" << 0
+            << section.arg("<p>dog dog dog</p>") << 3;
+    QTest::newRow("whole words across the split")
+            << section.arg("<p>cats cat</p>") << QList<int>{6, 2} << "cat" << int(Words)
+            << section.arg("<p>cats dog</p>") << 1;
+    QTest::newRow("regular expression across the split")
+            << section.arg("<p>Smith, John</p>") << QList<int>{3} << "(\\w+), (\\w+)" << int(RegExp)
+            << section.arg("<p>dog</p>") << 1;
+}
+
+void TestFbReplaceDlg::textSplitNodes()
+{
+    QFETCH(QString, body);
+    QFETCH(QList<int>, splits);
+    QFETCH(QString, find);
+    QFETCH(int, options);
+    QFETCH(QString, result);
+    QFETCH(int, count);
+
+    TextView text;
+    QVERIFY(FbTestPage::load(*text.page, body));
+    TextView expected;
+    QVERIFY(FbTestPage::load(*expected.page, result));
+    for (int offset : splits)
+        text.page->mainFrame()->evaluateJavaScript(
+                QStringLiteral("document.querySelector('p').firstChild.splitText(%1)").arg(offset));
+    QCOMPARE(text.page->mainFrame()
+                     ->evaluateJavaScript(QStringLiteral("document.querySelector('p')"
+                                                         ".childNodes.length"))
+                     .toInt(),
+             splits.size() + 1);
+    const QString before = text.page->body().toOuterXml();
+
+    FbReplaceDlg dlg(&text.view);
+    Form form(&dlg);
+    form.set(find, QStringLiteral("dog"), options);
+    // Found as one match, and selected as one.
+    QVERIFY(dlg.findNext());
+    QVERIFY(!text.selected().isEmpty());
+
+    form.btnReplaceAll->click();
+    QCOMPARE(form.message->text(), replacements(count));
+    QCOMPARE(text.page->mainFrame()->toPlainText(), expected.page->mainFrame()->toPlainText());
+    // Only text nodes changed: the elements are those of the page before.
+    QCOMPARE(FbTestPage::bodyShape(*text.page), FbTestPage::bodyShape(*expected.page));
+    FbTestPage::checkUndoRedo(*text.page, before);
 }
 
 void TestFbReplaceDlg::textFind_data()
