@@ -95,7 +95,11 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
 {
     const QUrl url = request.url();
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
-        const QString name = url.fragment(QUrl::FullyDecoded);
+        // A source is "#" and the binary's name as it stands; the engine sends it with
+        // spaces and the like percent-encoded, and a name may hold "%" of its own.
+        QString name = url.fragment(QUrl::FullyDecoded);
+        if (!m_store->exists(name) && m_store->exists(url.fragment(QUrl::FullyEncoded)))
+            name = url.fragment(QUrl::FullyEncoded);
         return new FbImageReply(op, request, m_store->data(name));
     }
     if (!m_remoteAllowed && !isLocal(url))

@@ -479,9 +479,9 @@ void FbTextEdit::insertImage()
     const QString name = choosePicture();
     if (name.isEmpty())
         return;
-    QUrl url;
-    url.setFragment(name);
-    execCommand(QStringLiteral("insertImage"), url.toString());
+    // The source is "#" and the name as it stands, as the reader writes it and the
+    // writer reads it back: a name read as a URL would lose its percent signs.
+    execCommand(QStringLiteral("insertImage"), QLatin1Char('#') + name);
 }
 
 void FbTextEdit::insertNote()

@@ -35,7 +35,7 @@ void FbTreeItem::init()
     } else if (m_name == QLatin1String("img")) {
         // The picture's src is "#" and the name of the binary.
         m_name = QStringLiteral("image");
-        m_text = QUrl(m_element.attribute(QStringLiteral("src"))).fragment();
+        m_text = QUrl(m_element.attribute(QStringLiteral("src"))).fragment(QUrl::FullyDecoded);
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QToolBar>
 #include <QUndoStack>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -369,9 +368,9 @@ void FbTreeView::insertImage()
     const QString name = m_view->choosePicture();
     if (name.isEmpty())
         return;
-    QUrl url;
-    url.setFragment(name);
-    const QString html = QStringLiteral("<img src=\"%1\"/>").arg(url.toString().toHtmlEscaped());
+    // "#" and the name as it stands, as the reader writes a picture's source.
+    const QString html
+            = QStringLiteral("<img src=\"%1\"/>").arg((QLatin1Char('#') + name).toHtmlEscaped());
     insertElement(QStringLiteral("image"), tr("Insert image"), html);
 }
 

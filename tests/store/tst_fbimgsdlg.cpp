@@ -327,6 +327,10 @@ void TestFbImgsDlg::insertImageThroughTheView_data()
     QTest::newRow("accepted same-named other picture")
             << true << cover << QStringList({cover, QStringLiteral("cover(1).png")})
             << QStringLiteral("#cover(1).png");
+    QTest::newRow("accepted picture with a percent sign in its name")
+            << true << QStringLiteral("photo%201.png")
+            << QStringList({cover, QStringLiteral("photo%201.png")})
+            << QStringLiteral("#photo%201.png");
     QTest::newRow("cancelled") << false << QStringLiteral("map.png") << QStringList(cover)
                                << QString();
     QTest::newRow("accepted unreadable file")

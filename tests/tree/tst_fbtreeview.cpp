@@ -558,6 +558,9 @@ void TestFbTreeView::insertImage_data()
     QTest::newRow("name with markup characters stays a name") << "a\"b<i>c</i>.png"
                                                               << "0/0"
                                                               << "body(section#s(title(p),img,p))";
+    QTest::newRow("name with a percent sign stays a name") << "50%.png"
+                                                           << "0/0"
+                                                           << "body(section#s(title(p),img,p))";
     QTest::newRow("dialog cancelled") << ""
                                       << "0/0"
                                       << "";
@@ -587,6 +590,8 @@ void TestFbTreeView::insertImage()
     QCOMPARE(p.tree->currentIndex().data().toString(), "<image> " + picture);
     const QWebElement img = p.page().doc().findFirst(QStringLiteral("img"));
     QCOMPARE(img.attributeNames(), QStringList{"src"});
+    // The source the writer turns back into the picture's id.
+    QCOMPARE(img.attribute(QStringLiteral("src")), "#" + picture);
     FbTestPage::checkUndoRedo(p.page(), before);
 }
 
