@@ -11,10 +11,10 @@
 // Every figure is the median of ROUNDS (default 3) runs, all in this one run.
 
 #include "benchsupport.h"
+#include "benchviews.h"
 #include "fbcodeedit.h"
 #include "fbreplacedlg.h"
 #include "fbtextedit.h"
-#include "fbtextframe.h"
 #include "fbtextpage.h"
 
 #include <QApplication>
@@ -81,25 +81,17 @@ int main(int argc, char *argv[])
     if (path.isEmpty())
         return 1;
 
-    QMainWindow window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    FbTextFrame *frame = new FbTextFrame(stack);
-    FbTextEdit *edit = new FbTextEdit(frame, &window);
-    frame->layout()->addWidget(edit);
-    FbCodeEdit *code = new FbCodeEdit(stack);
-    stack->addWidget(frame);
-    stack->addWidget(code);
-    window.setCentralWidget(stack);
-    window.resize(1000, 800);
-    window.show();
-    QTest::qWait(300);
+    // The two views stacked as in a document window.
+    FbBench::Views views;
+    FbTextEdit *edit = views.edit;
+    FbCodeEdit *code = views.code;
 
     const int n = int(sizeof(cases) / sizeof(cases[0]));
     QVector<double> opens, shows;
     QVector<double> textReplace[n], textUndo[n], codeReplace[n], codeUndo[n];
     int textCount[n] = {}, codeCount[n] = {};
     for (int round = 0; round < rounds; ++round) {
-        stack->setCurrentWidget(frame);
+        views.showText();
         QFile *file = FbBench::openBook(path);
         if (!file)
             return 1;
@@ -127,7 +119,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         code->clear();
-        stack->setCurrentWidget(code);
+        views.showXml();
         shows << timed([code, &xml] { code->setPlainText(xml); });
         QTest::qWait(200);
         const QString shown = code->toPlainText();

@@ -11,8 +11,8 @@
 // against the goal of 50 ms for the refresh after a keystroke.
 
 #include "benchsupport.h"
+#include "benchviews.h"
 #include "fbtextedit.h"
-#include "fbtextframe.h"
 #include "fbtextpage.h"
 #include "fbtreemodel.h"
 
@@ -38,22 +38,11 @@ int rows(const QAbstractItemModel &model, const QModelIndex &parent = QModelInde
     return count;
 }
 
-// Puts the caret at the end of the element's text.
-void caretAtEnd(FbTextEdit *edit, QWebElement element)
-{
-    element.setAttribute(QStringLiteral("id"), QStringLiteral("bench-caret"));
-    edit->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
-            "var p = document.getElementById('bench-caret'); p.removeAttribute('id');"
-            "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
-            "var r = document.createRange(); r.selectNodeContents(p);"
-            "r.collapse(false); s.addRange(r);"));
-}
-
 // Types one character at a time into the element and times the refresh after each.
 QVector<double> typeAndRefresh(FbTextEdit *edit, FbTreeModel &model, const QWebElement &element,
                                int count, int *changedRows)
 {
-    caretAtEnd(edit, element);
+    FbBench::caretAtEnd(edit, element);
     QTest::qWait(100);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QVector<double> times;
@@ -80,14 +69,8 @@ int main(int argc, char *argv[])
     if (path.isEmpty())
         return 1;
 
-    QMainWindow window;
-    FbTextFrame *frame = new FbTextFrame(&window);
-    FbTextEdit *edit = new FbTextEdit(frame, &window);
-    frame->layout()->addWidget(edit);
-    window.setCentralWidget(frame);
-    window.resize(1000, 800);
-    window.show();
-    QTest::qWait(300);
+    FbBench::Views views;
+    FbTextEdit *edit = views.edit;
     QFile *file = FbBench::openBook(path);
     if (!file
         || FbBench::timeUntil(edit->page(), &QWebPage::loadFinished, [&] {

@@ -12,12 +12,12 @@
 // median and 95th percentile.
 
 #include "benchsupport.h"
+#include "benchviews.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
 #include "fbstore.h"
 #include "fbtextedit.h"
 #include "fbtextelement.h"
-#include "fbtextframe.h"
 #include "fbtextpage.h"
 
 #include <QApplication>
@@ -71,24 +71,6 @@ Open openBook(FbTextEdit *edit, const QString &path)
     return result;
 }
 
-// A main window with a text view in its frame, as the program shows a document.
-struct Window
-{
-    QMainWindow window;
-    FbTextEdit *edit;
-
-    Window()
-    {
-        FbTextFrame *frame = new FbTextFrame(&window);
-        edit = new FbTextEdit(frame, &window);
-        frame->layout()->addWidget(edit);
-        window.setCentralWidget(frame);
-        window.resize(1000, 800);
-        window.show();
-        QTest::qWait(300); // the initial empty document and the first layout
-    }
-};
-
 // The web engine alone loading the markup.
 double loadPlain(FbTextEdit *edit, const QString &markup)
 {
@@ -120,9 +102,9 @@ int main(int argc, char *argv[])
     QVector<double> opens;
     QVector<double> readers;
     QVector<double> floors;
-    QScopedPointer<Window> window;
+    QScopedPointer<FbBench::Views> window;
     for (int round = 0; round < rounds; ++round) {
-        window.reset(new Window);
+        window.reset(new FbBench::Views);
         const Open open = openBook(window->edit, path);
         if (open.totalMs < 0 || open.markup.isEmpty()) {
             std::fprintf(stderr, "The book did not load.\n");
@@ -146,25 +128,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     QWebElement middle = paragraphs.at(paragraphs.count() / 2);
-    middle.setAttribute(QStringLiteral("id"), QStringLiteral("bench-caret"));
     edit->setFocus();
-    edit->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
-            "var p = document.getElementById('bench-caret'); p.removeAttribute('id');"
-            "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
-            "var r = document.createRange(); r.selectNodeContents(p);"
-            "r.collapse(false); s.addRange(r);"));
+    FbBench::caretAtEnd(edit, middle);
     QTest::qWait(300);
 
     const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    QVector<double> times;
     QSignalSpy changes(edit->page(), &QWebPage::contentsChanged);
-    QElapsedTimer clock;
-    for (int i = 0; i < 300; ++i) {
-        clock.restart();
-        QTest::keyClicks(edit, text.mid(i % text.size(), 1));
-        QCoreApplication::processEvents();
-        times << FbBench::msSince(clock);
-    }
+    const QVector<double> times = FbBench::typeKeys(edit, 300);
     const bool typed = middle.toPlainText().contains(text.left(20));
 
     const double open = FbBench::median(opens);

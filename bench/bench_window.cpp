@@ -11,6 +11,7 @@
 // for its deferred refresh after the typing is measured.
 
 #include "benchsupport.h"
+#include "benchviews.h"
 #include "fbactions.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
@@ -35,26 +36,12 @@
 namespace {
 
 // Puts the caret at the end of the paragraph and types `count` characters, one by one.
-QVector<double> type(FbTextEdit *edit, QWebElement paragraph, int count)
+QVector<double> type(FbTextEdit *edit, const QWebElement &paragraph, int count)
 {
-    paragraph.setAttribute(QStringLiteral("id"), QStringLiteral("bench-caret"));
     edit->setFocus();
-    edit->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
-            "var p = document.getElementById('bench-caret'); p.removeAttribute('id');"
-            "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
-            "var r = document.createRange(); r.selectNodeContents(p);"
-            "r.collapse(false); s.addRange(r);"));
+    FbBench::caretAtEnd(edit, paragraph);
     QTest::qWait(300);
-    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    QVector<double> times;
-    QElapsedTimer clock;
-    for (int i = 0; i < count; ++i) {
-        clock.restart();
-        QTest::keyClicks(edit, text.mid(i % text.size(), 1));
-        QCoreApplication::processEvents();
-        times << FbBench::msSince(clock);
-    }
-    return times;
+    return FbBench::typeKeys(edit, count);
 }
 
 void setPanels(FbTextEdit *edit, bool open)

@@ -12,10 +12,10 @@
 // Every figure is the median of ROUNDS (default 3) runs, all in this one run.
 
 #include "benchsupport.h"
+#include "benchviews.h"
 #include "fbcodeedit.h"
 #include "fbschemahandler.h"
 #include "fbtextedit.h"
-#include "fbtextframe.h"
 #include "fbtextpage.h"
 
 #include <QApplication>
@@ -69,24 +69,15 @@ int main(int argc, char *argv[])
         return 1;
 
     // The two views stacked as in a document window.
-    QMainWindow window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    FbTextFrame *frame = new FbTextFrame(stack);
-    FbTextEdit *edit = new FbTextEdit(frame, &window);
-    frame->layout()->addWidget(edit);
-    FbCodeEdit *code = new FbCodeEdit(stack);
-    stack->addWidget(frame);
-    stack->addWidget(code);
-    window.setCentralWidget(stack);
-    window.resize(1000, 800);
-    window.show();
-    QTest::qWait(300);
+    FbBench::Views views;
+    FbTextEdit *edit = views.edit;
+    FbCodeEdit *code = views.code;
 
     QVector<double> opens, writes, shows, toXml, backs, checks, lints;
     int lines = 0, coloured = 0;
     qint64 chars = 0;
     for (int round = 0; round < rounds; ++round) {
-        stack->setCurrentWidget(frame);
+        views.showText();
         QFile *file = FbBench::openBook(path);
         if (!file)
             return 1;
@@ -115,7 +106,7 @@ int main(int argc, char *argv[])
         if (focus > 0)
             cursor.setPosition(focus, QTextCursor::KeepAnchor);
         code->setTextCursor(cursor);
-        stack->setCurrentWidget(code);
+        views.showXml();
         const double total = FbBench::msSince(clock);
         writes << written;
         shows << total - written;
@@ -127,7 +118,7 @@ int main(int argc, char *argv[])
 
         // And back to the text view.
         const double back = readPage(edit, code->toPlainText());
-        stack->setCurrentWidget(frame);
+        views.showText();
         if (back < 0) {
             std::fprintf(stderr, "The XML text did not load back.\n");
             return 1;

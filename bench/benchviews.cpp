@@ -1,0 +1,68 @@
+#include "benchviews.h"
+
+#include "benchsupport.h"
+#include "fbcodeedit.h"
+#include "fbtextedit.h"
+#include "fbtextframe.h"
+#include "fbtextpage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+
+namespace FbBench {
+
+Views::Views()
+    : stack(new QStackedWidget(&window))
+    , frame(new FbTextFrame(stack))
+    , edit(new FbTextEdit(frame, &window))
+    , code(new FbCodeEdit(stack))
+{
+    frame->layout()->addWidget(edit);
+    stack->addWidget(frame);
+    stack->addWidget(code);
+    window.setCentralWidget(stack);
+    window.resize(1000, 800);
+    window.show();
+    QTest::qWait(300); // the initial empty document and the first layout
+}
+
+void Views::showText()
+{
+    stack->setCurrentWidget(frame);
+}
+
+void Views::showXml()
+{
+    stack->setCurrentWidget(code);
+}
+
+void caretAtEnd(FbTextEdit *edit, QWebElement element)
+{
+    element.setAttribute(QStringLiteral("id"), QStringLiteral("bench-caret"));
+    edit->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "var p = document.getElementById('bench-caret'); p.removeAttribute('id');"
+            "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
+            "var r = document.createRange(); r.selectNodeContents(p);"
+            "r.collapse(false); s.addRange(r);"));
+}
+
+QVector<double> typeKeys(FbTextEdit *edit, int count)
+{
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    QVector<double> times;
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.restart();
+        QTest::keyClicks(edit, text.mid(i % text.size(), 1));
+        QCoreApplication::processEvents();
+        times << msSince(clock);
+    }
+    return times;
+}
+
+} // namespace FbBench
