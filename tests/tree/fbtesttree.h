@@ -11,6 +11,18 @@
 // compact descriptions of the rows of a model.
 namespace FbTestTree {
 
+// Four rows under a body: its title and three sections.
+const char *const flatBook = "<fb:body><fb:title><p>T</p></fb:title>"
+                             "<fb:section id=\"a\"><p>a</p></fb:section>"
+                             "<fb:section id=\"b\"><p>b</p></fb:section>"
+                             "<fb:section id=\"c\"><p>c</p></fb:section></fb:body>";
+
+// A section with a title and three subsections.
+const char *const nestedBook = "<fb:body><fb:section id=\"p\"><fb:title><p>P</p></fb:title>"
+                               "<fb:section id=\"x\"><p>x</p></fb:section>"
+                               "<fb:section id=\"y\"><p>y</p></fb:section>"
+                               "<fb:section id=\"z\"><p>z</p></fb:section></fb:section></fb:body>";
+
 // The rows below `parent`, one line each, indented by two spaces per level.
 inline QStringList dump(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex(),
                         int depth = 0)

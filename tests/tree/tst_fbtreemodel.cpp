@@ -31,18 +31,6 @@ QString sections(const QStringList &ids)
     return QStringLiteral("<fb:body id=\"main\">%1</fb:body>").arg(markup);
 }
 
-// Four rows under a body: its title and three sections.
-const char *const flatBook = "<fb:body><fb:title><p>T</p></fb:title>"
-                             "<fb:section id=\"a\"><p>a</p></fb:section>"
-                             "<fb:section id=\"b\"><p>b</p></fb:section>"
-                             "<fb:section id=\"c\"><p>c</p></fb:section></fb:body>";
-
-// A section with a title and three subsections.
-const char *const nestedBook = "<fb:body><fb:section id=\"p\"><fb:title><p>P</p></fb:title>"
-                               "<fb:section id=\"x\"><p>x</p></fb:section>"
-                               "<fb:section id=\"y\"><p>y</p></fb:section>"
-                               "<fb:section id=\"z\"><p>z</p></fb:section></fb:section></fb:body>";
-
 // A view with its model over a small book, checked by the model tester throughout.
 struct Fixture
 {

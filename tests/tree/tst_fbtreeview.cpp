@@ -26,16 +26,6 @@ using FbTestPage::bodyShape;
 
 namespace {
 
-const char *const flatBook = "<fb:body><fb:title><p>T</p></fb:title>"
-                             "<fb:section id=\"a\"><p>a</p></fb:section>"
-                             "<fb:section id=\"b\"><p>b</p></fb:section>"
-                             "<fb:section id=\"c\"><p>c</p></fb:section></fb:body>";
-
-const char *const nestedBook = "<fb:body><fb:section id=\"p\"><fb:title><p>P</p></fb:title>"
-                               "<fb:section id=\"x\"><p>x</p></fb:section>"
-                               "<fb:section id=\"y\"><p>y</p></fb:section>"
-                               "<fb:section id=\"z\"><p>z</p></fb:section></fb:section></fb:body>";
-
 // The kinds of the rows, nested in parentheses: what a refresh would not change.
 QString kinds(FbTreeModel &model, const QModelIndex &parent = QModelIndex())
 {
