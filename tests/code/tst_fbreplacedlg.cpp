@@ -123,6 +123,32 @@ const QString textBook = QStringLiteral(
         "<p id=\"a\">one cat</p><p id=\"b\">two cat</p><p id=\"c\">three cat</p>"
         "</fb:section></fb:body>");
 
+// Binds a Replace action to the view, triggers it and returns the class of the
+// dialog's parent, the dialog being rejected at once; the action must be enabled only
+// while it is bound.
+template<class View>
+QString replaceActionOpensOn(View &view)
+{
+    QAction replace(QStringLiteral("Replace"), nullptr);
+    replace.setEnabled(false);
+    view.setAction(actReplace, &replace);
+    view.connectActions(nullptr);
+    if (!replace.isEnabled())
+        return QStringLiteral("(not enabled)");
+    QString shown;
+    QTimer::singleShot(0, &view, [&shown]() {
+        if (auto dlg = qobject_cast<FbReplaceDlg *>(QApplication::activeModalWidget())) {
+            shown = dlg->parentWidget()->metaObject()->className();
+            dlg->reject();
+        }
+    });
+    replace.trigger();
+    view.disconnectActions();
+    if (replace.isEnabled())
+        return QStringLiteral("(still enabled)");
+    return shown;
+}
+
 } // namespace
 
 class TestFbReplaceDlg : public QObject
@@ -579,25 +605,7 @@ void TestFbReplaceDlg::codeInvalid()
 void TestFbReplaceDlg::codeActions()
 {
     FbCodeEdit edit(nullptr);
-    QAction replace(QStringLiteral("Replace"), nullptr);
-    replace.setEnabled(false);
-    edit.setAction(actReplace, &replace);
-
-    edit.connectActions(nullptr);
-    QVERIFY(replace.isEnabled());
-    // The action opens the dialog, modally, on the editor.
-    QString shown;
-    QTimer::singleShot(0, &edit, [&shown]() {
-        if (auto dlg = qobject_cast<FbReplaceDlg *>(QApplication::activeModalWidget())) {
-            shown = dlg->parentWidget()->metaObject()->className();
-            dlg->reject();
-        }
-    });
-    replace.trigger();
-    QCOMPARE(shown, QStringLiteral("FbCodeEdit"));
-
-    edit.disconnectActions();
-    QVERIFY(!replace.isEnabled());
+    QCOMPARE(replaceActionOpensOn(edit), QStringLiteral("FbCodeEdit"));
 }
 
 void TestFbReplaceDlg::textReplaceAll_data()
@@ -958,24 +966,7 @@ void TestFbReplaceDlg::textAction()
 {
     QWidget frame;
     FbTextEdit view(&frame, nullptr);
-    QAction replace(QStringLiteral("Replace"), nullptr);
-    replace.setEnabled(false);
-    view.setAction(actReplace, &replace);
-
-    view.connectActions(nullptr);
-    QVERIFY(replace.isEnabled());
-    QString shown;
-    QTimer::singleShot(0, &view, [&shown]() {
-        if (auto dlg = qobject_cast<FbReplaceDlg *>(QApplication::activeModalWidget())) {
-            shown = dlg->parentWidget()->metaObject()->className();
-            dlg->reject();
-        }
-    });
-    replace.trigger();
-    QCOMPARE(shown, QStringLiteral("FbTextEdit"));
-
-    view.disconnectActions();
-    QVERIFY(!replace.isEnabled());
+    QCOMPARE(replaceActionOpensOn(view), QStringLiteral("FbTextEdit"));
 }
 
 void TestFbReplaceDlg::textReloaded()
