@@ -141,6 +141,44 @@ inline void checkUndoRedo(FbTextPage &page, const QString &before)
     QCOMPARE(page.body().toOuterXml(), after);
 }
 
+// Runs the page's slot named `operation` (insertSection, createTitle ...).
+inline void run(FbTextPage &page, const QString &operation)
+{
+    QVERIFY2(QMetaObject::invokeMethod(&page, operation.toLatin1().constData()),
+             qPrintable(operation));
+}
+
+// Loads `body`, puts the caret into the element `caret` and runs the page's slot
+// `operation`. With `expected` empty the markup and the history must be unchanged;
+// otherwise the body must have the shape `expected`, the element `inserted` must be new
+// and empty with the caret at its start, and the edit one undo step named `text` that
+// undoes and redoes exactly.
+inline void checkInsertion(const QString &body, const QString &caret, const QString &operation,
+                           const QString &expected, const QString &text, const QString &inserted)
+{
+    FbTextPage page;
+    QVERIFY(load(page, body));
+    QVERIFY(placeCaret(page, caret, 1));
+    const QString before = page.body().toOuterXml();
+    QUndoStack *stack = page.undoStack();
+    const int count = stack->count();
+    run(page, operation);
+    if (expected.isEmpty()) {
+        QCOMPARE(page.body().toOuterXml(), before);
+        QCOMPARE(stack->count(), count);
+        return;
+    }
+    QCOMPARE(bodyShape(page), expected);
+    const QWebElement element = page.doc().findFirst(inserted);
+    QVERIFY(!element.isNull());
+    QCOMPARE(element.toPlainText().trimmed(), QString());
+    QVERIFY(caretAtStart(element));
+    QCOMPARE(stack->count(), count + 1);
+    QCOMPARE(stack->undoText(), text);
+    QCOMPARE(stack->command(count)->childCount(), 1);
+    checkUndoRedo(page, before);
+}
+
 } // namespace FbTestPage
 
 #endif // FBTESTPAGE_H

@@ -37,12 +37,6 @@ private slots:
 
 namespace {
 
-void run(FbTextPage &page, const QString &operation)
-{
-    QVERIFY2(QMetaObject::invokeMethod(&page, operation.toLatin1().constData()),
-             qPrintable(operation));
-}
-
 // Selects from `fromOffset` in the first child node of the element `from` to `toOffset`
 // in that of `to`.
 bool selectText(FbTextPage &page, const QString &from, int fromOffset, const QString &to,
@@ -453,26 +447,7 @@ void TestFbTextInsert::actions()
     QFETCH(QString, expected);
     QFETCH(QString, text);
     QFETCH(QString, inserted);
-    FbTextPage page;
-    QVERIFY(load(page, body));
-    QVERIFY(placeCaret(page, caret, 1));
-    const QString before = page.body().toOuterXml();
-    const int count = page.undoStack()->count();
-    run(page, operation);
-    if (expected.isEmpty()) {
-        QCOMPARE(page.body().toOuterXml(), before);
-        QCOMPARE(page.undoStack()->count(), count);
-        return;
-    }
-    QCOMPARE(bodyShape(page), expected);
-    const QWebElement element = page.doc().findFirst(inserted);
-    QVERIFY(!element.isNull());
-    QCOMPARE(element.toPlainText().trimmed(), QString());
-    QVERIFY(caretAtStart(element));
-    QCOMPARE(page.undoStack()->count(), count + 1);
-    QCOMPARE(page.undoStack()->undoText(), text);
-    QCOMPARE(page.undoStack()->command(count)->childCount(), 1);
-    checkUndoRedo(page, before);
+    checkInsertion(body, caret, operation, expected, text, inserted);
 }
 
 void TestFbTextInsert::code_data()

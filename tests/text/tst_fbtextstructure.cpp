@@ -35,16 +35,6 @@ private:
     void checkUnchanged(FbTextPage &page, int count, const QString &before);
 };
 
-namespace {
-
-void run(FbTextPage &page, const QString &operation)
-{
-    QVERIFY2(QMetaObject::invokeMethod(&page, operation.toLatin1().constData()),
-             qPrintable(operation));
-}
-
-} // namespace
-
 void TestFbTextStructure::checkUndo(FbTextPage &page, int count, const QString &before,
                                     const QString &text, bool steps)
 {
@@ -217,20 +207,7 @@ void TestFbTextStructure::insert()
     QFETCH(QString, expected);
     QFETCH(QString, text);
     QFETCH(QString, inserted);
-    FbTextPage page;
-    QVERIFY(load(page, body));
-    QVERIFY(placeCaret(page, caret, 1));
-    const QString before = page.body().toOuterXml();
-    const int count = page.undoStack()->count();
-    run(page, operation);
-    if (expected.isEmpty())
-        return checkUnchanged(page, count, before);
-    QCOMPARE(bodyShape(page), expected);
-    const QWebElement element = page.doc().findFirst(inserted);
-    QVERIFY(!element.isNull());
-    QCOMPARE(element.toPlainText().trimmed(), QString());
-    QVERIFY(caretAtStart(element));
-    checkUndo(page, count, before, text);
+    checkInsertion(body, caret, operation, expected, text, inserted);
 }
 
 void TestFbTextStructure::createBlock_data()
