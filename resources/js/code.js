@@ -117,8 +117,8 @@ function fbCodeTarget() {
         + range.endOffset + "|" + (mark ? 1 : 0);
 }
 
-function fbCodeToggle(block, spec, mark) {
-    var parts = spec.split(",");
+function fbCodeToggle(block, where, mark) {
+    var parts = where.split(",");
     var startNode = fbCodeNode(block, parts[0]);
     var endNode = fbCodeNode(block, parts[2]);
     if (!startNode || !endNode)

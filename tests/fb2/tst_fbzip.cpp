@@ -116,10 +116,10 @@ QByteArray withDeclaredSize(QByteArray zip, quint32 size)
 QByteArray variedText(int size)
 {
     QByteArray text;
-    quint32 seed = 12345;
+    quint32 state = 12345;
     while (text.size() < size) {
-        seed = seed * 1103515245u + 12345u;
-        text += QByteArray::number(seed % 100000) + ' ';
+        state = state * 1103515245u + 12345u;
+        text += QByteArray::number(state % 100000) + ' ';
     }
     text.truncate(size);
     return text;
