@@ -14,7 +14,6 @@ void registerTextPanels()
     if (registered)
         return;
     registered = true;
-    // Each panel library adds its registration here.
     FbTextEdit::setPanelFactory(actContents, [](FbTextEdit *view, QWidget *owner) -> QWidget * {
         return new FbTreeWidget(view, owner);
     });
