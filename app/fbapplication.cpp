@@ -1,5 +1,6 @@
 #include "fbapplication.h"
 
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
@@ -57,8 +58,14 @@ FbApplication::FbApplication(int &argc, char **argv)
     setApplicationVersion(QStringLiteral("0.0.8"));
 
     // Installed even when nothing was found, which leaves the English source texts.
-    loadTranslation(m_translator, QLocale::system().name());
+    const QString locale = QLocale::system().name();
+    loadTranslation(m_translator, locale);
     installTranslator(m_translator);
+    // Only with a catalogue of its own: the program's texts and the toolkit's buttons
+    // then speak the same language.
+    auto *toolkit = new QTranslator(this);
+    if (!m_translator->isEmpty() && loadToolkitTranslation(toolkit, locale))
+        installTranslator(toolkit);
 }
 
 FbApplication::~FbApplication()
@@ -69,6 +76,12 @@ FbApplication::~FbApplication()
 bool FbApplication::loadTranslation(QTranslator *translator, const QString &localeName)
 {
     return translator->load(localeName, QStringLiteral(":ts"));
+}
+
+bool FbApplication::loadToolkitTranslation(QTranslator *translator, const QString &localeName)
+{
+    return translator->load(QStringLiteral("qtbase_") + localeName,
+                            QLibraryInfo::location(QLibraryInfo::TranslationsPath));
 }
 
 void FbApplication::holdStartupMessages()

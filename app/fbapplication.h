@@ -19,6 +19,9 @@ public:
     // Loads the catalogue for a locale name ("ru_RU") from ":ts", with the translator's
     // fallback to shorter names ("ru_RU" -> "ru").
     static bool loadTranslation(QTranslator *translator, const QString &localeName);
+    // Loads the toolkit's own catalogue (the buttons of message boxes, file dialogs) for a
+    // locale name from the toolkit's translations, with the same fallback.
+    static bool loadToolkitTranslation(QTranslator *translator, const QString &localeName);
 
     // Keeps the GUI thread's messages (still printed to standard error) until
     // installMessageHandler, which hands them to logMessage then, so that a problem met

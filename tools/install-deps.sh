@@ -15,6 +15,7 @@ libqt5svg5-dev
 libquazip1-qt5-dev
 qttools5-dev
 qttools5-dev-tools
+qttranslations5-l10n
 libjs-jquery
 tango-icon-theme
 adwaita-icon-theme

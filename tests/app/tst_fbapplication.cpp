@@ -1,6 +1,8 @@
 #include "fbapplication.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -20,6 +22,8 @@ private slots:
     void identity();
     void translationFallback_data();
     void translationFallback();
+    void toolkitTranslation_data();
+    void toolkitTranslation();
     void catalogueTexts_data();
     void catalogueTexts();
     void catalogueCounts();
@@ -129,6 +133,28 @@ void TestFbApplication::translationFallback()
     QTranslator translator;
     QCOMPARE(FbApplication::loadTranslation(&translator, locale), found);
     QCOMPARE(translator.isEmpty(), !found);
+}
+
+void TestFbApplication::toolkitTranslation_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("cancel"); // the toolkit's Cancel button; empty: no catalogue
+    QTest::newRow("russian of russia") << "ru_RU" << QString::fromUtf8("Отмена");
+    QTest::newRow("bare language") << "ru" << QString::fromUtf8("Отмена");
+    QTest::newRow("C locale") << "C" << QString();
+}
+
+void TestFbApplication::toolkitTranslation()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, cancel);
+    if (!QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath)
+                           + QStringLiteral("/qtbase_ru.qm")))
+        QSKIP("The toolkit's translations are not installed (Debian's qttranslations5-l10n).");
+    QTranslator translator;
+    QCOMPARE(FbApplication::loadToolkitTranslation(&translator, locale), !cancel.isEmpty());
+    if (!cancel.isEmpty())
+        QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), cancel);
 }
 
 void TestFbApplication::catalogueTexts_data()
