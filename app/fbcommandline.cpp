@@ -134,7 +134,11 @@ int FbCommandLine::run()
         return 1;
     }
     if (m_parser->isSet(QStringLiteral("help"))) {
-        QString help = m_parser->helpText();
+        // The arguments were parsed before the application loaded its catalogue; the help
+        // is put together again now, in the user's language.
+        QCommandLineParser translated;
+        setupParser(translated);
+        QString help = translated.helpText();
         if (!help.endsWith(QLatin1Char('\n')))
             help += QLatin1Char('\n');
         printOut(help);

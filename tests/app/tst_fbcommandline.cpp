@@ -265,17 +265,22 @@ void tst_FbCommandLine::program_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("language"); // LANG of the run; empty: the test's own
 
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Quillfold 0.0.8";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Quillfold 0.0.8" << QString();
     QTest::newRow("resave writes the copy silently")
             << QStringList{"--resave", "book.fb2", "program-copy.fb2", "--encoding", "KOI8-R"} << 0
-            << QString();
-    QTest::newRow("help names the batch command") << QStringList{"--help"} << 0 << "--resave";
+            << QString() << QString();
+    QTest::newRow("help names the batch command")
+            << QStringList{"--help"} << 0 << "--resave" << QString();
+    QTest::newRow("help in the user's language")
+            << QStringList{"--help"} << 0 << QString::fromUtf8("Показать эту справку и выйти.")
+            << "ru_RU.UTF-8";
     QTest::newRow("parse error gives line and column")
-            << QStringList{"--resave", "broken.fb2", "x.fb2"} << 1 << "line 1, column";
+            << QStringList{"--resave", "broken.fb2", "x.fb2"} << 1 << "line 1, column" << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
-            << "no-such";
+            << "no-such" << QString();
 }
 
 void tst_FbCommandLine::program()
@@ -283,6 +288,7 @@ void tst_FbCommandLine::program()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, output);
+    QFETCH(QString, language);
 
     const QString program = FbTest::programPath();
     if (!QFile::exists(program))
@@ -296,11 +302,16 @@ void tst_FbCommandLine::program()
     // A batch run needs no display.
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    if (!language.isEmpty()) {
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.insert("LANG", language);
+    }
     process.setProcessEnvironment(env);
     process.start(program, args);
     QVERIFY(process.waitForFinished(30000));
-    const QString text = QString::fromLocal8Bit(process.readAllStandardOutput()
-                                                + process.readAllStandardError());
+    const QString text
+            = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(text.contains(output), qPrintable(text));
