@@ -499,7 +499,12 @@ void FbTextPage::insertCite()
 
 bool FbTextPage::isCode()
 {
+    // Asked at every caret move: the script's functions are defined once per document.
     static const QString script = readScript(QStringLiteral("code.js"));
+    const QVariant result = mainFrame()->evaluateJavaScript(
+            QStringLiteral("typeof fbCodeAt === 'function' ? fbCodeAt() : null"));
+    if (result.isValid() && !result.isNull())
+        return result.toBool();
     return mainFrame()->evaluateJavaScript(script + QStringLiteral(";fbCodeAt()")).toBool();
 }
 
