@@ -148,6 +148,17 @@ inline void run(FbTextPage &page, const QString &operation)
              qPrintable(operation));
 }
 
+// The columns of a table of insertions for checkInsertion.
+inline void addInsertionColumns()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected"); // body shape afterwards, empty: no change
+    QTest::addColumn<QString>("text"); // undo text
+    QTest::addColumn<QString>("inserted"); // selector of the new element
+}
+
 // Loads `body`, puts the caret into the element `caret` and runs the page's slot
 // `operation`. With `expected` empty the markup and the history must be unchanged;
 // otherwise the body must have the shape `expected`, the element `inserted` must be new

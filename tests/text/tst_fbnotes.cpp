@@ -70,6 +70,20 @@ QByteArray save(FbTextEdit &view)
     return buffer.data();
 }
 
+// Shows the dialog and waits until its text holds the empty paragraph and has the
+// keyboard focus; the text view, or null when that did not happen.
+FbTextBase *showForTyping(FbNoteDlg &dialog)
+{
+    FbTextBase *text = dialog.findChild<FbTextBase *>(QStringLiteral("m_text"));
+    dialog.show();
+    if (!text || !QTest::qWaitForWindowExposed(&dialog) || !QTest::qWaitFor([&] {
+            return dialog.text().toInnerXml() == QLatin1String("<p><br></p>");
+        }))
+        return nullptr;
+    text->setFocus();
+    return QTest::qWaitFor([text] { return text->hasFocus(); }) ? text : nullptr;
+}
+
 } // namespace
 
 class TestFbNotes : public QObject
@@ -603,12 +617,8 @@ void TestFbNotes::dialogCaretInParagraph()
     FbTextEdit view(nullptr, nullptr);
     QVERIFY(load(*view.page(), QLatin1String(mainBody)));
     FbNoteDlg dialog(&view);
-    FbTextBase *text = dialog.findChild<FbTextBase *>(QStringLiteral("m_text"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_COMPARE(dialog.text().toInnerXml(), QStringLiteral("<p><br></p>"));
-    text->setFocus();
-    QTRY_VERIFY(text->hasFocus());
+    FbTextBase *text = showForTyping(dialog);
+    QVERIFY(text);
     QTest::keyClicks(text, QStringLiteral("abc"));
     const QWebElement p = dialog.text().firstChild();
     QCOMPARE(p.tagName(), QStringLiteral("P"));
@@ -649,12 +659,8 @@ void TestFbNotes::dialogEditsStayInDialog()
     QVERIFY(load(*view.page(), QLatin1String(mainBody)));
     const QString document = view.page()->body().toOuterXml();
     FbNoteDlg dialog(&view);
-    FbTextBase *text = dialog.findChild<FbTextBase *>(QStringLiteral("m_text"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_COMPARE(dialog.text().toInnerXml(), QStringLiteral("<p><br></p>"));
-    text->setFocus();
-    QTRY_VERIFY(text->hasFocus());
+    FbTextBase *text = showForTyping(dialog);
+    QVERIFY(text);
     QTest::keyClicks(text, QStringLiteral("word"));
     text->page()->triggerAction(QWebPage::SelectAll);
 

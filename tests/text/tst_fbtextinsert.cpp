@@ -270,12 +270,7 @@ void TestFbTextInsert::insertElementKeepsHandles()
 
 void TestFbTextInsert::actions_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("caret");
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("expected"); // body shape afterwards, empty: no change
-    QTest::addColumn<QString>("text"); // undo text
-    QTest::addColumn<QString>("inserted"); // selector of the new element
+    addInsertionColumns();
 
     const QString poem = "<fb:body><fb:section id='s'><p id='a'>a</p><fb:poem id='p'>"
                          "<fb:epigraph id='e'><p id='ep'>e</p></fb:epigraph><fb:stanza id='st'>"

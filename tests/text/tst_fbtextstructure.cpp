@@ -56,12 +56,7 @@ void TestFbTextStructure::checkUnchanged(FbTextPage &page, int count, const QStr
 
 void TestFbTextStructure::insert_data()
 {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("caret");
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("expected"); // body shape afterwards, empty: no change
-    QTest::addColumn<QString>("text"); // undo text
-    QTest::addColumn<QString>("inserted"); // selector of the new element
+    addInsertionColumns();
 
     const QString newSection = "section(title(p(br)),p(br))";
 
