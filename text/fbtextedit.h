@@ -96,6 +96,9 @@ public slots:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    // While a book is coming in, the user can read, scroll and move the caret, but no
+    // input reaches the page that would change it.
+    bool event(QEvent *event) override;
 
 private slots:
     void linkHovered(const QString &link, const QString &title, const QString &textContent);

@@ -13,6 +13,7 @@
 #include <QUndoStack>
 #include <QWebElementCollection>
 #include <QWebFrame>
+#include <QWebSecurityOrigin>
 #include <QWebSettings>
 #include <QXmlInputSource>
 
@@ -42,6 +43,14 @@ FbTextPage::FbTextPage(QObject *parent)
     : QWebPage(parent)
     , m_logger(this)
 {
+    // The book's page comes from its own fb2: address and loads the page scripts from
+    // the application's resources, which the engine allows to local documents only.
+    // The network manager still refuses every other local file.
+    static const bool local = [] {
+        QWebSecurityOrigin::addLocalScheme(QStringLiteral("fb2"));
+        return true;
+    }();
+    Q_UNUSED(local)
     QWebSettings *s = settings();
     s->setAttribute(QWebSettings::AutoLoadImages, true);
     s->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
@@ -60,6 +69,7 @@ FbTextPage::FbTextPage(QObject *parent)
     setContentEditable(true);
 
     connect(this, &QWebPage::loadFinished, this, &FbTextPage::loadFinished);
+    connect(this, &QWebPage::loadProgress, this, &FbTextPage::loadProgress);
     connect(this, &QWebPage::contentsChanged, this, &FbTextPage::fixContents);
     connect(this, &QWebPage::selectionChanged, this, &FbTextPage::showStatus);
 }
@@ -78,6 +88,7 @@ FbNetworkAccessManager *FbTextPage::manager() const
 void FbTextPage::read(QIODevice *device)
 {
     FbReadThread::execute(this, nullptr, device);
+    watchReader();
 }
 
 void FbTextPage::read(const QString &xml)
@@ -85,6 +96,48 @@ void FbTextPage::read(const QString &xml)
     auto source = new QXmlInputSource;
     source->setData(xml);
     FbReadThread::execute(this, source, nullptr);
+    watchReader();
+}
+
+void FbTextPage::watchReader()
+{
+    setLoading(true);
+    emit progress(tr("Reading"), -1);
+    // A reader that ends without delivering a book (it failed, or it was abandoned)
+    // ends the loading with the page as it was.
+    const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
+    for (FbReadThread *reader : readers) {
+        connect(reader, &QThread::finished, this, [this]() {
+            if (!m_layingOut
+                && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
+                setLoading(false);
+        }, Qt::UniqueConnection);
+    }
+}
+
+bool FbTextPage::cancelLoading()
+{
+    if (!m_loading)
+        return true;
+    if (!m_layingOut) {
+        FbReadThread::abandon(this);
+        setLoading(false);
+        return true;
+    }
+    // Part of the book is in the page already; the engine stops taking the rest and
+    // reports the load as finished.
+    triggerAction(QWebPage::Stop);
+    return false;
+}
+
+void FbTextPage::setLoading(bool busy)
+{
+    if (!busy)
+        m_layingOut = false;
+    if (busy == m_loading)
+        return;
+    m_loading = busy;
+    emit loading(busy);
 }
 
 void FbTextPage::html(const QString &html, FbStore *store)
@@ -92,7 +145,26 @@ void FbTextPage::html(const QString &html, FbStore *store)
     QWebSettings::clearMemoryCaches();
     const QUrl url = createUrl();
     manager()->setStore(url, store);
-    mainFrame()->setHtml(html, url);
+    // The markup goes to the engine piece by piece through the page's own URL: the
+    // engine shows the start of the book while it takes the rest, and the document
+    // it builds is the one it would build from the whole markup at once.
+    manager()->setDocument(html.toUtf8());
+    if (m_layingOut) {
+        // The book before this one is still coming in: it stops here, and its end is
+        // not taken for the end of this one.
+        m_layingOut = false;
+        triggerAction(QWebPage::Stop);
+    }
+    setLoading(true);
+    m_layingOut = true;
+    emit progress(tr("Laying out"), 0);
+    mainFrame()->load(url);
+}
+
+void FbTextPage::loadProgress(int percent)
+{
+    if (m_layingOut)
+        emit progress(tr("Laying out"), percent);
 }
 
 QUrl FbTextPage::createUrl()
@@ -182,12 +254,17 @@ bool FbTextPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest
     return QWebPage::acceptNavigationRequest(frame, request, type);
 }
 
-void FbTextPage::loadFinished()
+void FbTextPage::loadFinished(bool ok)
 {
+    Q_UNUSED(ok)
+    // The book is whole (or stopped where it was): listeners of loading() may act on it.
+    const bool book = m_layingOut;
     mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
     installCleaner();
     removeStyles();
     body().select();
+    if (book)
+        setLoading(false);
 }
 
 bool FbTextPage::installCleaner()
