@@ -5,4 +5,13 @@
 // top of it (contents, pictures, footnotes). Safe to call more than once.
 void registerTextPanels();
 
+class FbCodeEdit;
+class FbTextEdit;
+class QObject;
+
+// Gives a document's text and XML views the tools that live in libraries of their own
+// (spell checking). Returns the object whose status(QString) and
+// warning(int, int, QString) signals speak to the document's window.
+QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code);
+
 #endif // FBPANELS_H
