@@ -155,7 +155,7 @@ void FbHighlighter::highlightBlock(const QString &text)
     while (pos < size) {
         const QChar ch = text.at(pos);
         // Text content: outside every tag, and not the base64 of a picture.
-        const bool content = m_state == Outside && depth == 0 && ch != QLatin1Char('<')
+        const bool content = m_state == Outside && depth <= 0 && ch != QLatin1Char('<')
                 && ch != QLatin1Char('>') && !m_inBinary;
         if (content && runStart < 0) {
             runStart = pos;

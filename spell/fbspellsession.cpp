@@ -332,7 +332,8 @@ void FbSpellSession::markVisible()
         m_overlay->setMarks({});
         return;
     }
-    const QSize size = m_text->size();
+    // The page's viewport, which follows the view's size a moment after a resize.
+    const QSize size = m_text->page()->viewportSize();
     const QVariantList numbers = m_text->page()
                                          ->mainFrame()
                                          ->evaluateJavaScript(QStringLiteral("fbSpellMarks(%1, %2)")

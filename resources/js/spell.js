@@ -121,11 +121,26 @@ function fbSpellMarks(width, height) {
         var marks = fbspell.misspelled(c.text);
         for (var i = 0; i + 1 < marks.length; i += 2) {
             var rects = fbSpellRange(c, marks[i], marks[i] + marks[i + 1]).getClientRects();
+            // A word over several inline boxes on one line is one mark.
+            var last = null;
             for (var j = 0; j < rects.length; ++j) {
                 var q = rects[j];
-                if (q.bottom >= 0 && q.top <= height)
-                    result.push(q.left, q.top, q.width, q.height);
+                if (q.bottom < 0 || q.top > height || q.width <= 0)
+                    continue;
+                if (last && Math.abs(last[1] + last[3] - q.bottom) < 1
+                        && q.left <= last[0] + last[2] + 1) {
+                    var right = Math.max(last[0] + last[2], q.right);
+                    last[1] = Math.min(last[1], q.top);
+                    last[3] = q.bottom - last[1];
+                    last[2] = right - last[0];
+                    continue;
+                }
+                if (last)
+                    result.push(last[0], last[1], last[2], last[3]);
+                last = [q.left, q.top, q.width, q.height];
             }
+            if (last)
+                result.push(last[0], last[1], last[2], last[3]);
         }
     }
     return result;
