@@ -155,6 +155,8 @@ void FbSpellSession::setLanguage(const QString &code)
 {
     m_userLang = code;
     useSpeller(code, true);
+    if (m_speller)
+        emit status(tr("Spelling: %1").arg(FbDictionaries::languageName(code)));
 }
 
 void FbSpellSession::setEnabled(bool enabled)
@@ -358,10 +360,16 @@ bool FbSpellSession::nextMisspelling()
     if (!ensureScripts())
         return false;
     QWebFrame *frame = m_text->page()->mainFrame();
-    if (frame->evaluateJavaScript(QStringLiteral("fbSpellNext(false)")).toBool())
+    const auto word = [frame]() {
+        return frame->evaluateJavaScript(QStringLiteral("document.getSelection().toString()"))
+                .toString();
+    };
+    if (frame->evaluateJavaScript(QStringLiteral("fbSpellNext(false)")).toBool()) {
+        emit status(tr("Misspelled: %1").arg(word()));
         return true;
+    }
     if (frame->evaluateJavaScript(QStringLiteral("fbSpellNext(true)")).toBool()) {
-        emit status(tr("Reached the end of the book; continued from the start"));
+        emit status(tr("Reached the end of the book; continued from the start: %1").arg(word()));
         return true;
     }
     emit status(tr("No misspellings"));

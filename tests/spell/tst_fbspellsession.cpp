@@ -326,11 +326,12 @@ void TestFbSpellSession::nextMisspelling()
     QCOMPARE(selected(views.text), QStringLiteral("smple"));
     QVERIFY(views.session->nextMisspelling());
     QCOMPARE(selected(views.text), QStringLiteral("wrnog"));
-    QVERIFY(statuses.isEmpty());
+    QCOMPARE(statuses.size(), 2);
+    QVERIFY(!statuses.last().at(0).toString().contains(QLatin1String("start")));
     // Past the last one it starts again at the top of the book, and says so.
     QVERIFY(views.session->nextMisspelling());
     QCOMPARE(selected(views.text), QStringLiteral("smple"));
-    QCOMPARE(statuses.size(), 1);
+    QCOMPARE(statuses.size(), 3);
     QVERIFY(statuses.last().at(0).toString().contains(QLatin1String("start")));
     views.session->ignoreAll(QStringLiteral("smple"));
     views.session->ignoreAll(QStringLiteral("wrnog"));
