@@ -7,9 +7,9 @@
 // alternating blocks of 100 (ROUNDS blocks of each, default 3): median and 95th
 // percentile. Marking the visible screen after a jump to a place in the middle of the
 // book (20 jumps): median and maximum. "Next Misspelling" from the start of the book with
-// every misspelled word of it ignored, so that it walks the whole book twice (to the
-// end, then once more from the start) before it says "No misspellings", next to the
-// time the book took to open.
+// every misspelled word of it ignored, so that it walks the whole book (to the end, then
+// from the start up to the caret) before it says "No misspellings", next to the time
+// the book took to open.
 
 #include "benchsupport.h"
 #include "benchviews.h"

@@ -1,6 +1,7 @@
 #include "fbspelloverlay.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWebFrame>
@@ -23,30 +24,35 @@ void FbSpellOverlay::setMarks(const QVector<QRectF> &marks)
 {
     if (marks == m_marks)
         return;
+    updateAround(m_marks);
     m_marks = marks;
-    update();
+    updateAround(m_marks);
 }
 
 void FbSpellOverlay::shift(int dx, int dy)
 {
     if (m_marks.isEmpty())
         return;
+    // The web view repaints what it scrolls; only the marks' new places need painting.
     for (QRectF &rect : m_marks)
         rect.translate(dx, dy);
-    update();
+    updateAround(m_marks);
 }
 
 void FbSpellOverlay::dropBetween(qreal top, qreal bottom)
 {
     QVector<QRectF> kept;
+    QVector<QRectF> dropped;
     kept.reserve(m_marks.size());
     for (const QRectF &rect : qAsConst(m_marks)) {
         if (rect.bottom() < top || rect.top() > bottom)
             kept.append(rect);
+        else
+            dropped.append(rect);
     }
-    if (kept.size() != m_marks.size()) {
+    if (!dropped.isEmpty()) {
         m_marks = kept;
-        update();
+        updateAround(dropped);
     }
 }
 
@@ -75,7 +81,18 @@ void FbSpellOverlay::paintWave(QPainter *painter, const QRectF &rect)
     painter->drawPath(path);
 }
 
-void FbSpellOverlay::paintEvent(QPaintEvent *)
+void FbSpellOverlay::updateAround(const QVector<QRectF> &rects)
+{
+    // Only where the waves are (and were): a repaint of this layer repaints the page
+    // under it.
+    QRegion region;
+    for (const QRectF &rect : rects)
+        region += rect.toAlignedRect().adjusted(-1, -2, 1, 3);
+    if (!region.isEmpty())
+        update(region);
+}
+
+void FbSpellOverlay::paintEvent(QPaintEvent *event)
 {
     if (m_marks.isEmpty())
         return;
@@ -90,6 +107,7 @@ void FbSpellOverlay::paintEvent(QPaintEvent *)
         if (horizontal.isValid())
             clip.setBottom(horizontal.top() - 1);
     }
+    clip &= event->rect().adjusted(-1, -3, 1, 3);
     painter.setClipRect(clip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::red, 1));

@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateAround(const QVector<QRectF> &rects);
+
     QWebView *m_view;
     QVector<QRectF> m_marks;
 };

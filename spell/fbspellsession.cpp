@@ -41,6 +41,7 @@ QList<FbSpellSession *> &sessions()
 
 bool webEnabled()
 {
+
     const FbSpellSession *session = FbSpellSession::of(QApplication::focusWidget());
     return session && session->isEnabled() && !session->language().isEmpty();
 }
@@ -309,6 +310,7 @@ void FbSpellSession::refresh()
 
 void FbSpellSession::contentsChanged()
 {
+
     // What follows the caret on its line moves with every keystroke: those marks go at
     // once, and all come back when the user pauses.
     if (m_overlay && !m_overlay->marks().isEmpty()) {

@@ -8,8 +8,9 @@
 // of the blocks in the visible part of the page, in viewport coordinates.
 // fbSpellWordAt(x, y): [block text, offset] under the viewport point, or [].
 // fbSpellSelectAt(x, y, start, end): selects that stretch of the block at the point.
-// fbSpellNext(fromStart): selects the first misspelled word after the selection (or
-// from the start of the book) and tells whether there was one.
+// fbSpellNext(fromStart): selects the first misspelled word after the selection and
+// tells whether there was one; with `fromStart`, the first one from the start of the book
+// up to the block of the selection, which the search after it has already seen.
 
 var fbSpellInline = {
     "A": 1, "B": 1, "STRONG": 1, "I": 1, "EM": 1, "STRIKE": 1, "S": 1, "SUP": 1, "SUB": 1,
@@ -191,6 +192,12 @@ function fbSpellNext(fromStart) {
             from = c0.starts[c0.nodes.indexOf(node)] + r.endOffset;
         }
     } else {
+        var stop = null;
+        if (s.rangeCount) {
+            var e0 = s.getRangeAt(0);
+            var t0 = fbSpellTextAt(fbSpellWalker(), e0.endContainer, e0.endOffset);
+            stop = t0 ? fbSpellBlock(t0) : null;
+        }
         walker.currentNode = document.body;
         node = walker.nextNode();
     }
@@ -204,6 +211,8 @@ function fbSpellNext(fromStart) {
             var c = fbSpellCollect(walker, node, whole);
             whole = false;
             node = c.next;
+            if (stop && c.block === stop)
+                node = null;
             if (!c.nodes.length || !fbSpellInBody(c.block))
                 continue;
             c.base = text.length;
