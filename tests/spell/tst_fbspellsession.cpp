@@ -1,4 +1,6 @@
+#include "fbactions.h"
 #include "fbcodeedit.h"
+#include "fbdictionaries.h"
 #include "fbhighlighter.h"
 #include "fbspeller.h"
 #include "fbspelloverlay.h"
@@ -111,6 +113,7 @@ private slots:
     void wordActions_data();
     void wordActions();
     void nextMisspelling();
+    void editActions();
     void xmlView_data();
     void xmlView();
     void xmlViewMenu();
@@ -338,6 +341,65 @@ void TestFbSpellSession::nextMisspelling()
     QVERIFY(!views.session->nextMisspelling());
     QCOMPARE(statuses.last().at(0).toString(), QStringLiteral("No misspellings"));
     QVERIFY(!views.text.isModified());
+}
+
+void TestFbSpellSession::editActions()
+{
+    FB_REQUIRE_DICTIONARY("en_US");
+    Views views;
+    QAction check(QStringLiteral("Check Spelling as You Type"), nullptr);
+    check.setCheckable(true);
+    QAction next(QStringLiteral("Next Misspelling"), nullptr);
+    QAction language(QStringLiteral("Spelling Language"), nullptr);
+    QMenu languages;
+    language.setMenu(&languages);
+    views.text.setAction(actSpellCheck, &check);
+    views.text.setAction(actNextMisspelling, &next);
+    views.text.setAction(actSpellLanguage, &language);
+    QVERIFY(read(views.text, book("en", "<p>A smple text.</p>")));
+    views.text.connectActions(nullptr);
+    QVERIFY(check.isEnabled());
+    QVERIFY(check.isChecked());
+
+    // Every installed dictionary by its language's name, the one in use checked.
+    QStringList codes;
+    QString checked;
+    for (QAction *action : languages.actions()) {
+        codes << action->data().toString();
+        if (action->isChecked())
+            checked = action->data().toString();
+        QCOMPARE(action->text(), FbDictionaries::languageName(action->data().toString()));
+    }
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, FbDictionaries::installed().keys());
+    QCOMPARE(checked, QStringLiteral("en_US"));
+
+    next.trigger();
+    QCOMPARE(selected(views.text), QStringLiteral("smple"));
+
+    // The user's choice is kept in the settings; leaving the text mode unchecks the
+    // action without changing the choice.
+    check.trigger();
+    QVERIFY(!views.session->isEnabled());
+    QVERIFY(!FbSpellSession::enabledSetting());
+    check.trigger();
+    QVERIFY(views.session->isEnabled());
+    views.text.disconnectActions();
+    QVERIFY(!check.isChecked());
+    QVERIFY(FbSpellSession::enabledSetting());
+    views.text.connectActions(nullptr);
+    QVERIFY(check.isChecked());
+
+    if (FbSpeller::get(QStringLiteral("ru_RU"))) {
+        QSignalSpy statuses(views.session, &FbSpellSession::status);
+        for (QAction *action : languages.actions()) {
+            if (action->data().toString() == QLatin1String("ru_RU"))
+                action->trigger();
+        }
+        QCOMPARE(views.session->language(), QStringLiteral("ru_RU"));
+        QCOMPARE(statuses.size(), 1);
+    }
+    views.text.disconnectActions();
 }
 
 void TestFbSpellSession::xmlView_data()
