@@ -9,7 +9,7 @@
 // book (20 jumps): median and maximum. "Next Misspelling" from the start of the book with
 // every misspelled word of it ignored, so that it walks the whole book (to the end, then
 // from the start up to the caret) before it says "No misspellings", next to the time
-// the book took to open.
+// the book took to open. Filling the XML view with the book, checking off and on.
 
 #include "benchsupport.h"
 #include "benchviews.h"
@@ -104,6 +104,25 @@ int main(int argc, char *argv[])
     const bool found = session->nextMisspelling();
     const double walkMs = FbBench::msSince(clock);
 
+    // The XML view filled with the book, its highlighter marking with checking off and on.
+    QString xml;
+    int anchor = 0;
+    int focus = 0;
+    edit->save(&xml, anchor, focus);
+    QVector<double> xmlOff;
+    QVector<double> xmlOn;
+    for (int round = 0; round < 2; ++round) {
+        for (bool enabled : {false, true}) {
+            session->setEnabled(enabled);
+            views.code->clear();
+            QElapsedTimer fill;
+            fill.start();
+            views.code->setPlainText(xml);
+            (enabled ? xmlOn : xmlOff) << FbBench::msSince(fill);
+        }
+    }
+    session->setEnabled(true);
+
     std::printf("book: %s (%.1f MB, %d paragraphs), dictionary %s\n", qPrintable(path),
                 QFileInfo(path).size() / 1048576.0, paragraphs.count(),
                 qPrintable(session->language()));
@@ -117,6 +136,10 @@ int main(int argc, char *argv[])
     std::printf("marking the screen after a jump: median %.1f ms, max %.1f ms (goal <= 50), "
                 "%d marks in 20 screens\n",
                 FbBench::median(jumps), FbBench::percentile(jumps, 1.0), marks);
+    std::printf("XML view filled and highlighted: checking off %.0f ms, on %.0f ms; ratio %.2f\n",
+                FbBench::median(xmlOff), FbBench::median(xmlOn),
+                FbBench::median(xmlOff) > 0 ? FbBench::median(xmlOn) / FbBench::median(xmlOff)
+                                            : 0.0);
     std::printf("Next Misspelling over the whole book (%d distinct words ignored first): "
                 "%.0f ms%s, open %.0f ms; ratio %.2f (goal <= 1.0)\n",
                 int(words.size()), walkMs, found ? " [found one]" : "", openMs,

@@ -272,7 +272,8 @@ QVector<QPair<int, int>> FbSpellSession::marks(const QString &text)
     QVector<QPair<int, int>> result;
     if (!m_enabled || !m_speller)
         return result;
-    for (const FbSpellWord &word : misspellings(blankReferences(text)))
+    const QString words = text.contains(QLatin1Char('&')) ? blankReferences(text) : text;
+    for (const FbSpellWord &word : misspellings(words))
         result.append({word.start, word.length});
     return result;
 }

@@ -52,6 +52,9 @@ QString FbSpellWords::lookupForm(const QString &word)
 
 QVector<FbSpellWord> FbSpellWords::find(const QString &text)
 {
+    // Most stretches between tags of an indented book are blanks.
+    if (!hasLetter(text, 0, text.size()))
+        return {};
     // Word segments by the Unicode rules; a soft hyphen or a stress mark stays inside
     // its word there already.
     QVector<Segment> segments;
@@ -84,7 +87,9 @@ QVector<FbSpellWord> FbSpellWords::find(const QString &text)
         FbSpellWord word;
         word.start = segment.start;
         word.length = segment.end - segment.start;
-        word.word = lookupForm(text.mid(segment.start, word.length));
+        word.word = text.mid(segment.start, word.length);
+        if (word.word.contains(QChar(combiningAcute)) || word.word.contains(QChar(softHyphen)))
+            word.word = lookupForm(word.word);
         words.append(word);
     }
     return words;
