@@ -181,9 +181,9 @@ void FbSpellSession::useSpeller(const QString &code, bool tell)
         emit changed();
     }
     if (!speller && tell) {
-        const QString message = tr("No spelling dictionary is installed for the language "
-                                   "\"%1\"; spell checking is off for this document.")
-                                        .arg(code);
+        const QString message
+                = tr("No spelling dictionary for the language \"%1\": spell checking is off")
+                          .arg(code);
         emit status(message);
         emit warning(0, 0, message);
     }

@@ -1025,8 +1025,8 @@
 <context>
     <name>FbSpellSession</name>
     <message>
-        <source>No spelling dictionary is installed for the language &quot;%1&quot;; spell checking is off for this document.</source>
-        <translation>Для языка «%1» не установлен орфографический словарь; проверка орфографии в этом документе отключена.</translation>
+        <source>No spelling dictionary for the language &quot;%1&quot;: spell checking is off</source>
+        <translation>Нет орфографического словаря для языка «%1»: проверка орфографии отключена</translation>
     </message>
     <message>
         <source>Spelling: %1</source>
