@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMenu>
+#include <QPluginLoader>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <QTextLayout>
 #include <QUndoStack>
 #include <QWebFrame>
+#include <QtWebKit/qwebkitplatformplugin.h>
 
 #include <memory>
 
@@ -107,6 +109,8 @@ private slots:
     void marks_data();
     void marks();
     void checkingOff();
+    void typedWords_data();
+    void typedWords();
     void noDictionary();
     void userLanguage();
     void suggestionInBold();
@@ -196,6 +200,67 @@ void TestFbSpellSession::checkingOff()
     views.session->setEnabled(true);
     QCOMPARE(views.session->overlay()->marks().size(), 1);
     QVERIFY(FbSpellSession::enabledSetting());
+}
+
+void TestFbSpellSession::typedWords_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("a misspelled word") << "wrnog" << true << 0 << 5;
+    QTest::newRow("the first misspelled word of a stretch")
+            << "a fine wrnog smple" << true << 7 << 5;
+    QTest::newRow("a right word") << "house" << true << -1 << 0;
+    QTest::newRow("a number") << "1984" << true << -1 << 0;
+    QTest::newRow("no view of a document has the focus") << "wrnog" << false << -1 << 0;
+}
+
+void TestFbSpellSession::typedWords()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, focused);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    FB_REQUIRE_DICTIONARY("en_US");
+
+    // The web engine finds the checker among the program's static plug-ins.
+    QWebKitPlatformPlugin *plugin = nullptr;
+    for (QObject *instance : QPluginLoader::staticInstances()) {
+        if (auto *candidate = qobject_cast<QWebKitPlatformPlugin *>(instance))
+            plugin = candidate;
+    }
+    QVERIFY(plugin);
+    QVERIFY(plugin->supportsExtension(QWebKitPlatformPlugin::SpellChecker));
+    QVERIFY(!plugin->supportsExtension(QWebKitPlatformPlugin::MultipleSelections));
+    std::unique_ptr<QObject> extension(
+            plugin->createExtension(QWebKitPlatformPlugin::SpellChecker));
+    auto *checker = qobject_cast<QWebSpellChecker *>(extension.get());
+    QVERIFY(checker);
+
+    // It answers for the document whose view has the keyboard focus.
+    Views views;
+    QVERIFY(read(views.text, book("en", "<p>Text.</p>")));
+    QWidget elsewhere;
+    elsewhere.setFocusPolicy(Qt::StrongFocus);
+    QWidget *target = focused ? static_cast<QWidget *>(&views.text) : &elsewhere;
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QCOMPARE(checker->isContinousSpellCheckingEnabled(), focused);
+    int location = 99;
+    int size = 99;
+    checker->checkSpellingOfString(typed, &location, &size);
+    QCOMPARE(location, start);
+    QCOMPARE(size, length);
+    if (focused) {
+        views.session->setEnabled(false);
+        QVERIFY(!checker->isContinousSpellCheckingEnabled());
+        views.session->setEnabled(true);
+    }
 }
 
 void TestFbSpellSession::noDictionary()
