@@ -1,13 +1,13 @@
 #ifndef FBPANELS_H
 #define FBPANELS_H
 
-// Gives the text view the side panels and dialogs that live in the libraries built on
-// top of it (contents, pictures, footnotes). Safe to call more than once.
-void registerTextPanels();
-
 class FbCodeEdit;
 class FbTextEdit;
 class QObject;
+
+// Gives the text view the side panels and dialogs that live in the libraries built on
+// top of it (contents, pictures, footnotes). Safe to call more than once.
+void registerTextPanels();
 
 // Gives a document's text and XML views the tools that live in libraries of their own
 // (spell checking). Returns the object whose status(QString) and

@@ -117,7 +117,8 @@ function fbSpellMarks(width, height) {
         var box = c.block.getBoundingClientRect();
         if (box.top > height)
             break;
-        if (box.bottom < 0)
+        // The blanks between blocks need no speller.
+        if (box.bottom < 0 || !/\S/.test(c.text))
             continue;
         var marks = fbspell.misspelled(c.text);
         for (var i = 0; i + 1 < marks.length; i += 2) {
@@ -213,7 +214,7 @@ function fbSpellNext(fromStart) {
             node = c.next;
             if (stop && c.block === stop)
                 node = null;
-            if (!c.nodes.length || !fbSpellInBody(c.block))
+            if (!c.nodes.length || !/\S/.test(c.text) || !fbSpellInBody(c.block))
                 continue;
             c.base = text.length;
             batch.push(c);
