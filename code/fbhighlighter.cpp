@@ -254,7 +254,7 @@ void FbHighlighter::highlightBlock(const QString &text)
 
 void FbHighlighter::markText(const QString &text)
 {
-    if (!m_marker)
+    if (!m_marker || m_textRuns.isEmpty() || !m_marker->marksLine(currentBlock().blockNumber()))
         return;
     for (const QPair<int, int> &run : qAsConst(m_textRuns)) {
         const QVector<QPair<int, int>> marks = m_marker->marks(text.mid(run.first, run.second));

@@ -19,6 +19,9 @@ public:
     public:
         virtual ~TextMarker() = default;
         virtual QVector<QPair<int, int>> marks(const QString &text) = 0;
+        // Whether the line with this number is marked now; lines far from the screen
+        // may be left until they come near it.
+        virtual bool marksLine(int number) { return number >= 0; }
     };
 
     explicit FbHighlighter(QObject *parent);

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -32,6 +33,9 @@ const char enabledKey[] = "spell/asYouType";
 const int afterEditMs = 400;
 const int afterScrollMs = 30;
 const int afterResizeMs = 120;
+// Lines of the XML view marked beyond those on its screen, so that scrolling a little
+// shows marks at once.
+const int codeMargin = 150;
 
 QList<FbSpellSession *> &sessions()
 {
@@ -111,6 +115,14 @@ FbSpellSession::FbSpellSession(FbTextEdit *text, FbCodeEdit *code)
         if (FbHighlighter *highlighter = m_code->highlighter())
             highlighter->setTextMarker(this);
         connect(m_code, &FbCodeEdit::contextMenuAboutToShow, this, &FbSpellSession::codeMenu);
+        // A big book's XML is marked near the screen only; the rest as it is scrolled to.
+        m_codeTimer.setSingleShot(true);
+        connect(&m_codeTimer, &QTimer::timeout, this, &FbSpellSession::markCodeLines);
+        connect(m_code->verticalScrollBar(), &QScrollBar::valueChanged, this, [this]() {
+            m_codeLinesKnown = false;
+            m_codeTimer.start(afterScrollMs);
+        });
+        m_code->installEventFilter(this);
     }
     useSpeller(FbDictionaries::choose(QLocale().name()), false);
 }
@@ -139,6 +151,11 @@ bool FbSpellSession::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_text && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         schedule(afterResizeMs);
+    if (m_code && watched == m_code
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        m_codeLinesKnown = false;
+        m_codeTimer.start(afterResizeMs);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -276,6 +293,31 @@ QVector<QPair<int, int>> FbSpellSession::marks(const QString &text)
     for (const FbSpellWord &word : misspellings(words))
         result.append({word.start, word.length});
     return result;
+}
+
+bool FbSpellSession::marksLine(int number)
+{
+    if (!m_code)
+        return true;
+    if (!m_codeLinesKnown) {
+        const QRect screen = m_code->viewport()->rect();
+        m_codeFirst = m_code->cursorForPosition(screen.topLeft()).blockNumber();
+        m_codeLast = m_code->cursorForPosition(screen.bottomLeft()).blockNumber();
+        m_codeLinesKnown = true;
+    }
+    return number >= m_codeFirst - codeMargin && number <= m_codeLast + codeMargin;
+}
+
+void FbSpellSession::markCodeLines()
+{
+    if (!m_code || !m_code->highlighter() || !m_enabled || !m_speller)
+        return;
+    m_codeLinesKnown = false;
+    marksLine(0);
+    QTextBlock block = m_code->document()->findBlockByNumber(m_codeFirst);
+    // Lines already marked keep their formats; only those not yet reached change.
+    for (; block.isValid() && block.blockNumber() <= m_codeLast; block = block.next())
+        m_code->highlighter()->rehighlightBlock(block);
 }
 
 QStringList FbSpellSession::suggestions(const QString &word) const

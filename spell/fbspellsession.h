@@ -59,6 +59,7 @@ public:
     FbSpellOverlay *overlay() const { return m_overlay; }
 
     QVector<QPair<int, int>> marks(const QString &text) override;
+    bool marksLine(int number) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Script side of the text view (the page's window object `fbspell`).
@@ -86,6 +87,7 @@ private slots:
     void textMenu(QMenu *menu, const QPoint &pos);
     void codeMenu(QMenu *menu, const QPoint &pos);
     void refresh();
+    void markCodeLines();
 
 private:
     void useSpeller(const QString &code, bool tell);
@@ -105,6 +107,11 @@ private:
     QSet<QString> m_ignored;
     bool m_enabled;
     QTimer m_timer;
+    // The lines of the XML view on its screen, found again after it scrolled.
+    QTimer m_codeTimer;
+    int m_codeFirst = 0;
+    int m_codeLast = 0;
+    bool m_codeLinesKnown = false;
 };
 
 #endif // FBSPELLSESSION_H

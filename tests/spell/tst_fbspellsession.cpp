@@ -121,6 +121,7 @@ private slots:
     void xmlView_data();
     void xmlView();
     void xmlViewMenu();
+    void xmlViewScrolled();
     void savesTheSame_data();
     void savesTheSame();
 };
@@ -539,6 +540,43 @@ void TestFbSpellSession::xmlViewMenu()
     cursor.setPosition(3);
     emit views.code.contextMenuAboutToShow(&plain, views.code.cursorRect(cursor).center());
     QVERIFY(plain.actions().isEmpty());
+}
+
+// The words of a line of the XML view that carry the spelling underline.
+static QStringList underlined(const QTextBlock &block)
+{
+    QStringList words;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            words << block.text().mid(range.start, range.length);
+    }
+    return words;
+}
+
+void TestFbSpellSession::xmlViewScrolled()
+{
+    FB_REQUIRE_DICTIONARY("en_US");
+    Views views;
+    views.session->setLanguage(QStringLiteral("en_US"));
+    views.code.resize(600, 400);
+    views.code.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&views.code));
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("<p>line %1 is fine</p>").arg(i);
+    lines[0] = QStringLiteral("<p>the frist line</p>");
+    lines[4000] = QStringLiteral("<p>a far lnie</p>");
+    views.code.setPlainText(lines.join(QLatin1Char('\n')));
+    QCOMPARE(underlined(views.code.document()->findBlockByNumber(0)), QStringList{"frist"});
+
+    // A line far down is marked by the time the user has scrolled to it.
+    const QTextBlock far = views.code.document()->findBlockByNumber(4000);
+    QTextCursor cursor(far);
+    views.code.setTextCursor(cursor);
+    views.code.centerCursor();
+    QTRY_COMPARE(underlined(views.code.document()->findBlockByNumber(4000)), QStringList{"lnie"});
+    QCOMPARE(views.code.document()->isModified(), false);
+    QCOMPARE(views.code.document()->availableUndoSteps(), 0);
 }
 
 void TestFbSpellSession::savesTheSame_data()
