@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
+#include <QVector>
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -77,6 +78,11 @@ struct FbSchemaRun
     xmlDocPtr entities = nullptr;
     int depth = 0;
     bool tooDeep = false;
+    // Where the open elements begin, and where the element of the parser's current
+    // event begins (line 0 between elements): the validator's findings about an
+    // element point at its start tag, also those it makes at the end tag.
+    QVector<QPair<int, int>> starts;
+    QPair<int, int> element = {0, 0};
     // Values of the FB2 elements' id attributes, and the internal links ("#id").
     QSet<QString> ids;
     QList<Link> links;
@@ -133,10 +139,13 @@ struct FbSchemaRun
             return;
         int line = error->line;
         int column = error->int2;
-        // The validator follows the parser's events and knows no place of its own: the
-        // parser is just behind the tag that the message is about.
-        if (error->domain == XML_FROM_SCHEMASV)
+        // The validator follows the parser's events and knows no place of its own.
+        if (error->domain == XML_FROM_SCHEMASV && run->element.first > 0) {
+            line = run->element.first;
+            column = run->element.second;
+        } else if (error->domain == XML_FROM_SCHEMASV || error->code == XML_ERR_TAG_NAME_MISMATCH) {
             run->position(&line, &column);
+        }
         const QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
         run->handler->add(type, line, column,
                           FbSchemaHandler::plainWords(QString::fromUtf8(error->message)));
@@ -151,18 +160,20 @@ struct FbSchemaRun
         Q_UNUSED(namespaces)
         Q_UNUSED(defaultedCount)
         auto run = static_cast<FbSchemaRun *>(context);
+        int line, column;
+        run->position(&line, &column);
+        run->element = {line, column};
         // The reader refuses a document this deep before it builds anything of it; the
         // check stops at the same element with the same words.
         if (++run->depth > FbReadHandler::maxDepth) {
             if (!run->tooDeep) {
                 run->tooDeep = true;
-                int line, column;
-                run->position(&line, &column);
                 run->handler->add(QtCriticalMsg, line, column, FbReadHandler::depthMessage());
                 xmlStopParser(run->parser);
             }
             return;
         }
+        run->starts.append(run->element);
         Q_UNUSED(localName)
         const bool fb2 = uri
                 && std::strncmp(reinterpret_cast<const char *>(uri),
@@ -178,8 +189,6 @@ struct FbSchemaRun
                 // checks uniqueness only on a tree, which the check does not build.
                 const QString id = fromXml(attribute[3], attribute[4]).trimmed();
                 if (run->ids.contains(id)) {
-                    int line, column;
-                    run->position(&line, &column);
                     run->handler->add(QtCriticalMsg, line, column,
                                       tr("The id '%1' is already used by an earlier element; "
                                          "each id must be unique.")
@@ -191,8 +200,6 @@ struct FbSchemaRun
                        && std::strcmp(name, "href") == 0) {
                 const QString href = fromXml(attribute[3], attribute[4]).trimmed();
                 if (href.startsWith(QLatin1Char('#'))) {
-                    int line, column;
-                    run->position(&line, &column);
                     run->links.append({href.mid(1), line, column});
                 }
             }
@@ -201,7 +208,14 @@ struct FbSchemaRun
 
     static void endElement(void *context, const xmlChar *, const xmlChar *, const xmlChar *)
     {
-        --static_cast<FbSchemaRun *>(context)->depth;
+        auto run = static_cast<FbSchemaRun *>(context);
+        --run->depth;
+        run->element = run->starts.isEmpty() ? qMakePair(0, 0) : run->starts.takeLast();
+    }
+
+    static void characters(void *context, const xmlChar *, int)
+    {
+        static_cast<FbSchemaRun *>(context)->element = {0, 0};
     }
 
     static void entityDecl(void *context, const xmlChar *name, int type, const xmlChar *publicId,
@@ -358,8 +372,11 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         add(QtCriticalMsg, 0, 0, tr("Out of memory."));
         return DocumentInvalid;
     }
-    // Nothing is fetched; libxml2's limits on sizes stay on (no XML_PARSE_HUGE).
-    xmlCtxtUseOptions(parser, XML_PARSE_NONET);
+    // Entities the document declares are expanded, so that the validator sees their
+    // text; external ones are refused by the resolver. Nothing is fetched, and
+    // libxml2's limits on sizes and on entity expansion stay on (no XML_PARSE_HUGE).
+    resolver.setResourcesAllowed(false);
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOENT);
 
     FbSchemaRun run;
     run.handler = this;
@@ -374,6 +391,8 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     events.endElementNs = &FbSchemaRun::endElement;
     events.entityDecl = &FbSchemaRun::entityDecl;
     events.getEntity = &FbSchemaRun::getEntity;
+    events.characters = &FbSchemaRun::characters;
+    events.ignorableWhitespace = &FbSchemaRun::characters;
     xmlSAXHandlerPtr ownEvents = parser->sax;
     void *ownData = parser->userData;
     parser->sax = &events;

@@ -19,7 +19,8 @@ struct FbSchemaResolverAccess
         if (!scope)
             return previous ? previous(url, id, context) : nullptr;
         const QString name = QString::fromUtf8(url ? url : "");
-        const QString path = FbSchemaResolver::resourcePath(name);
+        const QString path
+                = scope->m_resourcesAllowed ? FbSchemaResolver::resourcePath(name) : QString();
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             scope->m_refused.append(name);
@@ -68,7 +69,7 @@ QString FbSchemaResolver::resourcePath(const QString &url)
     const QUrl parsed(url);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("qrc") || !parsed.host().isEmpty())
         return QString();
-    const QString path = parsed.path();
+    const QString path = parsed.adjusted(QUrl::NormalizePathSegments).path();
     if (!path.startsWith(QLatin1Char('/')))
         return QString();
     return QLatin1Char(':') + path;

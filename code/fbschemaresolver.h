@@ -21,12 +21,17 @@ public:
     // string for any other URL.
     static QString resourcePath(const QString &url);
 
+    // Whether resources are served (for a schema) or everything is refused (for what a
+    // document names). Resources are served at first.
+    void setResourcesAllowed(bool allowed) { m_resourcesAllowed = allowed; }
+
     // The URLs refused in this scope so far, in order.
     QStringList refused() const { return m_refused; }
 
 private:
     friend struct FbSchemaResolverAccess;
     FbSchemaResolver *m_outer;
+    bool m_resourcesAllowed = true;
     QStringList m_refused;
 };
 
