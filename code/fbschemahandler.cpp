@@ -534,6 +534,27 @@ QString FbSchemaHandler::plainWords(const QString &message)
     if (match.hasMatch())
         return tr("Element '%1' is incomplete; expected: %2")
                 .arg(match.captured(1), quoteList(match.captured(2)));
+    // An enumeration as long as the genre list is cut short.
+    static const QRegularExpression enumeration(QStringLiteral(
+            "^Element '([^']*)'(?:, attribute '([^']*)')?: \\[facet 'enumeration'\\] The value "
+            "'([^']*)' is not an element of the set \\{(.*)\\}\\.$"));
+    match = enumeration.match(text);
+    if (match.hasMatch()) {
+        const int shown = 8;
+        QStringList values = match.captured(4).split(QLatin1String(", "));
+        if (values.size() > shown + 1) {
+            const int more = values.size() - shown;
+            values = values.mid(0, shown);
+            values.append(tr("and %1 more").arg(more));
+        }
+        if (match.captured(2).isEmpty())
+            return tr("The value '%1' of element '%2' is not one the schema allows: %3")
+                    .arg(match.captured(3), match.captured(1), values.join(QLatin1String(", ")));
+        return tr("The value '%1' of the attribute '%2' of element '%3' is not one the schema "
+                  "allows: %4")
+                .arg(match.captured(3), match.captured(2), match.captured(1),
+                     values.join(QLatin1String(", ")));
+    }
     static const QRegularExpression notAllowed(QStringLiteral(
             "^Element '([^']*)', attribute '([^']*)': The attribute '[^']*' is not allowed\\.$"));
     match = notAllowed.match(text);

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -226,6 +227,7 @@ private slots:
     void parseProblemsGoToLog_data();
     void parseProblemsGoToLog();
     void statusText();
+    void checkListsFindings();
     void menusAndToolbars();
     void modeMenus_data();
     void modeMenus();
@@ -670,6 +672,53 @@ void TestFbMainWindow::statusText()
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("BODY > P"));
     window->status(QString());
     QCOMPARE(window->statusBar()->currentMessage(), QString());
+}
+
+void TestFbMainWindow::checkListsFindings()
+{
+    FbMainWindow *window = openWindow(writeFixture(QStringLiteral("book.fb2")),
+                                      QStringLiteral("marker word"));
+    window->logMessage(QtWarningMsg, QStringLiteral("an earlier message"));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QVERIFY(check);
+    QVERIFY2(check->isEnabled(), "Check works from the text view");
+    check->trigger();
+
+    FbLogDock *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    FbLogModel *model = log->model();
+    // The fixture's genre is not one of the list, and it has no document-info.
+    QVERIFY(model->rowCount() >= 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("an earlier message"));
+    const QModelIndex first = model->index(1, 0);
+    const QString text = first.data().toString();
+    const int line = first.data(FbLogModel::LineRole).toInt();
+    const int column = first.data(FbLogModel::ColumnRole).toInt();
+    QVERIFY(line > 0);
+    QVERIFY2(text.startsWith(QStringLiteral("Line %1, column %2: ").arg(line).arg(column)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("The value 'prose' of element 'genre'")),
+             qPrintable(text));
+    const QString status = window->statusBar()->currentMessage();
+    QVERIFY2(status.contains(QLatin1String(" errors; first: ")), qPrintable(status));
+    QVERIFY2(status.endsWith(text.mid(text.indexOf(QLatin1String(": ")) + 2)), qPrintable(status));
+    QCOMPARE(dockOf(window)->mode(), int(FbMainDock::ModeText));
+
+    // Activating a finding shows its place in the XML view.
+    emit log->list()->activated(first);
+    QCOMPARE(dockOf(window)->mode(), int(FbMainDock::ModeXml));
+    const QTextCursor cursor = dockOf(window)->codeEdit()->textCursor();
+    QCOMPARE(cursor.blockNumber(), line - 1);
+    QCOMPARE(cursor.positionInBlock(), column - 1);
+    QVERIFY2(cursor.block().text().mid(column - 1).startsWith(QLatin1String("<genre>")),
+             qPrintable(cursor.block().text()));
+
+    // Checking again replaces the findings; other messages stay.
+    const int rows = model->rowCount();
+    check->trigger();
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("an earlier message"));
+    QCOMPARE(model->index(1, 0).data().toString(), text);
 }
 
 void TestFbMainWindow::menusAndToolbars()

@@ -238,12 +238,21 @@ void TestFbSchemaHandler::plainWords_data()
     QTest::newRow("attribute required")
             << "Element '" + ns + "binary': The attribute 'id' is required but missing."
             << "Element 'binary' lacks the required attribute 'id'.";
-    QTest::newRow("attribute value, enumeration braces kept")
-            << "Element '" + ns
-                    + "book', attribute 'kind': [facet 'enumeration'] The value 'x' "
-                      "is not an element of the set {'a', 'b'}."
-            << "The value of the attribute 'kind' of element 'book' is not allowed: [facet "
-               "'enumeration'] The value 'x' is not an element of the set {'a', 'b'}.";
+    QTest::newRow("attribute value outside an enumeration")
+            << "Element '" + ns + "book', attribute 'kind': [facet 'enumeration'] The value 'x' "
+                    "is not an element of the set {'a', 'b'}."
+            << "The value 'x' of the attribute 'kind' of element 'book' is not one the schema "
+               "allows: 'a', 'b'";
+    QTest::newRow("element value outside a long enumeration")
+            << "Element '" + ns + "genre': [facet 'enumeration'] The value 'prose' is not an "
+                    "element of the set {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}."
+            << "The value 'prose' of element 'genre' is not one the schema allows: 'a', 'b', "
+               "'c', 'd', 'e', 'f', 'g', 'h', and 2 more";
+    QTest::newRow("attribute value, other facet")
+            << "Element '" + ns + "book', attribute 'pages': [facet 'minInclusive'] The value "
+                    "'0' is less than the minimum value allowed ('1')."
+            << "The value of the attribute 'pages' of element 'book' is not allowed: [facet "
+               "'minInclusive'] The value '0' is less than the minimum value allowed ('1').";
     QTest::newRow("element value")
             << "Element '" + ns
                     + "lang': 'x y' is not a valid value of the atomic type 'xs:language'."
