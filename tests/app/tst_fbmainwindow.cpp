@@ -799,10 +799,10 @@ void TestFbMainWindow::modeMenus()
         if (menu->text() == QLatin1String("&Insert") || menu->text() == QLatin1String("Fo&rmat"))
             QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
     }
-    // The check action is served by the XML view alone.
+    // Every view serves the check action.
     QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
     QVERIFY(check);
-    QCOMPARE(check->isEnabled(), mode == FbMainDock::ModeXml);
+    QVERIFY(check->isEnabled());
 }
 
 void TestFbMainWindow::actionIcons_data()

@@ -139,7 +139,7 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Paste (no style)", {Markup, InText, ClipboardText}},
             {"Edit/Find...", {Dialog, InText | InXml, NoPrep}},
             {"Edit/Replace...", {Dialog, InText | InXml, NoPrep}},
-            {"Edit/Check...", {Status, InXml, NoPrep}},
+            {"Edit/Check...", {Status, Everywhere, NoPrep}},
             {"Edit/Settings", {Dialog, Everywhere, NoPrep}},
             {"Insert/Image", {Dialog, InText, CaretInText}},
             {"Insert/Footnote", {Dialog, InText, SelectWord}},
