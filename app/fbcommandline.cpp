@@ -74,7 +74,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
     parser.addOption(QCommandLineOption(
             QStringLiteral("check"),
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
-               "print \"FILE: valid\" or \"FILE:LINE:COLUMN: message\", without a window.")));
+               "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
+               "a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));

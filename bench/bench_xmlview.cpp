@@ -148,9 +148,8 @@ int main(int argc, char *argv[])
         Q_UNUSED(status)
 
         int exitCode = 0;
-        const double program = FbBench::timeProgram(
-                QStringLiteral(FB_BINARY_DIR "/app/quillfold"), {QStringLiteral("--check"), path},
-                &exitCode);
+        const double program = FbBench::timeProgram(QStringLiteral(FB_BINARY_DIR "/app/quillfold"),
+                                                    {QStringLiteral("--check"), path}, &exitCode);
         if (program >= 0)
             programs << program;
 

@@ -15,8 +15,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QUndoStack>
@@ -277,8 +277,9 @@ void TestFbMainDock::checkFromEveryView()
     QVERIFY(harness.loadFixture(dir));
     QVERIFY(harness.waitForText(QStringLiteral("marker word")));
     // An edit made in the page: both paragraphs get the same id.
-    harness.frame()->evaluateJavaScript(QStringLiteral(
-            "var ps = document.getElementsByTagName('p'); ps[0].id = 'twice'; ps[1].id = 'twice';"));
+    harness.frame()->evaluateJavaScript(
+            QStringLiteral("var ps = document.getElementsByTagName('p'); ps[0].id = 'twice'; "
+                           "ps[1].id = 'twice';"));
     harness.dock->setMode(mode);
     QVERIFY2(check.isEnabled(), "Check is served outside the XML view");
 

@@ -22,8 +22,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -676,8 +676,8 @@ void TestFbMainWindow::statusText()
 
 void TestFbMainWindow::checkListsFindings()
 {
-    FbMainWindow *window = openWindow(writeFixture(QStringLiteral("book.fb2")),
-                                      QStringLiteral("marker word"));
+    FbMainWindow *window
+            = openWindow(writeFixture(QStringLiteral("book.fb2")), QStringLiteral("marker word"));
     window->logMessage(QtWarningMsg, QStringLiteral("an earlier message"));
     QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
     QVERIFY(check);

@@ -1,7 +1,7 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
-#include "fbtesthead.h"
 #include "fbschemahandler.h"
+#include "fbtesthead.h"
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"

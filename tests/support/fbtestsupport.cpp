@@ -19,7 +19,9 @@ void collect(void *context, xmlErrorPtr error)
     if (!error || error->level == XML_ERR_NONE || error->level == XML_ERR_WARNING)
         return;
     static_cast<QStringList *>(context)->append(
-            QStringLiteral("%1: %2").arg(error->line).arg(QString::fromUtf8(error->message).simplified()));
+            QStringLiteral("%1: %2")
+                    .arg(error->line)
+                    .arg(QString::fromUtf8(error->message).simplified()));
 }
 
 } // namespace
@@ -61,10 +63,10 @@ bool FbReferenceSchema::validate(const QByteArray &data, const QUrl &documentUri
     xmlStructuredErrorFunc oldHandler = xmlStructuredError;
     xmlSetStructuredErrorFunc(&found, &collect);
     const QByteArray url = documentUri.toString().toUtf8();
-    xmlDocPtr doc = parser ? xmlCtxtReadMemory(parser, data.constData(), data.size(),
-                                               url.isEmpty() ? nullptr : url.constData(), nullptr,
-                                               XML_PARSE_NONET)
-                           : nullptr;
+    xmlDocPtr doc = parser
+            ? xmlCtxtReadMemory(parser, data.constData(), data.size(),
+                                url.isEmpty() ? nullptr : url.constData(), nullptr, XML_PARSE_NONET)
+            : nullptr;
     bool valid = false;
     if (doc) {
         xmlSchemaValidCtxtPtr validator
