@@ -363,6 +363,11 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         compiledSchemas().insert(url, schema);
     }
 
+    // libxml2 makes no parser for no bytes at all.
+    if (xml.isEmpty()) {
+        add(QtCriticalMsg, 1, 1, tr("The document is empty."));
+        return DocumentInvalid;
+    }
     xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
     xmlParserCtxtPtr parser
             = validator ? xmlCreateMemoryParserCtxt(xml.constData(), xml.size()) : nullptr;

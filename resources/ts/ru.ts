@@ -1034,6 +1034,10 @@
         <translation>Не удалось загрузить схему «%1».</translation>
     </message>
     <message>
+        <source>The document is empty.</source>
+        <translation>Документ пуст.</translation>
+    </message>
+    <message>
         <source>Out of memory.</source>
         <translation>Недостаточно памяти.</translation>
     </message>

@@ -277,7 +277,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
-                                      {"FbSchemaHandler", 25},
+                                      {"FbSchemaHandler", 26},
                                       {"FbSetup", 4},
                                       {"FbTextEdit", 7},
                                       {"FbTextPage", 16},
@@ -286,7 +286,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 340);
+    QCOMPARE(entries.size(), 341);
     QCOMPARE(empty, 26);
 }
 

@@ -114,6 +114,10 @@ void TestFbCheck::check_data()
             << QStringList{deepBook} << 1
             << QStringList{deepBook + ":27:" + QString::number(15 + 8 * 996) // the 997th strong
                            + ": The elements are nested more than 1000 levels deep."};
+    const QString empty = write(QStringLiteral("empty.fb2"), QByteArray());
+    QTest::newRow("empty file") << QStringList{empty, valid} << 1
+                                << QStringList{empty + ":1:1: The document is empty.",
+                                               valid + ": valid"};
     QTest::newRow("no file named") << QStringList() << 1 << QStringList();
 }
 

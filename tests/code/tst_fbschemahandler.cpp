@@ -239,18 +239,21 @@ void TestFbSchemaHandler::plainWords_data()
             << "Element '" + ns + "binary': The attribute 'id' is required but missing."
             << "Element 'binary' lacks the required attribute 'id'.";
     QTest::newRow("attribute value outside an enumeration")
-            << "Element '" + ns + "book', attribute 'kind': [facet 'enumeration'] The value 'x' "
-                    "is not an element of the set {'a', 'b'}."
+            << "Element '" + ns
+                    + "book', attribute 'kind': [facet 'enumeration'] The value 'x' "
+                      "is not an element of the set {'a', 'b'}."
             << "The value 'x' of the attribute 'kind' of element 'book' is not one the schema "
                "allows: 'a', 'b'";
     QTest::newRow("element value outside a long enumeration")
-            << "Element '" + ns + "genre': [facet 'enumeration'] The value 'prose' is not an "
-                    "element of the set {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}."
+            << "Element '" + ns
+                    + "genre': [facet 'enumeration'] The value 'prose' is not an "
+                      "element of the set {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}."
             << "The value 'prose' of element 'genre' is not one the schema allows: 'a', 'b', "
                "'c', 'd', 'e', 'f', 'g', 'h', and 2 more";
     QTest::newRow("attribute value, other facet")
-            << "Element '" + ns + "book', attribute 'pages': [facet 'minInclusive'] The value "
-                    "'0' is less than the minimum value allowed ('1')."
+            << "Element '" + ns
+                    + "book', attribute 'pages': [facet 'minInclusive'] The value "
+                      "'0' is less than the minimum value allowed ('1')."
             << "The value of the attribute 'pages' of element 'book' is not allowed: [facet "
                "'minInclusive'] The value '0' is less than the minimum value allowed ('1').";
     QTest::newRow("element value")
@@ -305,6 +308,8 @@ void TestFbSchemaHandler::validate_data()
     QTest::newRow("not well-formed")
             << open + "<book><title>A</book>\n</shelf>\n"
             << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << QString();
+    QTest::newRow("not XML at all") << QByteArray("\x01\x02 plain words\n")
+                                    << int(FbSchemaHandler::DocumentInvalid) << 2 << 1 << "";
     QTest::newRow("undeclared entity") << open + "<book><title>A&nbsp;</title></book>\n</shelf>\n"
                                        << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << "nbsp";
     QTest::newRow("entity the document declares")
