@@ -31,11 +31,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("FbSchemaHandler", text);
 }
 
-QString fromXml(const xmlChar *text)
-{
-    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
-}
-
 QString fromXml(const xmlChar *begin, const xmlChar *end)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(begin), int(end - begin));
@@ -242,9 +237,10 @@ struct FbSchemaRun
 
     static void schemaError(void *context, xmlErrorPtr error)
     {
+        // A place in a schema file is no place in the document: the text alone is kept.
         auto handler = static_cast<FbSchemaHandler *>(context);
         if (error && error->level != XML_ERR_NONE && error->level != XML_ERR_WARNING)
-            handler->add(QtCriticalMsg, error->line, error->int2,
+            handler->add(QtCriticalMsg, 0, 0,
                          FbSchemaHandler::plainWords(QString::fromUtf8(error->message)));
     }
 };
