@@ -228,6 +228,7 @@ private slots:
     void parseProblemsGoToLog();
     void statusText();
     void checkListsFindings();
+    void checkBlankBook();
     void menusAndToolbars();
     void modeMenus_data();
     void modeMenus();
@@ -719,6 +720,23 @@ void TestFbMainWindow::checkListsFindings()
     QCOMPARE(model->rowCount(), rows);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("an earlier message"));
     QCOMPARE(model->index(1, 0).data().toString(), text);
+}
+
+void TestFbMainWindow::checkBlankBook()
+{
+    // A new book lacks its genre first of all, and Check says so in plain words.
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    FbLogDock *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    QVERIFY(log->model()->rowCount() > 0);
+    const QString first = log->model()->index(0, 0).data().toString();
+    QVERIFY2(first.endsWith(QLatin1String(": Element 'author' is not expected here; expected: "
+                                          "'genre'")),
+             qPrintable(first));
+    QVERIFY2(window->statusBar()->currentMessage().contains(QLatin1String("first: Element "
+                                                                          "'author'")),
+             qPrintable(window->statusBar()->currentMessage()));
 }
 
 void TestFbMainWindow::menusAndToolbars()
