@@ -27,6 +27,10 @@ FbLoadProgress::FbLoadProgress(QWidget *parent)
 
 void FbLoadProgress::setProgress(const QString &phase, int percent)
 {
+    if (phase.isEmpty()) {
+        hide();
+        return;
+    }
     m_phase->setText(phase);
     if (percent < 0) {
         m_bar->setRange(0, 0);
@@ -45,9 +49,4 @@ void FbLoadProgress::setProgress(const QString &phase, int percent)
 void FbLoadProgress::setCancellable(bool cancellable)
 {
     m_cancel->setVisible(cancellable);
-}
-
-void FbLoadProgress::finish()
-{
-    hide();
 }

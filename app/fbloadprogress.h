@@ -18,12 +18,12 @@ public:
     explicit FbLoadProgress(QWidget *parent = nullptr);
 
 public slots:
-    // Shows the phase; `percent` -1 for an unknown amount. The widget paints at once,
-    // so that a phase that keeps the window busy is seen before it starts.
+    // Shows the phase; `percent` -1 for an unknown amount; an empty phase hides the
+    // widget. It paints at once, so that a phase that keeps the window busy is seen
+    // before it starts.
     void setProgress(const QString &phase, int percent);
     // Whether the Cancel button is offered (only an open can be cancelled).
     void setCancellable(bool cancellable);
-    void finish();
 
 signals:
     void cancel();

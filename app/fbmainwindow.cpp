@@ -3,6 +3,7 @@
 #include "fbactions.h"
 #include "fbapplication.h"
 #include "fbcodeedit.h"
+#include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fbpanels.h"
@@ -18,12 +19,15 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
@@ -105,6 +109,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     setCentralWidget(m_dock);
 
     buildActions();
+    buildProgress();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
     m_dock->applySettings(userFontFamily(), userStyleSheet());
@@ -337,10 +342,33 @@ void FbMainWindow::applySettingsToAll()
 void FbMainWindow::loadWindowSettings()
 {
     QSettings settings;
+    const QRect screen = QGuiApplication::primaryScreen()
+            ? QGuiApplication::primaryScreen()->availableGeometry()
+            : QRect(0, 0, 1024, 768);
+    if (!settings.contains(QStringLiteral("size"))) {
+        // A first window takes most of the screen: a narrow text column makes a big
+        // book slow to lay out and hard to read.
+        const QSize size = screen.size() * 0.8;
+        resize(size);
+        move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+        return;
+    }
     const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
     const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
     move(pos);
     resize(size);
+}
+
+void FbMainWindow::placeAfter(const FbMainWindow *previous)
+{
+    // The next window of a cascade, moved back to the screen's corner when it would
+    // leave the screen.
+    const QScreen *screen = previous->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint pos = previous->pos() + QPoint(40, 40);
+    if (pos.x() + width() > area.right() || pos.y() + height() > area.bottom())
+        pos = area.topLeft();
+    move(pos);
 }
 
 void FbMainWindow::storeWindowSettings()
@@ -376,7 +404,7 @@ bool FbMainWindow::confirmClose()
 void FbMainWindow::fileNew()
 {
     auto *window = new FbMainWindow(QString());
-    window->move(x() + 40, y() + 40);
+    window->placeAfter(this);
     window->show();
 }
 
@@ -404,7 +432,7 @@ void FbMainWindow::openFile(const QString &fileName)
         return;
     }
     auto *window = new FbMainWindow(fileName);
-    window->move(x() + 40, y() + 40);
+    window->placeAfter(this);
     window->show();
 }
 
@@ -531,6 +559,32 @@ void FbMainWindow::openSettings()
         applySettingsToAll();
 }
 
+void FbMainWindow::buildProgress()
+{
+    // A book opening or saving is shown in the status bar; Escape or Cancel stops an
+    // open and leaves the window with the book it had.
+    auto progress = new FbLoadProgress(statusBar());
+    statusBar()->addPermanentWidget(progress);
+    connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
+    connect(m_dock, &FbMainDock::loading, progress, [progress](bool busy) {
+        progress->setCancellable(busy);
+        if (!busy)
+            progress->setProgress(QString(), 100);
+    });
+    auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setEnabled(false);
+    connect(m_dock, &FbMainDock::loading, escape, &QShortcut::setEnabled);
+    connect(escape, &QShortcut::activated, m_dock, &FbMainDock::cancelLoad);
+    connect(progress, &FbLoadProgress::cancel, m_dock, &FbMainDock::cancelLoad);
+    connect(m_dock, &FbMainDock::loadCanceled, this, [this](bool pageChanged) {
+        // Only an untitled, unchanged window opens a book into itself.
+        setDocumentFile(QString());
+        if (pageChanged)
+            m_dock->load(QLatin1String(blankBook));
+        statusBar()->showMessage(tr("Opening the book was cancelled."), 5000);
+    });
+}
+
 void FbMainWindow::buildActions()
 {
     FbTextEdit *text = m_dock->textEdit();
@@ -578,6 +632,7 @@ void FbMainWindow::buildActions()
     act->setShortcuts(QKeySequence::Save);
     act->setStatusTip(tr("Save the document to disk"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSave);
+    connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     menu->addAction(act);
     tool->addAction(act);
 
@@ -585,6 +640,7 @@ void FbMainWindow::buildActions()
     act->setShortcuts(QKeySequence::SaveAs);
     act->setStatusTip(tr("Save the document under a new name"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
+    connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     menu->addAction(act);
     m_recentMenu = menu->addMenu(tr("Open &Recent"));
     updateRecentMenu();

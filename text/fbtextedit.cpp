@@ -257,6 +257,14 @@ void FbTextEdit::disconnectActions()
     viewInspector(false);
 }
 
+void FbTextEdit::disableActions()
+{
+    for (QAction *action : qAsConst(m_actions)) {
+        if (action)
+            action->setEnabled(false);
+    }
+}
+
 bool FbTextEdit::isModified() const
 {
     FbTextPage *page = this->page();

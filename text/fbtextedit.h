@@ -52,6 +52,9 @@ public:
     void setAction(int key, QAction *action);
     void connectActions(QToolBar *tool);
     void disconnectActions();
+    // Disables every action of the view until connectActions() runs again (while a
+    // book is coming in), leaving the panels as they are.
+    void disableActions();
 
     // Whether the document changed since it was loaded or last saved: the undo stack is
     // away from its clean state. (The web page's own flag only tells whether there is

@@ -76,6 +76,9 @@ FbTextPage::FbTextPage(QObject *parent)
 
 FbTextPage::~FbTextPage()
 {
+    // The engine reports a load in progress as finished while it is being destroyed;
+    // whoever listens to this page may be half destroyed by then.
+    blockSignals(true);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
 }
