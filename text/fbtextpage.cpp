@@ -369,57 +369,103 @@ void FbTextPage::insertBody()
 
 void FbTextPage::insertSection()
 {
-    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
-        if (e.isSection() || e.isBody()) {
-            appendSection(e);
-            return;
-        }
+    // A section holds either sections or text after its title, epigraphs, picture and
+    // annotation. The new one goes where the user is: among the sections of a body or
+    // of a section that holds sections (or nothing yet), otherwise right after the
+    // section that holds the caret.
+    FbTextElement owner = nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")});
+    if (owner.isNull())
+        return;
+    FbTextElement element;
+    if (owner.isBody() || !holdsText(owner)) {
+        owner.appendInside(newSection());
+        element = owner.lastChild();
+    } else {
+        owner.appendOutside(newSection());
+        element = owner.nextSibling();
     }
+    push(new FbInsertCmd(element), tr("Append section"));
+    placeCaret(element);
 }
 
 void FbTextPage::insertTitle()
 {
-    // The nearest enclosing section or body that has no title yet; the element at the
-    // caret itself is never the target.
+    // The nearest enclosing element that may have a title and has none, the title at
+    // its place there (after a body's picture).
+    static const QStringList owners = {QStringLiteral("FB:STANZA"), QStringLiteral("FB:POEM"),
+                                       QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")};
+    const QString tag = QStringLiteral("FB:TITLE");
     for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
-        FbTextElement parent = e.parent();
-        if ((parent.isSection() || parent.isBody()) && !parent.hasTitle()) {
-            parent.prependInside(newTitle());
-            push(new FbInsertCmd(parent.firstChild()), tr("Insert title"));
-            return;
-        }
-    }
-}
-
-void FbTextPage::insertBefore(const QString &html, const QString &text)
-{
-    // Next to the section child that holds the caret: after it when it is the title,
-    // before it otherwise.
-    for (FbTextElement c = current(); !c.isNull(); c = c.parent()) {
-        if (!c.parent().isSection())
+        if (!owners.contains(e.tagName()) || e.hasTitle())
             continue;
-        FbTextElement element;
-        if (c.isTitle()) {
-            c.appendOutside(html);
-            element = c.nextSibling();
-        } else {
-            c.prependOutside(html);
-            element = c.previousSibling();
-        }
-        push(new FbInsertCmd(element), text);
+        const FbTextElement element = e.insertChild(tag, newTitle());
+        push(new FbInsertCmd(element), tr("Insert title"));
+        placeCaret(element);
         return;
     }
+    emit status(tr("Every element around the caret that may have a title has one"));
+}
+
+bool FbTextPage::holdsText(const FbTextElement &section)
+{
+    static const QStringList heads
+            = {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
+               QStringLiteral("FB:ANNOTATION"), QStringLiteral("FB:SECTION")};
+    for (FbTextElement c = section.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        // A picture stands before the annotation or among the text; only the text
+        // decides.
+        if (!heads.contains(c.tagName()) && c.tagName() != QLatin1String("IMG"))
+            return true;
+    }
+    return false;
+}
+
+void FbTextPage::placeCaret(const FbTextElement &element)
+{
+    // Into the first paragraph of a new block, where typing goes on.
+    FbTextElement first = element.findFirst(QStringLiteral("p"));
+    if (first.isNull())
+        first = element;
+    first.select();
+}
+
+void FbTextPage::insertAfter(const QString &html, const QString &text, const QString &refusal)
+{
+    // Right after the block of a section's text that holds the caret; after a section's
+    // title, epigraphs, picture and annotation when the caret is in one of those. A
+    // section that holds sections and no text has no room for text.
+    static const QStringList heads = {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
+                                      QStringLiteral("IMG"), QStringLiteral("FB:ANNOTATION")};
+    for (FbTextElement c = current(); !c.isNull(); c = c.parent()) {
+        FbTextElement section = c.parent();
+        if (!section.isSection())
+            continue;
+        if (section.hasChild(QStringLiteral("FB:SECTION")) && !holdsText(section))
+            break;
+        FbTextElement before = c;
+        if (heads.contains(c.tagName())) {
+            while (heads.contains(before.nextSibling().tagName()))
+                before = before.nextSibling();
+        }
+        before.appendOutside(html);
+        const FbTextElement element = before.nextSibling();
+        push(new FbInsertCmd(element), text);
+        placeCaret(element);
+        return;
+    }
+    emit status(refusal);
 }
 
 void FbTextPage::insertSubtitle()
 {
-    insertBefore(div(QStringLiteral("subtitle"), p()), tr("Insert subtitle"));
+    insertAfter(div(QStringLiteral("subtitle"), p()), tr("Insert subtitle"),
+                tr("A subtitle belongs among the text of a section"));
 }
 
 void FbTextPage::insertPoem()
 {
-    insertBefore(div(QStringLiteral("poem"), div(QStringLiteral("stanza"), p())),
-                 tr("Insert poem"));
+    insertAfter(div(QStringLiteral("poem"), div(QStringLiteral("stanza"), p())), tr("Insert poem"),
+                tr("A poem belongs among the text of a section"));
 }
 
 void FbTextPage::insertStanza()
@@ -463,14 +509,20 @@ void FbTextPage::insertAnnot()
 
 void FbTextPage::insertAuthor()
 {
-    insertElement(nearest({QStringLiteral("FB:POEM"), QStringLiteral("FB:CITE"),
-                           QStringLiteral("FB:EPIGRAPH")}),
-                  QStringLiteral("text-author"), tr("Insert author"));
+    const FbTextElement element
+            = insertElement(nearest({QStringLiteral("FB:POEM"), QStringLiteral("FB:CITE"),
+                                     QStringLiteral("FB:EPIGRAPH")}),
+                            QStringLiteral("text-author"), tr("Insert author"));
+    if (element.isNull())
+        emit status(tr("An author belongs to a poem, a cite or an epigraph"));
 }
 
 void FbTextPage::insertDate()
 {
-    insertElement(nearest({QStringLiteral("FB:POEM")}), QStringLiteral("date"), tr("Insert date"));
+    const FbTextElement element = insertElement(nearest({QStringLiteral("FB:POEM")}),
+                                                QStringLiteral("date"), tr("Insert date"));
+    if (element.isNull())
+        emit status(tr("A date belongs to a poem, which has one at most"));
 }
 
 void FbTextPage::insertAfterBlock(const QString &kind, const QString &html, const QString &text)

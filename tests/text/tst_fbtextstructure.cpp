@@ -16,6 +16,8 @@ class TestFbTextStructure : public QObject
 private slots:
     void insert_data();
     void insert();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
     void createBlock_data();
     void createBlock();
     void deleteSection_data();
@@ -60,14 +62,40 @@ void TestFbTextStructure::insert_data()
 
     const QString newSection = "section(title(p(br)),p(br))";
 
-    QTest::newRow("section: nested section gets it at its end")
+    QTest::newRow("section: a section of text gets a sibling after it")
             << "<fb:body><fb:section id='a'><fb:title><p>A</p></fb:title><fb:section id='n'>"
-               "<p id='c'>c</p></fb:section></fb:section></fb:body>"
+               "<p id='c'>c</p></fb:section><fb:section id='m'><p>m</p></fb:section>"
+               "</fb:section></fb:body>"
             << "#c"
             << "insertSection"
-            << "body(section#a(title(p),section#n(p#c," + newSection + ")))"
+            << "body(section#a(title(p),section#n(p#c)," + newSection + ",section#m(p)))"
             << "Append section"
-            << "#n > fb\\:section";
+            << "#n + fb\\:section";
+    QTest::newRow("section: a section of sections gets it as its last child")
+            << "<fb:body><fb:section id='a'><fb:title><p id='t'>A</p></fb:title>"
+               "<fb:epigraph><p>e</p></fb:epigraph><fb:section><p>c</p></fb:section>"
+               "</fb:section><fb:section><p>z</p></fb:section></fb:body>"
+            << "#t"
+            << "insertSection"
+            << "body(section#a(title(p#t),epigraph(p),section(p)," + newSection + "),section(p))"
+            << "Append section"
+            << "#a > fb\\:section:last-child";
+    QTest::newRow("section: a section with only a title gets it as its child")
+            << "<fb:body><fb:section id='a'><fb:title><p id='t'>A</p></fb:title></fb:section>"
+               "</fb:body>"
+            << "#t"
+            << "insertSection"
+            << "body(section#a(title(p#t)," + newSection + "))"
+            << "Append section"
+            << "#a > fb\\:section";
+    QTest::newRow("section: caret in a verse, after the section")
+            << "<fb:body><fb:section id='a'><p>1</p><fb:poem><fb:stanza><p id='v'>v</p>"
+               "</fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertSection"
+            << "body(section#a(p,poem(stanza(p#v)))," + newSection + ")"
+            << "Append section"
+            << "#a + fb\\:section";
     QTest::newRow("section: caret in a body title appends to the body")
             << "<fb:body id='b'><fb:title><p id='t'>B</p></fb:title><fb:section><p>s</p>"
                "</fb:section></fb:body>"
@@ -92,6 +120,32 @@ void TestFbTextStructure::insert_data()
             << "body(title(p),section#s(title(p(br)),p#c))"
             << "Insert title"
             << "#s > fb\\:title";
+    QTest::newRow("title: caret in a stanza, the stanza gets it")
+            << "<fb:body><fb:title><p>B</p></fb:title><fb:section><fb:title><p>T</p></fb:title>"
+               "<fb:poem><fb:title><p>P</p></fb:title><fb:stanza id='st'><p id='v'>v</p>"
+               "</fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertTitle"
+            << "body(title(p),section(title(p),poem(title(p),stanza#st(title(p(br)),p#v))))"
+            << "Insert title"
+            << "#st > fb\\:title";
+    QTest::newRow("title: the stanza has one, the poem gets it before its epigraph")
+            << "<fb:body><fb:section><fb:poem id='po'><fb:epigraph><p>e</p></fb:epigraph>"
+               "<fb:stanza><fb:title><p>S</p></fb:title><p id='v'>v</p></fb:stanza></fb:poem>"
+               "</fb:section></fb:body>"
+            << "#v"
+            << "insertTitle"
+            << "body(section(poem#po(title(p(br)),epigraph(p),stanza(title(p),p#v))))"
+            << "Insert title"
+            << "#po > fb\\:title";
+    QTest::newRow("title: a body's goes after its picture")
+            << "<fb:body id='b'><img src='#pic'></img><fb:epigraph><p id='e'>e</p></fb:epigraph>"
+               "<fb:section><fb:title><p>T</p></fb:title><p>s</p></fb:section></fb:body>"
+            << "#e"
+            << "insertTitle"
+            << "body#b(img,title(p(br)),epigraph(p#e),section(title(p),p))"
+            << "Insert title"
+            << "#b > fb\\:title";
     QTest::newRow("title: everything has one, nothing changes")
             << "<fb:body><fb:title><p>B</p></fb:title><fb:section><fb:title><p>T</p></fb:title>"
                "<p id='c'>c</p></fb:section></fb:body>"
@@ -108,22 +162,39 @@ void TestFbTextStructure::insert_data()
             << "body(section#s(title(p#t),subtitle(p(br)),p,p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
-    QTest::newRow("subtitle: caret in the third paragraph, before it")
-            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p>1</p><p>2</p>"
-               "<p id='c'>3</p></fb:section></fb:body>"
+    QTest::newRow("subtitle: caret in the second paragraph, after it")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p>1</p><p id='c'>2</p>"
+               "<p>3</p></fb:section></fb:body>"
             << "#c"
             << "insertSubtitle"
-            << "body(section#s(title(p),p,p,subtitle(p(br)),p#c))"
+            << "body(section#s(title(p),p,p#c,subtitle(p(br)),p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
-    QTest::newRow("subtitle: caret in a verse, before the poem")
+    QTest::newRow("subtitle: caret in a verse, after the poem")
             << "<fb:body><fb:section id='s'><p>1</p><fb:poem><fb:stanza><p id='v'>v</p>"
-               "</fb:stanza></fb:poem></fb:section></fb:body>"
+               "</fb:stanza></fb:poem><p>2</p></fb:section></fb:body>"
             << "#v"
             << "insertSubtitle"
-            << "body(section#s(p,subtitle(p(br)),poem(stanza(p#v))))"
+            << "body(section#s(p,poem(stanza(p#v)),subtitle(p(br)),p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in the first epigraph, after the last one")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><fb:epigraph>"
+               "<p id='e'>e</p></fb:epigraph><fb:epigraph><p>f</p></fb:epigraph><p>1</p>"
+               "</fb:section></fb:body>"
+            << "#e"
+            << "insertSubtitle"
+            << "body(section#s(title(p),epigraph(p#e),epigraph(p),subtitle(p(br)),p))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: a section of sections has no room, nothing changes")
+            << "<fb:body><fb:section><fb:title><p id='t'>T</p></fb:title><fb:section><p>1</p>"
+               "</fb:section></fb:section></fb:body>"
+            << "#t"
+            << "insertSubtitle"
+            << ""
+            << ""
+            << "";
     QTest::newRow("subtitle: no section, nothing changes")
             << "<fb:body><fb:title><p id='t'>B</p></fb:title></fb:body>"
             << "#t"
@@ -131,11 +202,11 @@ void TestFbTextStructure::insert_data()
             << ""
             << ""
             << "";
-    QTest::newRow("poem: before the paragraph")
-            << "<fb:body><fb:section id='s'><p>1</p><p id='c'>2</p></fb:section></fb:body>"
+    QTest::newRow("poem: after the paragraph")
+            << "<fb:body><fb:section id='s'><p id='c'>1</p><p>2</p></fb:section></fb:body>"
             << "#c"
             << "insertPoem"
-            << "body(section#s(p,poem(stanza(p(br))),p#c))"
+            << "body(section#s(p#c,poem(stanza(p(br))),p))"
             << "Insert poem"
             << "#s > fb\\:poem";
     QTest::newRow("poem: caret in the title, after it")
@@ -203,6 +274,60 @@ void TestFbTextStructure::insert()
     QFETCH(QString, text);
     QFETCH(QString, inserted);
     checkInsertion(body, caret, operation, expected, text, inserted);
+}
+
+void TestFbTextStructure::refusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("author in a section's text")
+            << "insertAuthor"
+            << "#c"
+            << "An author belongs to a poem, a cite or an epigraph";
+    QTest::newRow("date outside poems") << "insertDate"
+                                        << "#c"
+                                        << "A date belongs to a poem, which has one at most";
+    QTest::newRow("date in a poem that has one")
+            << "insertDate"
+            << "#v"
+            << "A date belongs to a poem, which has one at most";
+    QTest::newRow("subtitle in the title of a section of sections")
+            << "insertSubtitle"
+            << "#t"
+            << "A subtitle belongs among the text of a section";
+    QTest::newRow("poem in the body title") << "insertPoem"
+                                            << "#b"
+                                            << "A poem belongs among the text of a section";
+    QTest::newRow("title where everything has one")
+            << "insertTitle"
+            << "#c"
+            << "Every element around the caret that may have a title has one";
+}
+
+void TestFbTextStructure::refusalSaysWhy()
+{
+    // A command that finds no place the book allows changes nothing and tells the user
+    // why in the status bar.
+    QFETCH(QString, operation);
+    QFETCH(QString, caret);
+    QFETCH(QString, message);
+    FbTextPage page;
+    QVERIFY(load(page,
+                 "<fb:body><fb:title><p id='b'>B</p></fb:title><fb:section><fb:title>"
+                 "<p id='t'>T</p></fb:title><fb:section><fb:title><p>S</p></fb:title>"
+                 "<p id='c'>c</p><fb:poem><fb:title><p>P</p></fb:title><fb:stanza><fb:title>"
+                 "<p>S</p></fb:title><p id='v'>v</p></fb:stanza><fb:date>1990</fb:date>"
+                 "</fb:poem></fb:section></fb:section></fb:body>"));
+    QVERIFY(placeCaret(page, caret, 0));
+    const QString before = page.body().toOuterXml();
+    QSignalSpy status(&page, &FbTextPage::status);
+    run(page, operation);
+    QCOMPARE(page.body().toOuterXml(), before);
+    QCOMPARE(page.undoStack()->count(), 0);
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(0).toString(), message);
 }
 
 void TestFbTextStructure::createBlock_data()

@@ -143,7 +143,7 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Settings", {Dialog, Everywhere, NoPrep}},
             {"Insert/Image", {Dialog, InText, CaretInText}},
             {"Insert/Footnote", {Dialog, InText, SelectWord}},
-            {"Insert/Hiperlink", {Dialog, InText, SelectWord}},
+            {"Insert/Hyperlink", {Dialog, InText, SelectWord}},
             {"Insert/Body", {Markup, InText, CaretInText}},
             {"Insert/Section", {Markup, InText, CaretInText}},
             {"Insert/Title", {Markup, InText, CaretInText}},
