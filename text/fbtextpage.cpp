@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -231,6 +232,55 @@ void FbTextPage::showStatus()
 
 namespace {
 
+// One letter for each child of a body or section, as FB2's content models see it:
+// title, epigraph, image, annotation, section, text (paragraphs, subtitles, poems,
+// cites, tables) and anything else.
+QChar letter(const FbTextElement &e)
+{
+    static const QHash<QString, QChar> letters = {
+            {QStringLiteral("FB:TITLE"), QLatin1Char('T')},
+            {QStringLiteral("FB:EPIGRAPH"), QLatin1Char('E')},
+            {QStringLiteral("IMG"), QLatin1Char('I')},
+            {QStringLiteral("FB:ANNOTATION"), QLatin1Char('A')},
+            {QStringLiteral("FB:SECTION"), QLatin1Char('S')},
+            {QStringLiteral("P"), QLatin1Char('X')},
+            {QStringLiteral("FB:SUBTITLE"), QLatin1Char('X')},
+            {QStringLiteral("FB:POEM"), QLatin1Char('X')},
+            {QStringLiteral("FB:CITE"), QLatin1Char('X')},
+            {QStringLiteral("TABLE"), QLatin1Char('X')},
+    };
+    return letters.value(e.kind(), QLatin1Char('?'));
+}
+
+QString letters(const FbTextElement &parent)
+{
+    QString result;
+    for (FbTextElement c = parent.firstChild(); !c.isNull(); c = c.nextSibling())
+        result += letter(c);
+    return result;
+}
+
+// Whether children of these letters make a valid body or section: a section holds
+// either sections or text after its heading, a body sections after its own. Other
+// elements are not checked here.
+bool fits(const QString &tag, const QString &children)
+{
+    static const QRegularExpression section(QStringLiteral("^(T?E*I?A?(S+|X[XI]*))?$"));
+    static const QRegularExpression body(QStringLiteral("^I?T?E*S+$"));
+    if (tag == QLatin1String("FB:SECTION"))
+        return section.match(children).hasMatch();
+    if (tag == QLatin1String("FB:BODY"))
+        return body.match(children).hasMatch();
+    return true;
+}
+
+// Whether children of these letters may replace those of `parent`: a valid body or
+// section stays valid; one that was not valid before is not judged.
+bool keepsValid(const FbTextElement &parent, const QString &before, const QString &after)
+{
+    return fits(parent.tagName(), after) || !fits(parent.tagName(), before);
+}
+
 QString newTitle()
 {
     return FbTextPage::div(QStringLiteral("title"), FbTextPage::p());
@@ -308,6 +358,7 @@ FbTextElement FbTextPage::insertElement(const QWebElement &container, const QStr
     QList<QWebElement> children;
     for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
         children << c;
+    const QString before = letters(owner);
     const FbTextElement element = owner.insertChild(kind, markup);
     int count = 0;
     for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
@@ -321,6 +372,12 @@ FbTextElement FbTextPage::insertElement(const QWebElement &container, const QStr
             c = next;
         }
         qWarning() << "Not the markup of one" << tag << "element:" << html.left(80);
+        return FbTextElement();
+    }
+    // A paragraph among sections, for one, has a place by the child order but breaks
+    // the book.
+    if (!keepsValid(owner, before, letters(owner))) {
+        FbTextElement(element).removeFromDocument();
         return FbTextElement();
     }
     push(new FbInsertCmd(element), text);
@@ -532,8 +589,15 @@ void FbTextPage::insertAfterBlock(const QString &kind, const QString &html, cons
         const FbTextElement parent = e.parent();
         if (!parent.canHoldAfter(e, kind))
             continue;
+        const QString before = letters(parent);
         e.appendOutside(html);
-        push(new FbInsertCmd(e.nextSibling()), text);
+        FbTextElement element = e.nextSibling();
+        // Text after the epigraph of a section of sections, for one, has no place.
+        if (!keepsValid(parent, before, letters(parent))) {
+            element.removeFromDocument();
+            continue;
+        }
+        push(new FbInsertCmd(element), text);
         return;
     }
 }
@@ -624,6 +688,27 @@ void FbTextPage::createBlock(const QString &tag)
     const QString name
             = tag == QLatin1String("title") && start > 0 ? QLatin1String("sub") + tag : tag;
 
+    // A valid book must stay valid: a new section holds whole text or whole sections
+    // and leaves no text beside sections; a title or subtitle holds paragraphs only.
+    const QString was = letters(owner);
+    QString around = was;
+    const QString inner = around.mid(start, end - start + 1);
+    bool valid;
+    if (tag == QLatin1String("section")) {
+        around.replace(start, end - start + 1, QStringLiteral("S"));
+        valid = fits(QStringLiteral("FB:SECTION"), inner);
+    } else {
+        around.replace(start, end - start + 1,
+                       start == 0 ? QStringLiteral("T") : QStringLiteral("X"));
+        valid = true;
+        for (int i = start; i <= end; ++i)
+            valid = valid && owner.child(i).kind() == QLatin1String("P");
+    }
+    if (fits(owner.tagName(), was) && (!valid || !fits(owner.tagName(), around))) {
+        emit status(tr("FB2 allows no <%1> here").arg(name));
+        return;
+    }
+
     // Text or comments standing loose among the children cannot be moved one by one:
     // then the enclosing element is replaced by an edited copy.
     static const QString nodes = readScript(QStringLiteral("gap.js"));
@@ -666,6 +751,19 @@ void FbTextPage::deleteSection()
     if (section.isNull() || parent.isNull() || parent.isBody())
         return;
     const int n = section.index();
+
+    // Its content takes its place, a title after the start as subtitles: the parent
+    // must stay valid with it.
+    QString content = letters(section);
+    if (n > 0 && content.startsWith(QLatin1Char('T')))
+        content[0] = QLatin1Char('X');
+    const QString was = letters(parent);
+    QString around = was;
+    around.replace(n, 1, content);
+    if (!keepsValid(parent, was, around)) {
+        emit status(tr("The content of this section has no place in the one around it"));
+        return;
+    }
 
     // Text or comments standing loose in the section cannot be moved one by one: then
     // the parent is replaced by an edited copy. Otherwise the section is dissolved where

@@ -1127,6 +1127,14 @@
         <source>A date belongs to a poem, which has one at most</source>
         <translation>Дата бывает только у стихотворения, и не больше одной</translation>
     </message>
+    <message>
+        <source>FB2 allows no &lt;%1&gt; here</source>
+        <translation>Здесь FB2 не допускает &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>The content of this section has no place in the one around it</source>
+        <translation>Содержимому этого раздела нет места в объемлющем разделе</translation>
+    </message>
 </context>
 <context>
     <name>FbTreeModel</name>

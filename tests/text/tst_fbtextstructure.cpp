@@ -359,18 +359,45 @@ void TestFbTextStructure::createBlock_data()
             << "body(section#s(title(p#p1,p#p2),p#p3))"
             << "Create <title>"
             << "12";
-    QTest::newRow("section from children two to five")
+    QTest::newRow("section from all the text")
+            << five << "#p1"
+            << "#p5"
+            << "createSection"
+            << "body(section#s(title(p),section(p#p1,p#p2,p#p3,p#p4,p#p5)))"
+            << "Create <section>"
+            << "12345";
+    QTest::newRow("section from part of the text would stand beside text: nothing")
             << five << "#p2"
             << "#p5"
             << "createSection"
-            << "body(section#s(title(p),p#p1,section(p#p2,p#p3,p#p4,p#p5)))"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("title from paragraphs and a poem: nothing")
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p><fb:poem><fb:stanza><p>v</p>"
+               "</fb:stanza></fb:poem><p id='p2'>2</p><p>3</p></fb:section></fb:body>"
+            << "#p1"
+            << "#p2"
+            << "createTitle"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("section of the one paragraph of a subsection")
+            << "<fb:body><fb:section id='s'><fb:section id='a'><p id='x'>x</p></fb:section>"
+               "<fb:section id='c'><p id='y'>y</p></fb:section></fb:section></fb:body>"
+            << "#y"
+            << "#y"
+            << "createSection"
+            << "body(section#s(section#a(p#x),section#c(section(p#y))))"
             << "Create <section>"
-            << "2345";
-    QTest::newRow("section of one paragraph")
-            << five << "#p4"
+            << "y";
+    QTest::newRow("section around text beside sections, already broken: done")
+            << QString(five).replace("<p id='p5'>5</p>",
+                                     "<fb:section><p id='p5'>5</p></fb:section>")
+            << "#p4"
             << "#p4"
             << "createSection"
-            << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),p#p5))"
+            << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),section(p#p5)))"
             << "Create <section>"
             << "4";
     QTest::newRow("section around two sections of a body")
@@ -383,14 +410,14 @@ void TestFbTextStructure::createBlock_data()
             << "Create <section>"
             << "x";
     QTest::newRow("loose text between the children goes along")
-            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p><p>3</p>"
-               "</fb:section></fb:body>"
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p>"
+               "<p id='p3'>3</p></fb:section></fb:body>"
             << "#p1"
-            << "#p2"
+            << "#p3"
             << "createSection"
-            << "body(section#s(section(p#p1,p#p2),p))"
+            << "body(section#s(section(p#p1,p#p2,p#p3)))"
             << "Create <section>"
-            << "1loose2";
+            << "1loose23";
     QTest::newRow("comment between the children goes along")
             << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='p1'>1</p>"
                "<!-- note --><p id='p2'>2</p></fb:section></fb:body>"
@@ -443,18 +470,20 @@ void TestFbTextStructure::deleteSection_data()
     QTest::addColumn<QString>("first"); // where the caret lands afterwards
     QTest::addColumn<QString>("subtitles"); // the former title's paragraphs, now subtitles
 
-    const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
+    // The parent holds text beside its sections already: FB2 does not allow that, so
+    // nothing is kept from breaking.
+    const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title><p id='z'>z</p>"
                         "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title><p id='x'>x</p>"
                         "</fb:section><fb:section id='b'><fb:title><p id='tb'>B</p></fb:title>"
                         "<p id='y'>y</p></fb:section></fb:section></fb:body>";
     QTest::newRow("second of two subsections, its title becomes a subtitle")
             << two << "#y"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "body(section#p(title(p),p#z,section#a(title(p#ta),p#x),p#tb,p#y))"
             << "#tb"
             << "#tb";
     QTest::newRow("subsection after the title: its title becomes a subtitle")
             << two << "#x"
-            << "body(section#p(title(p),p#ta,p#x,section#b(title(p#tb),p#y)))"
+            << "body(section#p(title(p),p#z,p#ta,p#x,section#b(title(p#tb),p#y)))"
             << "#ta"
             << "#ta";
     QTest::newRow("first child keeps its title")
@@ -481,7 +510,7 @@ void TestFbTextStructure::deleteSection_data()
             << "#ta";
     QTest::newRow("caret in a nested title")
             << two << "#tb"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "body(section#p(title(p),p#z,section#a(title(p#ta),p#x),p#tb,p#y))"
             << "#tb"
             << "#tb";
     QTest::newRow("title of two paragraphs: two subtitles")
@@ -500,6 +529,19 @@ void TestFbTextStructure::deleteSection_data()
             << "body(section#p(p,p#t1,p#t2,p#x))"
             << "#t1"
             << "#t1,#t2";
+    QTest::newRow("text beside the sections of a valid parent: nothing")
+            << QString(two).remove("<p id='z'>z</p>") << "#y"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("an epigraph after the subtitle made of the title: nothing")
+            << "<fb:body><fb:section><fb:title><p>P</p></fb:title><fb:section><fb:title>"
+               "<p>T</p></fb:title><fb:epigraph><p>e</p></fb:epigraph><p id='x'>x</p>"
+               "</fb:section></fb:section></fb:body>"
+            << "#x"
+            << ""
+            << ""
+            << "";
     QTest::newRow("top-level section stays") << "<fb:body><fb:section><p id='x'>x</p></fb:section>"
                                                 "</fb:body>"
                                              << "#x"
@@ -596,7 +638,7 @@ void TestFbTextStructure::readerMarkup_data()
     QTest::newRow("remove section") << "deleteSection"
                                     << "#x";
     QTest::newRow("create section") << "createSection"
-                                    << "#x";
+                                    << "#a";
     QTest::newRow("create title") << "createTitle"
                                   << "#x";
 }
@@ -607,11 +649,12 @@ void TestFbTextStructure::readerMarkup()
     QFETCH(QString, operation);
     QFETCH(QString, caret);
     FbTextPage page;
-    QVERIFY(readBook(page,
-                     QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p>a</p>"
-                                    "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v"
-                                    "</v></stanza></poem></section></section></body>"
-                                    "</FictionBook>")));
+    QVERIFY(readBook(
+            page,
+            QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p id='a'>a</p>"
+                           "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v"
+                           "</v></stanza></poem></section></section></body>"
+                           "</FictionBook>")));
     QVERIFY(placeCaret(page, caret, 0));
     const QString before = page.body().toOuterXml();
     QVERIFY(before.contains("\n"));
