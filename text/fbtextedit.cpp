@@ -186,6 +186,12 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bindPage(actCreateSection, &FbTextPage::createSection);
     bindPage(actDeleteSection, &FbTextPage::deleteSection);
     bindPage(actCreateTitle, &FbTextPage::createTitle);
+    // After any command from the menus or the toolbars the user types on in the text.
+    for (QAction *action : qAsConst(m_actions)) {
+        if (action)
+            connect(action, &QAction::triggered, this, &FbTextEdit::focusText,
+                    Qt::UniqueConnection);
+    }
     // Code is checked while the caret stands in code, whatever moved it.
     if (QAction *code = act(actTextCode)) {
         FbTextPage *page = this->page();
@@ -510,6 +516,11 @@ void FbTextEdit::insertLink()
                                                QLineEdit::Normal, QString(), &ok);
     if (ok && !text.isEmpty())
         execCommand(QStringLiteral("CreateLink"), text);
+}
+
+void FbTextEdit::focusText()
+{
+    setFocus();
 }
 
 void FbTextEdit::zoomIn()
