@@ -1,3 +1,4 @@
+#include "fbnotes.h"
 #include "fbtestpage.h"
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
@@ -8,6 +9,8 @@
 #include <QUndoStack>
 #include <QXmlSchema>
 #include <QtTest>
+
+#include <functional>
 
 using namespace FbTestPage;
 
@@ -60,8 +63,10 @@ struct Command
 {
     const char *name;
     Selection selection;
-    // A page slot; or, when `action` is set, a web action of the page.
+    // A page slot; or, when `action` is set, a web action of the page; or, for the
+    // commands the view runs after a dialog, what the dialog's answer makes.
     QWebPage::WebAction action;
+    std::function<void(FbTextEdit *)> run;
 };
 
 const QList<Command> &allCommands()
@@ -91,12 +96,29 @@ const QList<Command> &allCommands()
             {"superscript", Word, QWebPage::ToggleSuperscript},
             {"clear format", Word, QWebPage::RemoveFormat},
             {"paragraph", Caret, QWebPage::InsertParagraphSeparator},
+            {"hyperlink", Word, none,
+             [](FbTextEdit *edit) {
+                 edit->execCommand(QStringLiteral("CreateLink"),
+                                   QStringLiteral("http://example.org/a?b=1&c=\"2\""));
+             }},
+            {"picture", Caret, none,
+             [](FbTextEdit *edit) {
+                 // A picture of the book's own, as the picture dialog offers them.
+                 const QString source = edit->doc().findFirst("img").attribute("src");
+                 if (!source.isEmpty())
+                     edit->execCommand(QStringLiteral("insertImage"), source);
+             }},
+            {"footnote", Word, none,
+             [](FbTextEdit *edit) {
+                 FbNotes::insert(edit->page(), QString(), QStringLiteral("1"), QWebElement());
+             }},
     };
     return list;
 }
 
 // Places the selection in the first piece of text of the first (or last) element
-// `selector` finds in the bodies; false when the book has no such element.
+// `selector` finds in the bodies, one with text where there is one; false when the
+// book has no such element.
 bool select(FbTextPage &page, const QString &selector, bool last, Selection selection)
 {
     const QString script
@@ -104,7 +126,10 @@ bool select(FbTextPage &page, const QString &selector, bool last, Selection sele
                       "(function () {"
                       "  var all = document.querySelectorAll('body > fb\\\\:body ' + %1);"
                       "  if (!all.length) return false;"
-                      "  var e = all[%3 ? all.length - 1 : 0];"
+                      "  var full = Array.prototype.filter.call(all, function (x) {"
+                      "    return /\\S/.test(x.textContent); });"
+                      "  var list = full.length ? full : all;"
+                      "  var e = list[%3 ? list.length - 1 : 0];"
                       "  var walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT, null, "
                       "false);"
                       "  var t = walker.nextNode();"
@@ -185,6 +210,7 @@ void TestFbTextValidity::commands()
 
     QStringList faults;
     int tried = 0;
+    QSet<QString> changed;
     for (int n = 0; n < sites().size() * 2; ++n) {
         const auto &site = sites().at(n / 2);
         const bool last = n % 2;
@@ -196,7 +222,9 @@ void TestFbTextValidity::commands()
             QUndoStack *stack = page.undoStack();
             const QString before = bodies(page);
             const int index = stack->index();
-            if (command.action != QWebPage::NoWebAction)
+            if (command.run)
+                command.run(edit);
+            else if (command.action != QWebPage::NoWebAction)
                 page.triggerAction(command.action);
             else
                 QVERIFY2(QMetaObject::invokeMethod(&page, command.name, Qt::DirectConnection),
@@ -207,6 +235,7 @@ void TestFbTextValidity::commands()
                 continue;
             }
             ++tried;
+            changed.insert(QLatin1String(command.name));
             const QByteArray data = save();
             if (data.isEmpty())
                 faults << what + ": not saved";
@@ -224,6 +253,10 @@ void TestFbTextValidity::commands()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QVERIFY(tried > 0);
+    // The commands that have a place in any paragraph of text were all tried.
+    for (const char *name : {"insertSection", "insertText", "bold", "italic", "hyperlink",
+                             "footnote", "toggleCode", "paragraph"})
+        QVERIFY2(changed.contains(QLatin1String(name)), name);
 }
 
 QTEST_MAIN(TestFbTextValidity)
