@@ -23,6 +23,7 @@ private slots:
     void arrows();
     void undoSteps_data();
     void undoSteps();
+    void commandBetweenTyping();
     void focusAfterCommand();
 
 private:
@@ -170,6 +171,34 @@ void TestFbTextKeys::undoSteps()
         QCOMPARE(page.doc().findFirst(id).toPlainText().trimmed(), text);
     }
     QVERIFY(!stack->canUndo());
+}
+
+void TestFbTextKeys::commandBetweenTyping()
+{
+    // Typing, a command, typing again: three steps, undone one at a time.
+    View v;
+    v.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.window));
+    FbTextPage &page = *v.edit->page();
+    QVERIFY(load(page, "<fb:body><fb:section id='s'><p id='a'>x</p></fb:section></fb:body>"));
+    v.edit->setFocus();
+    QVERIFY(placeCaret(page, "#a", 1));
+    QTest::keyClicks(v.edit, "ab");
+    page.insertText();
+    QTest::keyClicks(v.edit, "cd");
+    const auto texts = [&page]() {
+        QStringList list;
+        for (const QWebElement &e : page.doc().findAll("#s > p"))
+            list << e.toPlainText().trimmed();
+        return list.join('|');
+    };
+    QCOMPARE(texts(), QString("xab|cd"));
+    QUndoStack *stack = page.undoStack();
+    QCOMPARE(stack->index(), 3);
+    for (const char *expected : {"xab|", "xab", "x"}) {
+        stack->undo();
+        QCOMPARE(texts(), QString(expected));
+    }
 }
 
 void TestFbTextKeys::focusAfterCommand()
