@@ -279,13 +279,13 @@ void TestFbApplication::catalogueCounts()
                                       {"FbSaveHandler", 1},
                                       {"FbSetup", 4},
                                       {"FbTextEdit", 7},
-                                      {"FbTextPage", 16},
+                                      {"FbTextPage", 23},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 313);
+    QCOMPARE(entries.size(), 320);
     QCOMPARE(empty, 26);
 }
 
