@@ -25,6 +25,7 @@ private slots:
     void undoSteps();
     void commandBetweenTyping();
     void focusAfterCommand();
+    void refusalStaysShown();
 
 private:
     struct View
@@ -223,6 +224,31 @@ void TestFbTextKeys::focusAfterCommand()
     QCOMPARE(page.doc().findFirst("#s + fb\\:section > fb\\:title").toPlainText().trimmed(),
              QString("New"));
     QCOMPARE(panel.text(), QString());
+}
+
+void TestFbTextKeys::refusalStaysShown()
+{
+    // Taking the focus back to the text after a command that changed nothing leaves
+    // its message as the last word in the status bar.
+    View v;
+    QLineEdit panel(&v.window);
+    QAction author(QString("author"), &v.window);
+    v.edit->setAction(actAuthor, &author);
+    v.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.window));
+    FbTextPage &page = *v.edit->page();
+    QVERIFY(load(page, "<fb:body><fb:section><p id='a'>x</p></fb:section></fb:body>"));
+    v.edit->connectActions(nullptr);
+    QVERIFY(placeCaret(page, "#a", 1));
+    panel.setFocus();
+    QTRY_VERIFY(panel.hasFocus());
+    QSignalSpy status(&page, &FbTextPage::status);
+    author.trigger();
+    QTRY_VERIFY(v.edit->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(0).toString(),
+             QString("An author belongs to a poem, a cite or an epigraph"));
 }
 
 QTEST_MAIN(TestFbTextKeys)
