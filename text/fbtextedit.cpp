@@ -205,6 +205,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
         connect(page, &QWebPage::selectionChanged, code, update);
         update();
     }
+    emit actionsConnected();
 
     if (!tool)
         return;
@@ -559,6 +560,7 @@ void FbTextEdit::contextMenu(const QPoint &pos)
     menu.addAction(pageAction(QWebPage::Copy));
     menu.addAction(pageAction(QWebPage::Paste));
     menu.addAction(pageAction(QWebPage::PasteAndMatchStyle));
+    emit contextMenuAboutToShow(&menu, pos);
     menu.exec(mapToGlobal(pos));
 }
 

@@ -255,7 +255,7 @@ void TestFbApplication::catalogueCounts()
             ++empty;
     }
     const QMap<QString, int> expected{{"FbAuthorDlg", 7},
-                                      {"FbCodeEdit", 2},
+                                      {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
                                       {"FbFind", 9},
@@ -265,7 +265,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
                                       {"FbMainDock", 1},
-                                      {"FbMainWindow", 96},
+                                      {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
                                       {"FbNodeEditDlg", 2},
@@ -277,7 +277,10 @@ void TestFbApplication::catalogueCounts()
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
+                                      {"FbSchemaHandler", 26},
                                       {"FbSetup", 4},
+                                      {"FbSpeller", 1},
+                                      {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
                                       {"FbTextPage", 23},
                                       {"FbTreeModel", 1},
@@ -285,7 +288,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 320);
+    QCOMPARE(entries.size(), 362);
     QCOMPARE(empty, 26);
 }
 

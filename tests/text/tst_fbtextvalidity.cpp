@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QMainWindow>
 #include <QUndoStack>
-#include <QXmlSchema>
 #include <QtTest>
 
 #include <functional>
@@ -28,7 +27,7 @@ private slots:
     void commands();
 
 private:
-    QXmlSchema m_schema;
+    FbReferenceSchema m_schema;
 };
 
 namespace {
@@ -166,11 +165,8 @@ void TestFbTextValidity::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     FB_REQUIRE_REFERENCE_SCHEMA();
-    FbSchemaMessages loading;
-    m_schema.setMessageHandler(&loading);
-    QVERIFY2(m_schema.load(
-                     QUrl::fromLocalFile(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd")),
-             qPrintable(loading.messages.join('\n')));
+    QVERIFY2(m_schema.load(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd"),
+             qPrintable(m_schema.messages.join('\n')));
 }
 
 void TestFbTextValidity::commands_data()
