@@ -166,6 +166,7 @@ bool FbXmlDecoder::decode(const QByteArray &data)
     m_text.clear();
     m_problem = NoProblem;
     m_row = m_column = 0;
+    m_offset = -1;
     m_message.clear();
     int bomSize = 0;
     QTextCodec *codec = detect(data, &bomSize);
@@ -197,6 +198,7 @@ bool FbXmlDecoder::decodeUtf8(const QByteArray &data, int start)
     if (bad < 0)
         return true;
     m_problem = InvalidBytes;
+    m_offset = bad;
     m_message = tr("Byte 0x%1 is not valid in %2, the encoding in which the book is read.")
                         .arg(QString::number(bytes[bad], 16).toUpper().rightJustified(2, '0'),
                              m_encoding);
@@ -233,6 +235,7 @@ void FbXmlDecoder::decodeOther(QTextCodec *codec, const QByteArray &data, int st
     position(m_text, offset, &m_row, &m_column);
     // One character a byte: the byte is known.
     if (bad >= 0 && m_text.size() == data.size() - start) {
+        m_offset = start + bad;
         m_message = tr("Byte 0x%1 is not valid in %2, the encoding in which the book is read.")
                             .arg(QString::number(uchar(data.at(start + bad)), 16)
                                          .toUpper()

@@ -40,6 +40,8 @@ public:
     Problem problem() const { return m_problem; }
     int row() const { return m_row; }
     int column() const { return m_column; }
+    // Where in the bytes the first invalid one stands, or -1 when that is not known.
+    int offset() const { return m_offset; }
     QString message() const { return m_message; }
 
     // Checks the decoded text of a document for what XML forbids and a parser would
@@ -75,6 +77,7 @@ private:
     Problem m_problem = NoProblem;
     int m_row = 0;
     int m_column = 0;
+    int m_offset = -1;
     QString m_message;
 };
 
