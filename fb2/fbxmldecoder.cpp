@@ -411,16 +411,25 @@ QStringList FbXmlDecoder::suggestedEncodings(const QByteArray &data, const QStri
 {
     // Cyrillic letters in windows-1251 are C0-FF (lower case from E0) with Ё and ё at A8
     // and B8; KOI8-R has them at C0-FF too, but lower case first. Running text is
-    // mostly lower case.
+    // mostly lower case. Accented Latin letters are there too in the Western code
+    // pages, but one at a time among ASCII letters, while Cyrillic words are runs of
+    // such bytes.
     qint64 high = 0;
     qint64 upper = 0;
     qint64 lower = 0;
     qint64 yo = 0;
+    qint64 runs = 0;
+    bool inRun = false;
     const int scanned = qMin(data.size(), 4 << 20);
     for (int i = 0; i < scanned; ++i) {
         const uchar c = uchar(data.at(i));
-        if (c < 0x80)
+        if (c < 0x80) {
+            inRun = false;
             continue;
+        }
+        if (!inRun)
+            ++runs;
+        inRun = true;
         ++high;
         if (c >= 0xe0)
             ++lower;
@@ -433,7 +442,7 @@ QStringList FbXmlDecoder::suggestedEncodings(const QByteArray &data, const QStri
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
     if (invalidUtf8(bytes, data.size(), 0) < 0)
         names << QStringLiteral("UTF-8");
-    const bool cyrillic = high > 0 && (upper + lower + yo) * 10 >= high * 7;
+    const bool cyrillic = high > 0 && (upper + lower + yo) * 10 >= high * 7 && high >= runs * 5 / 2;
     if (cyrillic) {
         if (lower >= upper)
             names << QStringLiteral("windows-1251") << QStringLiteral("KOI8-R");
