@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isUnicodeMib(int mib)
@@ -70,6 +74,33 @@ bool forbidden(uint u)
 {
     return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff
             || u > 0x10ffff;
+}
+
+// The number of characters from `i` on, in whole groups of eight, that need no look:
+// in the range U+0020-U+D7FF and neither "<" nor "&".
+int plainRun(const QChar *in, int i, int size)
+{
+    const int start = i;
+#ifdef __SSE2__
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    const __m128i low = _mm_set1_epi16(0x20);
+    const __m128i limit = _mm_set1_epi16(short((0xd800 - 0x20) ^ 0x8000));
+    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i amp = _mm_set1_epi16('&');
+    for (; size - i >= 8; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        // Unsigned a - 0x20 < 0xD800 - 0x20, as a signed compare of biased values.
+        const __m128i shifted = _mm_xor_si128(_mm_sub_epi16(a, low), bias);
+        const __m128i inRange = _mm_cmplt_epi16(shifted, limit);
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(a, lt), _mm_cmpeq_epi16(a, amp));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xffff)
+            break;
+    }
+#else
+    Q_UNUSED(in)
+    Q_UNUSED(size)
+#endif
+    return i - start;
 }
 
 QString hex(uint value)
@@ -327,6 +358,9 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
 
     int i = 0;
     while (i < size) {
+        i += plainRun(in, i, size);
+        if (i >= size)
+            break;
         const ushort u = in[i].unicode();
         if (u >= 0x20 && u < 0xd800 && u != '<' && u != '&') {
             ++i;
