@@ -32,6 +32,15 @@ void connectToWindow(QObject *sender, const char *signal, QObject *window, const
         QObject::connect(sender, signal, window, slot);
 }
 
+// What is wrong with the bytes of a book, and where.
+QString where(const FbXmlDecoder &decoder)
+{
+    return FbMainDock::tr("Line %1, column %2: %3")
+            .arg(decoder.row())
+            .arg(decoder.column())
+            .arg(decoder.message());
+}
+
 } // namespace
 
 FbMainDock::FbMainDock(QWidget *parent)
@@ -215,14 +224,9 @@ void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool repor
     if (ok || decoder.problem() != FbXmlDecoder::InvalidBytes)
         return;
     if (report)
-        qCritical("%s",
-                  qUtf8Printable(QStringLiteral("%1:%2:%3: %4")
-                                         .arg(fileName)
-                                         .arg(decoder.row())
-                                         .arg(decoder.column())
-                                         .arg(decoder.message())));
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
     m_codeEdit->gotoPosition(decoder.row(), decoder.column());
-    offerEncoding(fileName, bytes, decoder.message(), decoder.offset(), decoder.encoding(), toText);
+    offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(), toText);
 }
 
 void FbMainDock::offerEncoding(const QString &fileName, const QByteArray &bytes,
@@ -246,14 +250,9 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
     const bool ok = decoder.decode(bytes);
     m_codeEdit->setPlainText(decoder.takeText());
     if (!ok) {
-        qCritical("%s",
-                  qUtf8Printable(QStringLiteral("%1:%2:%3: %4")
-                                         .arg(fileName)
-                                         .arg(decoder.row())
-                                         .arg(decoder.column())
-                                         .arg(decoder.message())));
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
         m_codeEdit->gotoPosition(decoder.row(), decoder.column());
-        offerEncoding(fileName, bytes, decoder.message(), decoder.offset(), decoder.encoding(),
+        offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(),
                       toText);
         return;
     }

@@ -382,6 +382,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
     </message>
+    <message>
+        <source>Line %1, column %2: %3</source>
+        <translation>Строка %1, столбец %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>FbMainWindow</name>

@@ -259,7 +259,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbEncodingDialog", 4}, {"FbFind", 9},
                                       {"FbHeadEdit", 5},       {"FbHeadItem", 18},
                                       {"FbHeadModel", 8},      {"FbImageDlg", 12},
-                                      {"FbImgsModel", 3},      {"FbMainDock", 1},
+                                      {"FbImgsModel", 3},      {"FbMainDock", 2},
                                       {"FbMainWindow", 96},    {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
@@ -271,7 +271,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbXmlDecoder", 5},     {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 322);
+    QCOMPARE(entries.size(), 323);
     QCOMPARE(empty, 26);
 }
 

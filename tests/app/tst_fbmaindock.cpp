@@ -300,9 +300,10 @@ void TestFbMainDock::undecodableBookOffersAnotherEncoding()
     DockHarness h;
     h.dock->setMode(mode);
     if (mode == FbMainDock::ModeXml)
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral(
-                                     "book\\.fb2:4:19: Byte 0x.. is not valid in UTF-8")));
+        QTest::ignoreMessage(
+                QtCriticalMsg,
+                QRegularExpression(QStringLiteral(
+                        "book\\.fb2: Line 4, column 19: Byte 0x.. is not valid in UTF-8")));
     QVERIFY(h.loadFixture(dir, book));
     QPointer<FbEncodingDialog> offer;
     QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
