@@ -424,6 +424,14 @@ void TestFbReadThread::badInput_data()
             << 28 << "U+0001";
     QTest::newRow("control character in a comment")
             << QByteArray("<FictionBook><!-- \x1B --><body/></FictionBook>") << 1 << 19 << "U+001B";
+    {
+        // A half of a surrogate pair standing alone in UTF-16.
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QStringLiteral("<FictionBook>\na") + QChar(0xd800) + QLatin1Char('b');
+        for (const QChar c : text)
+            utf16 += QByteArray(1, char(c.unicode() & 0xff)) + char(c.unicode() >> 8);
+        QTest::newRow("lone surrogate in UTF-16") << utf16 << 2 << 2 << "U+D800";
+    }
     QTest::newRow("reference to NUL")
             << QByteArray("<FictionBook><body><p>a&#0;b</p></body></FictionBook>") << 1 << 24
             << "&#0;";
