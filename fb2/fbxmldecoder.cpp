@@ -224,10 +224,27 @@ bool FbXmlDecoder::decodeUtf8(const QByteArray &data, int start)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
     const int size = data.size();
-    m_text = QString::fromUtf8(data.constData() + start, size - start);
-    const int bad = invalidUtf8(bytes, size, start);
-    if (bad < 0)
+    // The toolkit's decoder counts what it replaces (overlong forms, surrogates and cut
+    // sequences included); only then is the place looked for, byte by byte.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    m_text = QTextCodec::codecForMib(106)->toUnicode(data.constData() + start, size - start,
+                                                     &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
         return true;
+    if (state.remainingChars > 0)
+        m_text += QChar(QChar::ReplacementCharacter);
+    const int bad = invalidUtf8(bytes, size, start);
+    if (bad < 0) {
+        // Something the toolkit's decoder refuses beyond the rules above: the place is
+        // that of the first character it put in.
+        m_problem = InvalidBytes;
+        position(m_text, qMax(0, m_text.indexOf(QChar(QChar::ReplacementCharacter))), &m_row,
+                 &m_column);
+        m_message = tr("The bytes here are not valid in %1, the encoding in which the book is "
+                       "read.")
+                            .arg(m_encoding);
+        return false;
+    }
     m_problem = InvalidBytes;
     m_offset = bad;
     m_message = tr("Byte 0x%1 is not valid in %2, the encoding in which the book is read.")
