@@ -63,26 +63,34 @@ void tst_FbKeepBook::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("fb2");
     QTest::addColumn<QStringList>("pieces");
+    // The copy's structure differs on purpose: only every word, attribute and comment
+    // must be the same.
+    QTest::addColumn<bool>("textOnly");
 
     QTest::newRow("style attribute where FB2 allows it")
             << book("<body><section><p style=\"color: red\">a</p><subtitle style=\"s\">b</subtitle>"
                     "<poem><stanza><v style=\"v\">c</v></stanza><text-author style=\"t\">d"
                     "</text-author></poem><table style=\"x\"><tr><th style=\"h\">e</th>"
                     "<td style=\"w\">f</td></tr></table></section></body>")
-            << QStringList{
-                       "<p style=\"color: red\">a</p>", "<subtitle style=\"s\">b</subtitle>",
-                       "<v style=\"v\">c</v>",          "<text-author style=\"t\">d</text-author>",
-                       "<table style=\"x\">",           "<th style=\"h\">e</th>",
-                       "<td style=\"w\">f</td>"};
+            << QStringList{"<p style=\"color: red\">a</p>",
+                           "<subtitle style=\"s\">b</subtitle>",
+                           "<v style=\"v\">c</v>",
+                           "<text-author style=\"t\">d</text-author>",
+                           "<table style=\"x\">",
+                           "<th style=\"h\">e</th>",
+                           "<td style=\"w\">f</td>"}
+            << false;
     QTest::newRow("col stays in its table")
             << book("<body><section><table><col span=\"2\" width=\"10\"/><tr><td>a</td><td>b</td>"
                     "</tr></table></section></body>")
-            << QStringList{"<table>\n        <col span=\"2\" width=\"10\"/>\n        <tr>"};
+            << QStringList{"<table>\n        <col span=\"2\" width=\"10\"/>\n        <tr>"}
+            << false;
     QTest::newRow("comments after the root stay after it")
             << book("<body><section><p>a</p></section></body><!-- inside -->", QByteArray(),
                     "<!-- after one -->\n<!-- after two -->\n")
-            << QStringList{
-                       "<!-- inside -->\n</FictionBook>\n<!-- after one -->\n<!-- after two -->"};
+            << QStringList{"<!-- inside -->\n</FictionBook>\n<!-- after one -->\n<!-- after two "
+                           "-->"}
+            << false;
     QTest::newRow("comment inside a word of the description")
             << rootStart
                     + "<description><title-info><genre>prose</genre><author><first-name>Iv"
@@ -90,22 +98,33 @@ void tst_FbKeepBook::roundTrip_data()
                       "</author><book-title>T</book-title><lang>ru</lang></title-info>"
                       "</description><body><section><p>a</p></section></body></FictionBook>"
             << QStringList{"<first-name>Iv<!-- x -->an</first-name>",
-                           "<last-name>Pe<!--y-->tr<!--z--></last-name>"};
+                           "<last-name>Pe<!--y-->tr<!--z--></last-name>"}
+            << false;
     QTest::newRow("stylesheet text as written")
             << book("<body><section><p>a</p></section></body>",
                     "<stylesheet type=\"text/css\">\n  p  { text-indent: 1em }\n\n"
                     "  .poem{margin:0 }\n</stylesheet>\n")
             << QStringList{"<stylesheet type=\"text/css\">\n  p  { text-indent: 1em }\n\n"
-                           "  .poem{margin:0 }\n</stylesheet>"};
+                           "  .poem{margin:0 }\n</stylesheet>"}
+            << false;
     QTest::newRow("a qrc: picture is no picture of the book")
             << book("<body><section><p>a</p><image l:href=\"qrc:/js/jquery.js\"/></section></body>")
-            << QStringList{"<image l:href=\"qrc:/js/jquery.js\"/>"};
+            << QStringList{"<image l:href=\"qrc:/js/jquery.js\"/>"} << false;
+    // Five real books have these: the name of the author must not become body text.
+    QTest::newRow("paragraphs inside text-author and subtitle are unwrapped")
+            << book("<body><section><p>a</p><subtitle><p>Sub</p></subtitle><cite><p>q</p>"
+                    "<text-author><p>Name</p><p>Surname</p></text-author></cite></section></body>")
+            << QStringList{"<subtitle>Sub</subtitle>",
+                           "<text-author>Name Surname</text-author>\n"
+                           "      </cite>"}
+            << true;
 }
 
 void tst_FbKeepBook::roundTrip()
 {
     QFETCH(QByteArray, fb2);
     QFETCH(QStringList, pieces);
+    QFETCH(bool, textOnly);
 
     QScopedPointer<QWebView> view(FbSaveFixture::createView());
     QString error;
@@ -130,7 +149,10 @@ void tst_FbKeepBook::roundTrip()
         out.write(file.second);
     }
     QProcess compare;
-    compare.start(m_python, {compareTool(), original, saved});
+    QStringList args{compareTool(), original, saved};
+    if (textOnly)
+        args.insert(1, QStringLiteral("--text"));
+    compare.start(m_python, args);
     QVERIFY(compare.waitForFinished(60000));
     QVERIFY2(compare.exitCode() == 0,
              qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
