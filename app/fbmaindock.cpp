@@ -3,6 +3,7 @@
 #include "fbcodeedit.h"
 #include "fbencodingdialog.h"
 #include "fbheadedit.h"
+#include "fbpanels.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -72,6 +73,11 @@ FbMainDock::FbMainDock(QWidget *parent)
     connectToWindow(m_headEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(m_codeEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+
+    QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
+    connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(tools, SIGNAL(warning(int, int, QString)), parent,
+                    SLOT(warning(int, int, QString)));
 }
 
 bool FbMainDock::isModified() const
