@@ -122,6 +122,31 @@
     </message>
 </context>
 <context>
+    <name>FbEncodingDialog</name>
+    <message>
+        <source>Reopen in Another Encoding</source>
+        <translation>Открыть заново в другой кодировке</translation>
+    </message>
+    <message>
+        <source>The book %1 cannot be read as %2:
+%3
+
+Choose the encoding it is written in to read it again.</source>
+        <translation>Книгу %1 нельзя прочитать в кодировке %2:
+%3
+
+Выберите кодировку, в которой она записана, чтобы прочитать её заново.</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>&amp;Кодировка:</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen</source>
+        <translation>&amp;Открыть заново</translation>
+    </message>
+</context>
+<context>
     <name>FbFind</name>
     <message>
         <source>&amp;Case sensitive </source>
@@ -365,6 +390,10 @@
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
     </message>
+    <message>
+        <source>Line %1, column %2: %3</source>
+        <translation>Строка %1, столбец %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>FbMainWindow</name>
@@ -445,7 +474,7 @@
         <translation>&amp;?</translation>
     </message>
     <message>
-        <source>&amp;Hiperlink</source>
+        <source>&amp;Hyperlink</source>
         <translation>&amp;Гиперссылка</translation>
     </message>
     <message>
@@ -874,12 +903,9 @@
         <source>The entity "%1" is not declared or is external; it is not read.</source>
         <translation>Сущность «%1» не объявлена или является внешней; она не читается.</translation>
     </message>
-</context>
-<context>
-    <name>FbReadThread</name>
     <message>
-        <source>The encoding "%1" is not known.</source>
-        <translation>Неизвестная кодировка «%1».</translation>
+        <source>Another picture already has the id "%1"; this one is kept as "%2" among the pictures of the book, and is saved with the book once the text shows it.</source>
+        <translation>Идентификатор «%1» уже есть у другой картинки; эта сохранена среди картинок книги как «%2» и будет записана в книгу, когда появится в тексте.</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1310,34 @@
         <source>Create &lt;%1&gt;</source>
         <translation>Создать &lt;%1&gt;</translation>
     </message>
+    <message>
+        <source>Every element around the caret that may have a title has one</source>
+        <translation>У всех элементов вокруг курсора, которым положен заголовок, он уже есть</translation>
+    </message>
+    <message>
+        <source>A subtitle belongs among the text of a section</source>
+        <translation>Подзаголовку место среди текста раздела</translation>
+    </message>
+    <message>
+        <source>A poem belongs among the text of a section</source>
+        <translation>Стихотворению место среди текста раздела</translation>
+    </message>
+    <message>
+        <source>An author belongs to a poem, a cite or an epigraph</source>
+        <translation>Автор бывает только у стихотворения, цитаты или эпиграфа</translation>
+    </message>
+    <message>
+        <source>A date belongs to a poem, which has one at most</source>
+        <translation>Дата бывает только у стихотворения, и не больше одной</translation>
+    </message>
+    <message>
+        <source>FB2 allows no &lt;%1&gt; here</source>
+        <translation>Здесь FB2 не допускает &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>The content of this section has no place in the one around it</source>
+        <translation>Содержимому этого раздела нет места в объемлющем разделе</translation>
+    </message>
 </context>
 <context>
     <name>FbTreeModel</name>
@@ -1393,6 +1447,29 @@
     <message>
         <source>Paste element</source>
         <translation>Вставить элемент</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlDecoder</name>
+    <message>
+        <source>The encoding "%1" is not known.</source>
+        <translation>Неизвестная кодировка «%1».</translation>
+    </message>
+    <message>
+        <source>Byte 0x%1 is not valid in %2, the encoding in which the book is read.</source>
+        <translation>Байт 0x%1 недопустим в кодировке %2, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The bytes here are not valid in %1, the encoding in which the book is read.</source>
+        <translation>Байты в этом месте недопустимы в кодировке %1, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The character U+%1 is not allowed in XML.</source>
+        <translation>Символ U+%1 недопустим в XML.</translation>
+    </message>
+    <message>
+        <source>The character reference %1 stands for a character not allowed in XML.</source>
+        <translation>Ссылка на символ %1 обозначает символ, недопустимый в XML.</translation>
     </message>
 </context>
 <context>

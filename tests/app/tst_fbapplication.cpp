@@ -258,13 +258,14 @@ void TestFbApplication::catalogueCounts()
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
+                                      {"FbEncodingDialog", 4},
                                       {"FbFind", 9},
                                       {"FbHeadEdit", 5},
                                       {"FbHeadItem", 18},
                                       {"FbHeadModel", 8},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
-                                      {"FbMainDock", 1},
+                                      {"FbMainDock", 2},
                                       {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
@@ -272,8 +273,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNoteDlg", 4},
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
-                                      {"FbReadHandler", 5},
-                                      {"FbReadThread", 1},
+                                      {"FbReadHandler", 6},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
@@ -282,13 +282,14 @@ void TestFbApplication::catalogueCounts()
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
-                                      {"FbTextPage", 16},
+                                      {"FbTextPage", 23},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
+                                      {"FbXmlDecoder", 5},
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 355);
+    QCOMPARE(entries.size(), 372);
     QCOMPARE(empty, 26);
 }
 
