@@ -30,6 +30,7 @@ public:
     enum ViewMode { ModeText = 0, ModeHead = 1, ModeXml = 2 };
 
     explicit FbMainDock(QWidget *parent);
+    ~FbMainDock() override;
 
     FbTextEdit *textEdit() const { return m_textEdit; }
     FbHeadEdit *headEdit() const { return m_headEdit; }
@@ -37,12 +38,25 @@ public:
     int mode() const { return m_mode; }
 
     // Loads a file into the current view; false when it cannot be opened, which is
-    // logged as a critical message. A text-view load finishes later, on the reader thread.
-    bool load(const QString &fileName);
+    // logged as a critical message and given in `reason`. A text-view load finishes
+    // later, on the reader thread; when the file turns out not to be a book,
+    // loadFailed() follows.
+    bool load(const QString &fileName, QString *reason = nullptr);
+    // Reads an FB2 text (a new book) into the page.
+    void loadText(const QString &xml);
     // Saves the document from the current view into an open device; a QSaveFile is
     // committed only when everything was written. On failure the document stays modified.
     bool save(QIODevice *device, const QString &codec);
     bool isModified() const;
+    // Asks before a save from the XML view whose text is not well-formed XML: the caret
+    // goes to the error, and the user saves anyway (true) or goes back (false). True
+    // at once in the other views and for a well-formed text.
+    bool confirmSave();
+
+    // Whether `xml` is well-formed XML; if not, the 1-based line and column of the
+    // first error and the parser's message.
+    static bool isWellFormed(const QString &xml, int *line = nullptr, int *column = nullptr,
+                             QString *message = nullptr);
 
     void switchMode(int mode);
     void setMode(int mode);
@@ -65,6 +79,9 @@ public:
 signals:
     void modificationChanged(bool changed);
     void status(const QString &text);
+    // The file given to load() could not be read as a book; the window must not
+    // write over it without asking.
+    void loadFailed(const QString &fileName);
 
 private slots:
     void textChanged(bool changed);
@@ -72,6 +89,14 @@ private slots:
 
 private:
     bool writeXml(QIODevice *device);
+    // A reading of the page failed: the message in plain words to the window's log,
+    // the failed file's own text (not binary data) into the XML view, at the error.
+    void readFailed(QtMsgType type, int row, int col, const QString &msg);
+    void pageLoaded();
+    // While the page reads a changed XML text, the text and description views show
+    // the old document and take no edits, which the new one would throw away.
+    void setReading(bool reading);
+    void report(QtMsgType type, int row, int col, const QString &msg);
 
     FbTextFrame *m_textFrame;
     QMap<int, QAction *> m_modeActions;
@@ -85,6 +110,10 @@ private:
     // The file last given to the reader; its text goes into the XML view when it fails
     // to parse, so that the user sees the offending place and saving keeps the file.
     QString m_pendingFile;
+    // The XML view's text as the page gave it; null when the text came from elsewhere
+    // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
+    // undo history included.
+    QString m_xmlSource;
 };
 
 // The checkable menu and toolbar action that puts a dock into one view mode.

@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbapplication.h"
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -35,7 +36,6 @@ namespace {
 // Numbers the untitled documents of the whole process: book1.fb2, book2.fb2, ...
 int untitledCounter = 0;
 
-const char blankBook[] = ":blank.fb2";
 const char recentFilesKey[] = "recentFiles";
 
 QList<FbMainWindow *> mainWindows()
@@ -90,6 +90,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     , m_toolEdit(nullptr)
     , m_logDock(nullptr)
     , m_isUntitled(true)
+    , m_readFailed(false)
     , m_recentMenu(nullptr)
 {
     registerTextPanels();
@@ -102,6 +103,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
 
     m_dock = new FbMainDock(this);
     connect(m_dock, &FbMainDock::modificationChanged, this, &FbMainWindow::textChanged);
+    connect(m_dock, &FbMainDock::loadFailed, this, [this] { m_readFailed = true; });
     setCentralWidget(m_dock);
 
     buildActions();
@@ -120,13 +122,24 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     setDocumentFile(fileName);
     // A file that cannot be read leaves a window without a file of its own, so that
     // saving never writes the blank book over it.
-    if (fileName.isEmpty() || !m_dock->load(fileName)) {
+    if (fileName.isEmpty() || !m_dock->load(fileName, &m_openError)) {
         if (!fileName.isEmpty()) {
             forgetFile(fileName);
             setDocumentFile(QString());
         }
-        m_dock->load(QLatin1String(blankBook));
+        m_dock->loadText(FbBlankBook::text());
     }
+}
+
+void FbMainWindow::showOpenError()
+{
+    if (m_openError.isEmpty())
+        return;
+    // Window-modal and not waiting: the window is usable behind it at once.
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                m_openError, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 FbMainWindow::~FbMainWindow()
@@ -158,6 +171,7 @@ void FbMainWindow::textChanged(bool modified)
 void FbMainWindow::setDocumentFile(const QString &fileName)
 {
     m_isUntitled = fileName.isEmpty();
+    m_readFailed = false;
     if (m_isUntitled)
         m_fileName = QStringLiteral("book%1.fb2").arg(++untitledCounter);
     else
@@ -399,13 +413,19 @@ void FbMainWindow::openFile(const QString &fileName)
         return;
     }
     if (m_isUntitled && !isWindowModified()) {
-        if (m_dock->load(fileName))
+        QString reason;
+        if (m_dock->load(fileName, &reason)) {
             setDocumentFile(fileName);
+        } else {
+            m_openError = reason;
+            showOpenError();
+        }
         return;
     }
     auto *window = new FbMainWindow(fileName);
     window->move(x() + 40, y() + 40);
     window->show();
+    window->showOpenError();
 }
 
 FbMainWindow *FbMainWindow::findWindowForFile(const QString &fileName) const
@@ -424,12 +444,21 @@ FbMainWindow *FbMainWindow::findWindowForFile(const QString &fileName) const
 
 bool FbMainWindow::fileSave()
 {
-    if (m_isUntitled)
-        return fileSaveAs();
+    if (!m_dock->confirmSave())
+        return false;
+    if (m_isUntitled || m_readFailed)
+        return saveThroughDialog();
     return writeFile(m_fileName, QString());
 }
 
 bool FbMainWindow::fileSaveAs()
+{
+    if (!m_dock->confirmSave())
+        return false;
+    return saveThroughDialog();
+}
+
+bool FbMainWindow::saveThroughDialog()
 {
     FbSaveDialog dialog(this, tr("Save As..."));
     dialog.selectFile(m_fileName);

@@ -29,6 +29,12 @@ public:
 
     QString fileName() const { return m_fileName; }
     bool isUntitled() const { return m_isUntitled; }
+    // Why the file given at construction could not be opened; empty when it could (or
+    // none was given). The window then holds a new book.
+    QString openError() const { return m_openError; }
+    // Tells the user, in a message box over this window, why its file could not be
+    // opened; nothing when it could.
+    void showOpenError();
 
     // The files last opened or saved in any window, most recent first (settings store
     // key "recentFiles", at most maxRecentFiles canonical paths).
@@ -65,6 +71,8 @@ private:
     void storeWindowSettings();
     bool confirmClose();
     bool writeFile(const QString &fileName, const QString &codec);
+    // The save dialog, then the write; false when cancelled or failed.
+    bool saveThroughDialog();
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
     void openRecentFile(const QString &fileName);
@@ -83,6 +91,10 @@ private:
     FbLogDock *m_logDock;
     QString m_fileName;
     bool m_isUntitled;
+    // The window's file could not be read as a book: Save goes through Save As, so
+    // that the file is written over only when the user chooses it again.
+    bool m_readFailed;
+    QString m_openError;
     QMenu *m_recentMenu;
 };
 

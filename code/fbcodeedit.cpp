@@ -80,6 +80,13 @@ bool FbCodeEdit::load(QIODevice *device)
     return true;
 }
 
+QString FbCodeEdit::text() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 bool FbCodeEdit::find(const QString &exp, QTextDocument::FindFlags options)
 {
     return QPlainTextEdit::find(exp, options);
@@ -302,8 +309,7 @@ void FbCodeEdit::replace()
 void FbCodeEdit::validate()
 {
     FbSchemaHandler handler;
-    const FbSchemaHandler::Result result
-            = handler.validate(FbSchemaHandler::utf8Document(toPlainText()));
+    const FbSchemaHandler::Result result = handler.validate(FbSchemaHandler::utf8Document(text()));
     switch (result) {
     case FbSchemaHandler::SchemaInvalid:
         emit status(tr("Schema is not valid: ") + handler.statusMessage());

@@ -33,6 +33,30 @@
     </message>
 </context>
 <context>
+    <name>FbBlankBook</name>
+    <message>
+        <source>Annotation text</source>
+        <translation>Текст аннотации</translation>
+    </message>
+    <message>
+        <source>Book title</source>
+        <translation>Заголовок книги</translation>
+    </message>
+    <message>
+        <source>Main text</source>
+        <translation>Основной текст</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>language code</comment>
+        <translation>ru</translation>
+    </message>
+</context>
+<context>
     <name>FbCodeEdit</name>
     <message>
         <source>Validation successful</source>
@@ -354,8 +378,36 @@
 <context>
     <name>FbMainDock</name>
     <message>
+        <source>Go back</source>
+        <translation>Вернуться</translation>
+    </message>
+    <message>
+        <source>Save anyway</source>
+        <translation>Всё равно сохранить</translation>
+    </message>
+    <message>
+        <source>Saved like this, the book cannot be opened as a book until the error is mended.</source>
+        <translation>Сохранённую так книгу нельзя будет открыть как книгу, пока ошибка не исправлена.</translation>
+    </message>
+    <message>
+        <source>The XML text cannot be read: %1 (line %2, column %3).</source>
+        <translation>Не удаётся прочитать текст XML: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>The XML text is not well-formed: %1 (line %2, column %3).</source>
+        <translation>Текст XML построен неправильно: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>The XML text was changed: the undo history of the text view starts anew here.</source>
+        <translation>Текст XML изменён: история отмены в текстовом режиме начинается заново.</translation>
+    </message>
+    <message>
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
+    </message>
+    <message>
+        <source>it holds binary data, not text</source>
+        <translation>в нём двоичные данные, а не текст</translation>
     </message>
 </context>
 <context>
@@ -1216,6 +1268,73 @@
     <message>
         <source>Paste element</source>
         <translation>Вставить элемент</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlError</name>
+    <message>
+        <source>The file is not an FB2 book: %1 (line %2, column %3).</source>
+        <translation>Файл не является книгой FB2: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>a character stands where XML does not allow it</source>
+        <translation>здесь стоит символ, недопустимый в XML</translation>
+    </message>
+    <message>
+        <source>a comment is not closed properly</source>
+        <translation>комментарий не закрыт как следует</translation>
+    </message>
+    <message>
+        <source>a processing instruction (&quot;&lt;?...?&gt;&quot;) has a wrong name</source>
+        <translation>у инструкции обработки («&lt;?...?&gt;») неверное имя</translation>
+    </message>
+    <message>
+        <source>a tag or attribute name is missing or starts with a character a name may not start with</source>
+        <translation>имя тега или атрибута пропущено или начинается с недопустимого символа</translation>
+    </message>
+    <message>
+        <source>an &quot;&amp;&quot; does not start a valid entity or character reference (write &quot;&amp;amp;&quot; for the character)</source>
+        <translation>знак «&amp;» не начинает правильную ссылку на сущность или символ (сам знак записывается как «&amp;amp;»)</translation>
+    </message>
+    <message>
+        <source>an end tag does not match the element it closes</source>
+        <translation>закрывающий тег не соответствует закрываемому элементу</translation>
+    </message>
+    <message>
+        <source>an entity is used where XML does not allow it</source>
+        <translation>сущность использована там, где XML этого не допускает</translation>
+    </message>
+    <message>
+        <source>an entity refers to itself</source>
+        <translation>сущность ссылается сама на себя</translation>
+    </message>
+    <message>
+        <source>it is XML, but its outermost element is not FictionBook</source>
+        <translation>это XML, но его внешний элемент — не FictionBook</translation>
+    </message>
+    <message>
+        <source>the XML declaration at the start is broken</source>
+        <translation>объявление XML в начале испорчено</translation>
+    </message>
+    <message>
+        <source>the document type declaration is broken</source>
+        <translation>объявление типа документа испорчено</translation>
+    </message>
+    <message>
+        <source>the markup inside an element is broken</source>
+        <translation>разметка внутри элемента испорчена</translation>
+    </message>
+    <message>
+        <source>the text ends before the book does (the file may be cut short)</source>
+        <translation>текст кончается раньше книги (возможно, файл обрезан)</translation>
+    </message>
+    <message>
+        <source>the text has more than one document type declaration</source>
+        <translation>в тексте больше одного объявления типа документа</translation>
+    </message>
+    <message>
+        <source>the text is not XML markup here (a tag is broken, or text stands outside the book&apos;s element)</source>
+        <translation>здесь текст не является разметкой XML (тег испорчен или текст стоит вне элемента книги)</translation>
     </message>
 </context>
 <context>

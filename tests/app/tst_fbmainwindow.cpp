@@ -308,8 +308,8 @@ void TestFbMainWindow::cleanup()
 
 void TestFbMainWindow::untitledNames()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     QVERIFY(first->isUntitled());
     QVERIFY(second->isUntitled());
     const QRegularExpression pattern(QStringLiteral("^book(\\d+)\\.fb2$"));
@@ -324,7 +324,7 @@ void TestFbMainWindow::untitledNames()
 
 void TestFbMainWindow::titleFollowsModification()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QUndoStack *stack = dockOf(window)->textEdit()->page()->undoStack();
     stack->push(new QUndoCommand(QStringLiteral("an edit")));
     QVERIFY(window->isWindowModified());
@@ -365,7 +365,7 @@ void TestFbMainWindow::unreadableFile()
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Cannot read file .*%1: .+\\.$")
                                                     .arg(QRegularExpression::escape(name))));
-    FbMainWindow *window = openWindow(path, QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("Main text"));
     FbApplication::removeMessageHandler();
     // The window stays up with a new book of its own, never claiming the bad file.
     QVERIFY(window->isVisible());
@@ -384,7 +384,7 @@ void TestFbMainWindow::unreadableFile()
 
 void TestFbMainWindow::settingsKeptAcrossWindows()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(window->size(), QSize(400, 400));
     window->resize(520, 430);
     window->move(260, 210);
@@ -393,7 +393,7 @@ void TestFbMainWindow::settingsKeptAcrossWindows()
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("size")).toSize(), QSize(520, 430));
     QCOMPARE(settings.value(QStringLiteral("pos")).toPoint(), pos);
-    FbMainWindow *next = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *next = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(next->size(), QSize(520, 430));
     QCOMPARE(next->pos(), pos);
 }
@@ -438,7 +438,7 @@ void TestFbMainWindow::closePrompt()
 
 void TestFbMainWindow::closeSaveCancelledKeepsWindow()
 {
-    QPointer<FbMainWindow> window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QPointer<FbMainWindow> window = openWindow(QString(), QStringLiteral("Main text"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     answerNextModal([](QWidget *box) {
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Save)->click();
@@ -475,7 +475,7 @@ void TestFbMainWindow::saveWritesBack()
 
 void TestFbMainWindow::saveAsFromUntitled()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString untitled = window->fileName();
     const QString target = m_dir->filePath(QStringLiteral("saved"));
     QString preselected;
@@ -494,7 +494,8 @@ void TestFbMainWindow::saveAsFromUntitled()
     // The dialog adds the suffix.
     const QString written = target + QStringLiteral(".fb2");
     QVERIFY(QFileInfo(written).isFile());
-    QVERIFY(FbTest::readFile(written).contains(QStringLiteral("Основной текст").toUtf8()));
+    // The new book's placeholder text, in the interface's language.
+    QVERIFY(FbTest::readFile(written).contains(QByteArrayLiteral("Main text")));
     QVERIFY(!window->isUntitled());
     QCOMPARE(window->fileName(), QFileInfo(written).canonicalFilePath());
     QCOMPARE(window->windowTitle(), QStringLiteral("saved.fb2 - Quillfold 0.0.8"));
@@ -525,7 +526,7 @@ void TestFbMainWindow::failedSaveIsReported()
 void TestFbMainWindow::openIntoUntitledWindow()
 {
     const QString path = writeFixture(QStringLiteral("open.fb2"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const int before = windowCount();
     answerFileDialog(path);
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
@@ -539,7 +540,7 @@ void TestFbMainWindow::openFileShownElsewhere()
 {
     const QString path = writeFixture(QStringLiteral("shown.fb2"));
     FbMainWindow *holder = openWindow(path, QStringLiteral("marker word"));
-    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Main text"));
     const QString otherName = other->fileName();
     const int before = windowCount();
     answerFileDialog(path);
@@ -552,7 +553,7 @@ void TestFbMainWindow::openFileShownElsewhere()
 void TestFbMainWindow::openFromChangedWindow()
 {
     const QString path = writeFixture(QStringLiteral("second.fb2"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->move(300, 250);
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     const QString name = window->fileName();
@@ -573,7 +574,7 @@ void TestFbMainWindow::openFromChangedWindow()
 
 void TestFbMainWindow::newWindowOffset()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->move(220, 240);
     const int before = windowCount();
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&New"))->trigger();
@@ -591,7 +592,7 @@ void TestFbMainWindow::newWindowOffset()
 
 void TestFbMainWindow::logPanel()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QVERIFY(!window->findChild<FbLogDock *>());
     window->logMessage(QtWarningMsg, QStringLiteral("first"));
     window->logMessage(QtCriticalMsg, QStringLiteral("second"));
@@ -611,8 +612,8 @@ void TestFbMainWindow::logPanel()
 
 void TestFbMainWindow::messagesReachEveryWindow()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     auto count = [](FbMainWindow *window, const QString &text) {
         int found = 0;
         if (auto *log = window->findChild<FbLogDock *>()) {
@@ -645,7 +646,7 @@ void TestFbMainWindow::parseProblemsGoToLog()
 {
     QFETCH(int, kind);
     QFETCH(int, type);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString raw = QStringLiteral("  tag   mismatch\n\tat <p> ");
     if (kind == 0)
         window->warning(3, 4, raw);
@@ -665,7 +666,7 @@ void TestFbMainWindow::parseProblemsGoToLog()
 
 void TestFbMainWindow::statusText()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->status(QStringLiteral("BODY > P"));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("BODY > P"));
     window->status(QString());
@@ -674,7 +675,7 @@ void TestFbMainWindow::statusText()
 
 void TestFbMainWindow::menusAndToolbars()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QStringList menus;
     for (QAction *action : window->menuBar()->actions()) {
         if (action->menu())
@@ -729,7 +730,7 @@ void TestFbMainWindow::modeMenus()
 {
     QFETCH(int, mode);
     QFETCH(QString, action);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     // Leave the text mode first, so that every row switches.
     menuAction(window, QStringLiteral("&View"),
                mode == FbMainDock::ModeHead ? QStringLiteral("&XML") : QStringLiteral("&Head"))
@@ -805,7 +806,7 @@ void TestFbMainWindow::actionIcons()
 {
     QFETCH(QString, menu);
     QFETCH(QString, text);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QAction *action = menuAction(window, menu, text);
     QVERIFY(action);
     QVERIFY(!action->icon().isNull());
@@ -873,7 +874,7 @@ void TestFbMainWindow::registeredActions()
     QFETCH(int, key);
     QFETCH(bool, inText);
     QFETCH(bool, inXml);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     FbMainDock *dock = dockOf(window);
     QCOMPARE(dock->textEdit()->act(key) != nullptr, inText);
     QCOMPARE(dock->codeEdit()->act(key) != nullptr, inXml);
@@ -883,7 +884,7 @@ void TestFbMainWindow::registeredActions()
 
 void TestFbMainWindow::aboutAndSettings()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QString aboutText;
     QString aboutTitle;
     answerNextModal([&](QWidget *modal) {
@@ -979,7 +980,7 @@ void TestFbMainWindow::styleFileCleared()
     QSettings().setValue(QStringLiteral("font"), QFont(QStringLiteral("Quillfold Test Serif")));
     QSettings().setValue(QStringLiteral("style"),
                          writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
              QStringLiteral("rgb(1, 2, 3)"));
     answerNextModal([](QWidget *modal) {
@@ -1033,8 +1034,8 @@ void TestFbMainWindow::bookStyleWins()
 
 void TestFbMainWindow::settingsReachEveryWindow()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     const QString css = writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }");
     QString family;
     answerNextModal([&](QWidget *modal) {
@@ -1061,7 +1062,7 @@ void TestFbMainWindow::settingsReachEveryWindow()
                  QStringLiteral("rgb(1, 2, 3)"));
     }
     // And a window opened afterwards starts with them.
-    FbMainWindow *later = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *later = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(dockOf(later)->codeEdit()->font().family(), family);
     QCOMPARE(computed(later, QStringLiteral("p"), QStringLiteral("color")),
              QStringLiteral("rgb(1, 2, 3)"));
@@ -1088,7 +1089,7 @@ void TestFbMainWindow::unreadableStyleFile()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^Cannot read style file .*%1: .+\\.$")
                                                     .arg(QRegularExpression::escape(name))));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     FbApplication::removeMessageHandler();
     // Reported in the window's log, and otherwise ignored: the font still applies and
     // the program's style is there.
@@ -1139,7 +1140,7 @@ void TestFbMainWindow::recentFiles()
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("a.fb2")),
                         m_dir->filePath(QStringLiteral("link.fb2"))));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths(stored));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     if (opened.contains(QStringLiteral("missing.fb2")))
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Cannot read file")));
@@ -1159,7 +1160,7 @@ void TestFbMainWindow::recentFileSaved()
 {
     writeFixture(QStringLiteral("old.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"old.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     answerFileDialog(m_dir->filePath(QStringLiteral("saved.fb2")));
     menuAction(window, QStringLiteral("&File"), QStringLiteral("Save &As..."))->trigger();
     QCOMPARE(FbMainWindow::recentFiles(), recentPaths({"saved.fb2", "old.fb2"}));
@@ -1169,8 +1170,8 @@ void TestFbMainWindow::recentFileSaved()
 
 void TestFbMainWindow::recentMenuSharedByWindows()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     QAction *recent = menuAction(first, QStringLiteral("&File"), QStringLiteral("Open &Recent"));
     QVERIFY(recent);
     // Nothing to choose yet.
@@ -1187,7 +1188,7 @@ void TestFbMainWindow::recentFileOpens()
 {
     const QString path = writeFixture(QStringLiteral("again.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"again.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const int before = windowCount();
     QAction *entry = recentAction(window, QStringLiteral("&1 again.fb2"));
     QVERIFY(entry);
@@ -1204,8 +1205,8 @@ void TestFbMainWindow::missingRecentFileDropped()
     const QString gone = writeFixture(QStringLiteral("gone.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"gone.fb2", "kept.fb2"}));
     QVERIFY(QFile::remove(gone));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Main text"));
     const QString name = window->fileName();
     const int before = windowCount();
     QString message;
@@ -1228,7 +1229,7 @@ void TestFbMainWindow::recentListCleared()
 {
     writeFixture(QStringLiteral("a.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"a.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(recentEntries(window).size(), 1);
     QAction *clear = recentAction(window, QStringLiteral("&Clear list"));
     QVERIFY(clear);
@@ -1280,7 +1281,7 @@ void TestFbMainWindow::drop()
         }
     }
     const QString firstBook = books.value(0);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString untitled = window->fileName();
     const int before = windowCount();
     QString message;
