@@ -1,5 +1,6 @@
 #include "fbactions.h"
 #include "fbapplication.h"
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -23,13 +24,16 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
+#include <QXmlSchema>
 #include <QtTest>
 
 #include <functional>
@@ -103,6 +107,26 @@ void answerFileDialog(const QString &path)
         }
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+// Clicks the button with this text in the next message box and remembers the box's text.
+void answerMessageBox(const QString &button, QString *text)
+{
+    answerNextModal([button, text](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        *text = box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
     });
 }
 
@@ -251,6 +275,11 @@ private slots:
     void recentListCleared();
     void drop_data();
     void drop();
+    void notABookNeverOverwritten_data();
+    void notABookNeverOverwritten();
+    void saveFromBrokenXml();
+    void newBookIsValid_data();
+    void newBookIsValid();
 
 private:
     QString writeFixture(const QString &name, const QByteArray &content = fixture);
@@ -380,6 +409,14 @@ void TestFbMainWindow::unreadableFile()
             ++failures;
     }
     QCOMPARE(failures, 1);
+    // Said over the window too, naming the file.
+    QVERIFY2(window->openError().contains(path), qPrintable(window->openError()));
+    window->showOpenError();
+    auto *box = window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(path), qPrintable(box->text()));
+    box->accept();
 }
 
 void TestFbMainWindow::settingsKeptAcrossWindows()
@@ -1309,6 +1346,154 @@ void TestFbMainWindow::drop()
     QCOMPARE(window->fileName(), firstBook.isEmpty() ? untitled : firstBook);
     // A dropped file is a book to open, never content pasted into the text.
     QVERIFY(!pageText(window).contains(QStringLiteral("file://")));
+}
+
+void TestFbMainWindow::notABookNeverOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Whether the XML view shows the text, which Save then finds not well-formed.
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a picture named like a book") << FbTest::pngImage() << false;
+    QTest::newRow("a book cut short")
+            << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true;
+}
+
+void TestFbMainWindow::notABookNeverOverwritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    const QString path = writeFixture(QStringLiteral("bad.fb2"), bytes);
+    auto *window = new FbMainWindow(path);
+    auto *dock = dockOf(window);
+    QSignalSpy failed(dock, &FbMainDock::loadFailed);
+    window->show();
+    QVERIFY(failed.wait(10000));
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    bool said = false;
+    for (int i = 0; i < log->model()->rowCount(); ++i)
+        said = said
+                || log->model()->index(i, 0).data().toString().startsWith(
+                        QLatin1String("The file is not an FB2 book: "));
+    QVERIFY(said);
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+
+    // Save asks for a name, even with the file's own preselected; cancelled, the file
+    // stays as it was.
+    QCOMPARE(dock->mode(), int(shown ? FbMainDock::ModeXml : FbMainDock::ModeText));
+    bool dialog = false;
+    auto expectDialog = [&dialog] {
+        answerNextModal([&dialog](QWidget *modal) {
+            dialog = qobject_cast<QFileDialog *>(modal) != nullptr;
+            modal->close();
+        });
+    };
+    QString asked;
+    if (shown) {
+        // The broken text is saved anyway, but not over the file without asking.
+        answerNextModal([&asked, expectDialog](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked = box->text();
+            expectDialog();
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == QLatin1String("Save anyway"))
+                    b->click();
+            }
+        });
+    } else {
+        expectDialog();
+    }
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    QCOMPARE(asked.isEmpty(), !shown);
+    QVERIFY(dialog);
+    QCOMPARE(FbTest::readFile(path), bytes);
+}
+
+void TestFbMainWindow::saveFromBrokenXml()
+{
+    const QString path = writeFixture(QStringLiteral("fixture.fb2"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
+    FbMainDock *dock = dockOf(window);
+    dock->switchMode(FbMainDock::ModeXml);
+    // Typed, as a user would.
+    QTextCursor cursor = dock->codeEdit()->document()->find(QStringLiteral("</book-title>"));
+    QVERIFY(!cursor.isNull());
+    cursor.insertText(QStringLiteral("</book-titl>"));
+    const QString xml = dock->codeEdit()->text();
+    QTRY_VERIFY(window->isWindowModified());
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+
+    QString asked;
+    answerMessageBox(QStringLiteral("Go back"), &asked);
+    save->trigger();
+    QVERIFY2(asked.startsWith(QLatin1String("The XML text is not well-formed: ")),
+             qPrintable(asked));
+    QCOMPARE(FbTest::readFile(path), QByteArray(fixture));
+    QVERIFY(window->isWindowModified());
+
+    answerMessageBox(QStringLiteral("Save anyway"), &asked);
+    save->trigger();
+    QCOMPARE(QString::fromUtf8(FbTest::readFile(path)), xml);
+    QVERIFY(!window->isWindowModified());
+}
+
+void TestFbMainWindow::newBookIsValid_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("English interface") << QString() << "en"
+                                       << "Main text";
+    QTest::newRow("Russian interface") << "ru_RU"
+                                       << "ru" << QStringLiteral("Основной текст");
+}
+
+void TestFbMainWindow::newBookIsValid()
+{
+    FB_REQUIRE_REFERENCE_SCHEMA();
+    QFETCH(QString, locale);
+    QFETCH(QString, lang);
+    QFETCH(QString, placeholder);
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(FbApplication::loadTranslation(&translator, locale));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    FbMainWindow *window = openWindow(QString(), placeholder);
+    const QString path = m_dir->filePath(QStringLiteral("new.fb2"));
+    answerFileDialog(path);
+    QAction *save = menuAction(window, QCoreApplication::translate("FbMainWindow", "&File"),
+                               QCoreApplication::translate("FbMainWindow", "&Save"));
+    QVERIFY(save);
+    save->trigger();
+    QCoreApplication::removeTranslator(&translator);
+    const QByteArray saved = FbTest::readFile(path);
+    QVERIFY(!saved.isEmpty());
+
+    QXmlSchema schema;
+    FbSchemaMessages loading;
+    schema.setMessageHandler(&loading);
+    QVERIFY2(schema.load(QUrl::fromLocalFile(FbTest::referenceSchemaDir()
+                                             + QStringLiteral("/FictionBook2.1.xsd"))),
+             qPrintable(loading.messages.join('\n')));
+    QStringList messages;
+    QVERIFY2(FbTest::validate(schema, saved, QUrl::fromLocalFile(path), &messages),
+             qPrintable(messages.join('\n') + '\n' + QString::fromUtf8(saved)));
+    const QString text = QString::fromUtf8(saved);
+    QVERIFY2(text.contains(QStringLiteral("<lang>%1</lang>").arg(lang)), qPrintable(text));
+    QVERIFY(text.contains(placeholder));
+    QVERIFY(text.contains(QStringLiteral("<program-used>Quillfold ")));
+    QVERIFY(text.contains(QDate::currentDate().toString(Qt::ISODate)));
+
+    // Every new book has an id of its own.
+    const QRegularExpression id(QStringLiteral("<id>([^<]+)</id>"));
+    const QString mine = id.match(text).captured(1);
+    QVERIFY(!mine.isEmpty());
+    QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
 }
 
 int main(int argc, char **argv)

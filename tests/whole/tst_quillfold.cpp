@@ -278,6 +278,8 @@ void TestQuillfold::unreadableFile()
     // The window stays up with a new book of its own.
     QVERIFY2(waitForWindow(QStringLiteral("^book1\\.fb2 - Quillfold 0\\.0\\.8$")),
              "no window came up");
+    // A message box over it says why, besides the message log.
+    QVERIFY2(waitForWindow(QStringLiteral("^Quillfold$")), "no message box came up");
     QTest::qWait(2000);
     QCOMPARE(m_process->state(), QProcess::Running);
     const QString errors = QString::fromUtf8(m_process->readAllStandardError());
