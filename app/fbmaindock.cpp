@@ -1,7 +1,9 @@
 #include "fbmaindock.h"
 
+#include "fbactions.h"
 #include "fbcodeedit.h"
 #include "fbheadedit.h"
+#include "fbpanels.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -69,7 +71,15 @@ FbMainDock::FbMainDock(QWidget *parent)
     connect(m_codeEdit, &FbCodeEdit::modificationChanged, this, &FbMainDock::textChanged);
     connectToWindow(m_headEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(m_codeEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(m_codeEdit, SIGNAL(checkStarted()), parent, SLOT(checkStarted()));
+    connectToWindow(m_codeEdit, SIGNAL(checkMessage(QtMsgType, QString, int, int)), parent,
+                    SLOT(checkMessage(QtMsgType, QString, int, int)));
     connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+
+    QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
+    connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(tools, SIGNAL(warning(int, int, QString)), parent,
+                    SLOT(warning(int, int, QString)));
 }
 
 FbMainDock::~FbMainDock()
@@ -176,6 +186,10 @@ void FbMainDock::setMode(int mode)
     for (QMenu *menu : qAsConst(m_menus))
         menu->setEnabled(mode == ModeText);
     m_mode = mode;
+    // Check belongs to the XML view's actions; the other views have the dock serve it.
+    QAction *check = m_codeEdit->act(actCheck);
+    if (check)
+        disconnect(check, nullptr, this, nullptr);
     switch (mode) {
     case ModeText:
         setCurrentWidget(m_textFrame);
@@ -198,9 +212,34 @@ void FbMainDock::setMode(int mode)
         m_codeEdit->connectActions(m_toolbar);
         break;
     }
+    if (check && mode != ModeXml) {
+        check->setEnabled(true);
+        connect(check, &QAction::triggered, this, &FbMainDock::check);
+    }
     if (QAction *action = m_modeActions.value(mode))
         action->setChecked(true);
     emit status(QString());
+}
+
+void FbMainDock::check()
+{
+    // The XML view, entered now, would show this same text.
+    QString text;
+    int anchor = 0;
+    int focus = 0;
+    if (!m_textEdit->save(&text, anchor, focus)) {
+        qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+        return;
+    }
+    m_codeEdit->check(text, false);
+}
+
+void FbMainDock::showXmlPosition(int line, int column)
+{
+    if (m_mode != ModeXml)
+        switchMode(ModeXml);
+    if (m_mode == ModeXml)
+        m_codeEdit->gotoPosition(line, column);
 }
 
 void FbMainDock::error(int row, int col)

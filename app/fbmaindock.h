@@ -21,7 +21,8 @@ class QToolBar;
 // and saves through the current view and merges the views' modification state.
 //
 // The window that is the dock's parent receives, by the slots' signatures, the page's
-// warning/error/fatal diagnostics and the status texts of the views.
+// warning/error/fatal diagnostics, the status texts of the views and the findings of
+// the schema check.
 class FbMainDock : public QStackedWidget
 {
     Q_OBJECT
@@ -61,6 +62,15 @@ public:
     void switchMode(int mode);
     void setMode(int mode);
 
+public slots:
+    // Checks the document against the schema as Save would write it from the text or
+    // the description view; the findings point into that XML text.
+    void check();
+    // Shows the XML view (converting the document when another view is shown) with
+    // the caret at a 1-based line and column of its text.
+    void showXmlPosition(int line, int column);
+
+public:
     void addModeAction(int mode, QAction *action);
     void addMenu(QMenu *menu);
     void setToolbar(QToolBar *toolbar);

@@ -598,10 +598,15 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
     }
     // Every open element is one handler of the chain, walked recursively.
     if (++m_depth > maxDepth) {
-        m_errorText = tr("The elements are nested more than %1 levels deep.").arg(maxDepth);
+        m_errorText = depthMessage();
         return false;
     }
     return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+QString FbReadHandler::depthMessage()
+{
+    return tr("The elements are nested more than %1 levels deep.").arg(maxDepth);
 }
 
 bool FbReadHandler::endElement(const QString &namespaceURI, const QString &localName,

@@ -39,6 +39,8 @@ public:
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     static constexpr int maxDepth = 1000;
+    // What a document nested deeper than maxDepth is told, by the reader and the check.
+    static QString depthMessage();
     // The base64 text of a binary goes to it as it stands: the decoder skips white
     // space anyway, and this text is most of the bytes of an illustrated book.
     bool characters(const QString &text) override;

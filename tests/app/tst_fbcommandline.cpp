@@ -411,8 +411,12 @@ void tst_FbCommandLine::checkZip_data()
 
     QTest::newRow("valid zipped book")
             << QStringList{"valid.fb2.zip"} << 0 << QStringList{"^FILE: valid$"};
-    QTest::newRow("invalid zipped book gives line and column")
-            << QStringList{"invalid.fb2.zip"} << 1 << QStringList{"^FILE:\\d+:\\d+: .+"};
+    QTest::newRow("invalid zipped book gives every error with line and column")
+            << QStringList{"invalid.fb2.zip"} << 1
+            << QStringList{"^FILE:3:26: Element 'book-title' is not expected here; expected: "
+                           "'genre'$",
+                           "^FILE:3:1: Element 'description' is incomplete; expected: "
+                           "'src-title-info', 'document-info'$"};
     QTest::newRow("archive without a book")
             << QStringList{"nobook.zip"} << 1
             << QStringList{"^FILE: The archive FILE holds no FB2 book\\.$"};
@@ -446,7 +450,8 @@ void tst_FbCommandLine::checkZip()
     QCOMPARE(out.size(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         QString pattern = lines.at(i);
-        pattern.replace("FILE", QRegularExpression::escape(files.at(i)));
+        // Lines past the last file's first line are the last file's.
+        pattern.replace("FILE", QRegularExpression::escape(files.at(qMin(i, files.size() - 1))));
         QVERIFY2(QRegularExpression(pattern).match(out.at(i)).hasMatch(), qPrintable(out.at(i)));
     }
     QCOMPARE(process.exitCode(), status);

@@ -1,3 +1,4 @@
+#include "fbactions.h"
 #include "fbcodeedit.h"
 #include "fbheadedit.h"
 #include "fbmaindock.h"
@@ -25,6 +26,8 @@
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QtMsgType)
 
 namespace {
 
@@ -157,6 +160,8 @@ private slots:
     void xmlBackToPage_data();
     void xmlBackToPage();
     void xmlSyntaxErrorReturns();
+    void checkFromEveryView_data();
+    void checkFromEveryView();
     void badFileShowsItsOwnText();
     void modificationCarriedOver();
     void unreadableFile();
@@ -298,6 +303,66 @@ void TestFbMainDock::xmlSyntaxErrorReturns()
     QCOMPARE(h.dock->codeEdit()->toPlainText(), broken);
     QVERIFY(h.frame()->toPlainText().contains(QStringLiteral("Second one.")));
     QVERIFY(h.modes.at(FbMainDock::ModeXml)->isChecked());
+}
+
+void TestFbMainDock::checkFromEveryView_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("text view") << int(FbMainDock::ModeText);
+    QTest::newRow("description view") << int(FbMainDock::ModeHead);
+}
+
+void TestFbMainDock::checkFromEveryView()
+{
+    QFETCH(int, mode);
+
+    QTemporaryDir dir;
+    DockHarness harness;
+    // The window registers Check with the XML view only.
+    QAction check(QStringLiteral("Check"));
+    harness.dock->codeEdit()->setAction(actCheck, &check);
+    QVERIFY(harness.loadFixture(dir));
+    QVERIFY(harness.waitForText(QStringLiteral("marker word")));
+    // An edit made in the page: both paragraphs get the same id.
+    harness.frame()->evaluateJavaScript(
+            QStringLiteral("var ps = document.getElementsByTagName('p'); ps[0].id = 'twice'; "
+                           "ps[1].id = 'twice';"));
+    harness.dock->setMode(mode);
+    QVERIFY2(check.isEnabled(), "Check is served outside the XML view");
+
+    qRegisterMetaType<QtMsgType>();
+    QSignalSpy found(harness.dock->codeEdit(), &FbCodeEdit::checkMessage);
+    QSignalSpy status(harness.dock->codeEdit(), &FbCodeEdit::status);
+    check.trigger();
+    QCOMPARE(harness.dock->mode(), mode);
+    QCOMPARE(status.count(), 1);
+    QVERIFY2(status.first().first().toString().contains(QLatin1String("errors; first: ")),
+             qPrintable(status.first().first().toString()));
+    // The findings point into the XML text of the document as it is now.
+    int line = 0;
+    int column = 0;
+    for (const QList<QVariant> &args : qAsConst(found)) {
+        if (args.at(1).toString().contains(QLatin1String("The id 'twice' is already used"))) {
+            line = args.at(2).toInt();
+            column = args.at(3).toInt();
+        }
+    }
+    QVERIFY2(line > 0, "the duplicate id is found");
+
+    // Activating the finding shows it in the XML view.
+    harness.dock->showXmlPosition(line, column);
+    QCOMPARE(harness.dock->mode(), int(FbMainDock::ModeXml));
+    const QTextCursor cursor = harness.dock->codeEdit()->textCursor();
+    QCOMPARE(cursor.blockNumber(), line - 1);
+    QCOMPARE(cursor.positionInBlock(), column - 1);
+    QVERIFY2(cursor.block().text().mid(column - 1).startsWith(QLatin1String("<p id=\"twice\"")),
+             qPrintable(cursor.block().text()));
+
+    // In the XML view Check is the editor's own again, served once.
+    status.clear();
+    check.trigger();
+    QCOMPARE(status.count(), 1);
 }
 
 void TestFbMainDock::badFileShowsItsOwnText()

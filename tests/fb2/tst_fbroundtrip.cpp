@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebView>
-#include <QXmlSchema>
 #include <QtTest>
 
 namespace {
@@ -38,8 +37,7 @@ private:
     bool validate(const QByteArray &data, const QUrl &url, QStringList *messages);
 
     QString m_python;
-    QXmlSchema m_schema;
-    FbSchemaMessages m_schemaLoadMessages;
+    FbReferenceSchema m_schema;
 };
 
 void tst_FbRoundTrip::initTestCase()
@@ -51,9 +49,8 @@ void tst_FbRoundTrip::initTestCase()
     QVERIFY(QFile::exists(compareTool()));
     const QString schemaDir = FbTest::referenceSchemaDir();
     if (!schemaDir.isEmpty()) {
-        m_schema.setMessageHandler(&m_schemaLoadMessages);
-        QVERIFY2(m_schema.load(QUrl::fromLocalFile(schemaDir + "/FictionBook2.1.xsd")),
-                 qPrintable(m_schemaLoadMessages.messages.join('\n')));
+        QVERIFY2(m_schema.load(schemaDir + "/FictionBook2.1.xsd"),
+                 qPrintable(m_schema.messages.join('\n')));
     }
 }
 
