@@ -2,11 +2,13 @@
 
 #include "fbactions.h"
 #include "fbcodeedit.h"
+#include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbpanels.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
+#include "fbxmldecoder.h"
 #include "fbxmlerror.h"
 #include "fbzip.h"
 
@@ -35,6 +37,15 @@ void connectToWindow(QObject *sender, const char *signal, QObject *window, const
     const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
     if (window->metaObject()->indexOfSlot(signature.constData()) >= 0)
         QObject::connect(sender, signal, window, slot);
+}
+
+// What is wrong with the bytes of a book, and where.
+QString where(const FbXmlDecoder &decoder)
+{
+    return FbMainDock::tr("Line %1, column %2: %3")
+            .arg(decoder.row())
+            .arg(decoder.column())
+            .arg(decoder.message());
 }
 
 } // namespace
@@ -294,8 +305,8 @@ void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg
         auto *buffer = new QBuffer;
         buffer->setData(bytes);
         buffer->open(QIODevice::ReadOnly);
-        m_codeEdit->load(buffer);
         m_xmlSource = QString();
+        showBook(fileName, buffer, false, true);
         error(row, col);
     }
     emit status(message);
@@ -321,6 +332,8 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
     // them. Nothing is touched when the file or the archive cannot be read.
     QString why;
     QIODevice *file = FbZip::openBook(fileName, &why);
+    if (file)
+        delete m_offer;
     if (file && currentWidget() == m_codeEdit) {
         const QByteArray bytes = file->readAll();
         delete file;
@@ -334,8 +347,8 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
             buffer->setData(bytes);
             buffer->open(QIODevice::ReadOnly);
             m_codeEdit->clear();
-            m_codeEdit->load(buffer);
             m_xmlSource = QString();
+            showBook(fileName, buffer, true, false);
             return true;
         }
     }
@@ -406,6 +419,54 @@ bool FbMainDock::confirmSave()
         return true;
     m_codeEdit->gotoPosition(line, column);
     return false;
+}
+
+void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool report, bool toText)
+{
+    const QByteArray bytes = device->readAll();
+    delete device;
+    FbXmlDecoder decoder;
+    const bool ok = decoder.decode(bytes);
+    m_codeEdit->setPlainText(decoder.takeText());
+    if (ok || decoder.problem() != FbXmlDecoder::InvalidBytes)
+        return;
+    if (report)
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
+    m_codeEdit->gotoPosition(decoder.row(), decoder.column());
+    offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(), toText);
+}
+
+void FbMainDock::offerEncoding(const QString &fileName, const QByteArray &bytes,
+                               const QString &message, int offset, const QString &failed,
+                               bool toText)
+{
+    delete m_offer;
+    m_offer = new FbEncodingDialog(this, fileName, message, bytes, offset, failed);
+    m_offer->setAttribute(Qt::WA_DeleteOnClose);
+    FbEncodingDialog *offer = m_offer;
+    connect(offer, &QDialog::accepted, this, [this, offer, fileName, bytes, toText] {
+        reopen(fileName, bytes, offer->encoding(), toText);
+    });
+    offer->open();
+}
+
+void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const QString &encoding,
+                        bool toText)
+{
+    FbXmlDecoder decoder(QTextCodec::codecForName(encoding.toLatin1()));
+    const bool ok = decoder.decode(bytes);
+    m_codeEdit->setPlainText(decoder.takeText());
+    if (!ok) {
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
+        m_codeEdit->gotoPosition(decoder.row(), decoder.column());
+        offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(),
+                      toText);
+        return;
+    }
+    // The text now differs from the file's bytes: saving writes it in a declared encoding.
+    m_codeEdit->document()->setModified(true);
+    if (toText)
+        switchMode(ModeText);
 }
 
 bool FbMainDock::save(QIODevice *device, const QString &codec)

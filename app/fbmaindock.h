@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStackedWidget>
 
 class FbCodeEdit;
+class FbEncodingDialog;
 class FbHeadEdit;
 class FbTextEdit;
 class FbTextFrame;
@@ -107,6 +109,15 @@ private:
     // the old document and take no edits, which the new one would throw away.
     void setReading(bool reading);
     void report(QtMsgType type, int row, int col, const QString &msg);
+    // Puts the book's text into the XML view, decoded as the reader decodes it. When
+    // its bytes are not valid in its encoding, the problem is logged (if `report`:
+    // the reader has not done so) and the user is offered to read the book again in
+    // another encoding; the book then goes on to the text view if `toText`.
+    void showBook(const QString &fileName, QIODevice *device, bool report, bool toText);
+    void reopen(const QString &fileName, const QByteArray &bytes, const QString &encoding,
+                bool toText);
+    void offerEncoding(const QString &fileName, const QByteArray &bytes, const QString &message,
+                       int offset, const QString &failed, bool toText);
 
     FbTextFrame *m_textFrame;
     QMap<int, QAction *> m_modeActions;
@@ -124,6 +135,8 @@ private:
     // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
     // undo history included.
     QString m_xmlSource;
+    // The offer to reopen the last book in another encoding, while it is shown.
+    QPointer<FbEncodingDialog> m_offer;
 };
 
 // The checkable menu and toolbar action that puts a dock into one view mode.

@@ -5,6 +5,7 @@
 #include "fbhighlighter.h"
 #include "fbreplacedlg.h"
 #include "fbschemahandler.h"
+#include "fbxmldecoder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QToolBar>
-#include <QXmlInputSource>
 
 namespace {
 
@@ -70,14 +70,11 @@ bool FbCodeEdit::load(QIODevice *device)
         return true;
     const QByteArray data = device->readAll();
     delete device;
-    // The XML input source decodes by the byte-order mark or the declared encoding,
-    // exactly as the reader of the text view does.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QXmlInputSource source;
-    source.setData(data);
-    const QString text = source.data();
-    QT_WARNING_POP
+    // Decoded exactly as the reader of the text view decodes; bytes not valid in the
+    // book's encoding show as U+FFFD here (the dock reports them and offers another).
+    FbXmlDecoder decoder;
+    decoder.decode(data);
+    const QString text = decoder.takeText();
     setPlainText(text);
     return true;
 }

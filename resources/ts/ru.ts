@@ -146,6 +146,31 @@
     </message>
 </context>
 <context>
+    <name>FbEncodingDialog</name>
+    <message>
+        <source>Reopen in Another Encoding</source>
+        <translation>Открыть заново в другой кодировке</translation>
+    </message>
+    <message>
+        <source>The book %1 cannot be read as %2:
+%3
+
+Choose the encoding it is written in to read it again.</source>
+        <translation>Книгу %1 нельзя прочитать в кодировке %2:
+%3
+
+Выберите кодировку, в которой она записана, чтобы прочитать её заново.</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>&amp;Кодировка:</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen</source>
+        <translation>&amp;Открыть заново</translation>
+    </message>
+</context>
+<context>
     <name>FbFind</name>
     <message>
         <source>&amp;Case sensitive </source>
@@ -412,6 +437,10 @@
     <message>
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2: %3</source>
+        <translation>Строка %1, столбец %2: %3</translation>
     </message>
     <message>
         <source>it holds binary data, not text</source>
@@ -926,12 +955,9 @@
         <source>The entity "%1" is not declared or is external; it is not read.</source>
         <translation>Сущность «%1» не объявлена или является внешней; она не читается.</translation>
     </message>
-</context>
-<context>
-    <name>FbReadThread</name>
     <message>
-        <source>The encoding "%1" is not known.</source>
-        <translation>Неизвестная кодировка «%1».</translation>
+        <source>Another picture already has the id "%1"; this one is kept as "%2" among the pictures of the book, and is saved with the book once the text shows it.</source>
+        <translation>Идентификатор «%1» уже есть у другой картинки; эта сохранена среди картинок книги как «%2» и будет записана в книгу, когда появится в тексте.</translation>
     </message>
 </context>
 <context>
@@ -1445,6 +1471,29 @@
     <message>
         <source>Paste element</source>
         <translation>Вставить элемент</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlDecoder</name>
+    <message>
+        <source>The encoding "%1" is not known.</source>
+        <translation>Неизвестная кодировка «%1».</translation>
+    </message>
+    <message>
+        <source>Byte 0x%1 is not valid in %2, the encoding in which the book is read.</source>
+        <translation>Байт 0x%1 недопустим в кодировке %2, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The bytes here are not valid in %1, the encoding in which the book is read.</source>
+        <translation>Байты в этом месте недопустимы в кодировке %1, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The character U+%1 is not allowed in XML.</source>
+        <translation>Символ U+%1 недопустим в XML.</translation>
+    </message>
+    <message>
+        <source>The character reference %1 stands for a character not allowed in XML.</source>
+        <translation>Ссылка на символ %1 обозначает символ, недопустимый в XML.</translation>
     </message>
 </context>
 <context>

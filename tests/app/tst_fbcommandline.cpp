@@ -154,6 +154,12 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
     QVERIFY(writeFile(m_dir.filePath("invalid.fb2.zip"), zipped(book)));
+    // Text that reading would lose without a word.
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><p>";
+    const QByteArray end = "</p></body></FictionBook>\n";
+    QVERIFY(writeFile(m_dir.filePath("undecodable.fb2"), start + "\xC1\xF3\xEA\xE2\xE0" + end));
+    QVERIFY(writeFile(m_dir.filePath("nul.fb2"), start + "a" + '\0' + "b" + end));
+    QVERIFY(writeFile(m_dir.filePath("surrogate.fb2"), start + "a&#xD800;b" + end));
 }
 
 void tst_FbCommandLine::parse_data()
@@ -278,6 +284,16 @@ void tst_FbCommandLine::program_data()
             << "ru_RU.UTF-8";
     QTest::newRow("parse error gives line and column")
             << QStringList{"--resave", "broken.fb2", "x.fb2"} << 1 << "line 1, column" << QString();
+    QTest::newRow("bytes not valid in the declared encoding")
+            << QStringList{"--resave", "undecodable.fb2", "x.fb2"} << 1
+            << "line 2, column 23: Byte 0xC1 is not valid in UTF-8" << QString();
+    QTest::newRow("NUL character") << QStringList{"--resave", "nul.fb2", "x.fb2"} << 1
+                                   << "line 2, column 24: The character U+0000" << QString();
+    QTest::newRow("reference to a lone surrogate")
+            << QStringList{"--resave", "surrogate.fb2", "x.fb2"} << 1
+            << "line 2, column 24: The character reference &#xD800;" << QString();
+    QTest::newRow("check of bytes not valid in the declared encoding")
+            << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();

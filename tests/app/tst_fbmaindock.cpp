@@ -1,5 +1,6 @@
 #include "fbactions.h"
 #include "fbcodeedit.h"
+#include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbmaindock.h"
 #include "fbtestsupport.h"
@@ -13,6 +14,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -163,6 +166,8 @@ private slots:
     void checkFromEveryView_data();
     void checkFromEveryView();
     void badFileShowsItsOwnText();
+    void undecodableBookOffersAnotherEncoding_data();
+    void undecodableBookOffersAnotherEncoding();
     void modificationCarriedOver();
     void unreadableFile();
     void saveFromText();
@@ -375,6 +380,74 @@ void TestFbMainDock::badFileShowsItsOwnText()
     QCOMPARE(h.dock->codeEdit()->toPlainText(), QString::fromUtf8(broken));
     QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
     QVERIFY(!h.dock->isModified());
+}
+
+// A book declared UTF-8 whose text is in a single-byte encoding: the place is shown,
+// and the encoding the user picks (the likeliest first) reads it right.
+void TestFbMainDock::undecodableBookOffersAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accept");
+
+    QTest::newRow("windows-1251, opened in the text view")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeText) << true;
+    QTest::newRow("KOI8-R, opened in the text view")
+            << QByteArray("KOI8-R") << int(FbMainDock::ModeText) << true;
+    QTest::newRow("windows-1251, opened in the XML view")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeXml) << true;
+    QTest::newRow("offer declined")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeText) << false;
+}
+
+void TestFbMainDock::undecodableBookOffersAnotherEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(int, mode);
+    QFETCH(bool, accept);
+
+    const QString words = QString::fromUtf8("Первая строка с маркером");
+    const QByteArray book
+            = QByteArray(fixture).replace("First paragraph with a marker word.",
+                                          QTextCodec::codecForName(codec)->fromUnicode(words));
+    QTemporaryDir dir;
+    DockHarness h;
+    h.dock->setMode(mode);
+    if (mode == FbMainDock::ModeXml)
+        QTest::ignoreMessage(
+                QtCriticalMsg,
+                QRegularExpression(QStringLiteral(
+                        "book\\.fb2: Line 4, column 19: Byte 0x.. is not valid in UTF-8")));
+    QVERIFY(h.loadFixture(dir, book));
+    QPointer<FbEncodingDialog> offer;
+    QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
+                            10000));
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+    // The XML view shows the first invalid byte.
+    QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
+    QCOMPARE(h.dock->codeEdit()->textCursor().positionInBlock(), 18);
+    QCOMPARE(offer->encoding(), QString::fromLatin1(codec));
+    QVERIFY(offer->findChild<QPlainTextEdit *>()->toPlainText().contains(words));
+    QVERIFY(!FbEncodingDialog::encodings(book, QStringLiteral("UTF-8")).contains("UTF-8"));
+
+    if (!accept) {
+        offer->reject();
+        QTRY_VERIFY(offer.isNull());
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+        QVERIFY(!h.dock->isModified());
+        return;
+    }
+    offer->accept();
+    QTRY_VERIFY(offer.isNull());
+    QVERIFY(h.dock->codeEdit()->toPlainText().contains(words));
+    // The text differs from the file's bytes until it is saved.
+    QVERIFY(h.dock->isModified());
+    if (mode == FbMainDock::ModeText) {
+        QVERIFY(h.waitForText(words));
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeText));
+    } else {
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+    }
 }
 
 void TestFbMainDock::modificationCarriedOver()

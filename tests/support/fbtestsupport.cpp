@@ -195,7 +195,7 @@ HtmlLimits htmlLimits(const QByteArray &fb2)
                                          .arg(name)
                                          .arg(xml.lineNumber());
             if (limits.nesting.isEmpty()
-                && ((parent == "table" && name != "tr")
+                && ((parent == "table" && name != "tr" && name != "col")
                     || (parent == "tr" && name != "td" && name != "th")))
                 limits.nesting = QStringLiteral("<%1> inside <%2> at line %3")
                                          .arg(name, parent)

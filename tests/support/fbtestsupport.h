@@ -51,10 +51,10 @@ namespace FbTest {
 // it holds everything.
 struct HtmlLimits
 {
-    // A paragraph cannot hold another paragraph (the parser closes the first one),
-    // a table keeps only rows and a row only cells (anything else is moved out
-    // ahead of the table). Books that nest like this, which FB2 does not allow
-    // either, lose that nesting, though none of their text.
+    // A paragraph cannot hold another paragraph (the inner one's content becomes the
+    // outer one's), a table keeps only rows and columns and a row only cells
+    // (anything else is moved out ahead of the table). Books that nest like this,
+    // which FB2 does not allow either, lose that nesting, though none of their text.
     QString nesting;
     // HTML attribute names ignore letter case: of two attributes of one element
     // whose names differ only in case, the page keeps the first.
