@@ -43,6 +43,9 @@ public:
     // committed only when everything was written. On failure the document stays modified.
     bool save(QIODevice *device, const QString &codec);
     bool isModified() const;
+    // Marks the document modified until it is saved (a recovered copy, which the
+    // book's file does not hold).
+    void markModified();
 
     void switchMode(int mode);
     void setMode(int mode);

@@ -3,8 +3,11 @@
 
 #include <QMainWindow>
 
+class FbAutosaver;
+class FbFileWatch;
 class FbLogDock;
 class FbMainDock;
+struct FbRecoveryCopy;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -29,6 +32,9 @@ public:
 
     QString fileName() const { return m_fileName; }
     bool isUntitled() const { return m_isUntitled; }
+    // The encoding Save writes the book in: the one it was read in or last saved in.
+    QString codec() const { return m_codec; }
+    FbAutosaver *autosaver() const { return m_autosaver; }
 
     // The files last opened or saved in any window, most recent first (settings store
     // key "recentFiles", at most maxRecentFiles canonical paths).
@@ -58,6 +64,8 @@ private slots:
     void textChanged(bool modified);
     void logDestroyed();
     void openSettings();
+    void offerRecovery();
+    void reload();
 
 private:
     void buildActions();
@@ -67,6 +75,7 @@ private:
     bool writeFile(const QString &fileName, const QString &codec);
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
+    void restoreCopy(const FbRecoveryCopy &copy);
     void openRecentFile(const QString &fileName);
     void openDropped(const QList<QUrl> &urls);
     static bool carriesFiles(const QMimeData *data);
@@ -84,6 +93,9 @@ private:
     QString m_fileName;
     bool m_isUntitled;
     QMenu *m_recentMenu;
+    QString m_codec;
+    FbAutosaver *m_autosaver;
+    FbFileWatch *m_watch;
 };
 
 #endif // FBMAINWINDOW_H

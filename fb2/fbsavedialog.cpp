@@ -74,3 +74,19 @@ QString FbSaveDialog::codec() const
 {
     return m_combo->currentText();
 }
+
+void FbSaveDialog::setCodec(const QString &name)
+{
+    QTextCodec *wanted = QTextCodec::codecForName(name.toLatin1());
+    if (!wanted)
+        return;
+    for (int i = 0; i < m_combo->count(); ++i) {
+        if (QTextCodec::codecForName(m_combo->itemText(i).toLatin1()) != wanted)
+            continue;
+        const QString text = m_combo->itemText(i);
+        m_combo->removeItem(i);
+        m_combo->insertItem(0, text);
+        m_combo->setCurrentIndex(0);
+        return;
+    }
+}
