@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QSettings>
+#include <QUndoStack>
 #include <QWebFrame>
 
 namespace {
@@ -51,7 +52,11 @@ FbAutosaver::FbAutosaver(FbTextEdit *text, QObject *parent)
     m_thread.start(QThread::LowPriority);
 
     if (FbTextPage *page = text ? text->page() : nullptr) {
+        // Typing shows as a change of the contents, the structure commands of the page
+        // as steps of its undo stack.
         connect(page, &QWebPage::contentsChanged, this, &FbAutosaver::documentChanged);
+        connect(page->undoStack(), &QUndoStack::indexChanged, this,
+                &FbAutosaver::documentChanged);
         // A new text for the page (a load, the XML view left) ends any walk of the old one.
         connect(page, &QWebPage::loadStarted, this, &FbAutosaver::abandon);
     }

@@ -91,6 +91,8 @@ void TestQuillfold::start(const QStringList &arguments)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // Window settings of this run only.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    // Recovery copies of this run only.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     // The toolkit's own look and button order, whatever desktop the tests run on.
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
