@@ -132,7 +132,6 @@ FbMainWindow::FbMainWindow(const QString &fileName)
         return m_dock->currentWidget() == m_dock->codeEdit() ? m_dock->codeEdit()->toPlainText()
                                                              : QString();
     });
-    connect(m_dock, &FbMainDock::modificationChanged, m_autosaver, &FbAutosaver::setModified);
     connect(m_dock->codeEdit(), &QPlainTextEdit::textChanged, m_autosaver,
             &FbAutosaver::documentChanged);
 
@@ -178,6 +177,9 @@ void FbMainWindow::textChanged(bool modified)
     title += titleSuffix();
     setWindowTitle(title);
     setWindowModified(modified);
+    // A document that is saved, or loaded afresh, needs no recovery copy any more.
+    if (m_autosaver)
+        m_autosaver->setModified(modified);
 }
 
 void FbMainWindow::setDocumentFile(const QString &fileName)

@@ -235,8 +235,7 @@ void TestFbAutosaver::copyRemoved()
 void TestFbAutosaver::changeDuringWalkDropsIt()
 {
     FB_REQUIRE_CORPUS();
-    load(FbTest::readFile(FbTest::sharedDir()
-                          + QStringLiteral("/corpus/fb2document/_Test_1.fb2")));
+    load(FbTest::readFile(FbTest::sharedDir() + QStringLiteral("/corpus/fb2document/_Test_1.fb2")));
     FbAutosaver saver(m_edit, nullptr);
     saver.setStepBudget(0);
     saver.setPauseDelay(200);

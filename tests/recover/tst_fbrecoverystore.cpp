@@ -23,7 +23,8 @@ bool writeFile(const QString &path, const QByteArray &data)
 }
 
 // A copy on disk as the autosaver leaves it, without its lock.
-FbRecoveryCopy makeCopy(const QString &id, const QString &original, const QByteArray &content = book,
+FbRecoveryCopy makeCopy(const QString &id, const QString &original,
+                        const QByteArray &content = book,
                         const QDateTime &time = QDateTime::currentDateTime())
 {
     FbRecoveryCopy copy;
@@ -125,9 +126,9 @@ void TestFbRecoveryStore::staleLockTakenOver()
     QVERIFY(process.waitForFinished(10000));
     const qint64 pid = process.processId() ? process.processId() : 999999;
     const QString lockPath = FbRecoveryStore::folder() + QLatin1String("/stale.lock");
-    QVERIFY(writeFile(lockPath, QByteArray::number(pid) + '\n'
-                              + QCoreApplication::applicationName().toUtf8() + '\n'
-                              + QSysInfo::machineHostName().toUtf8() + '\n'));
+    QVERIFY(writeFile(lockPath,
+                      QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8()
+                              + '\n' + QSysInfo::machineHostName().toUtf8() + '\n'));
     QStringList problems;
     QCOMPARE(ids(FbRecoveryStore::unclaimed(QString(), &problems)), QStringList{copy.id});
 }
@@ -166,8 +167,8 @@ void TestFbRecoveryStore::damaged_data()
     QTest::newRow("book is not XML") << meta << QByteArray("\x00\x01garbage", 9) << "damaged.fb2";
     QTest::newRow("book is empty") << meta << QByteArray("") << "damaged.fb2";
     QTest::newRow("not an FB2 book") << meta << QByteArray("<html><body/></html>") << "damaged.fb2";
-    QTest::newRow("description is not JSON") << QByteArray("{\"original\": ") << book
-                                             << "damaged.fb2";
+    QTest::newRow("description is not JSON")
+            << QByteArray("{\"original\": ") << book << "damaged.fb2";
     QTest::newRow("description without time")
             << QByteArray("{\"original\": \"/c.fb2\", \"codec\": \"UTF-8\"}") << book
             << "damaged.fb2";
