@@ -28,6 +28,7 @@ FbSaveDialog::FbSaveDialog(QWidget *parent, const QString &caption, const QStrin
     });
 
     m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("encoding"));
     m_combo->addItems(sortedCodecNames(names));
     m_combo->setCurrentIndex(0);
 
