@@ -55,8 +55,7 @@ FbAutosaver::FbAutosaver(FbTextEdit *text, QObject *parent)
         // Typing shows as a change of the contents, the structure commands of the page
         // as steps of its undo stack.
         connect(page, &QWebPage::contentsChanged, this, &FbAutosaver::documentChanged);
-        connect(page->undoStack(), &QUndoStack::indexChanged, this,
-                &FbAutosaver::documentChanged);
+        connect(page->undoStack(), &QUndoStack::indexChanged, this, &FbAutosaver::documentChanged);
         // A new text for the page (a load, the XML view left) ends any walk of the old one.
         connect(page, &QWebPage::loadStarted, this, &FbAutosaver::abandon);
     }

@@ -146,7 +146,13 @@ bool FbRecoveryStore::checkBook(const QString &path, QString *error)
 QString FbRecoveryStore::keepAside(const FbRecoveryCopy &copy)
 {
     QDir().mkpath(damagedFolder());
-    const QString target = damagedFolder() + QLatin1Char('/') + copy.id;
+    // A name not taken yet: copies kept aside earlier stay as they are.
+    QString target = damagedFolder() + QLatin1Char('/') + copy.id;
+    for (int n = 2; QFile::exists(target + QLatin1String(bookSuffix))
+         || QFile::exists(target + QLatin1String(metaSuffix));
+         ++n)
+        target = damagedFolder() + QLatin1Char('/') + copy.id + QLatin1Char('-')
+                + QString::number(n);
     QFile::rename(copy.metaPath(), target + QLatin1String(metaSuffix));
     if (QFile::exists(copy.bookPath())) {
         QFile::rename(copy.bookPath(), target + QLatin1String(bookSuffix));

@@ -55,6 +55,7 @@ private slots:
     void copyAfterPauseNotWhileTyping();
     void copyIsTheSavedBook_data();
     void copyIsTheSavedBook();
+    void copyOfTheXmlView();
     void copyRemoved_data();
     void copyRemoved();
     void changeDuringWalkDropsIt();
@@ -203,6 +204,28 @@ void TestFbAutosaver::copyIsTheSavedBook()
                                  .arg(QString::fromUtf8(copy.mid(at, 60)),
                                       QString::fromUtf8(expected.mid(at, 60)))));
     }
+}
+
+void TestFbAutosaver::copyOfTheXmlView()
+{
+    load(fixture);
+    // The XML view's text is the document while it is shown, whatever its declaration
+    // names: the copy is UTF-8 and says so.
+    const QString xml
+            = QString::fromUtf8(fixture)
+                      .replace(QStringLiteral("encoding=\"UTF-8\""),
+                               QStringLiteral("encoding='windows-1251'"))
+                      .replace(QStringLiteral("First paragraph."), QStringLiteral("Правка в XML."));
+    FbAutosaver saver(m_edit, nullptr);
+    saver.setXmlSource([xml] { return xml; });
+    QSignalSpy written(&saver, &FbAutosaver::copyWritten);
+    saver.setModified(true);
+    saver.writeNow();
+    QVERIFY(written.wait(20000));
+    const QByteArray copy = FbTest::readFile(saver.copyPath());
+    QVERIFY2(copy.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+             copy.left(60).constData());
+    QCOMPARE(QString::fromUtf8(copy).mid(38), xml.mid(xml.indexOf(QLatin1String("?>")) + 2));
 }
 
 void TestFbAutosaver::copyRemoved_data()

@@ -197,6 +197,14 @@ void TestFbRecoveryStore::damaged()
     problems.clear();
     QVERIFY(FbRecoveryStore::unclaimed(QString(), &problems).isEmpty());
     QVERIFY(problems.isEmpty());
+
+    // A second damaged copy of that name keeps the first one aside as it was.
+    QVERIFY(writeFile(copy.metaPath(), meta));
+    QVERIFY(writeFile(copy.bookPath(), "second"));
+    QVERIFY(FbRecoveryStore::unclaimed(QString(), &problems).isEmpty());
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(FbTest::readFile(aside), content);
+    QVERIFY(!QFile::exists(copy.bookPath()));
 }
 
 void TestFbRecoveryStore::descriptionWithoutBook()

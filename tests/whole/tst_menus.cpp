@@ -123,7 +123,9 @@ const QHash<QString, Expect> &menuTable()
     static const QHash<QString, Expect> table = {
             {"File/New", {Window, Everywhere, NoPrep}},
             {"File/Open...", {Dialog, Everywhere, NoPrep}},
-            {"File/Save", {File, Everywhere, FileOverwritten}},
+            // The book's file was changed behind the window's back: Save asks before it
+            // writes over it.
+            {"File/Save", {File | Dialog, Everywhere, FileOverwritten}},
             {"File/Save As...", {Dialog, Everywhere, NoPrep}},
             {"File/Open Recent/this book", {Window, Everywhere, OtherWindowActive}},
             {"File/Open Recent/another book", {Window, Everywhere, NoPrep}},
