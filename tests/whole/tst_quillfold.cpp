@@ -29,6 +29,8 @@ private slots:
 private:
     void start(const QStringList &arguments);
     QStringList windows(const QString &namePattern) const;
+    // The message boxes of the program: its windows titled with the program's name.
+    QStringList messageBoxes() const;
     QString windowName(const QString &id) const;
     void clickText(const QString &id) const;
     bool waitForWindow(const QString &namePattern, int timeout = 30000) const;
@@ -117,6 +119,23 @@ QStringList TestQuillfold::windows(const QString &namePattern) const
     for (const QString &id : found)
         ids << id.trimmed();
     return ids;
+}
+
+QStringList TestQuillfold::messageBoxes() const
+{
+    // Shown windows only (the toolkit keeps a hidden one with the program's name), and
+    // only by their title (the search also matches other names of a window).
+    QStringList boxes;
+    const QString pid = QString::number(m_process->processId());
+    const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                       QStringLiteral("^Quillfold$")})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : found) {
+        if (windowName(id.trimmed()) == QLatin1String("Quillfold"))
+            boxes << id.trimmed();
+    }
+    return boxes;
 }
 
 QString TestQuillfold::windowName(const QString &id) const
@@ -299,13 +318,14 @@ void TestQuillfold::recoveryAfterKill()
     QCOMPARE(FbTest::readFile(book), FbTest::readFile(original));
 
     start({});
-    QVERIFY2(waitForWindow(QStringLiteral("^Quillfold$")), "the recovery copy was not offered");
+    QVERIFY2(QTest::qWaitFor([&] { return !messageBoxes().isEmpty(); }, 30000),
+             "the recovery copy was not offered");
     QVERIFY2(waitForWindow(QStringLiteral(" - Quillfold ")), "no window");
     const QString window = windows(QStringLiteral(" - Quillfold ")).value(0);
     // Recover is the prompt's default button.
     bool recovered = false;
     for (int attempt = 0; attempt < 5 && !recovered; ++attempt) {
-        const QStringList prompts = windows(QStringLiteral("^Quillfold$"));
+        const QStringList prompts = messageBoxes();
         for (const QString &prompt : prompts) {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt});
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -318,6 +338,20 @@ void TestQuillfold::recoveryAfterKill()
              qPrintable(QStringLiteral("the recovered book is not shown as a changed "
                                        "spears.fb2: ")
                         + windowName(window)));
+    {
+        // A second instance started meanwhile is not offered the copy the first one holds.
+        QScopedPointer<QProcess> first(m_process.take());
+        start({});
+        QVERIFY2(waitForWindow(QStringLiteral(" - Quillfold ")),
+                 "no window of the second instance");
+        QTest::qWait(3000);
+        QVERIFY2(messageBoxes().isEmpty(),
+                 "the second instance offered a copy that the first one holds");
+        m_process->kill();
+        m_process->waitForFinished(10000);
+        m_process.reset(first.take());
+    }
+    QCOMPARE(recoveryCopies().size(), 1);
     QTest::qWait(1000);
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     clickText(window);
