@@ -29,6 +29,11 @@ xauth
 xdotool
 x11-utils
 fonts-dejavu-core
+desktop-file-utils
+appstream
+shared-mime-info
+man-db
+dpkg-dev
 "
 
 missing=""
