@@ -9,6 +9,7 @@
 #include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fbpanels.h"
+#include "fbreadthread.h"
 #include "fbrecoveryprompt.h"
 #include "fbrecoverystore.h"
 #include "fbresources.h"
@@ -16,6 +17,7 @@
 #include "fbsetupdlg.h"
 #include "fbtextaction.h"
 #include "fbtextedit.h"
+#include "fbtextpage.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -547,6 +549,9 @@ void FbMainWindow::restoreCopy(const FbRecoveryCopy &copy)
         window->move(x() + 40, y() + 40);
         window->show();
     }
+    // The book itself may still be on its way into the page; the copy must not be
+    // replaced by it.
+    FbReadThread::abandon(window->m_dock->textEdit()->page());
     if (!window->m_dock->load(copy.bookPath()))
         return;
     window->m_codec = copy.codec.isEmpty() ? QStringLiteral("UTF-8") : copy.codec;

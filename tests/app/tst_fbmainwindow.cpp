@@ -509,7 +509,12 @@ void TestFbMainWindow::failedSaveIsReported()
     file.close();
     FbMainWindow *window = openWindow(file.fileName(), QStringLiteral("marker word"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    // The window notices that its file went away and says so first.
+    QString notice;
+    answerMessageBox(QMessageBox::Ok, &notice);
     QVERIFY(gone.remove());
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 10000);
+    QVERIFY2(notice.contains(QStringLiteral("removed")), qPrintable(notice));
     QString message;
     QString caption;
     answerMessageBox(QMessageBox::Ok, &message, &caption);
