@@ -254,21 +254,46 @@ void TestFbApplication::catalogueCounts()
         if (entry.translations.join(QString()).isEmpty())
             ++empty;
     }
-    const QMap<QString, int> expected{
-            {"FbAuthorDlg", 7},   {"FbAutosaver", 2},      {"FbCodeEdit", 2},
-            {"FbCodeFindDlg", 1}, {"FbCommandLine", 15},   {"FbFileWatch", 6},
-            {"FbFind", 9},        {"FbHeadEdit", 5},       {"FbHeadItem", 18},
-            {"FbHeadModel", 8},   {"FbImageDlg", 12},      {"FbImgsModel", 3},
-            {"FbMainDock", 1},    {"FbMainWindow", 96},    {"FbNetworkAccessManager", 1},
-            {"FbNodeDlg", 3},     {"FbNodeEditDlg", 2},    {"FbNoteDlg", 4},
-            {"FbNotes", 4},       {"FbNotesModel", 3},     {"FbReadHandler", 5},
-            {"FbReadThread", 1},  {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
-            {"FbReplaceDlg", 24}, {"FbSaveDialog", 4},     {"FbSaveHandler", 1},
-            {"FbSetup", 8},       {"FbTextEdit", 7},       {"FbTextPage", 16},
-            {"FbTreeModel", 1},   {"FbTreeView", 25},      {"FbZip", 14},
-            {"QObject", 17}};
+    const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
+                                      {"FbCodeEdit", 4},
+                                      {"FbCodeFindDlg", 1},
+                                      {"FbCommandLine", 15},
+                                      {"FbEncodingDialog", 4},
+                                      {"FbFileWatch", 6},
+                                      {"FbFind", 9},
+                                      {"FbHeadEdit", 5},
+                                      {"FbHeadItem", 18},
+                                      {"FbHeadModel", 8},
+                                      {"FbImageDlg", 12},
+                                      {"FbImgsModel", 3},
+                                      {"FbMainDock", 2},
+                                      {"FbMainWindow", 99},
+                                      {"FbNetworkAccessManager", 1},
+                                      {"FbNodeDlg", 3},
+                                      {"FbNodeEditDlg", 2},
+                                      {"FbNoteDlg", 4},
+                                      {"FbNotes", 4},
+                                      {"FbNotesModel", 3},
+                                      {"FbReadHandler", 6},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
+                                      {"FbReplaceDlg", 24},
+                                      {"FbSaveDialog", 4},
+                                      {"FbSaveHandler", 1},
+                                      {"FbSchemaHandler", 26},
+                                      {"FbSetup", 8},
+                                      {"FbSpeller", 1},
+                                      {"FbSpellSession", 10},
+                                      {"FbTextEdit", 7},
+                                      {"FbTextPage", 16},
+                                      {"FbTreeModel", 1},
+                                      {"FbTreeView", 25},
+                                      {"FbXmlDecoder", 5},
+                                      {"FbZip", 14},
+                                      {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 340);
+    QCOMPARE(entries.size(), 392);
     QCOMPARE(empty, 26);
 }
 
