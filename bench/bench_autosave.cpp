@@ -9,8 +9,8 @@
 // is written. While the copy is made, a timer that fires as often as the event loop
 // lets it measures the longest time the loop did not run: that is the pause a user
 // typing at that moment would feel. It is given in milliseconds and as a ratio to the
-// book's open time. The copies go to a recovery folder of the run (the toolkit's test
-// mode), never to the user's own.
+// book's open time. The copies go to a recovery folder of the run, never to the user's
+// own.
 
 #include "benchsupport.h"
 #include "benchviews.h"
@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebElement>
@@ -104,10 +105,12 @@ bool measure(const QString &path)
 int main(int argc, char **argv)
 {
     FbBench::useOffscreen();
+    // The copies go to a folder of the run, never the user's own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tarnwell"));
     app.setApplicationName(QStringLiteral("Quillfold"));
-    QStandardPaths::setTestModeEnabled(true);
     QStringList books = app.arguments().mid(1);
     if (books.isEmpty()) {
         books << QStringLiteral("/tmp/big.fb2");
@@ -130,6 +133,5 @@ int main(int argc, char **argv)
             ++failed;
         }
     }
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     return failed ? 1 : 0;
 }

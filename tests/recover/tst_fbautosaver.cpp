@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QtTest>
@@ -336,7 +337,10 @@ void TestFbAutosaver::unwritableFolder()
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // The recovery folder of this run, never the user's own (nor one that tests running
+    // beside it share).
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tarnwell"));
     app.setApplicationName(QStringLiteral("Quillfold"));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -74,7 +75,8 @@ void TestFbRecoveryStore::init()
 
 void TestFbRecoveryStore::folderIsTheTestOne()
 {
-    // The toolkit's test mode keeps the user's own data folder out of reach.
+    // The run's own data folder keeps the user's own out of reach.
+    QVERIFY(FbRecoveryStore::folder().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     const QString home = QDir::homePath() + QLatin1String("/.local/share/Tarnwell");
     QVERIFY2(!FbRecoveryStore::folder().startsWith(home), qPrintable(FbRecoveryStore::folder()));
     QString error;
@@ -220,7 +222,10 @@ void TestFbRecoveryStore::descriptionWithoutBook()
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // The recovery folder of this run, never the user's own (nor one that tests running
+    // beside it share).
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tarnwell"));
     app.setApplicationName(QStringLiteral("Quillfold"));
