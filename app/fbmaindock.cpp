@@ -111,6 +111,12 @@ bool FbMainDock::isModified() const
     return m_textEdit->page() && !m_textEdit->page()->undoStack()->isClean();
 }
 
+void FbMainDock::markModified()
+{
+    m_modified = true;
+    emit modificationChanged(true);
+}
+
 void FbMainDock::textChanged(bool changed)
 {
     emit modificationChanged(m_modified || changed);

@@ -61,6 +61,10 @@ public:
     static bool isWellFormed(const QString &xml, int *line = nullptr, int *column = nullptr,
                              QString *message = nullptr);
 
+    // Marks the document modified until it is saved (a recovered copy, which the
+    // book's file does not hold).
+    void markModified();
+
     void switchMode(int mode);
     void setMode(int mode);
 

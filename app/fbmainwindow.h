@@ -3,8 +3,11 @@
 
 #include <QMainWindow>
 
+class FbAutosaver;
+class FbFileWatch;
 class FbLogDock;
 class FbMainDock;
+struct FbRecoveryCopy;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -35,6 +38,9 @@ public:
     // Tells the user, in a message box over this window, why its file could not be
     // opened; nothing when it could.
     void showOpenError();
+    // The encoding Save writes the book in: the one it was read in or last saved in.
+    QString codec() const { return m_codec; }
+    FbAutosaver *autosaver() const { return m_autosaver; }
 
     // The files last opened or saved in any window, most recent first (settings store
     // key "recentFiles", at most maxRecentFiles canonical paths).
@@ -68,6 +74,8 @@ private slots:
     void textChanged(bool modified);
     void logDestroyed();
     void openSettings();
+    void offerRecovery();
+    void reload();
 
 private:
     void buildActions();
@@ -80,6 +88,7 @@ private:
     bool saveThroughDialog();
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
+    void restoreCopy(const FbRecoveryCopy &copy);
     void openRecentFile(const QString &fileName);
     void openDropped(const QList<QUrl> &urls);
     static bool carriesFiles(const QMimeData *data);
@@ -101,6 +110,9 @@ private:
     bool m_readFailed;
     QString m_openError;
     QMenu *m_recentMenu;
+    QString m_codec;
+    FbAutosaver *m_autosaver;
+    FbFileWatch *m_watch;
 };
 
 #endif // FBMAINWINDOW_H

@@ -33,6 +33,17 @@
     </message>
 </context>
 <context>
+    <name>FbAutosaver</name>
+    <message>
+        <source>Recovery copies cannot be written (%1). Autosave is off until Quillfold is started again.</source>
+        <translation>Резервные копии не удаётся записать (%1). Автосохранение отключено до следующего запуска Quillfold.</translation>
+    </message>
+    <message>
+        <source>no lock can be made there</source>
+        <translation>там нельзя создать блокировку</translation>
+    </message>
+</context>
+<context>
     <name>FbBlankBook</name>
     <message>
         <source>Annotation text</source>
@@ -168,6 +179,33 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>&amp;Reopen</source>
         <translation>&amp;Открыть заново</translation>
+    </message>
+</context>
+<context>
+    <name>FbFileWatch</name>
+    <message>
+        <source>The file %1 has been removed by another program.</source>
+        <translation>Файл %1 удалён другой программой.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program.</source>
+        <translation>Файл %1 изменён другой программой.</translation>
+    </message>
+    <message>
+        <source>Your unsaved changes are kept; Save will ask before it writes over the file.</source>
+        <translation>Несохранённые изменения остаются; перед записью поверх файла команда «Сохранить» спросит подтверждение.</translation>
+    </message>
+    <message>
+        <source>The book stays open; Save writes it again.</source>
+        <translation>Книга остаётся открытой; команда «Сохранить» запишет её снова.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program. Reload it?</source>
+        <translation>Файл %1 изменён другой программой. Загрузить его заново?</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program since it was opened or saved. Write this document over it?</source>
+        <translation>Файл %1 изменён другой программой после открытия или сохранения. Записать этот документ поверх него?</translation>
     </message>
 </context>
 <context>
@@ -961,6 +999,72 @@ Choose the encoding it is written in to read it again.</source>
     </message>
 </context>
 <context>
+    <name>FbRecoveryPrompt</name>
+    <message>
+        <source>a new book</source>
+        <translation>новой книги</translation>
+    </message>
+    <message>
+        <source>Quillfold found a recovery copy of %1 with changes that were never saved. It was written on %2.</source>
+        <translation>Quillfold нашёл резервную копию %1 с несохранёнными изменениями. Она записана %2.</translation>
+    </message>
+    <message>
+        <source>Recover opens the copy; saving it then writes the book. Discard deletes the copy. Later keeps it for another time.</source>
+        <translation>«Восстановить» открывает копию, и сохранение запишет книгу. «Удалить» стирает копию. «Позже» оставляет её до другого раза.</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Восстановить</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Удалить</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <translation>&amp;Позже</translation>
+    </message>
+    <message>
+        <source>Delete the recovery copy of %1? Its unsaved changes will be lost.</source>
+        <translation>Удалить резервную копию %1? Её несохранённые изменения будут потеряны.</translation>
+    </message>
+</context>
+<context>
+    <name>FbRecoveryStore</name>
+    <message>
+        <source>the folder cannot be created</source>
+        <translation>папку нельзя создать</translation>
+    </message>
+    <message>
+        <source>the folder cannot be written</source>
+        <translation>в папку нельзя записывать</translation>
+    </message>
+    <message>
+        <source>the description is not an object</source>
+        <translation>описание не является объектом</translation>
+    </message>
+    <message>
+        <source>the description lacks the file name, the encoding or the time</source>
+        <translation>в описании нет имени файла, кодировки или времени</translation>
+    </message>
+    <message>
+        <source>it is not an FB2 book</source>
+        <translation>это не книга FB2</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>она пуста</translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 cannot be read (%2); it is kept in %3.</source>
+        <translation>Резервную копию %1 не удаётся прочитать (%2); она сохранена в %3.</translation>
+    </message>
+</context>
+<context>
     <name>FbReplaceDlg</name>
     <message>
         <source>The replaced text is no longer in the page.</source>
@@ -1213,6 +1317,22 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Style file name:</source>
         <translation>Файл стилей:</translation>
+    </message>
+    <message>
+        <source>&amp;Autosave every:</source>
+        <translation>&amp;Автосохранение каждые:</translation>
+    </message>
+    <message>
+        <source>Minutes between two recovery copies of a book with unsaved changes; Off writes none.</source>
+        <translation>Минуты между двумя резервными копиями книги с несохранёнными изменениями; «Выкл.» — копии не пишутся.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> мин</translation>
     </message>
 </context>
 <context>

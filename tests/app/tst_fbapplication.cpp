@@ -255,11 +255,13 @@ void TestFbApplication::catalogueCounts()
             ++empty;
     }
     const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
                                       {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
                                       {"FbEncodingDialog", 4},
+                                      {"FbFileWatch", 6},
                                       {"FbFind", 9},
                                       {"FbHeadEdit", 5},
                                       {"FbHeadItem", 18},
@@ -275,11 +277,13 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
                                       {"FbReadHandler", 6},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
                                       {"FbSchemaHandler", 26},
-                                      {"FbSetup", 4},
+                                      {"FbSetup", 8},
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
@@ -291,7 +295,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 400);
+    QCOMPARE(entries.size(), 427);
     QCOMPARE(empty, 26);
 }
 

@@ -549,7 +549,12 @@ void TestFbMainWindow::failedSaveIsReported()
     file.close();
     FbMainWindow *window = openWindow(file.fileName(), QStringLiteral("marker word"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    // The window notices that its file went away and says so first.
+    QString notice;
+    answerMessageBox(QMessageBox::Ok, &notice);
     QVERIFY(gone.remove());
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 10000);
+    QVERIFY2(notice.contains(QStringLiteral("removed")), qPrintable(notice));
     QString message;
     QString caption;
     answerMessageBox(QMessageBox::Ok, &message, &caption);
@@ -1571,6 +1576,8 @@ int main(int argc, char **argv)
     // The window settings go to a folder of this run, never to the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Recovery copies too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(config.filePath(QStringLiteral("data"))));
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     FbApplication app(argc, argv);
     TestFbMainWindow test;
