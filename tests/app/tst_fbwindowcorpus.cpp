@@ -82,10 +82,11 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     window->show();
     QVERIFY(loaded.wait(60000));
     QCOMPARE(dock->mode(), int(FbMainDock::ModeText));
-    // What saving straight after opening gives: the views must add nothing to it.
+    // What saving straight after opening gives, in the encoding Save keeps: the views
+    // must add nothing to it.
     QBuffer direct;
     QVERIFY(direct.open(QIODevice::WriteOnly));
-    QVERIFY(dock->save(&direct, QString()));
+    QVERIFY(dock->save(&direct, window->codec()));
 
     const int route[] = {FbMainDock::ModeXml, FbMainDock::ModeText, FbMainDock::ModeHead,
                          FbMainDock::ModeXml, FbMainDock::ModeText};
