@@ -255,17 +255,20 @@ void TestFbApplication::catalogueCounts()
             ++empty;
     }
     const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
+                                      {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
                                       {"FbEncodingDialog", 4},
+                                      {"FbFileWatch", 6},
                                       {"FbFind", 9},
                                       {"FbHeadEdit", 5},
                                       {"FbHeadItem", 18},
                                       {"FbHeadModel", 8},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
-                                      {"FbMainDock", 2},
+                                      {"FbMainDock", 9},
                                       {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
@@ -274,11 +277,13 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
                                       {"FbReadHandler", 6},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
                                       {"FbSchemaHandler", 26},
-                                      {"FbSetup", 4},
+                                      {"FbSetup", 8},
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
@@ -286,10 +291,11 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
+                                      {"FbXmlError", 16},
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 372);
+    QCOMPARE(entries.size(), 427);
     QCOMPARE(empty, 26);
 }
 
