@@ -11,7 +11,6 @@
 #include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fbpanels.h"
-#include "fbreadthread.h"
 #include "fbrecoveryprompt.h"
 #include "fbrecoverystore.h"
 #include "fbresources.h"
@@ -709,7 +708,7 @@ void FbMainWindow::buildProgress()
         // Only an untitled, unchanged window opens a book into itself.
         setDocumentFile(QString());
         if (pageChanged)
-            m_dock->load(QLatin1String(blankBook));
+            m_dock->loadText(FbBlankBook::text());
         statusBar()->showMessage(tr("Opening the book was cancelled."), 5000);
     });
 }
