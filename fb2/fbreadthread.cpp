@@ -1,6 +1,7 @@
 #include "fbreadthread.h"
 
 #include "fbreadhandler.h"
+#include "fbreadlimits.h"
 #include "fbstore.h"
 
 #include <QIODevice>
@@ -230,6 +231,13 @@ bool FbReadThread::parse()
     if (!m_source)
         return false;
     QString text = m_source->data();
+    int row = 0;
+    int col = 0;
+    QString message;
+    if (!FbReadLimits::check(text, &row, &col, &message)) {
+        emit fatal(row, col, message);
+        return false;
+    }
     if (splitWideReferences(text))
         m_source->setData(text);
     // A document that may declare entities has their expansions counted, against
