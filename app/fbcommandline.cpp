@@ -1,6 +1,7 @@
 #include "fbcommandline.h"
 
 #include "fbnetworkaccessmanager.h"
+#include "fboutputfile.h"
 #include "fbreadthread.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
@@ -13,8 +14,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
+#include <QScopedPointer>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QWebFrame>
@@ -184,19 +186,26 @@ int FbCommandLine::check(const QStringList &files)
         return status != 2;
     };
     for (const QString &fileName : files) {
-        if (!FbZip::isZip(fileName)) {
+        // A pipe, an archive or a book over the size limit goes through the reading
+        // that the editor does (read once, unpacked, refused); the schema check reads
+        // regular files itself.
+        const QFileInfo info(fileName);
+        if (!info.exists()
+            || (info.isFile() && info.size() <= FbZip::maxBookSize && !FbZip::isZip(fileName))) {
             plain.append(fileName);
             continue;
         }
         if (!checkPlain())
             return result;
-        QByteArray book;
         QString reason;
-        if (!FbZip::readBook(fileName, &book, &reason)) {
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
+        if (!device) {
             out << fileName << ": " << reason << '\n';
             result = qMax(result, 1);
             continue;
         }
+        const QByteArray book = device->readAll();
+        device.reset();
         FbSchemaHandler handler;
         switch (handler.validate(book)) {
         case FbSchemaHandler::SchemaInvalid:
@@ -287,45 +296,43 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
     if (failed || !loaded)
         return 1;
 
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly)) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
+    FbOutputFile out(output);
+    auto cannotWrite = [&](const QString &reason) {
+        printError(QObject::tr("Cannot write file %1: %2.").arg(output, reason));
         return 1;
-    }
+    };
+    if (!out.open())
+        return cannotWrite(out.errorString());
     // A zip gets the book written into memory and then the whole archive.
     const bool zipped = FbZip::isZip(output);
     QBuffer book;
     if (zipped)
         book.open(QIODevice::WriteOnly);
-    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : &out;
+    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
     FbXmlWriter writer(&view, target);
     if (!encoding.isEmpty())
         writer.setCodec(encoding.toLatin1());
     FbSaveHandler handler(&writer);
     if (!handler.save()) {
-        out.cancelWriting();
-        printError(QObject::tr("Cannot write file %1: %2.")
-                           .arg(output,
-                                writer.errorString().isEmpty() ? target->errorString()
-                                                               : writer.errorString()));
-        return 1;
+        const QString reason = writer.errorString().isEmpty() ? out.errorString()
+                                                              : writer.errorString();
+        out.cancel();
+        return cannotWrite(reason);
     }
     if (zipped) {
         QByteArray zip;
         if (!FbZip::packBook(FbZip::entryName(output), book.data(), &zip, &reason)) {
-            out.cancelWriting();
+            out.cancel();
             printError(reason);
             return 1;
         }
-        if (out.write(zip) != zip.size()) {
-            out.cancelWriting();
-            printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
-            return 1;
+        if (out.device()->write(zip) != zip.size()) {
+            const QString reason = out.errorString();
+            out.cancel();
+            return cannotWrite(reason);
         }
     }
-    if (!out.commit()) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
-        return 1;
-    }
+    if (!out.commit())
+        return cannotWrite(out.errorString());
     return 0;
 }

@@ -30,6 +30,7 @@ public:
     enum ViewMode { ModeText = 0, ModeHead = 1, ModeXml = 2 };
 
     explicit FbMainDock(QWidget *parent);
+    ~FbMainDock() override;
 
     FbTextEdit *textEdit() const { return m_textEdit; }
     FbHeadEdit *headEdit() const { return m_headEdit; }

@@ -4,6 +4,7 @@
 #include "fbapplication.h"
 #include "fbcodeedit.h"
 #include "fblogdock.h"
+#include "fboutputfile.h"
 #include "fbmaindock.h"
 #include "fbpanels.h"
 #include "fbresources.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextStream>
@@ -445,10 +445,10 @@ bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
 {
     // Written beside the old file and moved over it only when the whole document was
     // written, so that a failed save leaves the previous file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !m_dock->save(&file, codec)) {
+    FbOutputFile file(fileName);
+    if (!file.open() || !m_dock->save(file.device(), codec) || !file.commit()) {
         QString reason = file.errorString();
-        if (file.error() == QFileDevice::NoError)
+        if (reason.isEmpty())
             reason = tr("the document could not be written");
         QMessageBox::warning(this, QCoreApplication::applicationName(),
                              tr("Cannot write file %1: %2.").arg(fileName, reason),

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QUndoStack>
+#include <QFileDevice>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -477,7 +478,11 @@ bool FbSaveHandler::save()
     m_writer->writeDocumentEnd();
 
     if (m_writer->hasError()) {
-        qCritical("%s", qPrintable(m_writer->errorString()));
+        // A file that failed keeps its own error, which the caller reports with the
+        // file's name; only the writer's own failures are told here.
+        auto file = qobject_cast<QFileDevice *>(m_writer->target());
+        if (!file || file->error() == QFileDevice::NoError)
+            qCritical("%s", qPrintable(m_writer->errorString()));
         return false;
     }
     return true;

@@ -44,6 +44,8 @@ public:
     // True after a device write failed or an unknown codec was asked for.
     bool hasError() const;
     QString errorString() const { return m_errorString; }
+    // The device the book goes to.
+    QIODevice *target() const { return m_device; }
 
     // The XML declaration; for a string always the literal UTF-8 declaration.
     void writeDocumentStart();
