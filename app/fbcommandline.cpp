@@ -314,8 +314,9 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
         writer.setCodec(encoding.toLatin1());
     FbSaveHandler handler(&writer);
     if (!handler.save()) {
-        const QString reason = writer.errorString().isEmpty() ? out.errorString()
-                                                              : writer.errorString();
+        const QString reason = writer.deviceFailed() || writer.errorString().isEmpty()
+                ? out.errorString()
+                : writer.errorString();
         out.cancel();
         return cannotWrite(reason);
     }

@@ -1,9 +1,13 @@
 #include "fboutputfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -19,6 +23,21 @@ Kind kindOf(const QString &fileName)
     if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))
         return Kind::Stream;
     return Kind::Other;
+}
+
+// The text of a failed write. A write that fits only in part fails without a system
+// error, and Qt then has no text but "Unknown error"; on a file system without free
+// space, that is what happened.
+QString writeError(const QFileDevice *file, const QString &fileName)
+{
+    const QString text = file->errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    struct statvfs info;
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    if (::statvfs(folder.constData(), &info) == 0 && info.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return text;
 }
 
 } // namespace
@@ -76,13 +95,13 @@ bool FbOutputFile::commit()
     // The error of a write that failed earlier is still on the device; closing or
     // cancelling it would replace that text with "Unknown error".
     if (file->error() != QFileDevice::NoError || !file->flush()) {
-        m_error = file->errorString();
+        m_error = writeError(file, m_fileName);
         cancel();
         return false;
     }
     if (m_save) {
         if (!m_save->commit()) {
-            m_error = m_save->errorString();
+            m_error = writeError(m_save, m_fileName);
             return false;
         }
         return true;
@@ -105,7 +124,7 @@ QString FbOutputFile::errorString() const
 {
     if (!m_error.isEmpty())
         return m_error;
-    const QIODevice *current = device();
-    return current ? current->errorString() : QString();
+    if (m_save)
+        return writeError(m_save, m_fileName);
+    return m_stream ? writeError(m_stream, m_fileName) : QString();
 }
-

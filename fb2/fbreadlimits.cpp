@@ -12,10 +12,10 @@ bool isXmlSpace(ushort c)
 // Elements inside running text: a word goes on across their tags.
 bool isInline(const QString &localName)
 {
-    static const QSet<QString> names = {
-            QStringLiteral("strong"), QStringLiteral("emphasis"), QStringLiteral("style"),
-            QStringLiteral("a"),      QStringLiteral("strikethrough"), QStringLiteral("sub"),
-            QStringLiteral("sup"),    QStringLiteral("code"),     QStringLiteral("image")};
+    static const QSet<QString> names
+            = {QStringLiteral("strong"), QStringLiteral("emphasis"),      QStringLiteral("style"),
+               QStringLiteral("a"),      QStringLiteral("strikethrough"), QStringLiteral("sub"),
+               QStringLiteral("sup"),    QStringLiteral("code"),          QStringLiteral("image")};
     return names.contains(localName);
 }
 
@@ -216,7 +216,8 @@ int Scanner::scan(QString *message)
             j = skipSpace(j);
             if (j < m_size && m_data[j] == QLatin1Char('=')) {
                 j = skipSpace(j + 1);
-                if (j < m_size && (m_data[j] == QLatin1Char('"') || m_data[j] == QLatin1Char('\''))) {
+                if (j < m_size
+                    && (m_data[j] == QLatin1Char('"') || m_data[j] == QLatin1Char('\''))) {
                     const int close = m_text.indexOf(m_data[j], j + 1);
                     if (close < 0)
                         return -1;

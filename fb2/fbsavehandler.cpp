@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QUndoStack>
-#include <QFileDevice>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -478,10 +477,9 @@ bool FbSaveHandler::save()
     m_writer->writeDocumentEnd();
 
     if (m_writer->hasError()) {
-        // A file that failed keeps its own error, which the caller reports with the
-        // file's name; only the writer's own failures are told here.
-        auto file = qobject_cast<QFileDevice *>(m_writer->target());
-        if (!file || file->error() == QFileDevice::NoError)
+        // A device that failed is reported by the caller, with the file's name; only
+        // the writer's own failures are told here.
+        if (!m_writer->deviceFailed())
             qCritical("%s", qPrintable(m_writer->errorString()));
         return false;
     }

@@ -320,8 +320,7 @@ QIODevice *FbZip::openBook(const QString &fileName, QString *error)
     return book;
 }
 
-QIODevice *FbZip::openBook(const QString &fileName, QIODevice *stream, bool zipOnly,
-                           QString *error)
+QIODevice *FbZip::openBook(const QString &fileName, QIODevice *stream, bool zipOnly, QString *error)
 {
     // A pipe gives its bytes once: they are all read here, and the archive signature
     // is looked for in memory.
