@@ -2,6 +2,7 @@
 
 #include "fbnetworkaccessmanager.h"
 #include "fboutputfile.h"
+#include "fbreadlimits.h"
 #include "fbreadthread.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
@@ -21,6 +22,7 @@
 #include <QTextStream>
 #include <QWebFrame>
 #include <QWebView>
+#include <QXmlInputSource>
 
 #include <cstdio>
 
@@ -170,6 +172,25 @@ int FbCommandLine::run()
     return 0;
 }
 
+namespace {
+
+// Whether the book in a regular file keeps the reader's limits on its shape. Other
+// files (archives, pipes) are looked at when they are read.
+bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > FbZip::maxBookSize || FbZip::isZip(fileName))
+        return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    QXmlInputSource source;
+    source.setData(file.readAll());
+    return FbReadLimits::check(source.data(), row, col, message);
+}
+
+} // namespace
+
 int FbCommandLine::check(const QStringList &files)
 {
     QTextStream out(stdout);
@@ -186,6 +207,15 @@ int FbCommandLine::check(const QStringList &files)
         return status != 2;
     };
     for (const QString &fileName : files) {
+        // Shapes that the reader refuses would take the schema check minutes too.
+        int row = 0;
+        int col = 0;
+        QString shape;
+        if (!keepsLimits(fileName, &row, &col, &shape)) {
+            out << fileName << ':' << row << ':' << col << ": " << shape << '\n';
+            result = qMax(result, 1);
+            continue;
+        }
         // A pipe, an archive or a book over the size limit goes through the reading
         // that the editor does (read once, unpacked, refused); the schema check reads
         // regular files itself.

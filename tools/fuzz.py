@@ -21,9 +21,11 @@ each under a time-out. Outcomes of a run:
     crash       killed by a signal, an exit status other than 0, 1 or 2, or a
                 sanitizer report on standard error
     timeout     still running after the time-out
-    text-lost   --resave succeeded, but the copy lost text, attributes or comments
-                of a well-formed case (tools/fb2-compare.py --text); counted only for
-                books whose unmutated copy compares equal
+    text-lost   --resave succeeded, but the copy lost or changed text, attributes or
+                comments of a well-formed case (tools/fb2-compare.py --text); counted
+                only for books whose unmutated copy compares equal
+    bad-bytes-read  --resave succeeded on a case with bytes that are invalid in its
+                own encoding: the reader must have replaced them
 
 Every crash, mute, timeout and text-lost case is kept in the --keep folder (default
 /tmp/quillfold-fuzz) with the command that shows it. The table is printed at the end
@@ -230,9 +232,15 @@ def run(cmd, timeout, cwd):
 
 
 def compares_equal(original, copy):
+    """0 equal, 1 different, 2 a file unreadable, 3 the case is not valid in its own
+    encoding (so a successful resave accepted bytes it could not have read)."""
     r = subprocess.run([sys.executable, COMPARE, "--text", original, copy],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
-    return r.returncode  # 0 equal, 1 different, 2 unreadable
+    if b"UnicodeDecodeError" in r.stderr or b"UnicodeError" in r.stderr:
+        return 3
+    if b"Traceback" in r.stderr:
+        return 2
+    return r.returncode
 
 
 class Fuzzer:
@@ -288,9 +296,8 @@ class Fuzzer:
             copy = os.path.join(folder, "copy.fb2")
             results = []
             outcome, _, err = run([self.args.binary, "--resave", case, copy], self.args.timeout, folder)
-            if outcome == "ok" and book in self.stable and ext == ".fb2" \
-                    and compares_equal(case, copy) == 1:
-                outcome = "text-lost"
+            if outcome == "ok" and book in self.stable and ext == ".fb2":
+                outcome = {1: "text-lost", 3: "bad-bytes-read"}.get(compares_equal(case, copy), outcome)
             results.append(("resave", outcome, err))
             outcome, out, err = run([self.args.binary, "--check", case], self.args.timeout, folder)
             if outcome == "refused" and not err.strip() and b"valid" not in out and b":" not in out:
@@ -300,7 +307,7 @@ class Fuzzer:
                 for command, outcome, _ in results:
                     self.table[mutation][command + " " + outcome] += 1
             for command, outcome, err in results:
-                if outcome in ("crash", "mute", "timeout", "text-lost"):
+                if outcome in ("crash", "mute", "timeout", "text-lost", "bad-bytes-read"):
                     self.keep("quillfold --%s" % command, data, book, mutation,
                               command + "-" + outcome, err)
         finally:
@@ -308,7 +315,7 @@ class Fuzzer:
 
     def print_table(self):
         columns = ["resave ok", "resave refused", "check ok", "check refused"]
-        bad = ["crash", "timeout", "mute", "text-lost"]
+        bad = ["crash", "timeout", "mute", "text-lost", "bad-bytes-read"]
         columns += ["%s %s" % (c, b) for c in ("resave", "check") for b in bad]
         columns = [c for c in columns if any(self.table[m][c] for m in self.table)] or columns[:4]
         print("\n| mutation | cases | " + " | ".join(columns) + " |")

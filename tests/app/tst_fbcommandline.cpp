@@ -404,6 +404,9 @@ void tst_FbCommandLine::extremeBooks_data()
             << "mkdir -p $D/folder && " + resave
                     + "$D/book.fb2 $D/folder; s=$?; test -d $D/folder && exit $s"
             << 1 << "folder is not a regular file; it is not replaced";
+    QTest::newRow("check refuses 100,000 attributes at once")
+            << "\"$Q\" --check $D/attributes.fb2" << 1
+            << "attributes.fb2:2:\\d+: An element has more than 1000 attributes\\.";
     QTest::newRow("check reads a pipe once")
             << "cat $D/valid.fb2 | \"$Q\" --check /dev/stdin" << 0 << "/dev/stdin: valid";
 }
