@@ -272,7 +272,9 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNoteDlg", 4},
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
+                                      {"FbOutputFile", 1},
                                       {"FbReadHandler", 5},
+                                      {"FbReadLimits", 4},
                                       {"FbReadThread", 1},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
@@ -282,10 +284,10 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTextPage", 16},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
-                                      {"FbZip", 14},
+                                      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 313);
+    QCOMPARE(entries.size(), 321);
     QCOMPARE(empty, 26);
 }
 
