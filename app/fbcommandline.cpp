@@ -78,7 +78,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
     parser.addOption(QCommandLineOption(
             QStringLiteral("check"),
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
-               "print \"FILE: valid\" or \"FILE:LINE:COLUMN: message\", without a window.")));
+               "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
+               "a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -174,13 +175,19 @@ int FbCommandLine::run()
 
 namespace {
 
-// Whether the book in a regular file keeps the reader's limits on its shape. Other
-// files (archives, pipes) are looked at when they are read.
+// Whether the book in a regular file keeps the reader's limits on its size and shape
+// (with the place, when it breaks one of shape). Archives and pipes are looked at
+// when they are read.
 bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
 {
     const QFileInfo info(fileName);
-    if (!info.isFile() || info.size() > FbZip::maxBookSize || FbZip::isZip(fileName))
+    if (!info.isFile() || FbZip::isZip(fileName))
         return true;
+    if (info.size() > FbZip::maxBookSize) {
+        // Refused by its size, before anything is read.
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, message));
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return true;
@@ -194,69 +201,27 @@ bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
 int FbCommandLine::check(const QStringList &files)
 {
     QTextStream out(stdout);
-    // A zipped book is checked as the book inside it. The other files go to the
-    // schema check in runs, which loads the schema once for each run.
+    // Books that the reader refuses (too large, or of a shape that would take the
+    // schema check minutes as well) are reported here; the others are checked.
     int result = 0;
-    QStringList plain;
-    auto checkPlain = [&] {
-        if (plain.isEmpty())
-            return true;
-        const int status = FbSchemaHandler::checkFiles(plain, out);
-        plain.clear();
-        result = qMax(result, status);
-        return status != 2;
-    };
+    QStringList admitted;
     for (const QString &fileName : files) {
-        // Shapes that the reader refuses would take the schema check minutes too.
         int row = 0;
         int col = 0;
-        QString shape;
-        if (!keepsLimits(fileName, &row, &col, &shape)) {
-            out << fileName << ':' << row << ':' << col << ": " << shape << '\n';
-            result = qMax(result, 1);
-            continue;
-        }
-        // A pipe, an archive or a book over the size limit goes through the reading
-        // that the editor does (read once, unpacked, refused); the schema check reads
-        // regular files itself.
-        const QFileInfo info(fileName);
-        if (!info.exists()
-            || (info.isFile() && info.size() <= FbZip::maxBookSize && !FbZip::isZip(fileName))) {
-            plain.append(fileName);
-            continue;
-        }
-        if (!checkPlain())
-            return result;
         QString reason;
-        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
-        if (!device) {
-            out << fileName << ": " << reason << '\n';
-            result = qMax(result, 1);
+        if (!keepsLimits(fileName, &row, &col, &reason)) {
+            out << fileName;
+            if (row > 0)
+                out << ':' << row << ':' << col;
+            out << ": " << reason << '\n';
+            result = 1;
             continue;
         }
-        const QByteArray book = device->readAll();
-        device.reset();
-        FbSchemaHandler handler;
-        switch (handler.validate(book)) {
-        case FbSchemaHandler::SchemaInvalid:
-            out << "Schema is not valid: " << handler.statusMessage() << '\n';
-            out.flush();
-            return 2;
-        case FbSchemaHandler::Valid:
-            out << fileName << ": valid\n";
-            break;
-        case FbSchemaHandler::DocumentInvalid:
-            out << fileName;
-            if (handler.line() > 0)
-                out << ':' << handler.line() << ':' << qMax(1, handler.column());
-            out << ": " << handler.statusMessage() << '\n';
-            result = qMax(result, 1);
-            break;
-        }
+        admitted.append(fileName);
     }
-    checkPlain();
-    out.flush();
-    return result;
+    if (admitted.isEmpty())
+        return result;
+    return qMax(result, FbSchemaHandler::checkFiles(admitted, out));
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

@@ -480,14 +480,31 @@ void FbMainWindow::fatal(int row, int col, const QString &msg)
     logMessage(QtFatalMsg, msg.simplified());
 }
 
-void FbMainWindow::logMessage(QtMsgType type, const QString &message)
+FbLogDock *FbMainWindow::logDock()
 {
     if (!m_logDock) {
         m_logDock = new FbLogDock(tr("Message log"), this);
         connect(m_logDock, &QObject::destroyed, this, &FbMainWindow::logDestroyed);
+        connect(m_logDock, &FbLogDock::positionActivated, m_dock, &FbMainDock::showXmlPosition);
         addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
     }
-    m_logDock->append(type, message);
+    return m_logDock;
+}
+
+void FbMainWindow::logMessage(QtMsgType type, const QString &message)
+{
+    logDock()->append(type, message);
+}
+
+void FbMainWindow::checkStarted()
+{
+    if (m_logDock)
+        m_logDock->removeFindings();
+}
+
+void FbMainWindow::checkMessage(QtMsgType type, const QString &text, int line, int column)
+{
+    logDock()->appendFinding(type, text, line, column);
 }
 
 void FbMainWindow::logDestroyed()
@@ -647,6 +664,26 @@ void FbMainWindow::buildActions()
 
     act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
     code->setAction(actCheck, act);
+    menu->addAction(act);
+    menu->addSeparator();
+
+    // Spelling of the text view.
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as You Type"), this);
+    act->setCheckable(true);
+    act->setEnabled(false);
+    text->setAction(actSpellCheck, act);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Next Misspelling"), this);
+    act->setShortcut(QKeySequence(Qt::Key_F7));
+    act->setEnabled(false);
+    text->setAction(actNextMisspelling, act);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Spelling &Language"), this);
+    act->setMenu(new QMenu(this));
+    act->setEnabled(false);
+    text->setAction(actSpellLanguage, act);
     menu->addAction(act);
     menu->addSeparator();
 

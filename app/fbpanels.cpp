@@ -5,6 +5,7 @@
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
 #include "fbnoteswidget.h"
+#include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
 
@@ -26,4 +27,9 @@ void registerTextPanels()
     });
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
+}
+
+QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)
+{
+    return new FbSpellSession(text, code);
 }

@@ -6,7 +6,10 @@
 #include <QTextDocument>
 #include <QWidget>
 
+class FbHighlighter;
 class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QIODevice;
 class QPaintEvent;
 class QResizeEvent;
@@ -56,12 +59,26 @@ public:
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
     void setZoomRatio(double ratio);
+    FbHighlighter *highlighter() const { return m_highlighter; }
     // The user's font family for the text (empty for the editor's own fixed-pitch
     // font); the size still follows the zoom.
     void applyFont(const QString &family);
 
+    // Checks `xml` against the FB2 schema and reports every finding through
+    // checkMessage() and a summary through status(). With `here`, the text is this
+    // editor's own and the caret goes to the first error.
+    void check(const QString &xml, bool here);
+
 signals:
     void status(const QString &text);
+    // The context menu at `pos` (viewport coordinates) is built and about to be shown;
+    // tools may put their own entries into it.
+    void contextMenuAboutToShow(QMenu *menu, const QPoint &pos);
+    // A check begins: the findings of the previous one are out of date.
+    void checkStarted();
+    // One finding of a check; line and column (1-based) point into the XML text that
+    // was checked, or are 0 for a finding without a place.
+    void checkMessage(QtMsgType type, const QString &text, int line, int column);
 
 public slots:
     void clipboardDataChanged();
@@ -81,11 +98,13 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     LineNumberArea *m_lineNumberArea;
     QMap<int, QAction *> m_actions;
     double m_zoomRatio;
+    FbHighlighter *m_highlighter;
 };
 
 #endif // FBCODEEDIT_H

@@ -47,7 +47,12 @@ enum FbActions {
     actInspect = 41,
     actZoomIn = 42,
     actZoomOut = 43,
-    actZoomReset = 44
+    actZoomReset = 44,
+    // Spell checking of the text view: "Check Spelling as You Type", "Next Misspelling"
+    // and the menu of the dictionaries.
+    actSpellCheck = 45,
+    actNextMisspelling = 46,
+    actSpellLanguage = 47
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

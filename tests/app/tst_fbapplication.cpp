@@ -255,17 +255,18 @@ void TestFbApplication::catalogueCounts()
             ++empty;
     }
     const QMap<QString, int> expected{{"FbAuthorDlg", 7},
-                                      {"FbCodeEdit", 2},
+                                      {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
+                                      {"FbEncodingDialog", 4},
                                       {"FbFind", 9},
                                       {"FbHeadEdit", 5},
                                       {"FbHeadItem", 18},
                                       {"FbHeadModel", 8},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
-                                      {"FbMainDock", 1},
-                                      {"FbMainWindow", 96},
+                                      {"FbMainDock", 2},
+                                      {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
                                       {"FbNodeEditDlg", 2},
@@ -273,21 +274,24 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
                                       {"FbOutputFile", 1},
-                                      {"FbReadHandler", 5},
+                                      {"FbReadHandler", 6},
                                       {"FbReadLimits", 4},
-                                      {"FbReadThread", 1},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
+                                      {"FbSchemaHandler", 26},
                                       {"FbSetup", 4},
+                                      {"FbSpeller", 1},
+                                      {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
                                       {"FbTextPage", 16},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
+                                      {"FbXmlDecoder", 5},
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 321);
+    QCOMPARE(entries.size(), 373);
     QCOMPARE(empty, 26);
 }
 

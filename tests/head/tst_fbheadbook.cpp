@@ -1,5 +1,6 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
+#include "fbschemahandler.h"
 #include "fbtesthead.h"
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
@@ -11,7 +12,6 @@
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
-#include <QXmlSchema>
 #include <QtTest>
 
 #include <memory>
@@ -84,11 +84,9 @@ QModelIndex TestFbHeadBook::find(const QString &path, int column) const
 
 bool TestFbHeadBook::validates(const QString &xml, QString *message)
 {
-    QXmlSchema schema;
-    schema.load(QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd")));
-    QStringList messages;
-    const bool ok = FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages);
-    *message = messages.value(0);
+    FbSchemaHandler handler;
+    const bool ok = handler.validate(xml.toUtf8()) == FbSchemaHandler::Valid;
+    *message = handler.statusMessage();
     return ok;
 }
 

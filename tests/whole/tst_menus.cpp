@@ -139,7 +139,12 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Paste (no style)", {Markup, InText, ClipboardText}},
             {"Edit/Find...", {Dialog, InText | InXml, NoPrep}},
             {"Edit/Replace...", {Dialog, InText | InXml, NoPrep}},
-            {"Edit/Check...", {Status, InXml, NoPrep}},
+            {"Edit/Check...", {Status, Everywhere, NoPrep}},
+            {"Edit/Check Spelling as You Type", {Checked, InText, NoPrep}},
+            {"Edit/Next Misspelling", {Status, InText, NoPrep}},
+            // The dictionaries the system has (hunspell-en-us and hunspell-ru).
+            {"Edit/Spelling Language/American English (United States)", {Status, InText, NoPrep}},
+            {"Edit/Spelling Language/Русский (Россия)", {Status, InText, NoPrep}},
             {"Edit/Settings", {Dialog, Everywhere, NoPrep}},
             {"Insert/Image", {Dialog, InText, CaretInText}},
             {"Insert/Footnote", {Dialog, InText, SelectWord}},
