@@ -19,6 +19,8 @@ bool isInline(const QString &localName)
     return names.contains(localName);
 }
 
+const int maxInlineDepth = 1000;
+
 class Scanner
 {
 public:
@@ -60,6 +62,7 @@ private:
     int m_run = 0;
     int m_runStart = 0;
     int m_inlines = 0;
+    int m_inlineDepth = 0;
 };
 
 int Scanner::scan(QString *message)
@@ -166,6 +169,8 @@ int Scanner::scan(QString *message)
         if (endTag) {
             if (localName == QLatin1String("binary"))
                 inBinary = false;
+            if (isInline(localName) && m_inlineDepth > 0)
+                --m_inlineDepth;
             const int end = m_text.indexOf(QLatin1Char('>'), j);
             if (end < 0)
                 return -1;
@@ -227,6 +232,10 @@ int Scanner::scan(QString *message)
         }
         if (localName == QLatin1String("binary") && !empty)
             inBinary = true;
+        // Inline elements nested this deep are refused by the depth limit of the
+        // reader and of the schema check, which say so more precisely.
+        if (!empty && isInline(localName) && ++m_inlineDepth > maxInlineDepth)
+            return -1;
         i = j;
     }
     return -1;
