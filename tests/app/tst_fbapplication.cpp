@@ -255,17 +255,20 @@ void TestFbApplication::catalogueCounts()
             ++empty;
     }
     const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
+                                      {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
                                       {"FbEncodingDialog", 4},
+                                      {"FbFileWatch", 6},
                                       {"FbFind", 9},
                                       {"FbHeadEdit", 5},
                                       {"FbHeadItem", 18},
                                       {"FbHeadModel", 8},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
-                                      {"FbMainDock", 2},
+                                      {"FbMainDock", 9},
                                       {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
@@ -276,22 +279,25 @@ void TestFbApplication::catalogueCounts()
                                       {"FbOutputFile", 1},
                                       {"FbReadHandler", 6},
                                       {"FbReadLimits", 4},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
                                       {"FbSchemaHandler", 26},
-                                      {"FbSetup", 4},
+                                      {"FbSetup", 8},
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
-                                      {"FbTextPage", 16},
+                                      {"FbTextPage", 23},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
+                                      {"FbXmlError", 16},
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 373);
+    QCOMPARE(entries.size(), 435);
     QCOMPARE(empty, 26);
 }
 
