@@ -77,8 +77,9 @@ FbTextPage::FbTextPage(QObject *parent)
 
 FbTextPage::~FbTextPage()
 {
-    // The engine reports a load in progress as finished while it is being destroyed;
-    // whoever listens to this page may be half destroyed by then.
+    // WebKit stops a load when the page goes away and reports it as finished; by then
+    // this is no longer a text page, and whoever listens to it may be half destroyed:
+    // nothing of it reaches anybody.
     blockSignals(true);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);

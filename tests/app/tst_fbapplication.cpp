@@ -276,7 +276,9 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNoteDlg", 4},
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
+                                      {"FbOutputFile", 1},
                                       {"FbReadHandler", 6},
+                                      {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7},
                                       {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
@@ -292,10 +294,10 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
                                       {"FbXmlError", 16},
-                                      {"FbZip", 14},
+                                      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 427);
+    QCOMPARE(entries.size(), 435);
     QCOMPARE(empty, 26);
 }
 
