@@ -77,9 +77,11 @@ protected:
         if (event->type() == QEvent::Paint && firstText < 0 && m_armed) {
             // Some text of the book's own body, not the empty page before it.
             static const QString script = QStringLiteral(
-                    "(function(){var b=document.getElementsByTagName('fb:body')[0];if(!b)return false;"
+                    "(function(){var b=document.getElementsByTagName('fb:body')[0];if(!b)return "
+                    "false;"
                     "var w=document.createTreeWalker(b,NodeFilter.SHOW_TEXT,null,false);"
-                    "for(var i=0;i<1000&&w.nextNode();i++)if(/\\S/.test(w.currentNode.data))return true;"
+                    "for(var i=0;i<1000&&w.nextNode();i++)if(/\\S/.test(w.currentNode.data))return "
+                    "true;"
                     "return false;})()");
             if (m_edit->page()->mainFrame()->evaluateJavaScript(script).toBool())
                 firstText = FbBench::msSince(*m_clock);

@@ -447,7 +447,34 @@ Choose the encoding it is written in to read it again.</source>
     </message>
 </context>
 <context>
+    <name>FbLoadProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Stop opening the book (Esc)</source>
+        <translation>Прервать открытие книги (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>FbMainDock</name>
+    <message>
+        <source>Saving</source>
+        <translation>Сохранение</translation>
+    </message>
+    <message>
+        <source>The book is loading...</source>
+        <translation>Книга загружается...</translation>
+    </message>
+    <message>
+        <source>The book is still loading; it can be saved when it is in.</source>
+        <translation>Книга ещё загружается; её можно будет сохранить, когда она загрузится.</translation>
+    </message>
+    <message>
+        <source>The book is still loading; the view changes when it is in.</source>
+        <translation>Книга ещё загружается; режим сменится, когда она загрузится.</translation>
+    </message>
     <message>
         <source>Go back</source>
         <translation>Вернуться</translation>
@@ -487,6 +514,10 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbMainWindow</name>
+    <message>
+        <source>Opening the book was cancelled.</source>
+        <translation>Открытие книги прервано.</translation>
+    </message>
     <message>
         <source>&amp;About</source>
         <translation>&amp;О программе</translation>
@@ -1444,6 +1475,14 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbTextPage</name>
+    <message>
+        <source>Laying out</source>
+        <translation>Вёрстка</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>Чтение</translation>
+    </message>
     <message>
         <source>Remove section</source>
         <translation>Удалить раздел</translation>

@@ -268,8 +268,9 @@ void TestFbApplication::catalogueCounts()
                                       {"FbHeadModel", 8},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
-                                      {"FbMainDock", 9},
-                                      {"FbMainWindow", 99},
+                                      {"FbLoadProgress", 2},
+                                      {"FbMainDock", 13},
+                                      {"FbMainWindow", 100},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
                                       {"FbNodeEditDlg", 2},
@@ -289,7 +290,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
-                                      {"FbTextPage", 23},
+                                      {"FbTextPage", 25},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
@@ -297,7 +298,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 435);
+    QCOMPARE(entries.size(), 444);
     QCOMPARE(empty, 26);
 }
 

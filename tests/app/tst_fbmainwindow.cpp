@@ -3,6 +3,7 @@
 #include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fblogdock.h"
+#include "fbloadprogress.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
 #include "fbsetupdlg.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
@@ -236,6 +238,8 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void settingsKeptAcrossWindows();
+    void openingBigBook_data();
+    void openingBigBook();
     void closePrompt_data();
     void closePrompt();
     void closeSaveCancelledKeepsWindow();
@@ -421,6 +425,69 @@ void TestFbMainWindow::unreadableFile()
     QTRY_VERIFY(box->isVisible());
     QVERIFY2(box->text().contains(path), qPrintable(box->text()));
     box->accept();
+}
+
+void TestFbMainWindow::openingBigBook_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("left to finish") << QString();
+    QTest::newRow("stopped with Escape") << QStringLiteral("escape");
+    QTest::newRow("stopped with the Cancel button") << QStringLiteral("button");
+}
+
+void TestFbMainWindow::openingBigBook()
+{
+    QFETCH(QString, stop);
+    const QString path = writeFixture(QStringLiteral("big.fb2"), FbTest::bigBook(600, 40));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainDock *dock = dockOf(window);
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+    QAction *xml = menuAction(window, QStringLiteral("&View"), QStringLiteral("&XML"));
+    QVERIFY(save && xml);
+    auto *progress = window->findChild<FbLoadProgress *>();
+    QVERIFY(progress);
+
+    answerFileDialog(path);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    // The start of the book is on screen while the rest comes in; meanwhile nothing may
+    // save or convert half a book.
+    QVERIFY(QTest::qWaitFor(
+            [&] { return dock->isLoading() && pageText(window).contains(QLatin1String("Chapter 0")); },
+            30000));
+    QVERIFY(progress->isVisible());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!xml->isEnabled());
+    dock->switchMode(FbMainDock::ModeXml);
+    QCOMPARE(dock->mode(), int(FbMainDock::ModeText));
+
+    if (stop == QLatin1String("escape")) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        dock->textEdit()->setFocus();
+        QTest::keyClick(dock->textEdit(), Qt::Key_Escape);
+    } else if (stop == QLatin1String("button")) {
+        auto *button = progress->findChild<QToolButton *>();
+        QVERIFY(button && button->isVisible());
+        button->click();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 60000));
+    if (stop.isEmpty()) {
+        QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+        QVERIFY(pageText(window).contains(QLatin1String("Chapter 599")));
+    } else {
+        // The window is as it was before the open: an untitled blank book.
+        QVERIFY(QTest::qWaitFor(
+                [&] { return !dock->isLoading() && pageText(window).contains(QLatin1String("Main text")); },
+                30000));
+        QVERIFY(window->isUntitled());
+        QVERIFY(window->fileName() != QFileInfo(path).canonicalFilePath());
+        QVERIFY(!pageText(window).contains(QLatin1String("Chapter 0")));
+    }
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(save->isEnabled());
+    QVERIFY(xml->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !progress->isVisible(); }, 5000));
+    closeAll();
 }
 
 void TestFbMainWindow::settingsKeptAcrossWindows()

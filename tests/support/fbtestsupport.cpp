@@ -155,6 +155,29 @@ QBuffer *readBuffer(const QByteArray &data)
     return buffer;
 }
 
+QByteArray bigBook(int sections, int paragraphs)
+{
+    QByteArray fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                     "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                     "<genre>prose_classic</genre><author><first-name>A</first-name>"
+                     "<last-name>B</last-name></author><book-title>Big</book-title>"
+                     "<lang>en</lang></title-info></description><body>"
+                     "<image l:href=\"#pic\"/>";
+    for (int s = 0; s < sections; ++s) {
+        fb2 += "<section id=\"s" + QByteArray::number(s) + "\"><title><p>Chapter "
+               + QByteArray::number(s) + "</p></title>";
+        for (int p = 0; p < paragraphs; ++p)
+            fb2 += "<p>Paragraph " + QByteArray::number(p)
+                   + " of a long chapter, with <emphasis>some</emphasis> words &amp; "
+                     "a no-break\xc2\xa0space.</p>";
+        fb2 += "</section>";
+    }
+    fb2 += "</body><binary id=\"pic\" content-type=\"image/png\">" + pngImage().toBase64()
+           + "</binary></FictionBook>";
+    return fb2;
+}
+
 QByteArray pngImage(int width, int height, const QColor &color)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -81,6 +81,10 @@ QBuffer *readBuffer(const QByteArray &data);
 // A small picture of one colour (red unless given) in PNG format.
 QByteArray pngImage(int width = 2, int height = 2, const QColor &color = Qt::red);
 
+// A valid book of `sections` sections of `paragraphs` paragraphs each (no-break spaces,
+// markup and a picture among them): big enough to come into a page in many pieces.
+QByteArray bigBook(int sections, int paragraphs);
+
 // The built program, from the build folder the test runs in.
 QString programPath();
 

@@ -32,32 +32,6 @@ private slots:
 
 namespace {
 
-// A book of `sections` sections of `paragraphs` paragraphs each, with a picture: big
-// enough to come in many pieces.
-QByteArray bigBook(int sections, int paragraphs)
-{
-    QByteArray fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
-                     "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
-                     "<genre>prose_classic</genre><author><first-name>A</first-name>"
-                     "<last-name>B</last-name></author><book-title>Big</book-title>"
-                     "<lang>en</lang></title-info></description><body>"
-                     "<image l:href=\"#pic\"/>";
-    for (int s = 0; s < sections; ++s) {
-        fb2 += "<section id=\"s" + QByteArray::number(s) + "\"><title><p>Chapter "
-               + QByteArray::number(s) + "</p></title>";
-        for (int p = 0; p < paragraphs; ++p)
-            fb2 += "<p>Paragraph " + QByteArray::number(p)
-                   + " of a long chapter, with <emphasis>some</emphasis> words &amp; "
-                     "a no-break\xc2\xa0space.</p>";
-        fb2 += "</section>";
-    }
-    fb2 += "</body><binary id=\"pic\" content-type=\"image/png\">"
-           "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/58BAwAI/AL+"
-           "hc2rNAAAAABJRU5ErkJggg==</binary></FictionBook>";
-    return fb2;
-}
-
 // Receives what the reader makes of a book, as the page would, for the single load.
 class Receiver : public QObject
 {
@@ -116,7 +90,7 @@ QStringList storeNames(FbStore *store)
 void TestFbTextLoad::sameAsSingleLoad_data()
 {
     QTest::addColumn<QByteArray>("book");
-    QTest::newRow("generated book of 300 sections") << bigBook(300, 40);
+    QTest::newRow("generated book of 300 sections") << FbTest::bigBook(300, 40);
     QTest::newRow("a body without sections")
             << QByteArray("<FictionBook><body><p>one</p></body></FictionBook>");
     const QList<FbCorpusBook> corpus = FbTest::corpus();
@@ -169,7 +143,7 @@ void TestFbTextLoad::phases()
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy progress(page, &FbTextPage::progress);
     QSignalSpy finished(page, &QWebPage::loadFinished);
-    QVERIFY(readWhole(*page, bigBook(300, 40)));
+    QVERIFY(readWhole(*page, FbTest::bigBook(300, 40)));
 
     // One stretch of loading, ended once, with the page's load finished inside it.
     QCOMPARE(loading.count(), 2);
@@ -203,21 +177,21 @@ void TestFbTextLoad::editsWaitForTheWholeBook()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     FbTextPage *page = edit->page();
     QSignalSpy progress(page, &FbTextPage::progress);
-    page->read(device(bigBook(600, 40)));
+    page->read(device(FbTest::bigBook(600, 40)));
     // Once part of the book is in the page, typing, pasting and deleting reach nothing.
     QVERIFY(QTest::qWaitFor(
             [&] {
                 return !progress.isEmpty()
-                       && progress.last().at(0).toString() == QLatin1String("Laying out")
-                       && progress.last().at(1).toInt() > 0;
+                        && progress.last().at(0).toString() == QLatin1String("Laying out")
+                        && progress.last().at(1).toInt() > 0;
             },
             60000));
     QVERIFY(page->isLoading());
     edit->setFocus();
-    page->mainFrame()->evaluateJavaScript(QStringLiteral(
-            "var p = document.querySelector('p'); var r = document.createRange();"
-            "r.selectNodeContents(p); r.collapse(false);"
-            "getSelection().removeAllRanges(); getSelection().addRange(r);"));
+    page->mainFrame()->evaluateJavaScript(
+            QStringLiteral("var p = document.querySelector('p'); var r = document.createRange();"
+                           "r.selectNodeContents(p); r.collapse(false);"
+                           "getSelection().removeAllRanges(); getSelection().addRange(r);"));
     QTest::keyClicks(edit, QStringLiteral("typed"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -249,17 +223,18 @@ void TestFbTextLoad::cancel()
     auto page = new FbTextPage(&view);
     view.setPage(page);
     view.show();
-    QVERIFY(readWhole(*page, "<FictionBook><body><section><p>before</p></section></body>"
-                             "</FictionBook>"));
+    QVERIFY(readWhole(*page,
+                      "<FictionBook><body><section><p>before</p></section></body>"
+                      "</FictionBook>"));
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy progress(page, &FbTextPage::progress);
     QSignalSpy finished(page, &QWebPage::loadFinished);
-    page->read(device(bigBook(600, 40)));
+    page->read(device(FbTest::bigBook(600, 40)));
     if (whileLayingOut) {
         QVERIFY(QTest::qWaitFor(
                 [&] {
                     return !progress.isEmpty()
-                           && progress.last().at(0).toString() == QLatin1String("Laying out");
+                            && progress.last().at(0).toString() == QLatin1String("Laying out");
                 },
                 60000));
     }
@@ -284,8 +259,9 @@ void TestFbTextLoad::failedReadEndsLoading()
     QWebView view;
     auto page = new FbTextPage(&view);
     view.setPage(page);
-    QVERIFY(readWhole(*page, "<FictionBook><body><section><p>before</p></section></body>"
-                             "</FictionBook>"));
+    QVERIFY(readWhole(*page,
+                      "<FictionBook><body><section><p>before</p></section></body>"
+                      "</FictionBook>"));
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy fatal(page, &FbTextPage::fatal);
     page->read(device("<FictionBook><body><p>cut short"));
