@@ -539,7 +539,8 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
 bool FbMainDock::save(QIODevice *device, const QString &codec)
 {
     if (isLoading()) {
-        qWarning("%s", qUtf8Printable(tr("The book is still loading; it can be saved when it is in.")));
+        qWarning("%s",
+                 qUtf8Printable(tr("The book is still loading; it can be saved when it is in.")));
         return false;
     }
     // The note is painted before the writer keeps the window busy; an empty phase ends it.

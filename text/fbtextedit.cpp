@@ -13,9 +13,9 @@
 #include "fbxmlwriter.h"
 
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QUndoStack>

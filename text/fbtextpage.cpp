@@ -112,11 +112,16 @@ void FbTextPage::watchReader()
     // ends the loading with the page as it was.
     const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *reader : readers) {
-        connect(reader, &QThread::finished, this, [this]() {
-            if (!m_layingOut
-                && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
-                setLoading(false);
-        }, Qt::UniqueConnection);
+        connect(
+                reader, &QThread::finished, this,
+                [this]() {
+                    if (!m_layingOut
+                        && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly)
+                                        .size()
+                                <= 1)
+                        setLoading(false);
+                },
+                Qt::UniqueConnection);
     }
 }
 
