@@ -16,6 +16,7 @@
 #include "fbtextpage.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
@@ -45,8 +46,10 @@ public:
     {
         m_worst = 0;
         m_last.start();
+        m_started.start();
         m_timer.start();
     }
+    double elapsedMs() const { return FbBench::msSince(m_started); }
     double stop()
     {
         m_timer.stop();
@@ -56,6 +59,7 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_last;
+    QElapsedTimer m_started;
     double m_worst = 0;
 };
 
@@ -126,10 +130,20 @@ int main(int argc, char *argv[])
         });
         QTest::qWait(100);
         const double freeze = meter.stop();
+        // A save runs on the GUI thread; the window is busy for as long as it takes.
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        meter.start();
+        QTimer::singleShot(0, [&] { views.edit->save(&saved); });
+        QTest::qWait(200);
+        while (saved.size() == 0 && meter.elapsedMs() < 600000)
+            QTest::qWait(50);
+        QTest::qWait(100);
+        const double saveFreeze = meter.stop();
         std::printf("%s (%.1f MB): reader %.0f ms, first text %.0f ms, loaded %.0f ms, "
-                    "longest freeze %.0f ms\n",
+                    "longest freeze %.0f ms; longest freeze of a save %.0f ms\n",
                     qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size() / 1048576.0,
-                    readerMs, watch.firstText, total, freeze);
+                    readerMs, watch.firstText, total, freeze, saveFreeze);
     }
     return 0;
 }
