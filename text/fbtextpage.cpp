@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QTimer>
 #include <QUndoStack>
 #include <QWebElementCollection>
 #include <QWebFrame>
@@ -23,6 +24,9 @@ namespace {
 // Every page load takes the next number for its base URL, so no two loads in the
 // process ever share picture URLs. Only touched on the GUI thread.
 int s_urlCounter = 0;
+
+// Markup of at least this many characters goes to the engine in pieces.
+int s_piecesFrom = 2 * 1024 * 1024;
 
 QString scriptResult(const QVariant &value)
 {
@@ -155,10 +159,7 @@ void FbTextPage::html(const QString &html, FbStore *store)
     QWebSettings::clearMemoryCaches();
     const QUrl url = createUrl();
     manager()->setStore(url, store);
-    // The markup goes to the engine piece by piece through the page's own URL: the
-    // engine shows the start of the book while it takes the rest, and the document
-    // it builds is the one it would build from the whole markup at once.
-    manager()->setDocument(html.toUtf8());
+    ++m_loadNumber;
     if (m_layingOut) {
         // The book before this one is still coming in: it stops here, and its end is
         // not taken for the end of this one.
@@ -168,6 +169,16 @@ void FbTextPage::html(const QString &html, FbStore *store)
     setLoading(true);
     m_layingOut = true;
     emit progress(tr("Laying out"), 0);
+    // A small book is laid out at once faster than in pieces, and shown in well under a
+    // second all the same. A bigger one goes to the engine piece by piece through the
+    // page's own URL: the engine shows its start while it takes the rest, and the
+    // document it builds is the one it would build from the whole markup at once.
+    m_streamed = html.size() >= s_piecesFrom;
+    if (!m_streamed) {
+        mainFrame()->setHtml(html, url);
+        return;
+    }
+    manager()->setDocument(html.toUtf8());
     mainFrame()->load(url);
 }
 
@@ -175,6 +186,11 @@ void FbTextPage::loadProgress(int percent)
 {
     if (m_layingOut)
         emit progress(tr("Laying out"), percent);
+}
+
+void FbTextPage::setPiecesFrom(int characters)
+{
+    s_piecesFrom = qMax(0, characters);
 }
 
 QUrl FbTextPage::createUrl()
@@ -272,9 +288,21 @@ void FbTextPage::loadFinished(bool ok)
     mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
     installCleaner();
     removeStyles();
-    body().select();
-    if (book)
+    if (!book || !m_streamed) {
+        body().select();
+        if (book)
+            setLoading(false);
+        return;
+    }
+    // Placing the caret in a big book takes the engine a while of its own: it comes in
+    // the next turn of the event loop, after those who waited for the load.
+    const int load = ++m_loadNumber;
+    QTimer::singleShot(0, this, [this, load]() {
+        if (load != m_loadNumber)
+            return;
+        body().select();
         setLoading(false);
+    });
 }
 
 bool FbTextPage::installCleaner()

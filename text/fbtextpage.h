@@ -64,6 +64,10 @@ public:
     // Pushes the command on the page's undo stack inside a macro named by `text`.
     void push(QUndoCommand *command, const QString &text = QString());
 
+    // Books whose markup has at least this many characters come into the page in
+    // pieces, shown while the rest follows (2 Mi by default; 0: every book).
+    static void setPiecesFrom(int characters);
+
     // A fresh base URL "fb2:/N/" from the process-wide load counter.
     static QUrl createUrl();
     // The editing style sheet as a data URL.
@@ -155,6 +159,11 @@ private:
     bool m_loading = false;
     // The book's markup has been handed to the engine; its loadFinished ends loading.
     bool m_layingOut = false;
+    // The book came to the engine in pieces (a big one).
+    bool m_streamed = false;
+    // Counts the books handed to the engine, so that a late step of one is not taken
+    // for the next.
+    int m_loadNumber = 0;
 };
 
 #endif // FBTEXTPAGE_H

@@ -7,6 +7,7 @@
 #include "fbtextpage.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QWebFrame>
@@ -90,23 +91,30 @@ QStringList storeNames(FbStore *store)
 void TestFbTextLoad::sameAsSingleLoad_data()
 {
     QTest::addColumn<QByteArray>("book");
-    QTest::newRow("generated book of 300 sections") << FbTest::bigBook(300, 40);
-    QTest::newRow("a body without sections")
-            << QByteArray("<FictionBook><body><p>one</p></body></FictionBook>");
+    QTest::addColumn<bool>("inPieces");
+    QTest::newRow("generated book of 600 sections") << FbTest::bigBook(600, 40) << false;
+    QTest::newRow("generated small book") << FbTest::bigBook(10, 10) << false;
+    QTest::newRow("generated small book, in pieces") << FbTest::bigBook(10, 10) << true;
+    QTest::newRow("a body without sections, in pieces")
+            << QByteArray("<FictionBook><body><p>one</p></body></FictionBook>") << true;
+    // Every real book as it comes when it is big: in pieces.
     const QList<FbCorpusBook> corpus = FbTest::corpus();
     if (corpus.isEmpty())
-        QTest::newRow("corpus") << QByteArray();
+        QTest::newRow("corpus") << QByteArray() << true;
     for (const FbCorpusBook &book : corpus) {
         if (book.wellFormed)
-            QTest::newRow(qPrintable(book.name)) << FbTest::readFile(book.path);
+            QTest::newRow(qPrintable(book.name)) << FbTest::readFile(book.path) << true;
     }
 }
 
 void TestFbTextLoad::sameAsSingleLoad()
 {
     QFETCH(QByteArray, book);
+    QFETCH(bool, inPieces);
     if (book.isEmpty())
         QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available.");
+    FbTextPage::setPiecesFrom(inPieces ? 0 : 2 * 1024 * 1024);
+    const auto restore = qScopeGuard([] { FbTextPage::setPiecesFrom(2 * 1024 * 1024); });
 
     // The single load: the reader's markup given to the engine at once.
     Receiver receiver;
@@ -143,7 +151,7 @@ void TestFbTextLoad::phases()
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy progress(page, &FbTextPage::progress);
     QSignalSpy finished(page, &QWebPage::loadFinished);
-    QVERIFY(readWhole(*page, FbTest::bigBook(300, 40)));
+    QVERIFY(readWhole(*page, FbTest::bigBook(600, 40)));
 
     // One stretch of loading, ended once, with the page's load finished inside it.
     QCOMPARE(loading.count(), 2);
