@@ -254,16 +254,16 @@ void FbHeadEdit::appendNode()
             return;
     }
 
-    QStringList list;
-    item->declaration().childNames(list);
-    if (list.isEmpty()) {
+    QStringList names;
+    item->declaration().childNames(names);
+    if (names.isEmpty()) {
         // A leaf: offer its siblings instead.
         index = index.parent();
         item = m->item(index);
         if (!item)
             return;
-        item->declaration().childNames(list);
     }
+    const QStringList list = item->allowedChildren();
 
     FbNodeDlg dlg(this, item->declaration(), list);
     if (dlg.exec() != QDialog::Accepted)

@@ -201,15 +201,66 @@ FbSchemaElement FbHeadItem::declaration() const
     return m_parent->declaration().element(m_name);
 }
 
+QStringList FbHeadItem::allowedChildren() const
+{
+    const FbSchemaElement schema = declaration();
+    QStringList names;
+    schema.childNames(names);
+    QStringList result;
+    for (const QString &name : qAsConst(names)) {
+        const int max = schema.maxOccurs(name);
+        int count = 0;
+        for (FbHeadItem *child : m_list)
+            count += child->m_name == name ? 1 : 0;
+        if (max < 0 || count < max)
+            result.append(name);
+    }
+    return result;
+}
+
+FbHeadItem *FbHeadItem::nextItem(const QString &name) const
+{
+    QStringList order;
+    declaration().childNames(order);
+    const int own = order.indexOf(name);
+    if (own < 0)
+        return nullptr;
+    for (FbHeadItem *child : m_list) {
+        if (order.indexOf(child->m_name) > own)
+            return child;
+    }
+    return nullptr;
+}
+
+int FbHeadItem::insertRow(const QString &name) const
+{
+    FbHeadItem *next = nextItem(name);
+    return next ? m_list.indexOf(next) : m_list.size();
+}
+
 FbHeadItem *FbHeadItem::append(const QString &name)
 {
-    m_element.appendInside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
-    QWebElement element = m_element.lastChild();
+    // A picture of the cover is an image of the page, as the reader makes it; a
+    // custom-info needs its type attribute, which may stay empty.
+    QString markup = QStringLiteral("<fb:%1></fb:%1>").arg(name);
+    if (name == QLatin1String("image"))
+        markup = QStringLiteral("<img src=\"\">");
+    else if (name == QLatin1String("custom-info"))
+        markup = QStringLiteral("<fb:custom-info info-type=\"\"></fb:custom-info>");
+    FbHeadItem *next = nextItem(name);
+    QWebElement element;
+    if (next) {
+        next->m_element.prependOutside(markup);
+        element = next->m_element.previousSibling();
+    } else {
+        m_element.appendInside(markup);
+        element = m_element.lastChild();
+    }
     // Give a new rich-text element one empty paragraph to type into.
     if (isRichText(name))
         element.appendInside(QStringLiteral("<p><br></p>"));
     FbHeadItem *child = new FbHeadItem(element, this);
-    m_list.append(child);
+    m_list.insert(next ? m_list.indexOf(next) : m_list.size(), child);
     return child;
 }
 

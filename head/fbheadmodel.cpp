@@ -229,7 +229,11 @@ QModelIndex FbHeadModel::append(const QModelIndex &parent, const QString &name)
         qWarning() << tr("Not a valid element name:") << name;
         return QModelIndex();
     }
-    const int row = owner->childCount();
+    if (!owner->allowedChildren().contains(name)) {
+        qWarning() << tr("The schema does not allow this element here:") << name;
+        return QModelIndex();
+    }
+    const int row = owner->insertRow(name);
     beginInsertRows(indexOf(owner), row, row);
     FbHeadItem *child = owner->append(name);
     endInsertRows();

@@ -37,9 +37,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Appends a new element `name` as the last child of the parent's element; returns
-    // the new index, or an invalid one when the parent has no item or the name is not
-    // a valid element name.
+    // Inserts a new element `name` into the parent's element at the first place the
+    // schema allows (one undo step); returns the new index, or an invalid one when the
+    // parent has no item or the schema allows no such element there.
     QModelIndex append(const QModelIndex &parent, const QString &name);
     void remove(const QModelIndex &index);
 

@@ -189,3 +189,44 @@ void FbSchemaElement::childNames(QStringList &list) const
 {
     collectNames(typeElement().m_element, list);
 }
+
+namespace {
+
+// The maxOccurs of a particle: -1 for unbounded, 1 when absent.
+int occurs(const QDomElement &particle)
+{
+    const QString max = particle.attribute(QStringLiteral("maxOccurs"));
+    if (max.isEmpty())
+        return 1;
+    if (max == QLatin1String("unbounded"))
+        return -1;
+    return max.toInt();
+}
+
+int times(int a, int b)
+{
+    return a < 0 || b < 0 ? -1 : a * b;
+}
+
+} // namespace
+
+int FbSchemaElement::findOccurs(const QDomElement &context, const QString &name)
+{
+    for (QDomElement e = context.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == tagElement) {
+            if (e.attribute(QStringLiteral("name")) == name)
+                return occurs(e);
+        } else if (isContainer(tag)) {
+            const int inner = findOccurs(e, name);
+            if (inner != 0)
+                return times(inner, tag == QLatin1String("xs:complexType") ? 1 : occurs(e));
+        }
+    }
+    return 0;
+}
+
+int FbSchemaElement::maxOccurs(const QString &name) const
+{
+    return findOccurs(typeElement().m_element, name);
+}

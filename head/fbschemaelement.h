@@ -53,7 +53,12 @@ public:
     // already holds in front.
     void childNames(QStringList &list) const;
 
+    // How many `name` children the content allows: -1 for any number, 0 when it does
+    // not declare one. The bounds of the groups around the declaration count too.
+    int maxOccurs(const QString &name) const;
+
 private:
+    static int findOccurs(const QDomElement &context, const QString &name);
     static QDomElement find(const QDomElement &context, const QString &name);
     static QDomElement namedType(const QString &name);
     static void collectNames(const QDomElement &context, QStringList &list);

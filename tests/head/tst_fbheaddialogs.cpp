@@ -101,7 +101,8 @@ void TestFbHeadDialogs::nodeDlgTyping_data()
     QTest::addColumn<QString>("documentationOf"); // lookup under title-info; "" for a message
 
     QTest::newRow("known name") << "lang" << true << "lang";
-    QTest::newRow("unknown name: the type's documentation") << "x-note" << true << "x-note";
+    QTest::newRow("name the schema does not allow here") << "x-note" << false << "";
+    QTest::newRow("name of another element refused") << "first-name" << false << "";
     QTest::newRow("space refused") << "book title" << false << "";
     QTest::newRow("angle brackets refused") << "<b>x</b>" << false << "";
     QTest::newRow("quote refused") << "a\"b" << false << "";

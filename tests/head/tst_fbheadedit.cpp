@@ -198,22 +198,24 @@ void TestFbHeadEdit::append_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("parent"); // selector of the element that gets the child
+    QTest::addColumn<int>("position"); // of the new element among the parent's children
 
-    const QStringList titleInfo{"genre",    "author",     "book-title", "annotation",
-                                "keywords", "date",       "coverpage",  "lang",
-                                "src-lang", "translator", "sequence"};
-    const QStringList author{"first-name", "middle-name", "last-name",
-                             "nickname",   "home-page",   "email"};
+    // What the fixture's title-info and author do not hold yet, or may hold again.
+    const QStringList titleInfo{"genre",     "author",   "keywords",   "date",
+                                "coverpage", "src-lang", "translator", "sequence"};
+    const QStringList author{"middle-name", "nickname", "home-page", "email"};
     QTest::newRow("title-info offers its fields") << "title-info" << titleInfo << "keywords"
-                                                  << "fb\\:title-info";
+                                                  << "fb\\:title-info" << 4;
     QTest::newRow("first name: sibling in the author")
             << "title-info/author/first-name" << author << "email"
-            << "fb\\:title-info > fb\\:author";
+            << "fb\\:title-info > fb\\:author" << 2;
     QTest::newRow("annotation: works on its parent")
             << "title-info/annotation" << titleInfo << "date"
-            << "fb\\:title-info";
+            << "fb\\:title-info" << 4;
     QTest::newRow("value column current") << "title-info/book-title" << titleInfo << "src-lang"
-                                          << "fb\\:title-info";
+                                          << "fb\\:title-info" << 5;
+    QTest::newRow("genre after the genre") << "title-info" << titleInfo << "genre"
+                                           << "fb\\:title-info" << 1;
 }
 
 void TestFbHeadEdit::append()
@@ -222,6 +224,7 @@ void TestFbHeadEdit::append()
     QFETCH(QStringList, offered);
     QFETCH(QString, typed);
     QFETCH(QString, parent);
+    QFETCH(int, position);
 
     m_head->updateTree();
     m_head->setCurrentIndex(find(current, 1));
@@ -239,7 +242,9 @@ void TestFbHeadEdit::append()
     QMetaObject::invokeMethod(m_head, "appendNode");
 
     QCOMPARE(seen, offered);
-    QCOMPARE(childTags(owner), before + QStringList{typed});
+    QStringList after = before;
+    after.insert(position, typed);
+    QCOMPARE(childTags(owner), after);
     auto model = qobject_cast<FbHeadModel *>(m_head->model());
     QCOMPARE(model->item(m_head->currentIndex())->name(), typed);
     QVERIFY(!m_text->page()->undoStack()->isClean());
