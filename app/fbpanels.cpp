@@ -1,6 +1,7 @@
 #include "fbpanels.h"
 
 #include "fbactions.h"
+#include "fbannotdlg.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -26,4 +27,5 @@ void registerTextPanels()
     });
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
+    FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
 }

@@ -333,3 +333,16 @@ bool FbHeadModel::setFields(const QModelIndex &index, const QMap<QString, QStrin
     emit dataChanged(value, value);
     return true;
 }
+
+bool FbHeadModel::setMarkup(const QModelIndex &index, const QString &markup)
+{
+    FbHeadItem *it = item(index);
+    if (!it)
+        return false;
+    if (it->element().toInnerXml() == markup)
+        return true;
+    push(new FbHeadMarkupCmd(it->element(), markup), tr("Edit %1").arg(it->name()));
+    const QModelIndex value = indexOf(it, 1);
+    emit dataChanged(value, value);
+    return true;
+}

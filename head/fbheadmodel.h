@@ -48,6 +48,10 @@ public:
     // schema order, a child whose field is empty is removed. One undo step.
     bool setFields(const QModelIndex &index, const QMap<QString, QString> &fields);
 
+    // Replaces the content of a rich-text element (annotation, history) by markup of
+    // the page; one undo step. False when the index has no item.
+    bool setMarkup(const QModelIndex &index, const QString &markup);
+
     // Whether the text is a valid XML element name without a prefix; nothing else may
     // reach the page as the name of a new element.
     static bool isElementName(const QString &name);

@@ -47,7 +47,8 @@ enum FbActions {
     actInspect = 41,
     actZoomIn = 42,
     actZoomOut = 43,
-    actZoomReset = 44
+    actZoomReset = 44,
+    actBookAnnot = 45
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

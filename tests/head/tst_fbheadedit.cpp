@@ -38,26 +38,10 @@ const char *const descriptionPage = R"(<html><head>
 <fb:body><fb:section><p>Text</p></fb:section></fb:body>
 </body></html>)";
 
-// Runs `work` on the next modal dialog as soon as it is open; the dialog must be
-// closed by `work`.
-void onModal(std::function<void(QDialog *)> work)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [work, poll]() {
-        if (auto dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            work(dlg);
-            if (dlg->isVisible())
-                dlg->reject();
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 } // namespace
 
 using FbTestHead::childTags;
+using FbTestHead::onModal;
 
 class TestFbHeadEdit : public QObject
 {
@@ -317,7 +301,6 @@ void TestFbHeadEdit::activateOpensEditor_data()
     QTest::newRow("genre value") << "title-info/genre" << 1 << true;
     QTest::newRow("genre match") << "title-info/genre" << 2 << true;
     QTest::newRow("key column") << "title-info/book-title" << 0 << false;
-    QTest::newRow("annotation value") << "title-info/annotation" << 1 << false;
     QTest::newRow("extra of a title") << "title-info/book-title" << 2 << false;
 }
 
