@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>FbAnnotDlg</name>
+    <message>
+        <source>Book annotation</source>
+        <translation>Аннотация книги</translation>
+    </message>
+    <message>
+        <source>Edit annotation</source>
+        <translation>Правка аннотации</translation>
+    </message>
+    <message>
+        <source>The book has no description.</source>
+        <translation>В книге нет описания.</translation>
+    </message>
+</context>
+<context>
     <name>FbAuthorDlg</name>
     <message>
         <source>Author</source>
@@ -153,7 +168,27 @@
     </message>
 </context>
 <context>
+    <name>FbGenres</name>
+    <message>
+        <source>en</source>
+        <comment>The language of the genre names: en or ru</comment>
+        <translation>ru</translation>
+    </message>
+</context>
+<context>
     <name>FbHeadEdit</name>
+    <message>
+        <source>&quot;%1&quot; was not found.</source>
+        <translation>«%1» не найдено.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n value(s) replaced.</source>
+        <translation>
+            <numerusform>Заменено %n значение.</numerusform>
+            <numerusform>Заменено %n значения.</numerusform>
+            <numerusform>Заменено %n значений.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>&amp;Append</source>
         <translation>&amp;Добавить</translation>
@@ -173,6 +208,22 @@
     <message>
         <source>&amp;Redo</source>
         <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Find what:</source>
+        <translation>Найти:</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Замена</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Заменить на:</translation>
     </message>
 </context>
 <context>
@@ -259,6 +310,10 @@
     <message>
         <source>Key</source>
         <translation>Ключ</translation>
+    </message>
+    <message>
+        <source>The schema does not allow this element here:</source>
+        <translation>Схема не допускает здесь этот элемент:</translation>
     </message>
     <message>
         <source>Value</source>
@@ -542,6 +597,10 @@
         <translation>Настройки программы</translation>
     </message>
     <message>
+        <source>Book &amp;annotation...</source>
+        <translation>&amp;Аннотация книги...</translation>
+    </message>
+    <message>
         <source>Cannot write file %1: %2.</source>
         <translation></translation>
     </message>
@@ -580,6 +639,10 @@
     <message>
         <source>Edit</source>
         <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Edit the annotation of the book</source>
+        <translation>Изменить аннотацию книги</translation>
     </message>
     <message>
         <source>Exit the application</source>
@@ -755,6 +818,10 @@
 </context>
 <context>
     <name>FbNodeDlg</name>
+    <message>
+        <source>&quot;%1&quot; is not allowed here.</source>
+        <translation>«%1» здесь не допускается.</translation>
+    </message>
     <message>
         <source>Insert tag</source>
         <translation>Вставка тега</translation>
