@@ -407,6 +407,51 @@
     </message>
 </context>
 <context>
+    <name>FbImgsWidget</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid picture name: it must start with a letter or an underscore and hold only letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;.</source>
+        <translation>«%1» не годится как имя рисунка: оно должно начинаться с буквы или знака подчёркивания и состоять только из букв, цифр и знаков «-», «_» и «.».</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Не удалось записать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete picture</source>
+        <translation>Удаление рисунка</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Новое имя:</translation>
+    </message>
+    <message>
+        <source>Rename picture</source>
+        <translation>Переименование рисунка</translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation>Переименовать...</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Сохранение рисунка</translation>
+    </message>
+    <message>
+        <source>The book already has a picture named &quot;%1&quot;.</source>
+        <translation>В книге уже есть рисунок с именем «%1».</translation>
+    </message>
+</context>
+<context>
     <name>FbMainDock</name>
     <message>
         <source>The document could not be converted to XML.</source>
