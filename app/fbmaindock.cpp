@@ -2,6 +2,7 @@
 
 #include "fbcodeedit.h"
 #include "fbheadedit.h"
+#include "fbpanels.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -61,6 +62,11 @@ FbMainDock::FbMainDock(QWidget *parent)
     connectToWindow(m_headEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(m_codeEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+
+    QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
+    connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(tools, SIGNAL(warning(int, int, QString)), parent,
+                    SLOT(warning(int, int, QString)));
 }
 
 bool FbMainDock::isModified() const

@@ -658,6 +658,26 @@ void FbMainWindow::buildActions()
     menu->addAction(act);
     menu->addSeparator();
 
+    // Spelling of the text view.
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as You Type"), this);
+    act->setCheckable(true);
+    act->setEnabled(false);
+    text->setAction(actSpellCheck, act);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Next Misspelling"), this);
+    act->setShortcut(QKeySequence(Qt::Key_F7));
+    act->setEnabled(false);
+    text->setAction(actNextMisspelling, act);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Spelling &Language"), this);
+    act->setMenu(new QMenu(this));
+    act->setEnabled(false);
+    text->setAction(actSpellLanguage, act);
+    menu->addAction(act);
+    menu->addSeparator();
+
     act = plain(QStringLiteral("preferences-desktop"), tr("&Settings"), this);
     act->setShortcuts(QKeySequence::Preferences);
     act->setStatusTip(tr("Application settings"));

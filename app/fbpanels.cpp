@@ -6,6 +6,7 @@
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
 #include "fbnoteswidget.h"
+#include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
 
@@ -28,4 +29,9 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
+}
+
+QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)
+{
+    return new FbSpellSession(text, code);
 }

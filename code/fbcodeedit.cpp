@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QIODevice>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -45,8 +47,8 @@ FbCodeEdit::FbCodeEdit(QWidget *parent)
 {
     m_lineNumberArea = new LineNumberArea(this);
 
-    auto highlighter = new FbHighlighter(this);
-    highlighter->setDocument(document());
+    m_highlighter = new FbHighlighter(this);
+    m_highlighter->setDocument(document());
 
     connect(this, &QPlainTextEdit::blockCountChanged, this, &FbCodeEdit::updateLineNumberAreaWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &FbCodeEdit::updateLineNumberArea);
@@ -350,4 +352,12 @@ void FbCodeEdit::setZoomRatio(double ratio)
     QFont f = font();
     f.setPointSizeF(baseFontSize * ratio);
     setFont(f);
+}
+
+void FbCodeEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    emit contextMenuAboutToShow(menu, event->pos());
+    menu->exec(event->globalPos());
+    delete menu;
 }

@@ -6,7 +6,10 @@
 #include <QTextDocument>
 #include <QWidget>
 
+class FbHighlighter;
 class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QIODevice;
 class QPaintEvent;
 class QResizeEvent;
@@ -56,12 +59,16 @@ public:
     void lineNumberAreaPaintEvent(QPaintEvent *event);
 
     void setZoomRatio(double ratio);
+    FbHighlighter *highlighter() const { return m_highlighter; }
     // The user's font family for the text (empty for the editor's own fixed-pitch
     // font); the size still follows the zoom.
     void applyFont(const QString &family);
 
 signals:
     void status(const QString &text);
+    // The context menu at `pos` (viewport coordinates) is built and about to be shown;
+    // tools may put their own entries into it.
+    void contextMenuAboutToShow(QMenu *menu, const QPoint &pos);
 
 public slots:
     void clipboardDataChanged();
@@ -81,11 +88,13 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     LineNumberArea *m_lineNumberArea;
     QMap<int, QAction *> m_actions;
     double m_zoomRatio;
+    FbHighlighter *m_highlighter;
 };
 
 #endif // FBCODEEDIT_H

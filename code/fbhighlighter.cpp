@@ -16,6 +16,9 @@ enum ScanState {
 
 // Line states kept with each block.
 enum LineState { NoLineState = -1, InComment = 0, InTagContinued = 1 };
+// Added to the line state of a line that ends inside a binary element.
+const int binaryOffset = 16;
+const QString binaryName = QStringLiteral("binary");
 
 const QColor markupColor(Qt::blue);
 const QColor elementColor(Qt::darkRed);
@@ -49,6 +52,19 @@ FbHighlighter::FbHighlighter(QObject *parent)
     m_valueFormat.setForeground(valueColor);
     m_nestedFormat.setForeground(nestedColor);
     m_textFormat.setForeground(textColor);
+    m_spellFormat = m_textFormat;
+    m_spellFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    m_spellFormat.setUnderlineColor(Qt::red);
+}
+
+void FbHighlighter::setTextMarker(TextMarker *marker)
+{
+    m_marker = marker;
+}
+
+void FbHighlighter::setLineState(int state)
+{
+    setCurrentBlockState(m_inBinary ? state + binaryOffset : state);
 }
 
 void FbHighlighter::paint(int start, int count, const QTextCharFormat &format)
@@ -92,6 +108,8 @@ int FbHighlighter::nameStep(const QString &text, int pos)
     }
     if (format) {
         if (const int n = matchAt(xmlName, text, pos)) {
+            if (format == &m_elementFormat && text.midRef(pos, n) == binaryName)
+                m_inBinary = m_state == AfterOpen;
             paint(pos, n, *format);
             m_state = next;
             return n;
@@ -103,10 +121,15 @@ int FbHighlighter::nameStep(const QString &text, int pos)
 
 void FbHighlighter::highlightBlock(const QString &text)
 {
-    const int previous = previousBlockState();
+    int previous = previousBlockState();
+    m_inBinary = previous >= NoLineState + binaryOffset;
+    if (m_inBinary)
+        previous -= binaryOffset;
     // A line that ends neither inside a comment nor inside a tag gets no line state, so
     // that closing a comment or a tag lets the following lines be coloured afresh.
-    setCurrentBlockState(NoLineState);
+    setLineState(NoLineState);
+    m_textRuns.clear();
+    int runStart = -1;
     m_state = previous == InTagContinued ? InTag : Outside;
     m_runFormat = nullptr;
     m_runLength = 0;
@@ -120,7 +143,7 @@ void FbHighlighter::highlightBlock(const QString &text)
         if (index < 0) {
             paint(0, size, m_commentFormat);
             flush();
-            setCurrentBlockState(InComment);
+            setLineState(InComment);
             return;
         }
         const int end = index + commentEnd.matchedLength();
@@ -131,6 +154,15 @@ void FbHighlighter::highlightBlock(const QString &text)
 
     while (pos < size) {
         const QChar ch = text.at(pos);
+        // Text content: outside every tag, and not the base64 of a picture.
+        const bool content = m_state == Outside && depth <= 0 && ch != QLatin1Char('<')
+                && ch != QLatin1Char('>') && !m_inBinary;
+        if (content && runStart < 0) {
+            runStart = pos;
+        } else if (!content && runStart >= 0) {
+            m_textRuns.append({runStart, pos - runStart});
+            runStart = -1;
+        }
         switch (ch.unicode()) {
         case '<':
             ++depth;
@@ -195,7 +227,8 @@ void FbHighlighter::highlightBlock(const QString &text)
                     paint(pos, 3, m_markupFormat);
                     paint(pos + 3, size - pos - 3, m_commentFormat);
                     flush();
-                    setCurrentBlockState(InComment);
+                    markText(text);
+                    setLineState(InComment);
                     return;
                 }
             }
@@ -208,8 +241,24 @@ void FbHighlighter::highlightBlock(const QString &text)
         }
         ++pos;
     }
+    if (runStart >= 0)
+        m_textRuns.append({runStart, size - runStart});
     flush();
+    markText(text);
 
     if (m_state == InTag)
-        setCurrentBlockState(InTagContinued);
+        setLineState(InTagContinued);
+    else
+        setLineState(NoLineState);
+}
+
+void FbHighlighter::markText(const QString &text)
+{
+    if (!m_marker || m_textRuns.isEmpty() || !m_marker->marksLine(currentBlock().blockNumber()))
+        return;
+    for (const QPair<int, int> &run : qAsConst(m_textRuns)) {
+        const QVector<QPair<int, int>> marks = m_marker->marks(text.mid(run.first, run.second));
+        for (const QPair<int, int> &mark : marks)
+            setFormat(run.first + mark.first, mark.second, m_spellFormat);
+    }
 }

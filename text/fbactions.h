@@ -48,7 +48,13 @@ enum FbActions {
     actZoomIn = 42,
     actZoomOut = 43,
     actZoomReset = 44,
-    actBookAnnot = 45
+    // Spell checking of the text view: "Check Spelling as You Type", "Next Misspelling"
+    // and the menu of the dictionaries.
+    actSpellCheck = 45,
+    actNextMisspelling = 46,
+    actSpellLanguage = 47,
+    // The annotation of the book, edited in its own small editor.
+    actBookAnnot = 48
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

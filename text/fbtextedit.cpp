@@ -200,6 +200,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
         connect(page, &QWebPage::selectionChanged, code, update);
         update();
     }
+    emit actionsConnected();
 
     if (!tool)
         return;
@@ -556,6 +557,7 @@ void FbTextEdit::contextMenu(const QPoint &pos)
     menu.addAction(pageAction(QWebPage::Copy));
     menu.addAction(pageAction(QWebPage::Paste));
     menu.addAction(pageAction(QWebPage::PasteAndMatchStyle));
+    emit contextMenuAboutToShow(&menu, pos);
     menu.exec(mapToGlobal(pos));
 }
 

@@ -16,6 +16,7 @@ class QAction;
 class QDockWidget;
 class QIODevice;
 class QMainWindow;
+class QMenu;
 class QMouseEvent;
 class QToolBar;
 
@@ -82,6 +83,11 @@ public:
 
 signals:
     void modificationChanged(bool changed);
+    // The view has bound the registered actions; tools of their own bind theirs now.
+    void actionsConnected();
+    // The context menu at `pos` (view coordinates) is built and about to be shown;
+    // tools may put their own entries into it.
+    void contextMenuAboutToShow(QMenu *menu, const QPoint &pos);
 
 public slots:
     void viewContents(bool show);

@@ -13,6 +13,9 @@ libqt5webkit5-dev
 libqt5xmlpatterns5-dev
 libqt5svg5-dev
 libquazip1-qt5-dev
+libhunspell-dev
+hunspell-en-us
+hunspell-ru
 qttools5-dev
 qttools5-dev-tools
 qttranslations5-l10n
@@ -29,6 +32,11 @@ xauth
 xdotool
 x11-utils
 fonts-dejavu-core
+desktop-file-utils
+appstream
+shared-mime-info
+man-db
+dpkg-dev
 "
 
 missing=""

@@ -853,6 +853,18 @@
         <source>&amp;Check...</source>
         <translation>Пров&amp;ерить...</translation>
     </message>
+    <message>
+        <source>Check Spelling as You Type</source>
+        <translation>Проверять орфографию при вводе</translation>
+    </message>
+    <message>
+        <source>Next Misspelling</source>
+        <translation>Следующая ошибка</translation>
+    </message>
+    <message>
+        <source>Spelling &amp;Language</source>
+        <translation>&amp;Язык проверки</translation>
+    </message>
 </context>
 <context>
     <name>FbNetworkAccessManager</name>
@@ -1120,6 +1132,56 @@
     <message>
         <source>Style file name:</source>
         <translation>Файл стилей:</translation>
+    </message>
+</context>
+<context>
+    <name>FbSpellSession</name>
+    <message>
+        <source>No spelling dictionary for the language &quot;%1&quot;: spell checking is off</source>
+        <translation>Нет орфографического словаря для языка «%1»: проверка орфографии отключена</translation>
+    </message>
+    <message>
+        <source>Spelling: %1</source>
+        <translation>Орфография: %1</translation>
+    </message>
+    <message>
+        <source>No spelling dictionary for this document</source>
+        <translation>Для этого документа нет орфографического словаря</translation>
+    </message>
+    <message>
+        <source>Misspelled: %1</source>
+        <translation>Ошибка: %1</translation>
+    </message>
+    <message>
+        <source>Reached the end of the book; continued from the start: %1</source>
+        <translation>Достигнут конец книги; поиск продолжен с начала: %1</translation>
+    </message>
+    <message>
+        <source>No misspellings</source>
+        <translation>Ошибок не найдено</translation>
+    </message>
+    <message>
+        <source>No dictionaries installed</source>
+        <translation>Словари не установлены</translation>
+    </message>
+    <message>
+        <source>(No suggestions)</source>
+        <translation>(Нет вариантов)</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>Добавить в словарь</translation>
+    </message>
+    <message>
+        <source>Ignore All</source>
+        <translation>Пропускать везде</translation>
+    </message>
+</context>
+<context>
+    <name>FbSpeller</name>
+    <message>
+        <source>Cannot save the personal word list %1: %2</source>
+        <translation>Не удалось сохранить личный словарь %1: %2</translation>
     </message>
 </context>
 <context>

@@ -265,7 +265,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
                                       {"FbMainDock", 1},
-                                      {"FbMainWindow", 96},
+                                      {"FbMainWindow", 99},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 3},
                                       {"FbNodeEditDlg", 2},
@@ -278,6 +278,8 @@ void TestFbApplication::catalogueCounts()
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
                                       {"FbSetup", 4},
+                                      {"FbSpeller", 1},
+                                      {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
                                       {"FbTextPage", 16},
                                       {"FbTreeModel", 1},
@@ -285,7 +287,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 313);
+    QCOMPARE(entries.size(), 327);
     QCOMPARE(empty, 26);
 }
 

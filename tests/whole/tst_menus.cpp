@@ -143,6 +143,11 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Replace...", {Dialog, Everywhere, NoPrep}},
             {"Edit/Book annotation...", {Dialog, InText | InHead, NoPrep}},
             {"Edit/Check...", {Status, InXml, NoPrep}},
+            {"Edit/Check Spelling as You Type", {Checked, InText, NoPrep}},
+            {"Edit/Next Misspelling", {Status, InText, NoPrep}},
+            // The dictionaries the system has (hunspell-en-us and hunspell-ru).
+            {"Edit/Spelling Language/American English (United States)", {Status, InText, NoPrep}},
+            {"Edit/Spelling Language/Русский (Россия)", {Status, InText, NoPrep}},
             {"Edit/Settings", {Dialog, Everywhere, NoPrep}},
             {"Insert/Image", {Dialog, InText, CaretInText}},
             {"Insert/Footnote", {Dialog, InText, SelectWord}},
