@@ -11,6 +11,8 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -34,7 +36,7 @@ QModelIndex childNamed(const FbHeadModel &model, const QModelIndex &parent, cons
 FbAnnotDlg::FbAnnotDlg(QWidget *parent, const QString &title, const QString &markup,
                        const QUrl &base, QNetworkAccessManager *manager)
     : QDialog(parent)
-    , m_text(new FbTextBase(this))
+    , m_text(new QWebView(this))
     , m_toolbar(new QToolBar(this))
     , m_loaded(false)
 {
@@ -73,12 +75,34 @@ FbAnnotDlg::FbAnnotDlg(QWidget *parent, const QString &title, const QString &mar
     m_text->setHtml(QStringLiteral("<body>%1</body>").arg(content), base);
 
     FbTextBase::addEditActions(m_toolbar, m_text);
+    // The engine would type Escape into the text; here it closes the editor.
+    m_text->installEventFilter(this);
     m_text->setFocus();
+}
+
+bool FbAnnotDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString FbAnnotDlg::markup() const
 {
     return m_text->page()->mainFrame()->findFirstElement(QStringLiteral("body")).toInnerXml();
+}
+
+void FbAnnotDlg::reject()
+{
+    if (isChanged()
+        && QMessageBox::question(this, windowTitle(), tr("Discard the changes?"),
+                                 QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel)
+                != QMessageBox::Discard)
+        return;
+    QDialog::reject();
 }
 
 bool FbAnnotDlg::isBlank() const

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QUrl>
 
-class FbTextBase;
 class FbTextEdit;
+class QWebView;
 class QNetworkAccessManager;
 class QToolBar;
 
@@ -35,11 +35,19 @@ public:
     // its place when the dialog is accepted with some text. One undo step.
     static QString run(FbTextEdit *view);
 
+public slots:
+    // Escape and Cancel close the editor; edits made are given up only when the user
+    // says so.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void loadFinished();
 
 private:
-    FbTextBase *m_text;
+    QWebView *m_text;
     QToolBar *m_toolbar;
     QString m_original;
     bool m_loaded;

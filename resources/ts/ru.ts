@@ -8,6 +8,10 @@
         <translation>Аннотация книги</translation>
     </message>
     <message>
+        <source>Discard the changes?</source>
+        <translation>Отказаться от изменений?</translation>
+    </message>
+    <message>
         <source>Edit annotation</source>
         <translation>Правка аннотации</translation>
     </message>

@@ -254,40 +254,26 @@ void TestFbApplication::catalogueCounts()
         if (entry.translations.join(QString()).isEmpty())
             ++empty;
     }
-    const QMap<QString, int> expected{{"FbAuthorDlg", 7},
-                                      {"FbCodeEdit", 2},
-                                      {"FbCodeFindDlg", 1},
-                                      {"FbCommandLine", 15},
-                                      {"FbFind", 9},
-                                      {"FbHeadEdit", 5},
-                                      {"FbHeadItem", 18},
-                                      {"FbHeadModel", 8},
-                                      {"FbImageDlg", 12},
-                                      {"FbImgsModel", 3},
-                                      {"FbMainDock", 1},
-                                      {"FbMainWindow", 99},
-                                      {"FbNetworkAccessManager", 1},
-                                      {"FbNodeDlg", 3},
-                                      {"FbNodeEditDlg", 2},
-                                      {"FbNoteDlg", 4},
-                                      {"FbNotes", 4},
-                                      {"FbNotesModel", 3},
-                                      {"FbReadHandler", 5},
-                                      {"FbReadThread", 1},
-                                      {"FbReplaceDlg", 24},
-                                      {"FbSaveDialog", 4},
-                                      {"FbSaveHandler", 1},
-                                      {"FbSetup", 4},
-                                      {"FbSpeller", 1},
-                                      {"FbSpellSession", 10},
-                                      {"FbTextEdit", 7},
-                                      {"FbTextPage", 16},
-                                      {"FbTreeModel", 1},
-                                      {"FbTreeView", 25},
-                                      {"FbZip", 14},
+    const QMap<QString, int> expected{{"FbAnnotDlg", 4},      {"FbAuthorDlg", 7},
+                                      {"FbCodeEdit", 2},      {"FbCodeFindDlg", 1},
+                                      {"FbCommandLine", 15},  {"FbFind", 9},
+                                      {"FbGenres", 1},        {"FbHeadEdit", 11},
+                                      {"FbHeadItem", 18},     {"FbHeadModel", 9},
+                                      {"FbImageDlg", 12},     {"FbImgsModel", 3},
+                                      {"FbImgsWidget", 10},   {"FbMainDock", 1},
+                                      {"FbMainWindow", 101},  {"FbNetworkAccessManager", 1},
+                                      {"FbNodeDlg", 4},       {"FbNodeEditDlg", 2},
+                                      {"FbNoteDlg", 4},       {"FbNotes", 4},
+                                      {"FbNotesModel", 3},    {"FbReadHandler", 5},
+                                      {"FbReadThread", 1},    {"FbReplaceDlg", 24},
+                                      {"FbSaveDialog", 4},    {"FbSaveHandler", 1},
+                                      {"FbSetup", 4},         {"FbSpeller", 1},
+                                      {"FbSpellSession", 10}, {"FbTextEdit", 7},
+                                      {"FbTextPage", 16},     {"FbTreeModel", 1},
+                                      {"FbTreeView", 25},     {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 327);
+    QCOMPARE(entries.size(), 352);
     QCOMPARE(empty, 26);
 }
 

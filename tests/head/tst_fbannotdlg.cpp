@@ -9,6 +9,8 @@
 #include "fbtextpage.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QWebElement>
@@ -34,6 +36,7 @@ private slots:
     void corpus_data();
     void corpus();
     void bookAnnotationCreated();
+    void cancelAsks();
 
 private:
     bool read(const QByteArray &data);
@@ -261,6 +264,47 @@ void TestFbAnnotDlg::bookAnnotationCreated()
     stack->undo();
     stack->undo();
     QVERIFY(!saved().contains(QLatin1String("<annotation")));
+}
+
+void TestFbAnnotDlg::cancelAsks()
+{
+    QVERIFY(read(book(QByteArrayLiteral("<p>About</p>"))));
+    bool closedUntouched = false;
+    bool keptOnCancel = false;
+    bool closedOnDiscard = false;
+    onModal([&](QDialog *dlg) {
+        // Untouched, Escape closes it at once.
+        QTRY_VERIFY(qobject_cast<FbAnnotDlg *>(dlg)->markup().contains("About"));
+        QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Escape);
+        closedUntouched = !dlg->isVisible();
+    });
+    m_view->editAnnotation();
+    QVERIFY(closedUntouched);
+
+    const auto answer = [](QMessageBox::StandardButton button) {
+        onModal([button](QDialog *box) {
+            auto *question = qobject_cast<QMessageBox *>(box);
+            QVERIFY(question);
+            question->button(button)->click();
+        });
+    };
+    onModal([&](QDialog *dlg) {
+        QWebView *view = dlg->findChild<QWebView *>(QStringLiteral("m_text"));
+        QTRY_VERIFY(qobject_cast<FbAnnotDlg *>(dlg)->markup().contains("About"));
+        view->page()->mainFrame()->evaluateJavaScript(
+                QStringLiteral("document.execCommand('insertText', false, 'Typed')"));
+        // After an edit it asks first; Cancel keeps the editor and its text.
+        answer(QMessageBox::Cancel);
+        dlg->reject();
+        keptOnCancel = dlg->isVisible();
+        answer(QMessageBox::Discard);
+        dlg->reject();
+        closedOnDiscard = !dlg->isVisible();
+    });
+    m_view->editAnnotation();
+    QVERIFY(keptOnCancel);
+    QVERIFY(closedOnDiscard);
+    QCOMPARE(m_view->page()->undoStack()->count(), 0);
 }
 
 QTEST_MAIN(TestFbAnnotDlg)

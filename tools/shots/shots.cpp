@@ -41,8 +41,8 @@ bool grab(const QList<QWidget *> &widgets, const QString &path)
     QRect area;
     for (QWidget *widget : widgets)
         area |= widget->frameGeometry();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     return shot.save(path);
 }
 
