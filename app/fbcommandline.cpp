@@ -74,7 +74,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
     parser.addOption(QCommandLineOption(
             QStringLiteral("check"),
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
-               "print \"FILE: valid\" or \"FILE:LINE:COLUMN: message\", without a window.")));
+               "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
+               "a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -171,53 +172,7 @@ int FbCommandLine::run()
 int FbCommandLine::check(const QStringList &files)
 {
     QTextStream out(stdout);
-    // A zipped book is checked as the book inside it. The other files go to the
-    // schema check in runs, which loads the schema once for each run.
-    int result = 0;
-    QStringList plain;
-    auto checkPlain = [&] {
-        if (plain.isEmpty())
-            return true;
-        const int status = FbSchemaHandler::checkFiles(plain, out);
-        plain.clear();
-        result = qMax(result, status);
-        return status != 2;
-    };
-    for (const QString &fileName : files) {
-        if (!FbZip::isZip(fileName)) {
-            plain.append(fileName);
-            continue;
-        }
-        if (!checkPlain())
-            return result;
-        QByteArray book;
-        QString reason;
-        if (!FbZip::readBook(fileName, &book, &reason)) {
-            out << fileName << ": " << reason << '\n';
-            result = qMax(result, 1);
-            continue;
-        }
-        FbSchemaHandler handler;
-        switch (handler.validate(book)) {
-        case FbSchemaHandler::SchemaInvalid:
-            out << "Schema is not valid: " << handler.statusMessage() << '\n';
-            out.flush();
-            return 2;
-        case FbSchemaHandler::Valid:
-            out << fileName << ": valid\n";
-            break;
-        case FbSchemaHandler::DocumentInvalid:
-            out << fileName;
-            if (handler.line() > 0)
-                out << ':' << handler.line() << ':' << qMax(1, handler.column());
-            out << ": " << handler.statusMessage() << '\n';
-            result = qMax(result, 1);
-            break;
-        }
-    }
-    checkPlain();
-    out.flush();
-    return result;
+    return FbSchemaHandler::checkFiles(files, out);
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

@@ -5,15 +5,22 @@
 #include <QDockWidget>
 #include <QListView>
 
-// The messages of one log panel, in arrival order; nothing is ever removed.
+// The messages of one log panel, in arrival order. The findings of a schema check
+// carry their place in the XML text and make way for those of the next check; other
+// messages are never removed.
 class FbLogModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    // The place of a check finding (1-based; 0 for none), as item data.
+    enum Role { LineRole = Qt::UserRole + 1, ColumnRole };
+
     explicit FbLogModel(QObject *parent = nullptr);
 
     void append(QtMsgType type, const QString &message);
+    void appendFinding(QtMsgType type, const QString &message, int line, int column);
+    void removeFindings();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -27,6 +34,9 @@ private:
     {
         QtMsgType type;
         QString message;
+        bool finding;
+        int line;
+        int column;
     };
     QList<Entry> m_entries;
 };
@@ -50,9 +60,18 @@ public:
     FbLogDock(const QString &title, QWidget *parent);
 
     void append(QtMsgType type, const QString &message);
+    void appendFinding(QtMsgType type, const QString &message, int line, int column);
+    void removeFindings();
 
     FbLogModel *model() const { return m_model; }
     FbLogList *list() const { return m_list; }
+
+signals:
+    // A finding with a place was activated (double click, Enter).
+    void positionActivated(int line, int column);
+
+private slots:
+    void activate(const QModelIndex &index);
 
 private:
     FbLogModel *m_model;

@@ -1,11 +1,14 @@
 #include "fbmaindock.h"
 
+#include "fbactions.h"
 #include "fbcodeedit.h"
+#include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbpanels.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
+#include "fbxmldecoder.h"
 #include "fbzip.h"
 
 #include <QBuffer>
@@ -29,6 +32,15 @@ void connectToWindow(QObject *sender, const char *signal, QObject *window, const
     const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
     if (window->metaObject()->indexOfSlot(signature.constData()) >= 0)
         QObject::connect(sender, signal, window, slot);
+}
+
+// What is wrong with the bytes of a book, and where.
+QString where(const FbXmlDecoder &decoder)
+{
+    return FbMainDock::tr("Line %1, column %2: %3")
+            .arg(decoder.row())
+            .arg(decoder.column())
+            .arg(decoder.message());
 }
 
 } // namespace
@@ -61,6 +73,9 @@ FbMainDock::FbMainDock(QWidget *parent)
     connect(m_codeEdit, &FbCodeEdit::modificationChanged, this, &FbMainDock::textChanged);
     connectToWindow(m_headEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(m_codeEdit, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connectToWindow(m_codeEdit, SIGNAL(checkStarted()), parent, SLOT(checkStarted()));
+    connectToWindow(m_codeEdit, SIGNAL(checkMessage(QtMsgType, QString, int, int)), parent,
+                    SLOT(checkMessage(QtMsgType, QString, int, int)));
     connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
 
     QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
@@ -146,6 +161,10 @@ void FbMainDock::setMode(int mode)
     for (QMenu *menu : qAsConst(m_menus))
         menu->setEnabled(mode == ModeText);
     m_mode = mode;
+    // Check belongs to the XML view's actions; the other views have the dock serve it.
+    QAction *check = m_codeEdit->act(actCheck);
+    if (check)
+        disconnect(check, nullptr, this, nullptr);
     switch (mode) {
     case ModeText:
         setCurrentWidget(m_textFrame);
@@ -168,9 +187,34 @@ void FbMainDock::setMode(int mode)
         m_codeEdit->connectActions(m_toolbar);
         break;
     }
+    if (check && mode != ModeXml) {
+        check->setEnabled(true);
+        connect(check, &QAction::triggered, this, &FbMainDock::check);
+    }
     if (QAction *action = m_modeActions.value(mode))
         action->setChecked(true);
     emit status(QString());
+}
+
+void FbMainDock::check()
+{
+    // The XML view, entered now, would show this same text.
+    QString text;
+    int anchor = 0;
+    int focus = 0;
+    if (!m_textEdit->save(&text, anchor, focus)) {
+        qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+        return;
+    }
+    m_codeEdit->check(text, false);
+}
+
+void FbMainDock::showXmlPosition(int line, int column)
+{
+    if (m_mode != ModeXml)
+        switchMode(ModeXml);
+    if (m_mode == ModeXml)
+        m_codeEdit->gotoPosition(line, column);
 }
 
 void FbMainDock::error(int row, int col)
@@ -180,7 +224,7 @@ void FbMainDock::error(int row, int col)
         // (for a zip, the book inside it).
         QString reason;
         if (QIODevice *book = FbZip::openBook(m_pendingFile, &reason))
-            m_codeEdit->load(book);
+            showBook(m_pendingFile, book, false, true);
         m_pendingFile.clear();
         m_modified = false;
     }
@@ -198,14 +242,63 @@ bool FbMainDock::load(const QString &fileName)
         qCritical("%s", qUtf8Printable(reason));
         return false;
     }
+    delete m_offer;
     if (currentWidget() == m_codeEdit) {
         m_codeEdit->clear();
-        m_codeEdit->load(file);
+        showBook(fileName, file, true, false);
     } else {
         m_pendingFile = fileName;
         m_textEdit->page()->read(file);
     }
     return true;
+}
+
+void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool report, bool toText)
+{
+    const QByteArray bytes = device->readAll();
+    delete device;
+    FbXmlDecoder decoder;
+    const bool ok = decoder.decode(bytes);
+    m_codeEdit->setPlainText(decoder.takeText());
+    if (ok || decoder.problem() != FbXmlDecoder::InvalidBytes)
+        return;
+    if (report)
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
+    m_codeEdit->gotoPosition(decoder.row(), decoder.column());
+    offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(), toText);
+}
+
+void FbMainDock::offerEncoding(const QString &fileName, const QByteArray &bytes,
+                               const QString &message, int offset, const QString &failed,
+                               bool toText)
+{
+    delete m_offer;
+    m_offer = new FbEncodingDialog(this, fileName, message, bytes, offset, failed);
+    m_offer->setAttribute(Qt::WA_DeleteOnClose);
+    FbEncodingDialog *offer = m_offer;
+    connect(offer, &QDialog::accepted, this, [this, offer, fileName, bytes, toText] {
+        reopen(fileName, bytes, offer->encoding(), toText);
+    });
+    offer->open();
+}
+
+void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const QString &encoding,
+                        bool toText)
+{
+    FbXmlDecoder decoder(QTextCodec::codecForName(encoding.toLatin1()));
+    const bool ok = decoder.decode(bytes);
+    m_codeEdit->setPlainText(decoder.takeText());
+    if (!ok) {
+        qCritical("%s: %s", qUtf8Printable(fileName), qUtf8Printable(where(decoder)));
+        m_codeEdit->gotoPosition(decoder.row(), decoder.column());
+        offerEncoding(fileName, bytes, where(decoder), decoder.offset(), decoder.encoding(),
+                      toText);
+        return;
+    }
+    // The text now differs from the file's bytes: saving writes it in a declared encoding.
+    m_codeEdit->document()->setModified(true);
+    if (toText)
+        switchMode(ModeText);
 }
 
 bool FbMainDock::save(QIODevice *device, const QString &codec)

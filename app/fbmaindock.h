@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QStackedWidget>
 
 class FbCodeEdit;
+class FbEncodingDialog;
 class FbHeadEdit;
 class FbTextEdit;
 class FbTextFrame;
@@ -21,7 +23,8 @@ class QToolBar;
 // and saves through the current view and merges the views' modification state.
 //
 // The window that is the dock's parent receives, by the slots' signatures, the page's
-// warning/error/fatal diagnostics and the status texts of the views.
+// warning/error/fatal diagnostics, the status texts of the views and the findings of
+// the schema check.
 class FbMainDock : public QStackedWidget
 {
     Q_OBJECT
@@ -47,6 +50,15 @@ public:
     void switchMode(int mode);
     void setMode(int mode);
 
+public slots:
+    // Checks the document against the schema as Save would write it from the text or
+    // the description view; the findings point into that XML text.
+    void check();
+    // Shows the XML view (converting the document when another view is shown) with
+    // the caret at a 1-based line and column of its text.
+    void showXmlPosition(int line, int column);
+
+public:
     void addModeAction(int mode, QAction *action);
     void addMenu(QMenu *menu);
     void setToolbar(QToolBar *toolbar);
@@ -72,6 +84,15 @@ private slots:
 
 private:
     bool writeXml(QIODevice *device);
+    // Puts the book's text into the XML view, decoded as the reader decodes it. When
+    // its bytes are not valid in its encoding, the problem is logged (if `report`:
+    // the reader has not done so) and the user is offered to read the book again in
+    // another encoding; the book then goes on to the text view if `toText`.
+    void showBook(const QString &fileName, QIODevice *device, bool report, bool toText);
+    void reopen(const QString &fileName, const QByteArray &bytes, const QString &encoding,
+                bool toText);
+    void offerEncoding(const QString &fileName, const QByteArray &bytes, const QString &message,
+                       int offset, const QString &failed, bool toText);
 
     FbTextFrame *m_textFrame;
     QMap<int, QAction *> m_modeActions;
@@ -85,6 +106,8 @@ private:
     // The file last given to the reader; its text goes into the XML view when it fails
     // to parse, so that the user sees the offending place and saving keeps the file.
     QString m_pendingFile;
+    // The offer to reopen the last book in another encoding, while it is shown.
+    QPointer<FbEncodingDialog> m_offer;
 };
 
 // The checkable menu and toolbar action that puts a dock into one view mode.

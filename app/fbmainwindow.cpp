@@ -481,14 +481,31 @@ void FbMainWindow::fatal(int row, int col, const QString &msg)
     logMessage(QtFatalMsg, msg.simplified());
 }
 
-void FbMainWindow::logMessage(QtMsgType type, const QString &message)
+FbLogDock *FbMainWindow::logDock()
 {
     if (!m_logDock) {
         m_logDock = new FbLogDock(tr("Message log"), this);
         connect(m_logDock, &QObject::destroyed, this, &FbMainWindow::logDestroyed);
+        connect(m_logDock, &FbLogDock::positionActivated, m_dock, &FbMainDock::showXmlPosition);
         addDockWidget(Qt::BottomDockWidgetArea, m_logDock);
     }
-    m_logDock->append(type, message);
+    return m_logDock;
+}
+
+void FbMainWindow::logMessage(QtMsgType type, const QString &message)
+{
+    logDock()->append(type, message);
+}
+
+void FbMainWindow::checkStarted()
+{
+    if (m_logDock)
+        m_logDock->removeFindings();
+}
+
+void FbMainWindow::checkMessage(QtMsgType type, const QString &text, int line, int column)
+{
+    logDock()->appendFinding(type, text, line, column);
 }
 
 void FbMainWindow::logDestroyed()

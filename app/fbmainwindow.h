@@ -41,6 +41,10 @@ public slots:
     void fatal(int row, int col, const QString &msg);
     void logMessage(QtMsgType type, const QString &message);
     void status(const QString &text);
+    // The findings of a schema check, listed in the message log; activating one shows
+    // its place in the XML view.
+    void checkStarted();
+    void checkMessage(QtMsgType type, const QString &text, int line, int column);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -61,6 +65,7 @@ private slots:
 
 private:
     void buildActions();
+    FbLogDock *logDock();
     void loadWindowSettings();
     void storeWindowSettings();
     bool confirmClose();

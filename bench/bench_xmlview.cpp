@@ -7,8 +7,11 @@
 // To XML: the text view writes the page as FB2 into a string, the XML view takes it with
 // setPlainText (colouring every line happens inside) and the caret is placed as the
 // document dock does. Back: the page reads the XML text until loadFinished.
-// Check: the schema check of the file, as --check runs it, next to
-// xmllint --noout --schema with the reference schema on the same file.
+// Check: the program's --check on the file (a process, as a user runs it) and the same
+// check in this process, next to xmllint --noout --schema with the reference schema on
+// the same file. Check in the XML view: the validation of the view's text (its copy to
+// UTF-8 bytes apart), against the open; and the whole Check action with the copy and
+// the listing of the findings.
 // Every figure is the median of ROUNDS (default 3) runs, all in this one run.
 
 #include "benchsupport.h"
@@ -73,7 +76,7 @@ int main(int argc, char *argv[])
     FbTextEdit *edit = views.edit;
     FbCodeEdit *code = views.code;
 
-    QVector<double> opens, writes, shows, toXml, backs, checks, lints;
+    QVector<double> opens, writes, shows, toXml, backs, checks, programs, lints, views_, actions;
     int lines = 0, coloured = 0;
     qint64 chars = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -116,6 +119,16 @@ int main(int argc, char *argv[])
         coloured = colouredBlocks(code->document());
         QTest::qWait(200);
 
+        // Check from the XML view: the validation alone, then the whole action.
+        const QByteArray bytes = FbSchemaHandler::utf8Document(code->toPlainText());
+        clock.restart();
+        FbSchemaHandler handler;
+        handler.validate(bytes);
+        views_ << FbBench::msSince(clock);
+        clock.restart();
+        code->validate();
+        actions << FbBench::msSince(clock);
+
         // And back to the text view.
         const double back = readPage(edit, code->toPlainText());
         views.showText();
@@ -131,8 +144,14 @@ int main(int argc, char *argv[])
         const int status = FbSchemaHandler::checkFiles({path}, stream);
         checks << FbBench::msSince(clock);
         if (round == 0)
-            std::printf("check: %s", qPrintable(out));
+            std::printf("check: %s", qPrintable(out.section(QLatin1Char('\n'), 0, 0) + '\n'));
         Q_UNUSED(status)
+
+        int exitCode = 0;
+        const double program = FbBench::timeProgram(QStringLiteral(FB_BINARY_DIR "/app/quillfold"),
+                                                    {QStringLiteral("--check"), path}, &exitCode);
+        if (program >= 0)
+            programs << program;
 
         const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");
         if (QFile::exists(schema)) {
@@ -161,12 +180,21 @@ int main(int argc, char *argv[])
                 xml, open > 0 ? xml / open : 0.0);
     std::printf("back (read XML text to loadFinished):   %8.0f ms  = %.2f x open\n",
                 FbBench::median(backs), open > 0 ? FbBench::median(backs) / open : 0.0);
-    if (lint > 0)
-        std::printf("check: schema check %.0f ms, xmllint --noout --schema %.0f ms = %.1f x "
-                    "xmllint\n",
-                    FbBench::median(checks), lint, FbBench::median(checks) / lint);
-    else
-        std::printf("check: schema check %.0f ms (xmllint or the reference schema missing)\n",
-                    FbBench::median(checks));
+    const double check = FbBench::median(checks);
+    const double program = FbBench::median(programs);
+    if (lint > 0) {
+        std::printf("check: quillfold --check %.0f ms = %.2f x xmllint (goal <= 1.50); in "
+                    "process %.0f ms = %.2f x; xmllint --noout --schema %.0f ms\n",
+                    program, program / lint, check, check / lint, lint);
+    } else {
+        std::printf("check: quillfold --check %.0f ms, in process %.0f ms (xmllint or the "
+                    "reference schema missing)\n",
+                    program, check);
+    }
+    const double inView = FbBench::median(views_);
+    std::printf("Check in the XML view: validation %.0f ms = %.2f x open (goal <= 0.30); "
+                "the whole action %.0f ms = %.2f x open\n",
+                inView, open > 0 ? inView / open : 0.0, FbBench::median(actions),
+                open > 0 ? FbBench::median(actions) / open : 0.0);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "fbhighlighter.h"
 #include "fbreplacedlg.h"
 #include "fbschemahandler.h"
+#include "fbxmldecoder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QToolBar>
-#include <QXmlInputSource>
 
 namespace {
 
@@ -70,14 +70,11 @@ bool FbCodeEdit::load(QIODevice *device)
         return true;
     const QByteArray data = device->readAll();
     delete device;
-    // The XML input source decodes by the byte-order mark or the declared encoding,
-    // exactly as the reader of the text view does.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QXmlInputSource source;
-    source.setData(data);
-    const QString text = source.data();
-    QT_WARNING_POP
+    // Decoded exactly as the reader of the text view decodes; bytes not valid in the
+    // book's encoding show as U+FFFD here (the dock reports them and offers another).
+    FbXmlDecoder decoder;
+    decoder.decode(data);
+    const QString text = decoder.takeText();
     setPlainText(text);
     return true;
 }
@@ -303,21 +300,37 @@ void FbCodeEdit::replace()
 
 void FbCodeEdit::validate()
 {
+    check(toPlainText(), true);
+}
+
+void FbCodeEdit::check(const QString &xml, bool here)
+{
     FbSchemaHandler handler;
-    const FbSchemaHandler::Result result
-            = handler.validate(FbSchemaHandler::utf8Document(toPlainText()));
-    switch (result) {
-    case FbSchemaHandler::SchemaInvalid:
+    const FbSchemaHandler::Result result = handler.validate(FbSchemaHandler::utf8Document(xml));
+    if (result == FbSchemaHandler::SchemaInvalid) {
         emit status(tr("Schema is not valid: ") + handler.statusMessage());
-        break;
-    case FbSchemaHandler::DocumentInvalid:
-        gotoPosition(handler.line(), handler.column());
-        emit status(handler.statusMessage());
-        break;
-    case FbSchemaHandler::Valid:
-        emit status(tr("Validation successful"));
-        break;
+        return;
     }
+    emit checkStarted();
+    int listed = 0;
+    for (const FbSchemaMessage &message : handler.messages()) {
+        if (message.type != QtWarningMsg)
+            ++listed;
+        const QString text = message.line > 0 ? tr("Line %1, column %2: %3")
+                                                        .arg(message.line)
+                                                        .arg(qMax(1, message.column))
+                                                        .arg(message.text)
+                                              : message.text;
+        emit checkMessage(message.type, text, message.line, qMax(1, message.column));
+        if (listed == handler.errorCount() || message.type == QtWarningMsg)
+            continue;
+        if (listed == handler.limit() && handler.errorCount() > listed)
+            emit checkMessage(QtCriticalMsg, tr("and %1 more").arg(handler.errorCount() - listed),
+                              0, 0);
+    }
+    if (here && result == FbSchemaHandler::DocumentInvalid)
+        gotoPosition(handler.line(), handler.column());
+    emit status(handler.summary());
 }
 
 void FbCodeEdit::zoomIn()

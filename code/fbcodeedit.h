@@ -64,11 +64,21 @@ public:
     // font); the size still follows the zoom.
     void applyFont(const QString &family);
 
+    // Checks `xml` against the FB2 schema and reports every finding through
+    // checkMessage() and a summary through status(). With `here`, the text is this
+    // editor's own and the caret goes to the first error.
+    void check(const QString &xml, bool here);
+
 signals:
     void status(const QString &text);
     // The context menu at `pos` (viewport coordinates) is built and about to be shown;
     // tools may put their own entries into it.
     void contextMenuAboutToShow(QMenu *menu, const QPoint &pos);
+    // A check begins: the findings of the previous one are out of date.
+    void checkStarted();
+    // One finding of a check; line and column (1-based) point into the XML text that
+    // was checked, or are 0 for a finding without a place.
+    void checkMessage(QtMsgType type, const QString &text, int line, int column);
 
 public slots:
     void clipboardDataChanged();

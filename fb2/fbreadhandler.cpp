@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
+#include <QXmlLocator>
 #include <QXmlStreamWriter>
 
 #include <array>
@@ -31,7 +32,7 @@ int rootKind(const QString &name)
 // produces (with styleWithCSS off) and what the writer reads back as strikethrough,
 // so typed and read strikethrough are one and the same form.
 enum TextKind {
-    KindTable = 0, // table, tr, th, td: the same name
+    KindTable = 0, // table, tr, th, td, col: the same name
     KindLink, // a
     KindImage, // image -> img
     KindParag, // p, v, empty-line, subtitle, text-author -> p
@@ -52,6 +53,9 @@ int textKind(const QString &name)
             {QStringLiteral("td"), KindTable},
             {QStringLiteral("th"), KindTable},
             {QStringLiteral("tr"), KindTable},
+            // Column properties of a table: HTML keeps a col inside its table, where
+            // an element of another name would be moved out ahead of it.
+            {QStringLiteral("col"), KindTable},
             {QStringLiteral("a"), KindLink},
             {QStringLiteral("image"), KindImage},
             {QStringLiteral("empty-line"), KindParag},
@@ -113,6 +117,13 @@ bool isParagraphKind(int kind, const QString &name)
     default:
         return true;
     }
+}
+
+// The book's `style` attribute (on p, v, subtitle, text-author, td, th, table) is
+// data of the book, not styling of the page, which takes every inline style away.
+QString styleAttribute()
+{
+    return QStringLiteral("fb:style");
 }
 
 QString localPart(const QXmlAttributes &attributes, int i)
@@ -319,7 +330,15 @@ public:
         , m_style(style)
     { }
 
+    ~StyleHandler() override
+    {
+        if (m_owner->m_stylesheet == this)
+            m_owner->m_stylesheet = nullptr;
+    }
+
+    bool hasChild() const { return m_child != nullptr; }
     void addText(const QString &text) override { m_style.append(text); }
+    void finish(const QString &) override { m_owner->m_stylesheet = nullptr; }
 
 private:
     QString &m_style;
@@ -338,6 +357,8 @@ public:
 
 private:
     void flushSpace();
+    // The element has content, and so has the one it is unwrapped into.
+    void markContent();
 
     const QString m_tag;
     bool m_empty;
@@ -348,6 +369,10 @@ private:
     // A word break not written yet: it is written only when more content follows,
     // so that a paragraph holding nothing but white space still counts as empty.
     bool m_space;
+    // Paragraphs unwrapped into this element so far.
+    int m_unwrapped = 0;
+    // For an unwrapped paragraph, the element whose content it is.
+    TextHandler *m_unwrappedInto = nullptr;
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -356,6 +381,10 @@ public:
     BinaryHandler(FbReadHandler *owner, const QString &name, const QXmlAttributes &attributes)
         : BaseHandler(owner, name)
     {
+        if (owner->m_locator) {
+            m_row = owner->m_locator->lineNumber();
+            m_column = owner->m_locator->columnNumber();
+        }
         for (int i = 0; i < attributes.count(); ++i) {
             if (localPart(attributes, i) == QLatin1String("id")) {
                 m_id = attributes.value(i);
@@ -377,13 +406,15 @@ public:
         m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
-        emit m_owner->binary(m_id, decodeBase64(m_text));
+        m_owner->addBinary(m_id, decodeBase64(m_text), m_row, m_column);
         m_text.clear();
     }
 
 private:
     QString m_id;
     QString m_text;
+    int m_row = 0;
+    int m_column = 0;
 };
 
 FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
@@ -391,7 +422,8 @@ FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString
 {
     switch (rootKind(name)) {
     case RootStyle:
-        return new StyleHandler(m_owner, name, m_style);
+        m_owner->m_stylesheet = new StyleHandler(m_owner, name, m_style);
+        return m_owner->m_stylesheet;
     case RootBinary:
         m_owner->m_binary = new BinaryHandler(m_owner, name, attributes);
         return m_owner->m_binary;
@@ -409,6 +441,8 @@ void FbReadHandler::RootHandler::finish(const QString &)
 {
     if (!m_head)
         writer().writeEndElement();
+    m_owner->m_afterRoot = true;
+    m_owner->addDuplicates();
 }
 
 void FbReadHandler::RootHandler::writeHead()
@@ -449,6 +483,9 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     , m_outer(m_paragraph && !inParagraph)
     , m_space(false)
 {
+    // An unwrapped paragraph writes no element of its own (see createChild).
+    if (m_tag.isEmpty())
+        return;
     QXmlStreamWriter &w = writer();
     QString *inner = inParagraph ? &m_owner->m_inline : nullptr;
     if (inner) {
@@ -476,6 +513,8 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
             attr = QStringLiteral("href");
         else if (href && kind == KindImage)
             attr = QStringLiteral("src");
+        else if (attr == QLatin1String("style"))
+            attr = styleAttribute();
         attribute(safeAttributeName(attr, value), value);
     }
     if (m_tag == QLatin1String("p")
@@ -490,22 +529,42 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
 FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
                                                                    const QXmlAttributes &attributes)
 {
-    flushSpace();
-    m_empty = false;
     const int kind = textKind(name);
+    if (m_paragraph && kind == KindParag) {
+        // A paragraph inside a paragraph (<text-author><p>X</p></text-author>, found in
+        // real books) cannot be one in the page, where it would end the outer one and
+        // take its text away: its content becomes the outer element's, a space keeping
+        // apart the words where two such paragraphs meet.
+        auto inner = new TextHandler(m_owner, true, name, attributes, QString(), kind);
+        inner->m_unwrappedInto = this;
+        // The word break is written only if more content comes.
+        inner->m_space = m_space || m_unwrapped++ > 0;
+        m_space = false;
+        return inner;
+    }
+    flushSpace();
+    markContent();
     return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
 }
 
 void FbReadHandler::TextHandler::addText(const QString &text)
 {
     if (text == QLatin1String(" ")) {
-        if (!(m_outer && m_empty))
+        // At the start of a paragraph (an unwrapped one too) white space means nothing.
+        if (!((m_outer || m_tag.isEmpty()) && m_empty))
             m_space = true;
         return;
     }
     flushSpace();
     m_owner->writeText(text);
+    markContent();
+}
+
+void FbReadHandler::TextHandler::markContent()
+{
     m_empty = false;
+    if (m_unwrappedInto)
+        m_unwrappedInto->markContent();
 }
 
 void FbReadHandler::TextHandler::flushSpace()
@@ -514,11 +573,14 @@ void FbReadHandler::TextHandler::flushSpace()
         return;
     m_owner->writeText(QStringLiteral(" "));
     m_space = false;
-    m_empty = false;
+    markContent();
 }
 
 void FbReadHandler::TextHandler::finish(const QString &name)
 {
+    // White space at the end of an unwrapped paragraph ends a paragraph: no content.
+    if (m_tag.isEmpty())
+        return;
     if (!m_outer)
         flushSpace();
     if (m_paragraph && !m_outer) {
@@ -579,10 +641,21 @@ bool FbReadHandler::comment(const QString &text)
     QString safe = text;
     if (safe.startsWith(QLatin1Char('>')) || safe.startsWith(QLatin1String("->")))
         safe.prepend(QLatin1Char(' '));
+    // Comments after the root stand after the page body. White space there would put
+    // the HTML parser back into the body, and the comments with it, so nothing is
+    // indented from the first of them on.
+    if (m_afterRoot)
+        m_writer.setAutoFormatting(false);
     if (m_paragraphDepth > 0) {
         m_inline.append(QLatin1String("<!--"));
         m_inline.append(safe);
         m_inline.append(QLatin1String("-->"));
+    } else if (m_afterText) {
+        // A comment inside the text of an element of the description (in the middle
+        // of a word, even): it follows the text directly, and so does what comes after
+        // it, so that no line break becomes a space of the text.
+        m_writer.writeComment(safe);
+        m_writer.writeCharacters(QString());
     } else {
         m_writer.writeComment(safe);
     }
@@ -596,18 +669,25 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         m_errorText = tr("Reading was cancelled.");
         return false;
     }
+    m_afterText = false;
     // Every open element is one handler of the chain, walked recursively.
     if (++m_depth > maxDepth) {
-        m_errorText = tr("The elements are nested more than %1 levels deep.").arg(maxDepth);
+        m_errorText = depthMessage();
         return false;
     }
     return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+QString FbReadHandler::depthMessage()
+{
+    return tr("The elements are nested more than %1 levels deep.").arg(maxDepth);
 }
 
 bool FbReadHandler::endElement(const QString &namespaceURI, const QString &localName,
                                const QString &qName)
 {
     --m_depth;
+    m_afterText = false;
     return FbXmlHandler::endElement(namespaceURI, localName, qName);
 }
 
@@ -631,6 +711,11 @@ bool FbReadHandler::characters(const QString &text)
 {
     if (m_binary && !m_binary->hasChild()) {
         m_binary->addText(text);
+        return true;
+    }
+    // The stylesheet is the book's CSS: its line breaks and spaces are kept as written.
+    if (m_stylesheet && !m_stylesheet->hasChild()) {
+        m_stylesheet->addText(text);
         return true;
     }
     return FbXmlHandler::characters(text);
@@ -662,10 +747,51 @@ void FbReadHandler::writeText(const QString &text)
     // QXmlStreamWriter escapes and writes character data one character at a time,
     // which made it the slowest step of reading a book; the content of a paragraph
     // is therefore collected as markup here and written as a whole.
-    if (m_paragraphDepth > 0)
+    if (m_paragraphDepth > 0) {
         appendEscaped(m_inline, text);
-    else
+    } else {
         m_writer.writeCharacters(text);
+        m_afterText = true;
+    }
+}
+
+void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
+{
+    m_locator = locator;
+}
+
+void FbReadHandler::addBinary(const QString &id, const QByteArray &data, int row, int column)
+{
+    // The first binary of an id is the one a reader shows for it; a later one of the
+    // same id waits for the end, when every id of the book is known.
+    if (m_binaryIds.contains(id)) {
+        m_duplicates.append({id, data, row, column});
+        return;
+    }
+    m_binaryIds.insert(id);
+    emit binary(id, data);
+}
+
+void FbReadHandler::addDuplicates()
+{
+    for (const Duplicate &duplicate : qAsConst(m_duplicates)) {
+        // "cover.jpg" becomes "cover_1.jpg", still a valid id of the schema.
+        const QString &id = duplicate.id;
+        const int dot = id.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot > 0 ? id.left(dot) : id;
+        const QString suffix = dot > 0 ? id.mid(dot) : QString();
+        QString fresh;
+        for (int n = 1; fresh.isEmpty() || m_binaryIds.contains(fresh); ++n)
+            fresh = base + QLatin1Char('_') + QString::number(n) + suffix;
+        m_binaryIds.insert(fresh);
+        emit warning(duplicate.row, duplicate.column,
+                     tr("Another picture already has the id \"%1\"; this one is kept as \"%2\" "
+                        "among the pictures of the book, and is saved with the book once the "
+                        "text shows it.")
+                             .arg(id, fresh));
+        emit binary(fresh, duplicate.data);
+    }
+    m_duplicates.clear();
 }
 
 void FbReadHandler::enterParagraph()

@@ -4,6 +4,8 @@
 #include "fbxmlhandler.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 
 class QXmlStreamWriter;
 
@@ -22,6 +24,10 @@ class QXmlStreamWriter;
 // or "data:text/html" (also "data:application/xhtml" and "data:image/svg").
 // A comment that begins with ">" or "->" (which would end an HTML comment early)
 // gets one space in front.
+//
+// The book's `style` attribute is written as `fb:style`: the page takes every inline
+// style away (styling pasted from elsewhere), while the book's attribute is data that
+// the writer gives back under its own name.
 class FbReadHandler : public FbXmlHandler
 {
     Q_OBJECT
@@ -39,6 +45,8 @@ public:
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     static constexpr int maxDepth = 1000;
+    // What a document nested deeper than maxDepth is told, by the reader and the check.
+    static QString depthMessage();
     // The base64 text of a binary goes to it as it stands: the decoder skips white
     // space anyway, and this text is most of the bytes of an illustrated book.
     bool characters(const QString &text) override;
@@ -53,6 +61,8 @@ public:
     bool internalEntityDecl(const QString &name, const QString &value) override;
     bool startEntity(const QString &name) override;
     static constexpr qint64 maxExpansion = 4 * 1024 * 1024;
+
+    void setDocumentLocator(QXmlLocator *locator) override;
 
     // The neutral name for an attribute `name` (as written in the page) with `value`,
     // or `name` itself when the attribute is harmless.
@@ -79,6 +89,18 @@ private:
     void leaveParagraph();
     // Writes text of the book as character data.
     void writeText(const QString &text);
+    // Sends a binary out. Of two binaries with one id the first keeps it, and the
+    // later one is sent under a fresh id, with a warning, at the end of the root.
+    void addBinary(const QString &id, const QByteArray &data, int row, int column);
+    void addDuplicates();
+
+    struct Duplicate
+    {
+        QString id;
+        QByteArray data;
+        int row;
+        int column;
+    };
 
     QXmlStreamWriter &m_writer;
     int m_depth = 0;
@@ -88,6 +110,15 @@ private:
     QString m_inline;
     // The binary element being read, while no element inside it is open.
     BinaryHandler *m_binary = nullptr;
+    // The same for a stylesheet element.
+    StyleHandler *m_stylesheet = nullptr;
+    QXmlLocator *m_locator = nullptr;
+    // Text of an element outside paragraphs was the last thing written.
+    bool m_afterText = false;
+    // The root element has ended.
+    bool m_afterRoot = false;
+    QSet<QString> m_binaryIds;
+    QList<Duplicate> m_duplicates;
 };
 
 #endif // FBREADHANDLER_H

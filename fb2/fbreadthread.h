@@ -27,8 +27,11 @@ public:
     // and the signals warning, error and fatal (int,int,QString). Exactly one of
     // `source` and `device` is given; the reader owns it. Parse problems come out of
     // the page's signals with row, column and message; nothing arrives at html() on
-    // failure. A file whose XML declaration names an encoding that no codec provides
-    // is refused with a fatal error at the name, rather than read as UTF-8.
+    // failure. Nothing of the book is lost without a word: a file whose XML declaration
+    // names an encoding that no codec provides, one whose bytes are not valid in its
+    // encoding, and a document holding characters XML does not allow are refused with
+    // a fatal error at the place (FbXmlDecoder), rather than read with those
+    // characters replaced or dropped.
     static void execute(QObject *page, QXmlInputSource *source, QIODevice *device);
     // Detaches every reader started for `page` (see above).
     static void abandon(QObject *page);

@@ -219,6 +219,12 @@ void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
                                              : QLatin1Char('#') + binary);
         } else if (m_tag == QLatin1String("a") && name == QLatin1String("href")) {
             m_writer->writeAttribute(QStringLiteral("l:href"), atts.value(i));
+        } else if (name == QLatin1String("fb:style")) {
+            // The book's own style attribute, kept apart from the page's inline styles.
+            m_writer->writeAttribute(QStringLiteral("style"), atts.value(i));
+        } else if (name == QLatin1String("style")) {
+            // Styling of the page (pasted or made by the engine), never the book's.
+            continue;
         } else {
             m_writer->writeAttribute(name, atts.value(i));
         }
@@ -251,6 +257,7 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
             {QStringLiteral("tr"), {Tag, QStringLiteral("tr")}},
             {QStringLiteral("th"), {Tag, QStringLiteral("th")}},
             {QStringLiteral("td"), {Tag, QStringLiteral("td")}},
+            {QStringLiteral("col"), {Tag, QStringLiteral("col")}},
     };
 
     m_hasChildren = true;
@@ -262,10 +269,10 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
         if (name.startsWith(QLatin1String("fb:")))
             tag = name.mid(3);
         auto handler = new TextHandler(this, name, atts, tag);
-        // The HTML parser puts rows into a tbody the book does not have; its rows
-        // stand one level below the table.
+        // The HTML parser puts rows into a tbody, and columns into a colgroup, that
+        // the book does not have; they stand one level below the table.
         if (name == QLatin1String("tbody") || name == QLatin1String("thead")
-            || name == QLatin1String("tfoot"))
+            || name == QLatin1String("tfoot") || name == QLatin1String("colgroup"))
             handler->m_level = m_level;
         return handler;
     }

@@ -159,6 +159,7 @@ void FbXmlWriter::writeDocumentEnd()
 
 void FbXmlWriter::writeIndent(int level)
 {
+    m_afterText = false;
     if (level > 0)
         writeCharacters(QLatin1Char('\n') + indentUnit.repeated(level - 1));
 }
@@ -179,6 +180,7 @@ void FbXmlWriter::endElementAt(int level)
 
 void FbXmlWriter::newLine()
 {
+    m_afterText = false;
     writeCharacters(QStringLiteral("\n"));
 }
 
@@ -197,7 +199,9 @@ void FbXmlWriter::writeCommentLine(const QString &text)
         qWarning("A comment holds characters that %s cannot encode; they are written as "
                  "character references, which a comment does not resolve.",
                  m_codec->name().constData());
-    if (m_inline == 0)
+    // Right after text (a comment in the middle of a word of the description) a line
+    // break would be read back as a space of the text.
+    if (m_inline == 0 && !m_afterText)
         newLine();
     writeComment(data);
 }
@@ -273,28 +277,18 @@ void FbXmlWriter::writeText(const QString &source)
         m_pendingAnchor = m_pendingFocus = -1;
     }
     writeCharacters(text);
+    if (!text.isEmpty())
+        m_afterText = true;
 }
 
 void FbXmlWriter::writeStyle()
 {
     if (m_style.isEmpty())
         return;
+    // The book's CSS as it was written, line breaks and spaces included.
     startElementAt(QStringLiteral("stylesheet"), 2);
     writeAttribute(QStringLiteral("type"), QStringLiteral("text/css"));
-    writeCharacters(QLatin1Char('\n') + indentUnit);
-    int start = 0;
-    while (start < m_style.length()) {
-        int end = m_style.indexOf(QLatin1Char('}'), start);
-        const bool closed = end >= 0;
-        if (!closed)
-            end = m_style.length();
-        const QString rule = xmlChars(m_style.mid(start, end - start).simplified());
-        // Text after the last brace keeps its form instead of gaining a brace.
-        if (!rule.isEmpty())
-            writeCharacters(indentUnit + rule + (closed ? QStringLiteral("}") : QString())
-                            + QLatin1Char('\n') + indentUnit);
-        start = end + 1;
-    }
+    writeCharacters(xmlChars(m_style));
     writeEndElement();
 }
 
@@ -355,14 +349,19 @@ QString FbXmlWriter::binaryName(const QString &src)
     }
     if (!store || src.isEmpty())
         return QString();
-    QUrl url(src);
-    if (url.isRelative()) {
-        if (QWebPage *page = this->page())
-            url = page->mainFrame()->baseUrl().resolved(url);
-    }
-    // A book naming a local file must not carry that file away into the saved book.
-    if (url.isLocalFile()) {
-        qWarning("The picture %s is a local file; it is not put into the book.", qPrintable(src));
+    const QUrl url(src);
+    const QString scheme = url.scheme().toLower();
+    // Only pictures meant for the book go into it: data URLs, pictures of the store
+    // under their full fb2 URL and, when the book is saved to a file, remote pictures.
+    // A local file stays on the disk, and the program's own resources (qrc:), relative
+    // references and any other scheme are not fetched: the reference is kept as it
+    // stands. The XML view's text never waits for the network.
+    const bool remote = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")
+        && !(remote && m_device)) {
+        if (url.isLocalFile())
+            qWarning("The picture %s is a local file; it is not put into the book.",
+                     qPrintable(src));
         return QString();
     }
     const QByteArray data = downloadData(url);

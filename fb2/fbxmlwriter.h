@@ -68,7 +68,8 @@ public:
     void writeContentType(const QString &name, const QByteArray &data);
 
     // The binary name an image source refers to (recorded for writeBinaries()), or
-    // empty when the source cannot be resolved.
+    // empty when the source cannot be resolved or is not to be put into the book
+    // (anything but "#name", data:, fb2: and, when writing to a device, http(s):).
     QString binaryName(const QString &src);
     QString addName(const QString &name);
     // The bytes behind a URL, fetched through the page's network manager.
@@ -111,6 +112,8 @@ private:
     // Output not yet encoded to the device; the string itself when writing to one.
     QString *m_buffer;
     int m_inline = 0;
+    // Text of the book was the last thing written.
+    bool m_afterText = false;
     QTextCodec *m_codec;
     QTextCodec::ConverterState m_state;
     bool m_error = false;

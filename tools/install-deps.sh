@@ -10,7 +10,7 @@ pkg-config
 qtbase5-dev
 qtbase5-dev-tools
 libqt5webkit5-dev
-libqt5xmlpatterns5-dev
+libxml2-dev
 libqt5svg5-dev
 libquazip1-qt5-dev
 libhunspell-dev

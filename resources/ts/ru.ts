@@ -61,6 +61,14 @@
         <source>Schema is not valid: </source>
         <translation>Схема недействительна: </translation>
     </message>
+    <message>
+        <source>Line %1, column %2: %3</source>
+        <translation>Строка %1, столбец %2: %3</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>и ещё %1</translation>
+    </message>
 </context>
 <context>
     <name>FbCodeFindDlg</name>
@@ -88,8 +96,8 @@
         <translation>Прочитать книгу ИСТОЧНИК и записать её в формате FB2 в НАЗНАЧЕНИЕ так же, как при открытии и сохранении в редакторе, но без окна. Любой из файлов может быть zip-архивом: НАЗНАЧЕНИЕ записывается архивом, если его имя оканчивается на .zip.</translation>
     </message>
     <message>
-        <source>Check each FILE (a zipped one: the book in it) against the FB2 schema and print "FILE: valid" or "FILE:LINE:COLUMN: message", without a window.</source>
-        <translation>Проверить каждый ФАЙЛ (если это zip-архив — книгу в нём) по схеме FB2 и вывести «ФАЙЛ: valid» или «ФАЙЛ:СТРОКА:СТОЛБЕЦ: сообщение», без окна.</translation>
+        <source>Check each FILE (a zipped one: the book in it) against the FB2 schema and print "FILE: valid" or, for each error, "FILE:LINE:COLUMN: message", without a window.</source>
+        <translation>Проверить каждый ФАЙЛ (если это zip-архив — книгу в нём) по схеме FB2 и вывести «ФАЙЛ: valid» или, для каждой ошибки, «ФАЙЛ:СТРОКА:СТОЛБЕЦ: сообщение», без окна.</translation>
     </message>
     <message>
         <source>The encoding OUT is written in (default UTF-8).</source>
@@ -130,6 +138,31 @@
     <message>
         <source>%1: the book could not be read.</source>
         <translation>%1: не удалось прочитать книгу.</translation>
+    </message>
+</context>
+<context>
+    <name>FbEncodingDialog</name>
+    <message>
+        <source>Reopen in Another Encoding</source>
+        <translation>Открыть заново в другой кодировке</translation>
+    </message>
+    <message>
+        <source>The book %1 cannot be read as %2:
+%3
+
+Choose the encoding it is written in to read it again.</source>
+        <translation>Книгу %1 нельзя прочитать в кодировке %2:
+%3
+
+Выберите кодировку, в которой она записана, чтобы прочитать её заново.</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>&amp;Кодировка:</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen</source>
+        <translation>&amp;Открыть заново</translation>
     </message>
 </context>
 <context>
@@ -460,6 +493,10 @@
     <message>
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2: %3</source>
+        <translation>Строка %1, столбец %2: %3</translation>
     </message>
 </context>
 <context>
@@ -982,12 +1019,9 @@
         <source>The entity "%1" is not declared or is external; it is not read.</source>
         <translation>Сущность «%1» не объявлена или является внешней; она не читается.</translation>
     </message>
-</context>
-<context>
-    <name>FbReadThread</name>
     <message>
-        <source>The encoding "%1" is not known.</source>
-        <translation>Неизвестная кодировка «%1».</translation>
+        <source>Another picture already has the id "%1"; this one is kept as "%2" among the pictures of the book, and is saved with the book once the text shows it.</source>
+        <translation>Идентификатор «%1» уже есть у другой картинки; эта сохранена среди картинок книги как «%2» и будет записана в книгу, когда появится в тексте.</translation>
     </message>
 </context>
 <context>
@@ -1117,6 +1151,113 @@
     <message>
         <source>The tag &lt;html&gt; was not found.</source>
         <translation>Тег &lt;html&gt; не найден.</translation>
+    </message>
+</context>
+<context>
+    <name>FbSchemaHandler</name>
+    <message>
+        <source>The link '#%1' leads to no element of the document.</source>
+        <translation>Ссылка «#%1» не ведёт ни к одному элементу документа.</translation>
+    </message>
+    <message>
+        <source>The id '%1' is already used by an earlier element; each id must be unique.</source>
+        <translation>Идентификатор «%1» уже занят одним из предыдущих элементов; идентификаторы должны быть уникальны.</translation>
+    </message>
+    <message>
+        <source>The document is valid.</source>
+        <translation>Документ соответствует схеме.</translation>
+    </message>
+    <message>
+        <source>1 error: %1</source>
+        <translation>1 ошибка: %1</translation>
+    </message>
+    <message>
+        <source>%1 errors; first: %2</source>
+        <translation>Ошибок: %1; первая: %2</translation>
+    </message>
+    <message>
+        <source>The schema '%1' is not among the program's resources.</source>
+        <translation>Схемы «%1» нет среди ресурсов программы.</translation>
+    </message>
+    <message>
+        <source>The schema refers to '%1', which is not among the program's resources; it is not read.</source>
+        <translation>Схема ссылается на «%1», которого нет среди ресурсов программы; он не читается.</translation>
+    </message>
+    <message>
+        <source>The schema '%1' cannot be loaded.</source>
+        <translation>Не удалось загрузить схему «%1».</translation>
+    </message>
+    <message>
+        <source>The document is empty.</source>
+        <translation>Документ пуст.</translation>
+    </message>
+    <message>
+        <source>Out of memory.</source>
+        <translation>Недостаточно памяти.</translation>
+    </message>
+    <message>
+        <source>The archive holds no FB2 book.</source>
+        <translation>В архиве нет книги FB2.</translation>
+    </message>
+    <message>
+        <source>Schema is not valid: </source>
+        <translation>Схема недействительна: </translation>
+    </message>
+    <message>
+        <source>warning: </source>
+        <translation>предупреждение: </translation>
+    </message>
+    <message>
+        <source>The document is not valid.</source>
+        <translation>Документ не соответствует схеме.</translation>
+    </message>
+    <message>
+        <source>The root element '%1' has no namespace; the schema declares no such root.</source>
+        <translation>Корневой элемент «%1» не имеет пространства имён; схема не объявляет такого корня.</translation>
+    </message>
+    <message>
+        <source>The root element '%1' in the namespace '%2' is not declared by the schema; the namespace may be wrong.</source>
+        <translation>Корневой элемент «%1» в пространстве имён «%2» не объявлен в схеме; возможно, пространство имён указано неверно.</translation>
+    </message>
+    <message>
+        <source>Element '%1' is not expected here.</source>
+        <translation>Элемент «%1» здесь не ожидается.</translation>
+    </message>
+    <message>
+        <source>Element '%1' is not expected here; expected: %2</source>
+        <translation>Элемент «%1» здесь не ожидается; ожидается: %2</translation>
+    </message>
+    <message>
+        <source>Element '%1' is incomplete; expected: %2</source>
+        <translation>Элемент «%1» неполон; ожидается: %2</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>и ещё %1</translation>
+    </message>
+    <message>
+        <source>The value '%1' of element '%2' is not one the schema allows: %3</source>
+        <translation>Значение «%1» элемента «%2» не входит в число допустимых схемой: %3</translation>
+    </message>
+    <message>
+        <source>The value '%1' of the attribute '%2' of element '%3' is not one the schema allows: %4</source>
+        <translation>Значение «%1» атрибута «%2» элемента «%3» не входит в число допустимых схемой: %4</translation>
+    </message>
+    <message>
+        <source>Element '%1' may not have the attribute '%2'.</source>
+        <translation>Элементу «%1» не разрешён атрибут «%2».</translation>
+    </message>
+    <message>
+        <source>Element '%1' lacks the required attribute '%2'.</source>
+        <translation>У элемента «%1» нет обязательного атрибута «%2».</translation>
+    </message>
+    <message>
+        <source>The value of the attribute '%2' of element '%1' is not allowed: %3</source>
+        <translation>Значение атрибута «%2» элемента «%1» недопустимо: %3</translation>
+    </message>
+    <message>
+        <source>The content of element '%1' is not allowed: %2</source>
+        <translation>Содержимое элемента «%1» недопустимо: %2</translation>
     </message>
 </context>
 <context>
@@ -1394,6 +1535,29 @@
     <message>
         <source>Paste element</source>
         <translation>Вставить элемент</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlDecoder</name>
+    <message>
+        <source>The encoding "%1" is not known.</source>
+        <translation>Неизвестная кодировка «%1».</translation>
+    </message>
+    <message>
+        <source>Byte 0x%1 is not valid in %2, the encoding in which the book is read.</source>
+        <translation>Байт 0x%1 недопустим в кодировке %2, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The bytes here are not valid in %1, the encoding in which the book is read.</source>
+        <translation>Байты в этом месте недопустимы в кодировке %1, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The character U+%1 is not allowed in XML.</source>
+        <translation>Символ U+%1 недопустим в XML.</translation>
+    </message>
+    <message>
+        <source>The character reference %1 stands for a character not allowed in XML.</source>
+        <translation>Ссылка на символ %1 обозначает символ, недопустимый в XML.</translation>
     </message>
 </context>
 <context>

@@ -154,6 +154,12 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
     QVERIFY(writeFile(m_dir.filePath("invalid.fb2.zip"), zipped(book)));
+    // Text that reading would lose without a word.
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><p>";
+    const QByteArray end = "</p></body></FictionBook>\n";
+    QVERIFY(writeFile(m_dir.filePath("undecodable.fb2"), start + "\xC1\xF3\xEA\xE2\xE0" + end));
+    QVERIFY(writeFile(m_dir.filePath("nul.fb2"), start + "a" + '\0' + "b" + end));
+    QVERIFY(writeFile(m_dir.filePath("surrogate.fb2"), start + "a&#xD800;b" + end));
 }
 
 void tst_FbCommandLine::parse_data()
@@ -278,6 +284,16 @@ void tst_FbCommandLine::program_data()
             << "ru_RU.UTF-8";
     QTest::newRow("parse error gives line and column")
             << QStringList{"--resave", "broken.fb2", "x.fb2"} << 1 << "line 1, column" << QString();
+    QTest::newRow("bytes not valid in the declared encoding")
+            << QStringList{"--resave", "undecodable.fb2", "x.fb2"} << 1
+            << "line 2, column 23: Byte 0xC1 is not valid in UTF-8" << QString();
+    QTest::newRow("NUL character") << QStringList{"--resave", "nul.fb2", "x.fb2"} << 1
+                                   << "line 2, column 24: The character U+0000" << QString();
+    QTest::newRow("reference to a lone surrogate")
+            << QStringList{"--resave", "surrogate.fb2", "x.fb2"} << 1
+            << "line 2, column 24: The character reference &#xD800;" << QString();
+    QTest::newRow("check of bytes not valid in the declared encoding")
+            << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();
@@ -411,8 +427,12 @@ void tst_FbCommandLine::checkZip_data()
 
     QTest::newRow("valid zipped book")
             << QStringList{"valid.fb2.zip"} << 0 << QStringList{"^FILE: valid$"};
-    QTest::newRow("invalid zipped book gives line and column")
-            << QStringList{"invalid.fb2.zip"} << 1 << QStringList{"^FILE:\\d+:\\d+: .+"};
+    QTest::newRow("invalid zipped book gives every error with line and column")
+            << QStringList{"invalid.fb2.zip"} << 1
+            << QStringList{"^FILE:3:26: Element 'book-title' is not expected here; expected: "
+                           "'genre'$",
+                           "^FILE:3:1: Element 'description' is incomplete; expected: "
+                           "'src-title-info', 'document-info'$"};
     QTest::newRow("archive without a book")
             << QStringList{"nobook.zip"} << 1
             << QStringList{"^FILE: The archive FILE holds no FB2 book\\.$"};
@@ -446,7 +466,8 @@ void tst_FbCommandLine::checkZip()
     QCOMPARE(out.size(), lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         QString pattern = lines.at(i);
-        pattern.replace("FILE", QRegularExpression::escape(files.at(i)));
+        // Lines past the last file's first line are the last file's.
+        pattern.replace("FILE", QRegularExpression::escape(files.at(qMin(i, files.size() - 1))));
         QVERIFY2(QRegularExpression(pattern).match(out.at(i)).hasMatch(), qPrintable(out.at(i)));
     }
     QCOMPARE(process.exitCode(), status);

@@ -16,6 +16,9 @@ private slots:
     void entries();
     void outsideRows();
     void newestBecomesCurrent();
+    void findingsMakeWay_data();
+    void findingsMakeWay();
+    void activatingFinding();
     void panel();
     void closingDeletesPanel();
 };
@@ -112,6 +115,63 @@ void TestFbLogDock::closingDeletesPanel()
     dock->show();
     QVERIFY(dock->close());
     QTRY_VERIFY(dock.isNull());
+}
+
+void TestFbLogDock::findingsMakeWay_data()
+{
+    QTest::addColumn<QString>("entries"); // m: a message, f: a finding of a check
+    QTest::addColumn<int>("removals"); // one for each run of findings
+
+    QTest::newRow("findings only") << "fff" << 1;
+    QTest::newRow("messages only") << "mm" << 0;
+    QTest::newRow("findings after a message") << "mff" << 1;
+    QTest::newRow("messages between findings") << "fmffmf" << 3;
+    QTest::newRow("empty log") << "" << 0;
+}
+
+void TestFbLogDock::findingsMakeWay()
+{
+    QFETCH(QString, entries);
+    QFETCH(int, removals);
+    FbLogModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList kept;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString text = QStringLiteral("entry %1").arg(i);
+        if (entries.at(i) == QLatin1Char('f')) {
+            model.appendFinding(QtCriticalMsg, text, i + 1, 2);
+        } else {
+            model.append(QtWarningMsg, text);
+            kept.append(text);
+        }
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        const bool finding = entries.at(i) == QLatin1Char('f');
+        QCOMPARE(model.index(i, 0).data(FbLogModel::LineRole).toInt(), finding ? i + 1 : 0);
+        QCOMPARE(model.index(i, 0).data(FbLogModel::ColumnRole).toInt(), finding ? 2 : 0);
+    }
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.removeFindings();
+    QCOMPARE(removed.count(), removals);
+    QStringList left;
+    for (int i = 0; i < model.rowCount(); ++i)
+        left.append(model.index(i, 0).data().toString());
+    QCOMPARE(left, kept);
+}
+
+void TestFbLogDock::activatingFinding()
+{
+    QWidget window;
+    auto *dock = new FbLogDock(QStringLiteral("Log"), &window);
+    dock->append(QtWarningMsg, QStringLiteral("a message"));
+    dock->appendFinding(QtCriticalMsg, QStringLiteral("Line 7, column 3: a fault"), 7, 3);
+    dock->appendFinding(QtCriticalMsg, QStringLiteral("and 4 more"), 0, 0);
+    QSignalSpy activated(dock, &FbLogDock::positionActivated);
+    for (int row = 0; row < 3; ++row)
+        emit dock->list()->activated(dock->model()->index(row, 0));
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.first().at(0).toInt(), 7);
+    QCOMPARE(activated.first().at(1).toInt(), 3);
 }
 
 QTEST_MAIN(TestFbLogDock)

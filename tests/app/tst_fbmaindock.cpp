@@ -1,4 +1,6 @@
+#include "fbactions.h"
 #include "fbcodeedit.h"
+#include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbmaindock.h"
 #include "fbtestsupport.h"
@@ -9,17 +11,22 @@
 #include <QBuffer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QtMsgType)
 
 namespace {
 
@@ -118,7 +125,11 @@ private slots:
     void xmlBackToPage_data();
     void xmlBackToPage();
     void xmlSyntaxErrorReturns();
+    void checkFromEveryView_data();
+    void checkFromEveryView();
     void badFileShowsItsOwnText();
+    void undecodableBookOffersAnotherEncoding_data();
+    void undecodableBookOffersAnotherEncoding();
     void modificationCarriedOver();
     void unreadableFile();
     void saveFromText();
@@ -251,6 +262,66 @@ void TestFbMainDock::xmlSyntaxErrorReturns()
     QVERIFY(h.modes.at(FbMainDock::ModeXml)->isChecked());
 }
 
+void TestFbMainDock::checkFromEveryView_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("text view") << int(FbMainDock::ModeText);
+    QTest::newRow("description view") << int(FbMainDock::ModeHead);
+}
+
+void TestFbMainDock::checkFromEveryView()
+{
+    QFETCH(int, mode);
+
+    QTemporaryDir dir;
+    DockHarness harness;
+    // The window registers Check with the XML view only.
+    QAction check(QStringLiteral("Check"));
+    harness.dock->codeEdit()->setAction(actCheck, &check);
+    QVERIFY(harness.loadFixture(dir));
+    QVERIFY(harness.waitForText(QStringLiteral("marker word")));
+    // An edit made in the page: both paragraphs get the same id.
+    harness.frame()->evaluateJavaScript(
+            QStringLiteral("var ps = document.getElementsByTagName('p'); ps[0].id = 'twice'; "
+                           "ps[1].id = 'twice';"));
+    harness.dock->setMode(mode);
+    QVERIFY2(check.isEnabled(), "Check is served outside the XML view");
+
+    qRegisterMetaType<QtMsgType>();
+    QSignalSpy found(harness.dock->codeEdit(), &FbCodeEdit::checkMessage);
+    QSignalSpy status(harness.dock->codeEdit(), &FbCodeEdit::status);
+    check.trigger();
+    QCOMPARE(harness.dock->mode(), mode);
+    QCOMPARE(status.count(), 1);
+    QVERIFY2(status.first().first().toString().contains(QLatin1String("errors; first: ")),
+             qPrintable(status.first().first().toString()));
+    // The findings point into the XML text of the document as it is now.
+    int line = 0;
+    int column = 0;
+    for (const QList<QVariant> &args : qAsConst(found)) {
+        if (args.at(1).toString().contains(QLatin1String("The id 'twice' is already used"))) {
+            line = args.at(2).toInt();
+            column = args.at(3).toInt();
+        }
+    }
+    QVERIFY2(line > 0, "the duplicate id is found");
+
+    // Activating the finding shows it in the XML view.
+    harness.dock->showXmlPosition(line, column);
+    QCOMPARE(harness.dock->mode(), int(FbMainDock::ModeXml));
+    const QTextCursor cursor = harness.dock->codeEdit()->textCursor();
+    QCOMPARE(cursor.blockNumber(), line - 1);
+    QCOMPARE(cursor.positionInBlock(), column - 1);
+    QVERIFY2(cursor.block().text().mid(column - 1).startsWith(QLatin1String("<p id=\"twice\"")),
+             qPrintable(cursor.block().text()));
+
+    // In the XML view Check is the editor's own again, served once.
+    status.clear();
+    check.trigger();
+    QCOMPARE(status.count(), 1);
+}
+
 void TestFbMainDock::badFileShowsItsOwnText()
 {
     QTemporaryDir dir;
@@ -261,6 +332,74 @@ void TestFbMainDock::badFileShowsItsOwnText()
     QCOMPARE(h.dock->codeEdit()->toPlainText(), QString::fromUtf8(broken));
     QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
     QVERIFY(!h.dock->isModified());
+}
+
+// A book declared UTF-8 whose text is in a single-byte encoding: the place is shown,
+// and the encoding the user picks (the likeliest first) reads it right.
+void TestFbMainDock::undecodableBookOffersAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accept");
+
+    QTest::newRow("windows-1251, opened in the text view")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeText) << true;
+    QTest::newRow("KOI8-R, opened in the text view")
+            << QByteArray("KOI8-R") << int(FbMainDock::ModeText) << true;
+    QTest::newRow("windows-1251, opened in the XML view")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeXml) << true;
+    QTest::newRow("offer declined")
+            << QByteArray("windows-1251") << int(FbMainDock::ModeText) << false;
+}
+
+void TestFbMainDock::undecodableBookOffersAnotherEncoding()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(int, mode);
+    QFETCH(bool, accept);
+
+    const QString words = QString::fromUtf8("Первая строка с маркером");
+    const QByteArray book
+            = QByteArray(fixture).replace("First paragraph with a marker word.",
+                                          QTextCodec::codecForName(codec)->fromUnicode(words));
+    QTemporaryDir dir;
+    DockHarness h;
+    h.dock->setMode(mode);
+    if (mode == FbMainDock::ModeXml)
+        QTest::ignoreMessage(
+                QtCriticalMsg,
+                QRegularExpression(QStringLiteral(
+                        "book\\.fb2: Line 4, column 19: Byte 0x.. is not valid in UTF-8")));
+    QVERIFY(h.loadFixture(dir, book));
+    QPointer<FbEncodingDialog> offer;
+    QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
+                            10000));
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+    // The XML view shows the first invalid byte.
+    QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
+    QCOMPARE(h.dock->codeEdit()->textCursor().positionInBlock(), 18);
+    QCOMPARE(offer->encoding(), QString::fromLatin1(codec));
+    QVERIFY(offer->findChild<QPlainTextEdit *>()->toPlainText().contains(words));
+    QVERIFY(!FbEncodingDialog::encodings(book, QStringLiteral("UTF-8")).contains("UTF-8"));
+
+    if (!accept) {
+        offer->reject();
+        QTRY_VERIFY(offer.isNull());
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+        QVERIFY(!h.dock->isModified());
+        return;
+    }
+    offer->accept();
+    QTRY_VERIFY(offer.isNull());
+    QVERIFY(h.dock->codeEdit()->toPlainText().contains(words));
+    // The text differs from the file's bytes until it is saved.
+    QVERIFY(h.dock->isModified());
+    if (mode == FbMainDock::ModeText) {
+        QVERIFY(h.waitForText(words));
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeText));
+    } else {
+        QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+    }
 }
 
 void TestFbMainDock::modificationCarriedOver()

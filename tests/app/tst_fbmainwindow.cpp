@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -226,6 +227,8 @@ private slots:
     void parseProblemsGoToLog_data();
     void parseProblemsGoToLog();
     void statusText();
+    void checkListsFindings();
+    void checkBlankBook();
     void menusAndToolbars();
     void modeMenus_data();
     void modeMenus();
@@ -672,6 +675,70 @@ void TestFbMainWindow::statusText()
     QCOMPARE(window->statusBar()->currentMessage(), QString());
 }
 
+void TestFbMainWindow::checkListsFindings()
+{
+    FbMainWindow *window
+            = openWindow(writeFixture(QStringLiteral("book.fb2")), QStringLiteral("marker word"));
+    window->logMessage(QtWarningMsg, QStringLiteral("an earlier message"));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QVERIFY(check);
+    QVERIFY2(check->isEnabled(), "Check works from the text view");
+    check->trigger();
+
+    FbLogDock *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    FbLogModel *model = log->model();
+    // The fixture's genre is not one of the list, and it has no document-info.
+    QVERIFY(model->rowCount() >= 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("an earlier message"));
+    const QModelIndex first = model->index(1, 0);
+    const QString text = first.data().toString();
+    const int line = first.data(FbLogModel::LineRole).toInt();
+    const int column = first.data(FbLogModel::ColumnRole).toInt();
+    QVERIFY(line > 0);
+    QVERIFY2(text.startsWith(QStringLiteral("Line %1, column %2: ").arg(line).arg(column)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("The value 'prose' of element 'genre'")),
+             qPrintable(text));
+    const QString status = window->statusBar()->currentMessage();
+    QVERIFY2(status.contains(QLatin1String(" errors; first: ")), qPrintable(status));
+    QVERIFY2(status.endsWith(text.mid(text.indexOf(QLatin1String(": ")) + 2)), qPrintable(status));
+    QCOMPARE(dockOf(window)->mode(), int(FbMainDock::ModeText));
+
+    // Activating a finding shows its place in the XML view.
+    emit log->list()->activated(first);
+    QCOMPARE(dockOf(window)->mode(), int(FbMainDock::ModeXml));
+    const QTextCursor cursor = dockOf(window)->codeEdit()->textCursor();
+    QCOMPARE(cursor.blockNumber(), line - 1);
+    QCOMPARE(cursor.positionInBlock(), column - 1);
+    QVERIFY2(cursor.block().text().mid(column - 1).startsWith(QLatin1String("<genre>")),
+             qPrintable(cursor.block().text()));
+
+    // Checking again replaces the findings; other messages stay.
+    const int rows = model->rowCount();
+    check->trigger();
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("an earlier message"));
+    QCOMPARE(model->index(1, 0).data().toString(), text);
+}
+
+void TestFbMainWindow::checkBlankBook()
+{
+    // A new book lacks its genre first of all, and Check says so in plain words.
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    FbLogDock *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    QVERIFY(log->model()->rowCount() > 0);
+    const QString first = log->model()->index(0, 0).data().toString();
+    QVERIFY2(first.endsWith(QLatin1String(": Element 'author' is not expected here; expected: "
+                                          "'genre'")),
+             qPrintable(first));
+    QVERIFY2(window->statusBar()->currentMessage().contains(QLatin1String("first: Element "
+                                                                          "'author'")),
+             qPrintable(window->statusBar()->currentMessage()));
+}
+
 void TestFbMainWindow::menusAndToolbars()
 {
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
@@ -750,10 +817,10 @@ void TestFbMainWindow::modeMenus()
         if (menu->text() == QLatin1String("&Insert") || menu->text() == QLatin1String("Fo&rmat"))
             QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
     }
-    // The check action is served by the XML view alone.
+    // Every view serves the check action.
     QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
     QVERIFY(check);
-    QCOMPARE(check->isEnabled(), mode == FbMainDock::ModeXml);
+    QVERIFY(check->isEnabled());
 }
 
 void TestFbMainWindow::actionIcons_data()

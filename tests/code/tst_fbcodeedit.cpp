@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbcodefinddlg.h"
+#include "fbschemahandler.h"
 #include "fbtestcode.h"
 #include "fbtestsupport.h"
 
@@ -52,6 +53,9 @@ QList<QPair<QRgb, int>> marks(const FbCodeEdit &edit)
 
 using FbTestCode::dataPath;
 
+// The findings of a check carry their message type.
+Q_DECLARE_METATYPE(QtMsgType)
+
 class TestFbCodeEdit : public QObject
 {
     Q_OBJECT
@@ -77,6 +81,7 @@ private slots:
     void findOpensDialog();
     void validate_data();
     void validate();
+    void validateListsEveryError();
     void validateCorpus_data();
     void validateCorpus();
 };
@@ -518,21 +523,31 @@ void TestFbCodeEdit::validate_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("findings"); // the log lines, in order
     QTest::addColumn<int>("line"); // 0: the cursor stays
+    QTest::addColumn<int>("column");
 
     QTest::newRow("valid book") << "valid-book.fb2"
-                                << "Validation successful" << 0;
-    QTest::newRow("book-title missing") << "missing-title.fb2" << QString() << 10;
+                                << "The document is valid." << QStringList() << 0 << 0;
+    const QString lang = QStringLiteral(
+            "Element 'lang' is not expected here; expected: 'author', 'book-title'");
+    QTest::newRow("book-title missing")
+            << "missing-title.fb2"
+            << "1 error: " + lang
+            << QStringList{"Line 10, column 7: " + lang,
+                           "Line 26, column 47: The link '#n1' leads to no element of the "
+                           "document."}
+            << 10 << 7;
 }
 
 void TestFbCodeEdit::validate()
 {
     QFETCH(QString, file);
     QFETCH(QString, status);
+    QFETCH(QStringList, findings);
     QFETCH(int, line);
+    QFETCH(int, column);
 
-    if (!QFile::exists(QStringLiteral(":/fb2/FictionBook2.1.xsd")))
-        QSKIP("The FictionBook schema is not among the compiled resources.");
     auto f = new QFile(dataPath(file));
     QVERIFY(f->open(QIODevice::ReadOnly));
 
@@ -543,21 +558,62 @@ void TestFbCodeEdit::validate()
     edit.setTextCursor(cursor);
     const auto before = marks(edit);
 
+    qRegisterMetaType<QtMsgType>();
     QSignalSpy spy(&edit, &FbCodeEdit::status);
+    QSignalSpy started(&edit, &FbCodeEdit::checkStarted);
+    QSignalSpy found(&edit, &FbCodeEdit::checkMessage);
     edit.validate();
     QCOMPARE(spy.count(), 1);
-    const QString message = spy.first().first().toString();
+    QCOMPARE(spy.first().first().toString(), status);
+    QCOMPARE(started.count(), 1);
+    QStringList texts;
+    for (const QList<QVariant> &args : qAsConst(found))
+        texts.append(args.at(1).toString());
+    QCOMPARE(texts, findings);
     if (line == 0) {
-        QCOMPARE(message, status);
         QCOMPARE(edit.textCursor().position(), cursor.position());
         QCOMPARE(marks(edit), before);
         return;
     }
-    QVERIFY2(message.contains(QLatin1String("lang")), qPrintable(message));
-    QVERIFY2(!message.contains(QLatin1String("<span")) && !message.contains(QLatin1String("<p>")),
-             qPrintable(message));
+    QCOMPARE(found.first().at(2).toInt(), line);
+    QCOMPARE(found.first().at(3).toInt(), column);
+    QCOMPARE(found.at(1).at(0).value<QtMsgType>(), QtWarningMsg);
     QCOMPARE(edit.textCursor().blockNumber(), line - 1);
+    QCOMPARE(edit.textCursor().positionInBlock(), column - 1);
     QCOMPARE(marks(edit), (QList<QPair<QRgb, int>>{{errorLineColor.rgb(), line - 1}}));
+}
+
+void TestFbCodeEdit::validateListsEveryError()
+{
+    // More errors than the log lists: the rest are counted in one line.
+    QString text = QStringLiteral(
+            "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/"
+            "fictionbook/2.0\">\n<description><title-info><genre>prose_classic</genre><author>"
+            "<nickname>a</nickname></author><book-title>T</book-title><lang>en</lang>"
+            "</title-info><document-info><author><nickname>a</nickname></author><date/>"
+            "<id>1</id><version>1</version></document-info></description>\n<body><section>\n");
+    const int faults = FbSchemaHandler::listLimit + 5;
+    for (int i = 0; i < faults; ++i)
+        text += QStringLiteral("<p align=\"left\">x</p>\n");
+    text += QStringLiteral("</section></body></FictionBook>\n");
+
+    FbCodeEdit edit;
+    edit.setPlainText(text);
+    qRegisterMetaType<QtMsgType>();
+    QSignalSpy spy(&edit, &FbCodeEdit::status);
+    QSignalSpy found(&edit, &FbCodeEdit::checkMessage);
+    edit.validate();
+    QCOMPARE(found.count(), FbSchemaHandler::listLimit + 1);
+    for (int i = 0; i < FbSchemaHandler::listLimit; ++i) {
+        QCOMPARE(found.at(i).at(2).toInt(), i + 5);
+        QCOMPARE(found.at(i).at(3).toInt(), 1);
+    }
+    QCOMPARE(found.last().at(1).toString(), QStringLiteral("and 5 more"));
+    QCOMPARE(found.last().at(2).toInt(), 0);
+    QCOMPARE(spy.first().first().toString(),
+             QStringLiteral("%1 errors; first: Element 'p' may not have the attribute 'align'.")
+                     .arg(faults));
+    QCOMPARE(edit.textCursor().blockNumber(), 4);
 }
 
 void TestFbCodeEdit::validateCorpus_data()
@@ -586,7 +642,7 @@ void TestFbCodeEdit::validateCorpus()
     edit.validate();
     QCOMPARE(spy.count(), 1);
     const QString message = spy.first().first().toString();
-    QVERIFY2((message == QLatin1String("Validation successful")) == valid, qPrintable(message));
+    QVERIFY2((message == QLatin1String("The document is valid.")) == valid, qPrintable(message));
 }
 
 QTEST_MAIN(TestFbCodeEdit)

@@ -1,5 +1,7 @@
 #include "fbschemahandler.h"
 
+#include "fbreadhandler.h"
+#include "fbschemaresolver.h"
 #include "fbtestcode.h"
 #include "fbtestsupport.h"
 
@@ -15,12 +17,28 @@ using FbTestCode::dataPath;
 
 namespace {
 
+QUrl testSchema(const QString &name)
+{
+    return QUrl(QStringLiteral("qrc:/test/") + name);
+}
+
 QUrl tinySchema()
 {
-    return QUrl::fromLocalFile(dataPath(QStringLiteral("tiny.xsd")));
+    return testSchema(QStringLiteral("tiny.xsd"));
 }
 
 const char *const tinyHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// The document without its '@' marker, and the 1-based line and column the marker had.
+QByteArray unmark(const QString &marked, int *line, int *column)
+{
+    const int at = marked.indexOf(QLatin1Char('@'));
+    *line = marked.leftRef(at).count(QLatin1Char('\n')) + 1;
+    *column = at - marked.lastIndexOf(QLatin1Char('\n'), at);
+    QString text = marked;
+    text.remove(at, 1);
+    return text.toUtf8();
+}
 
 } // namespace
 
@@ -29,17 +47,22 @@ class TestFbSchemaHandler : public QObject
     Q_OBJECT
 
 private slots:
-    void plainText_data();
-    void plainText();
+    void brokenBooks_data();
+    void brokenBooks();
+    void everyErrorListed();
+    void listLimit();
+    void plainWords_data();
+    void plainWords();
     void validate_data();
     void validate();
-    void lastMessageCounts();
-    void brokenSchema();
+    void secondCheckForgetsFirst();
+    void schemas_data();
+    void schemas();
+    void resourcePath_data();
+    void resourcePath();
     void utf8Document_data();
     void utf8Document();
     void declaredEncodingOfEditedText();
-    void fictionBookSchema_data();
-    void fictionBookSchema();
     void checkFiles();
     void schemaHintsIgnored_data();
     void schemaHintsIgnored();
@@ -47,31 +70,219 @@ private slots:
     void corpusAgreesWithReference();
 };
 
-void TestFbSchemaHandler::plainText_data()
+void TestFbSchemaHandler::brokenBooks_data()
 {
-    QTest::addColumn<QString>("rich");
-    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("from"); // a stretch of the small valid book...
+    QTest::addColumn<QString>("to"); // ...and what it becomes; '@' marks the fault
+    QTest::addColumn<bool>("valid"); // a warning only
+    QTest::addColumn<QString>("phrase");
 
-    QTest::newRow("toolkit message")
-            << "<html xmlns='http://www.w3.org/1999/xhtml/'><body><p>Element "
-               "<span class='XQuery-keyword'>lang</span> is not allowed.</p></body></html>"
-            << "Element lang is not allowed.";
-    QTest::newRow("entities resolved") << "<p>Value &lt;b&gt; &amp; &quot;c&quot; is wrong</p>"
-                                       << "Value <b> & \"c\" is wrong";
-    QTest::newRow("line breaks simplified") << "<p>first\n  second</p>"
-                                            << "first second";
-    QTest::newRow("already plain") << "Just a message."
-                                   << "Just a message.";
-    QTest::newRow("broken markup stripped") << "<p>Unclosed <b>tag and &amp; more"
-                                            << "Unclosed tag and & more";
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("missing genre") << "      <genre>prose_classic</genre>\n      <author>"
+                                   << "      @<author>" << false
+                                   << "Element 'author' is not expected here; expected: 'genre'";
+    QTest::newRow("element out of order")
+            << "<book-title>A Small Book</book-title>\n      <lang>en</lang>"
+            << "@<lang>en</lang>\n      <book-title>A Small Book</book-title>" << false
+            << "Element 'lang' is not expected here; expected: 'author', 'book-title'";
+    QTest::newRow("unknown element") << "      <p>Some"
+                                     << "      @<note>1</note>\n      <p>Some" << false
+                                     << "Element 'note' is not expected here";
+    QTest::newRow("bad attribute value")
+            << "  <body>\n    <section>"
+            << "  <body>\n    @<section id=\"1st\">" << false
+            << "The value of the attribute 'id' of element 'section' is not allowed";
+    QTest::newRow("attribute not allowed") << "      <p>Some"
+                                           << "      @<p align=\"left\">Some" << false
+                                           << "Element 'p' may not have the attribute 'align'.";
+    QTest::newRow("wrong namespace")
+            << "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\""
+            << "@<FictionBook xmlns=\"urn:quillfold:wrong\"" << false
+            << "The root element 'FictionBook' in the namespace 'urn:quillfold:wrong' is not "
+               "declared by the schema";
+    QTest::newRow("duplicate id") << "<p>One</p>\n      </title>\n      <p>Some"
+                                  << "<p id=\"d1\">One</p>\n      </title>\n      <p>Some" << false
+                                  << "";
+    QTest::newRow("unresolved link") << "<a l:href=\"#n1\">"
+                                     << "@<a l:href=\"#nowhere\">" << true
+                                     << "The link '#nowhere' leads to no element of the document.";
+    QTest::newRow("missing child at the end tag")
+            << "      <title>\n        <p>One</p>\n      </title>"
+            << "      <title>\n        <p>One</p>\n      </title>\n      @<poem></poem>" << false
+            << "Element 'poem' is incomplete; expected: 'title', 'epigraph', 'stanza'";
+    QTest::newRow("not well-formed")
+            << "<p>One</p>"
+            << "<p>One@</emphasis>" << false << "Opening and ending tag mismatch";
+
+    // The reader refuses the element one level deeper than its limit; the check stops
+    // there with the reader's words, whatever follows.
+    const int open = FbReadHandler::maxDepth - 4; // FictionBook, body, section, p
+    for (int depth : {FbReadHandler::maxDepth + 1, 100000}) {
+        const QString strongs = QStringLiteral("<strong>").repeated(open) + QLatin1Char('@')
+                + QStringLiteral("<strong>").repeated(depth - 4 - open) + QLatin1Char('x')
+                + QStringLiteral("</strong>").repeated(depth - 4);
+        QTest::addRow("%d levels deep", depth)
+                << "<emphasis>text</emphasis>" << strongs << false << FbReadHandler::depthMessage();
+    }
 }
 
-void TestFbSchemaHandler::plainText()
+void TestFbSchemaHandler::brokenBooks()
 {
-    QFETCH(QString, rich);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, valid);
+    QFETCH(QString, phrase);
+
+    QString book = QString::fromUtf8(FbTest::readFile(dataPath("valid-book.fb2")));
+    QVERIFY(book.contains(from));
+    book.replace(from, to);
+    if (phrase.isEmpty()) {
+        // The second of two equal ids is the fault.
+        book.replace(QLatin1String("<p>Some"), QLatin1String("@<p id=\"d1\">Some"));
+        phrase = QStringLiteral("The id 'd1' is already used by an earlier element");
+    }
+    int line = 0;
+    int column = 0;
+    const QByteArray xml = unmark(book, &line, &column);
+
+    FbSchemaHandler handler;
+    const FbSchemaHandler::Result result = handler.validate(xml);
+    QCOMPARE(result, valid ? FbSchemaHandler::Valid : FbSchemaHandler::DocumentInvalid);
+    QVERIFY(!handler.messages().isEmpty());
+    const FbSchemaMessage &first = handler.messages().first();
+    QVERIFY2(first.text.contains(phrase), qPrintable(first.text));
+    QVERIFY2(!first.text.contains(QLatin1Char('{')), qPrintable(first.text));
+    QCOMPARE(first.type, valid ? QtWarningMsg : QtCriticalMsg);
+    QCOMPARE(first.line, line);
+    QCOMPARE(first.column, column);
+    if (!valid) {
+        QCOMPARE(handler.line(), line);
+        QCOMPARE(handler.column(), column);
+        QCOMPARE(handler.statusMessage(), first.text);
+    }
+}
+
+void TestFbSchemaHandler::everyErrorListed()
+{
+    const QByteArray doc = QByteArray(tinyHeader)
+            + "<shelf xmlns=\"urn:quillfold:tiny\">\n"
+              "<book pages=\"0\"><title>A</title></book>\n"
+              "<book><title>B</title><kind>сказка</kind></book>\n"
+              "<book><title>C</title></book>\n"
+              "<book><kind>роман</kind></book>\n"
+              "</shelf>\n";
+    FbSchemaHandler handler;
+    QCOMPARE(handler.validate(doc, tinySchema()), FbSchemaHandler::DocumentInvalid);
+    QCOMPARE(handler.errorCount(), 3);
+    const QList<FbSchemaMessage> messages = handler.messages();
+    QCOMPARE(messages.size(), 3);
+    QCOMPARE(messages.at(0).line, 3);
+    QCOMPARE(messages.at(0).column, 1);
+    QVERIFY2(messages.at(0).text.contains(QLatin1String("'pages'")),
+             qPrintable(messages.at(0).text));
+    QCOMPARE(messages.at(1).line, 4);
+    QVERIFY2(messages.at(1).text.contains(QLatin1String("'kind'")),
+             qPrintable(messages.at(1).text));
+    QCOMPARE(messages.at(2).line, 6);
+    QCOMPARE(messages.at(2).column, 7);
+    QVERIFY2(messages.at(2).text.contains(QLatin1String("expected: 'title'")),
+             qPrintable(messages.at(2).text));
+    QCOMPARE(handler.line(), 3);
+    QCOMPARE(handler.summary(), QStringLiteral("3 errors; first: ") + messages.at(0).text);
+}
+
+void TestFbSchemaHandler::listLimit()
+{
+    const int faults = FbSchemaHandler::listLimit + 50;
+    QByteArray doc = QByteArray(tinyHeader) + "<shelf xmlns=\"urn:quillfold:tiny\">\n";
+    for (int i = 0; i < faults; ++i)
+        doc += "<book pages=\"0\"><title>A</title></book>\n";
+    doc += "</shelf>\n";
+
+    FbSchemaHandler handler;
+    QCOMPARE(handler.validate(doc, tinySchema()), FbSchemaHandler::DocumentInvalid);
+    QCOMPARE(handler.errorCount(), faults);
+    QCOMPARE(handler.messages().size(), FbSchemaHandler::listLimit);
+    QCOMPARE(handler.messages().last().line, FbSchemaHandler::listLimit + 2);
+
+    handler.setLimit(0);
+    QCOMPARE(handler.validate(doc, tinySchema()), FbSchemaHandler::DocumentInvalid);
+    QCOMPARE(handler.messages().size(), faults);
+    QCOMPARE(handler.messages().last().line, faults + 2);
+}
+
+void TestFbSchemaHandler::plainWords_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("plain");
+
+    const QString ns = QStringLiteral("{http://www.gribuser.ru/xml/fictionbook/2.0}");
+    QTest::newRow("unexpected, one expected")
+            << "Element '" + ns + "author': This element is not expected. Expected is ( " + ns
+                    + "genre ).\n"
+            << "Element 'author' is not expected here; expected: 'genre'";
+    QTest::newRow("unexpected, several expected")
+            << "Element '" + ns + "b': This element is not expected. Expected is one of ( " + ns
+                    + "strong, " + ns + "emphasis ).\n"
+            << "Element 'b' is not expected here; expected: 'strong', 'emphasis'";
+    QTest::newRow("unexpected, nothing expected")
+            << "Element '" + ns + "p': This element is not expected."
+            << "Element 'p' is not expected here.";
+    QTest::newRow("missing child")
+            << "Element '" + ns + "epigraph': Missing child element(s). Expected is one of ( " + ns
+                    + "p, " + ns + "poem )."
+            << "Element 'epigraph' is incomplete; expected: 'p', 'poem'";
+    QTest::newRow("attribute not allowed") << "Element '" + ns
+                    + "p', attribute '{http://www.w3.org/1999/xlink}href': The "
+                      "attribute '{http://www.w3.org/1999/xlink}href' is not allowed."
+                                           << "Element 'p' may not have the attribute 'href'.";
+    QTest::newRow("attribute required")
+            << "Element '" + ns + "binary': The attribute 'id' is required but missing."
+            << "Element 'binary' lacks the required attribute 'id'.";
+    QTest::newRow("attribute value outside an enumeration")
+            << "Element '" + ns
+                    + "book', attribute 'kind': [facet 'enumeration'] The value 'x' "
+                      "is not an element of the set {'a', 'b'}."
+            << "The value 'x' of the attribute 'kind' of element 'book' is not one the schema "
+               "allows: 'a', 'b'";
+    QTest::newRow("element value outside a long enumeration")
+            << "Element '" + ns
+                    + "genre': [facet 'enumeration'] The value 'prose' is not an "
+                      "element of the set {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}."
+            << "The value 'prose' of element 'genre' is not one the schema allows: 'a', 'b', "
+               "'c', 'd', 'e', 'f', 'g', 'h', and 2 more";
+    QTest::newRow("attribute value, other facet")
+            << "Element '" + ns
+                    + "book', attribute 'pages': [facet 'minInclusive'] The value "
+                      "'0' is less than the minimum value allowed ('1')."
+            << "The value of the attribute 'pages' of element 'book' is not allowed: [facet "
+               "'minInclusive'] The value '0' is less than the minimum value allowed ('1').";
+    QTest::newRow("element value")
+            << "Element '" + ns
+                    + "lang': 'x y' is not a valid value of the atomic type 'xs:language'."
+            << "The content of element 'lang' is not allowed: 'x y' is not a valid value of the "
+               "atomic type 'xs:language'.";
+    QTest::newRow("root in a wrong namespace")
+            << "Element '{urn:x}FictionBook': No matching global declaration available for the "
+               "validation root."
+            << "The root element 'FictionBook' in the namespace 'urn:x' is not declared by the "
+               "schema; the namespace may be wrong.";
+    QTest::newRow("root without namespace")
+            << "Element 'FictionBook': No matching global declaration available for the "
+               "validation root."
+            << "The root element 'FictionBook' has no namespace; the schema declares no such root.";
+    QTest::newRow("other message, braces dropped, white space simplified")
+            << "Element '" + ns + "p': Character content other than whitespace is not\n allowed."
+            << "The content of element 'p' is not allowed: Character content other than "
+               "whitespace is not allowed.";
+    QTest::newRow("parser message as it is") << "Opening and ending tag mismatch: p line 2 and b\n"
+                                             << "Opening and ending tag mismatch: p line 2 and b";
+}
+
+void TestFbSchemaHandler::plainWords()
+{
+    QFETCH(QString, message);
     QFETCH(QString, plain);
-    QCOMPARE(FbSchemaHandler::plainText(rich), plain);
+    QCOMPARE(FbSchemaHandler::plainWords(message), plain);
 }
 
 void TestFbSchemaHandler::validate_data()
@@ -87,16 +298,28 @@ void TestFbSchemaHandler::validate_data()
                            << int(FbSchemaHandler::Valid) << 0 << 0 << QString();
     QTest::newRow("missing required child")
             << open + "<book>\n  <kind>роман</kind>\n</book>\n</shelf>\n"
-            << int(FbSchemaHandler::DocumentInvalid) << 4 << 0 << "kind";
+            << int(FbSchemaHandler::DocumentInvalid) << 4 << 3 << "kind";
     QTest::newRow("value outside enumeration")
             << open + "<book><title>A</title><kind>сказка</kind></book>\n</shelf>\n"
-            << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << "kind";
+            << int(FbSchemaHandler::DocumentInvalid) << 3 << 23 << "kind";
     QTest::newRow("bad attribute value")
             << open + "<book pages=\"-3\"><title>A</title></book>\n</shelf>\n"
-            << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << "pages";
+            << int(FbSchemaHandler::DocumentInvalid) << 3 << 1 << "pages";
     QTest::newRow("not well-formed")
             << open + "<book><title>A</book>\n</shelf>\n"
             << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << QString();
+    QTest::newRow("not XML at all") << QByteArray("\x01\x02 plain words\n")
+                                    << int(FbSchemaHandler::DocumentInvalid) << 2 << 1 << "";
+    QTest::newRow("undeclared entity") << open + "<book><title>A&nbsp;</title></book>\n</shelf>\n"
+                                       << int(FbSchemaHandler::DocumentInvalid) << 3 << 0 << "nbsp";
+    QTest::newRow("entity the document declares")
+            << "<!DOCTYPE shelf [<!ENTITY t \"Title\">]>\n" + open
+                    + "<book><title>&t;</title></book>\n</shelf>\n"
+            << int(FbSchemaHandler::Valid) << 0 << 0 << QString();
+    QTest::newRow("external entity not read")
+            << "<!DOCTYPE shelf [<!ENTITY t SYSTEM \"file:///etc/passwd\">]>\n" + open
+                    + "<book><title>&t;</title><kind>&t;</kind></book>\n</shelf>\n"
+            << int(FbSchemaHandler::DocumentInvalid) << 4 << 0 << "Entity 't'";
 }
 
 void TestFbSchemaHandler::validate()
@@ -109,8 +332,11 @@ void TestFbSchemaHandler::validate()
 
     FbSchemaHandler handler;
     QCOMPARE(int(handler.validate(tinyHeader + body, tinySchema())), result);
-    if (result == FbSchemaHandler::Valid)
+    if (result == FbSchemaHandler::Valid) {
+        QCOMPARE(handler.errorCount(), 0);
+        QCOMPARE(handler.summary(), QStringLiteral("The document is valid."));
         return;
+    }
     QCOMPARE(handler.line(), line);
     if (column > 0)
         QCOMPARE(handler.column(), column);
@@ -118,43 +344,106 @@ void TestFbSchemaHandler::validate()
         QVERIFY(handler.column() > 0);
     const QString message = handler.statusMessage();
     QVERIFY2(!message.isEmpty(), "a failure has a message");
-    QVERIFY2(!message.contains(QLatin1Char('<')) || !message.contains(QLatin1Char('>')),
-             qPrintable("markup left in: " + message));
-    QVERIFY2(!message.contains(QLatin1String("&lt;")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("{urn:")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("root:")), qPrintable("file read: " + message));
     if (!word.isEmpty())
         QVERIFY2(message.contains(word), qPrintable(message));
+    QCOMPARE(handler.type(), QtCriticalMsg);
 }
 
-void TestFbSchemaHandler::lastMessageCounts()
+void TestFbSchemaHandler::secondCheckForgetsFirst()
 {
-    // Two faults: only the position of the last reported one is kept, and a second check
-    // with the same handler reports its own fault, not the first one's.
     FbSchemaHandler handler;
     const QByteArray first = QByteArray(tinyHeader)
             + "<shelf xmlns=\"urn:quillfold:tiny\">\n<book pages=\"0\"><title>A</title></book>\n"
               "</shelf>\n";
     QCOMPARE(handler.validate(first, tinySchema()), FbSchemaHandler::DocumentInvalid);
     QCOMPARE(handler.line(), 3);
-    QCOMPARE(handler.type(), QtFatalMsg);
 
     const QByteArray second = QByteArray(tinyHeader)
             + "<shelf xmlns=\"urn:quillfold:tiny\">\n<book><title>A</title></book>\n"
               "\n\n<shelf/>\n</shelf>\n";
     QCOMPARE(handler.validate(second, tinySchema()), FbSchemaHandler::DocumentInvalid);
+    QCOMPARE(handler.errorCount(), 1);
+    QCOMPARE(handler.messages().size(), 1);
     QCOMPARE(handler.line(), 6);
+
+    const QByteArray valid = QByteArray(tinyHeader)
+            + "<shelf xmlns=\"urn:quillfold:tiny\"><book><title>A</title></book></shelf>\n";
+    QCOMPARE(handler.validate(valid, tinySchema()), FbSchemaHandler::Valid);
+    QVERIFY(handler.messages().isEmpty());
+    QCOMPARE(handler.line(), 0);
 }
 
-void TestFbSchemaHandler::brokenSchema()
+void TestFbSchemaHandler::schemas_data()
 {
-    FbSchemaHandler handler;
-    const QByteArray doc = QByteArray(tinyHeader) + "<shelf/>";
-    QCOMPARE(handler.validate(doc, QUrl::fromLocalFile(dataPath("broken.xsd"))),
-             FbSchemaHandler::SchemaInvalid);
-    QVERIFY2(handler.statusMessage().contains(QLatin1String("noSuchType")),
-             qPrintable(handler.statusMessage()));
+    QTest::addColumn<QUrl>("schema");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("phrase"); // of the first message
 
-    QCOMPARE(handler.validate(doc, QUrl::fromLocalFile(dataPath("no-such-file.xsd"))),
-             FbSchemaHandler::SchemaInvalid);
+    QTest::newRow("resource") << tinySchema() << int(FbSchemaHandler::Valid) << QString();
+    QTest::newRow("resource including a resource")
+            << testSchema("include-resource.xsd") << int(FbSchemaHandler::Valid) << QString();
+    QTest::newRow("broken resource")
+            << testSchema("broken.xsd") << int(FbSchemaHandler::SchemaInvalid) << "noSuchType";
+    QTest::newRow("resource that does not exist")
+            << testSchema("none.xsd") << int(FbSchemaHandler::SchemaInvalid)
+            << "'qrc:/test/none.xsd', which is not among the program's resources";
+    QTest::newRow("file of the disk")
+            << QUrl::fromLocalFile(dataPath("tiny.xsd")) << int(FbSchemaHandler::SchemaInvalid)
+            << "is not among the program's resources";
+    QTest::newRow("resource including a file: URL")
+            << testSchema("include-file.xsd") << int(FbSchemaHandler::SchemaInvalid)
+            << "'file://" + dataPath("part.xsd") + "', which is not among the program's resources";
+    QTest::newRow("resource importing an http: URL")
+            << testSchema("import-http.xsd") << int(FbSchemaHandler::SchemaInvalid)
+            << QStringLiteral("'http://127.0.0.1:%1/part.xsd', which is not among the program's "
+                              "resources")
+                       .arg(FB_HTTP_PORT);
+}
+
+void TestFbSchemaHandler::schemas()
+{
+    QFETCH(QUrl, schema);
+    QFETCH(int, result);
+    QFETCH(QString, phrase);
+
+    // The web server the http: import names; it must not be asked.
+    QTcpServer server;
+    const bool listening = server.listen(QHostAddress::LocalHost, FB_HTTP_PORT);
+
+    const QByteArray doc = QByteArray(tinyHeader) + "<shelf xmlns=\"urn:quillfold:tiny\">"
+            + (schema == tinySchema() ? "<book><title>A</title></book>" : "text") + "</shelf>\n";
+    FbSchemaHandler handler;
+    QCOMPARE(int(handler.validate(doc, schema)), result);
+    if (!phrase.isEmpty())
+        QVERIFY2(handler.statusMessage().contains(phrase), qPrintable(handler.statusMessage()));
+    if (listening)
+        QVERIFY2(!server.waitForNewConnection(100), "the web server was asked for the schema");
+}
+
+void TestFbSchemaHandler::resourcePath_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("resource") << "qrc:/fb2/FictionBookGenres.xsd"
+                              << ":/fb2/FictionBookGenres.xsd";
+    QTest::newRow("resource, up and out") << "qrc:/fb2/../x.xsd"
+                                          << ":/x.xsd";
+    QTest::newRow("file") << "file:///etc/passwd" << QString();
+    QTest::newRow("plain path") << "/etc/passwd" << QString();
+    QTest::newRow("relative path") << "FictionBookGenres.xsd" << QString();
+    QTest::newRow("http") << "http://example.org/FictionBook.xsd" << QString();
+    QTest::newRow("resource with a host") << "qrc://example.org/fb2/x.xsd" << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFbSchemaHandler::resourcePath()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, path);
+    QCOMPARE(FbSchemaResolver::resourcePath(url), path);
 }
 
 void TestFbSchemaHandler::utf8Document_data()
@@ -197,37 +486,6 @@ void TestFbSchemaHandler::declaredEncodingOfEditedText()
              FbSchemaHandler::Valid);
 }
 
-void TestFbSchemaHandler::fictionBookSchema_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("line");
-
-    QTest::newRow("small valid book") << "valid-book.fb2" << true << 0;
-    QTest::newRow("book-title missing") << "missing-title.fb2" << false << 10;
-}
-
-void TestFbSchemaHandler::fictionBookSchema()
-{
-    QFETCH(QString, file);
-    QFETCH(bool, valid);
-    QFETCH(int, line);
-
-    if (!QFile::exists(QStringLiteral(":/fb2/FictionBook2.1.xsd")))
-        QSKIP("The FictionBook schema is not among the compiled resources.");
-    QFile f(dataPath(file));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    FbSchemaHandler handler;
-    const FbSchemaHandler::Result result = handler.validate(f.readAll());
-    QVERIFY2(result != FbSchemaHandler::SchemaInvalid, qPrintable(handler.statusMessage()));
-    QCOMPARE(result == FbSchemaHandler::Valid, valid);
-    if (!valid) {
-        QCOMPARE(handler.line(), line);
-        QVERIFY2(handler.statusMessage().contains(QLatin1String("lang")),
-                 qPrintable(handler.statusMessage()));
-    }
-}
-
 void TestFbSchemaHandler::checkFiles()
 {
     QTemporaryDir dir;
@@ -244,7 +502,7 @@ void TestFbSchemaHandler::checkFiles()
     write("bad.xml",
           QByteArray(tinyHeader)
                   + "<shelf xmlns=\"urn:quillfold:tiny\">\n<book>\n<kind>роман</kind></book>"
-                    "</shelf>\n");
+                    "\n<book pages=\"x\"><title>A</title></book></shelf>\n");
     // A file in its own encoding: the declaration is honoured.
     QTextCodec *cp1251 = QTextCodec::codecForName("windows-1251");
     QVERIFY(cp1251);
@@ -272,15 +530,19 @@ void TestFbSchemaHandler::checkFiles()
     QCOMPARE(lines, QStringList({good + ": valid", cp + ": valid"}));
 
     QCOMPARE(run({good, bad, missing}, tinySchema(), &lines), 1);
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), good + ": valid");
-    QVERIFY2(lines.at(1).startsWith(bad + ":4:"), qPrintable(lines.at(1)));
-    QVERIFY2(!lines.at(1).contains(QLatin1String("<span")), qPrintable(lines.at(1)));
-    QVERIFY2(lines.at(2).startsWith(missing + ": "), qPrintable(lines.at(2)));
-    QVERIFY(lines.at(2).size() > missing.size() + 2);
+    QVERIFY2(lines.at(1).startsWith(bad
+                                    + ":4:1: Element 'kind' is not expected here; expected: "
+                                      "'title'"),
+             qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).startsWith(bad + ":5:1: The value of the attribute 'pages'"),
+             qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(3).startsWith(missing + ": "), qPrintable(lines.at(3)));
+    QVERIFY(lines.at(3).size() > missing.size() + 2);
 
     QCOMPARE(run({missing}, tinySchema(), &lines), 1);
-    QCOMPARE(run({good}, QUrl::fromLocalFile(dataPath("broken.xsd")), &lines), 2);
+    QCOMPARE(run({good}, testSchema("broken.xsd"), &lines), 2);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.at(0).startsWith(QLatin1String("Schema is not valid: ")),
              qPrintable(lines.at(0)));
@@ -299,6 +561,9 @@ void TestFbSchemaHandler::schemaHintsIgnored_data()
     QTest::newRow("schema on the web")
             << "xsi:schemaLocation=\"urn:quillfold:tiny http://127.0.0.1:@PORT@/other.xsd\"";
     QTest::newRow("schema for no namespace") << "xsi:noNamespaceSchemaLocation=\"other.xsd\"";
+    QTest::newRow("DTD on the web")
+            << "@DOCTYPE"
+               "<!DOCTYPE shelf SYSTEM \"http://127.0.0.1:@PORT@/shelf.dtd\">\n";
 }
 
 void TestFbSchemaHandler::schemaHintsIgnored()
@@ -318,21 +583,15 @@ void TestFbSchemaHandler::schemaHintsIgnored()
     // A local web server that would hand out the same schema; it must not be asked.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    int requests = 0;
-    connect(&server, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            ++requests;
-            socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\n\r\n");
-            QFile copy(other.fileName());
-            if (copy.open(QIODevice::ReadOnly))
-                socket->write(copy.readAll());
-            socket->disconnectFromHost();
-        }
-    });
 
     attribute.replace(QLatin1String("@DIR@"), dir.path());
     attribute.replace(QLatin1String("@PORT@"), QString::number(server.serverPort()));
-    const QByteArray doc = QByteArray(tinyHeader)
+    QByteArray doctype;
+    if (attribute.startsWith(QLatin1String("@DOCTYPE"))) {
+        doctype = attribute.mid(8).toUtf8();
+        attribute.clear();
+    }
+    const QByteArray doc = QByteArray(tinyHeader) + doctype
             + "<shelf xmlns=\"urn:quillfold:tiny\" "
               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
             + attribute.toUtf8() + "><book><title>A</title></book></shelf>\n";
@@ -348,7 +607,7 @@ void TestFbSchemaHandler::schemaHintsIgnored()
     QTextStream stream(&out);
     QCOMPARE(FbSchemaHandler::checkFiles({book}, stream, tinySchema()), 0);
     QCOMPARE(out, book + ": valid\n");
-    QCOMPARE(requests, 0);
+    QVERIFY2(!server.waitForNewConnection(100), "the web server was asked");
 }
 
 void TestFbSchemaHandler::corpusAgreesWithReference_data()
@@ -366,8 +625,6 @@ void TestFbSchemaHandler::corpusAgreesWithReference()
     QFETCH(QString, path);
     QFETCH(bool, valid);
 
-    if (!QFile::exists(QStringLiteral(":/fb2/FictionBook2.1.xsd")))
-        QSKIP("The FictionBook schema is not among the compiled resources.");
     // A real book is checked as the file it is, in its own encoding.
     FbSchemaHandler handler;
     const FbSchemaHandler::Result result = handler.validate(FbTest::readFile(path));

@@ -15,6 +15,8 @@ struct Result
     bool ok = false;
     QString html;
     QList<QPair<QString, QByteArray>> binaries;
+    // "row:column: message"
+    QStringList warnings;
 };
 
 Result convert(const QString &xml)
@@ -26,6 +28,11 @@ Result convert(const QString &xml)
         QObject::connect(&handler, &FbReadHandler::binary,
                          [&](const QString &name, const QByteArray &data) {
                              result.binaries.append(qMakePair(name, data));
+                         });
+        QObject::connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning),
+                         [&](int row, int col, const QString &msg) {
+                             result.warnings.append(
+                                     QStringLiteral("%1:%2: %3").arg(row).arg(col).arg(msg));
                          });
         QXmlSimpleReader reader;
         reader.setContentHandler(&handler);
@@ -97,6 +104,40 @@ void TestFbReadHandler::markup_data()
     QTest::newRow("subtitle keeps its id before fb:class")
             << "<body><subtitle id=\"s1\">Part</subtitle></body>"
             << "<fb:body>\n  <p id=\"s1\" fb:class=\"subtitle\">Part</p>\n</fb:body>";
+    // The book's style attribute is data; the page takes every inline style away.
+    QTest::newRow("style of paragraphs and cells kept under a name of its own")
+            << "<body><p style=\"red\">a</p><v style=\"v\"/><subtitle style=\"s\">b</subtitle>"
+               "<table style=\"t\"><tr><td style=\"c\">x</td><th style=\"h\"/></tr></table>"
+               "</body>"
+            << "<fb:body>\n  <p fb:style=\"red\">a</p>\n  <p fb:style=\"v\"></p>\n"
+               "  <p fb:style=\"s\" fb:class=\"subtitle\">b</p>\n"
+               "  <table fb:style=\"t\">\n    <tr>\n      <td fb:style=\"c\">x</td>\n"
+               "      <th fb:style=\"h\"></th>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("col stays a col of its table")
+            << "<body><table><col span=\"2\"/><tr><td>x</td></tr></table></body>"
+            << "<fb:body>\n  <table>\n    <col span=\"2\"></col>\n    <tr>\n"
+               "      <td>x</td>\n    </tr>\n  </table>\n</fb:body>";
+    // A paragraph cannot hold a paragraph in the page: the inner one's content becomes
+    // the outer one's, with a space where two of them meet, and nothing is added.
+    QTest::newRow("paragraph in text-author is unwrapped")
+            << "<body><cite><p>q</p><text-author><p>X</p></text-author></cite></body>"
+            << "<fb:body>\n  <fb:cite>\n    <p>q</p>\n    <p fb:class=\"text-author\">X</p>\n"
+               "  </fb:cite>\n</fb:body>";
+    QTest::newRow("two paragraphs in a subtitle meet at a space")
+            << "<body><subtitle>\n  <p>One</p>\n  <p><strong>Two</strong></p>\n</subtitle></body>"
+            << "<fb:body>\n  <p fb:class=\"subtitle\">One <b>Two</b></p>\n</fb:body>";
+    QTest::newRow("paragraphs in a paragraph, a verse and a cell")
+            << "<body><p>a<p>b</p></p><stanza><v><p>c</p><p>d</p></v></stanza>"
+               "<table><tr><td><p>e</p><empty-line/></td></tr></table></body>"
+            << "<fb:body>\n  <p>ab</p>\n  <fb:stanza>\n    <p>c d</p>\n  </fb:stanza>\n"
+               "  <table>\n    <tr>\n      <td>e</td>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("comment inside a word of the description keeps the word whole")
+            << "<description><title-info><author><first-name>Iv<!--x-->an</first-name>"
+               "<last-name>Pe<!--y--></last-name></author></title-info></description>"
+            << "<fb:description>\n  <fb:title-info>\n    <fb:author>\n"
+               "      <fb:first-name>Iv<!--x-->an</fb:first-name>\n"
+               "      <fb:last-name>Pe<!--y--></fb:last-name>\n    </fb:author>\n"
+               "  </fb:title-info>\n</fb:description>";
     QTest::newRow("subtitle as root child is no paragraph") << "<subtitle>x</subtitle>"
                                                             << "<fb:subtitle>x</fb:subtitle>";
     QTest::newRow("image in coverpage")
@@ -276,6 +317,19 @@ void TestFbReadHandler::page_data()
             << headStart
                     + "    <style type=\"text/css\" id=\"origin\">ac</style>\n  </head>\n"
                       "  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+    QTest::newRow("stylesheet text keeps its line breaks and spaces")
+            << "<FictionBook><stylesheet type=\"text/css\">\n  p  { color: red }\n\t.a{x:y;}\n"
+               "</stylesheet><body/></FictionBook>"
+            << headStart
+                    + "    <style type=\"text/css\" id=\"origin\">\n  p  { color: red "
+                      "}\n\t.a{x:y;}\n"
+                      "</style>\n  </head>\n  <body>\n    <fb:body></fb:body>\n  </body>\n</html>";
+    // White space after the body would put the HTML parser back into it.
+    QTest::newRow("comments after the root follow the page body directly")
+            << "<FictionBook><body/><!--in--></FictionBook>\n<!--after 1-->\n<!--after 2-->"
+            << headStart
+                    + "  </head>\n  <body>\n    <fb:body></fb:body>\n    <!--in-->\n  </body>"
+                      "<!--after 1--><!--after 2--></html>";
     QTest::newRow("binaries only: empty html")
             << "<FictionBook><binary id=\"a\">AAAA</binary><stylesheet>p{}</stylesheet>"
                "</FictionBook>"
@@ -318,9 +372,16 @@ void TestFbReadHandler::binaries_data()
             << QStringList{"p.png"} << QList<QByteArray>{bytes};
     QTest::newRow("binary without id is dropped") << "<binary content-type=\"image/png\">" + base64
                     + "</binary>" << QStringList() << QList<QByteArray>();
-    QTest::newRow("same id twice: both are sent, in order")
+    // The first binary of an id is the one readers show; a later one is sent under a
+    // fresh id at the end, which no binary of the book has.
+    QTest::newRow("same id twice: the first keeps it, the later one gets a fresh id")
             << "<binary id=\"a\">QQ==</binary><body/><binary id=\"a\">Qg==</binary>"
-            << QStringList{"a", "a"} << QList<QByteArray>{"A", "B"};
+            << QStringList{"a", "a_1"} << QList<QByteArray>{"A", "B"};
+    QTest::newRow("fresh id keeps the suffix and skips the ids of later binaries")
+            << "<binary id=\"c.png\">QQ==</binary><binary id=\"c.png\">Qg==</binary>"
+               "<binary id=\"c_1.png\">Qw==</binary><binary id=\"c.png\">RA==</binary>"
+            << QStringList{"c.png", "c_1.png", "c_2.png", "c_3.png"}
+            << QList<QByteArray>{"A", "C", "B", "D"};
     QTest::newRow("padding inside the text")
             << "<binary id=\"a\">QQ==QUJDRA==</binary>" << QStringList{"a"}
             << QList<QByteArray>{QByteArray::fromBase64("QQ==QUJDRA==")};
@@ -349,6 +410,18 @@ void TestFbReadHandler::binaries()
         QCOMPARE(result.binaries.at(i).second, data.at(i));
     }
     QVERIFY(!result.html.contains(QLatin1String("binary")));
+    // One warning for each binary that had to take a fresh id, which it names.
+    QStringList fresh;
+    for (const QString &name : names) {
+        if (!fb2.contains(QStringLiteral("id=\"%1\"").arg(name)))
+            fresh.append(name);
+    }
+    QCOMPARE(result.warnings.size(), fresh.size());
+    for (int i = 0; i < fresh.size(); ++i) {
+        const QString &warning = result.warnings.at(i);
+        QVERIFY2(!warning.startsWith(QLatin1String("0:")), qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("\"%1\"").arg(fresh.at(i))), qPrintable(warning));
+    }
 }
 
 void TestFbReadHandler::safeAttributeName_data()

@@ -279,6 +279,15 @@ void TestFbReadThread::encodings_data()
     QTest::newRow("decimal reference above U+FFFF") << QByteArray("<FictionBook><body><p>")
                     + QString::fromUtf8("Ёж ").toUtf8() + "&#128512;</p></body></FictionBook>"
                                                     << emoji;
+    QTest::newRow("references to the two halves of a pair")
+            << QByteArray("<FictionBook><body><p>") + QString::fromUtf8("Ёж ").toUtf8()
+                    + "&#xD83D;&#xDE00;</p></body></FictionBook>"
+            << emoji;
+    QTest::newRow("UTF-8 byte-order mark wins over a declared single-byte encoding")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+                          "<FictionBook><body><p>")
+                    + russian.toUtf8() + "</p></body></FictionBook>"
+            << russian;
     QTest::newRow("no declaration means UTF-8")
             << QByteArray("<FictionBook><body><p>") + russian.toUtf8() + "</p></body></FictionBook>"
             << russian;
@@ -383,6 +392,64 @@ void TestFbReadThread::badInput_data()
                     + "\">]>\n<FictionBook><body><p id=\"" + QByteArray("&e;").repeated(20000)
                     + "\">x</p></body></FictionBook>"
             << 2 << 0 << "expand";
+    // Bytes a decoder would turn into U+FFFD, and characters a parser would drop: the
+    // first one is reported where it stands, with the encoding.
+    const QByteArray cp1251
+            = QTextCodec::codecForName("windows-1251")->fromUnicode(QString::fromUtf8("Ёлка"));
+    QTest::newRow("windows-1251 bytes in a book declared UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><p>")
+                    + cp1251 + "</p></body></FictionBook>"
+            << 2 << 23 << "Byte 0xA8 is not valid in UTF-8";
+    QTest::newRow("windows-1251 bytes without a declaration, after Cyrillic in UTF-8")
+            << QByteArray("<FictionBook>\n<body>\n<p>") + QString::fromUtf8("Ёж ").toUtf8()
+                    + "\xFF</p></body></FictionBook>"
+            << 3 << 7 << "0xFF";
+    QTest::newRow("UTF-8 sequence cut short by the end of the file")
+            << QByteArray("<FictionBook><body><p>ab\xD0") << 1 << 25 << "0xD0";
+    QTest::newRow("surrogate written in UTF-8")
+            << QByteArray("<FictionBook><body><p>\xED\xA0\x80</p></body></FictionBook>") << 1 << 23
+            << "0xED";
+    QTest::newRow("overlong UTF-8 form of <")
+            << QByteArray("<FictionBook><body><p>\xC0\xBC</p></body></FictionBook>") << 1 << 23
+            << "0xC0";
+    QTest::newRow("byte that means nothing in Shift_JIS")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+                          "<FictionBook><body><p>a\xFF</p></body></FictionBook>")
+            << 2 << 24 << "Shift_JIS";
+    QTest::newRow("raw NUL in a paragraph")
+            << QByteArray("<FictionBook><body>\n<p>a") + '\0' + "b</p></body></FictionBook>" << 2
+            << 5 << "U+0000";
+    QTest::newRow("control character in an attribute")
+            << QByteArray("<FictionBook><body><p id=\"a\x01\">x</p></body></FictionBook>") << 1
+            << 28 << "U+0001";
+    QTest::newRow("control character in a comment")
+            << QByteArray("<FictionBook><!-- \x1B --><body/></FictionBook>") << 1 << 19 << "U+001B";
+    {
+        // A half of a surrogate pair standing alone in UTF-16.
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QStringLiteral("<FictionBook>\na") + QChar(0xd800) + QLatin1Char('b');
+        for (const QChar c : text)
+            utf16 += QByteArray(1, char(c.unicode() & 0xff)) + char(c.unicode() >> 8);
+        QTest::newRow("lone surrogate in UTF-16") << utf16 << 2 << 2 << "U+D800";
+    }
+    QTest::newRow("reference to NUL")
+            << QByteArray("<FictionBook><body><p>a&#0;b</p></body></FictionBook>") << 1 << 24
+            << "&#0;";
+    QTest::newRow("reference to a lone high surrogate")
+            << QByteArray("<FictionBook><body><p>&#xD800;x</p></body></FictionBook>") << 1 << 23
+            << "&#xD800;";
+    QTest::newRow("reference to a lone low surrogate")
+            << QByteArray("<FictionBook><body>\n<p title=\"&#56320;\">x</p></body></FictionBook>")
+            << 2 << 11 << "&#56320;";
+    QTest::newRow("high surrogate reference followed by a character")
+            << QByteArray("<FictionBook><body><p>&#xD83D;&#x41;</p></body></FictionBook>") << 1
+            << 23 << "&#xD83D;";
+    QTest::newRow("reference to U+FFFE")
+            << QByteArray("<FictionBook><body><p>&#xFFFE;</p></body></FictionBook>") << 1 << 23
+            << "&#xFFFE;";
+    QTest::newRow("reference beyond Unicode")
+            << QByteArray("<FictionBook><body><p>&#x110000;</p></body></FictionBook>") << 1 << 23
+            << "&#x110000;";
     QTest::newRow("plain text") << QByteArray("Just some words.\n") << 1 << 1 << "";
     QTest::newRow("empty file") << QByteArray() << 1 << 1 << "";
 }

@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebView>
-#include <QXmlSchema>
 #include <QtTest>
 
 namespace {
@@ -18,10 +17,10 @@ namespace {
 // it holds everything.
 struct HtmlLimits
 {
-    // A paragraph cannot hold another paragraph (the parser closes the first one),
-    // a table keeps only rows and a row only cells (anything else is moved out
-    // ahead of the table). Books that nest like this, which FB2 does not allow
-    // either, lose that nesting, though none of their text.
+    // A paragraph cannot hold another paragraph (the inner one's content becomes the
+    // outer one's), a table keeps only rows and columns and a row only cells
+    // (anything else is moved out ahead of the table). Books that nest like this,
+    // which FB2 does not allow either, lose that nesting, though none of their text.
     QString nesting;
     // HTML attribute names ignore letter case: of two attributes of one element
     // whose names differ only in case, the page keeps the first.
@@ -46,7 +45,7 @@ HtmlLimits htmlLimits(const QByteArray &fb2)
                                          .arg(name)
                                          .arg(xml.lineNumber());
             if (limits.nesting.isEmpty()
-                && ((parent == "table" && name != "tr")
+                && ((parent == "table" && name != "tr" && name != "col")
                     || (parent == "tr" && name != "td" && name != "th")))
                 limits.nesting = QStringLiteral("<%1> inside <%2> at line %3")
                                          .arg(name, parent)
@@ -102,8 +101,7 @@ private:
     bool validate(const QByteArray &data, const QUrl &url, QStringList *messages);
 
     QString m_python;
-    QXmlSchema m_schema;
-    FbSchemaMessages m_schemaLoadMessages;
+    FbReferenceSchema m_schema;
 };
 
 void tst_FbRoundTrip::initTestCase()
@@ -115,9 +113,8 @@ void tst_FbRoundTrip::initTestCase()
     QVERIFY(QFile::exists(compareTool()));
     const QString schemaDir = FbTest::referenceSchemaDir();
     if (!schemaDir.isEmpty()) {
-        m_schema.setMessageHandler(&m_schemaLoadMessages);
-        QVERIFY2(m_schema.load(QUrl::fromLocalFile(schemaDir + "/FictionBook2.1.xsd")),
-                 qPrintable(m_schemaLoadMessages.messages.join('\n')));
+        QVERIFY2(m_schema.load(schemaDir + "/FictionBook2.1.xsd"),
+                 qPrintable(m_schema.messages.join('\n')));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QScopedPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextCodec>
 #include <QWebElement>
 #include <QWebFrame>
@@ -216,17 +218,34 @@ void tst_FbXmlWriter::layout_data()
     QTest::newRow("head is not content")
             << page("<fb:body><p>x</p></fb:body>", "<title>page</title>")
             << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
-    QTest::newRow("stylesheet rules one per line")
+    QTest::newRow("stylesheet text as it stands")
             << page("<fb:body><p>x</p></fb:body>",
-                    "<style type=\"text/css\" id=\"origin\">a{x:1}  b   {y: 2}</style>")
-            << QStringLiteral("\n  <stylesheet type=\"text/css\">\n    a{x:1}\n    b {y: 2}"
-                              "\n  </stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
+                    "<style type=\"text/css\" id=\"origin\">\n  a{x:1}  b   {y: 2}\n\tc "
+                    "{}\n</style>")
+            << QStringLiteral("\n  <stylesheet type=\"text/css\">\n  a{x:1}  b   {y: 2}\n\tc {}\n"
+                              "</stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
     QTest::newRow("stylesheet gets back the end-tag opener the page cannot hold")
             << page("<fb:body><p>x</p></fb:body>",
                     "<style type=\"text/css\" id=\"origin\">a:after{content:\"<\\/p>\"}</style>")
-            << QStringLiteral("\n  <stylesheet type=\"text/css\">\n    "
+            << QStringLiteral("\n  <stylesheet type=\"text/css\">"
                               "a:after{content:&quot;&lt;/p&gt;&quot;}"
-                              "\n  </stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
+                              "</stylesheet>\n  <body>\n    <p>x</p>\n  </body>");
+    QTest::newRow("the book's style attribute is written back, the page's styling is not")
+            << page(inSection("<p fb:style=\"red\" style=\"color: blue\">a</p>"
+                              "<table><tbody><tr><td fb:style=\"c\">x</td></tr></tbody></table>"))
+            << sectionOutput("\n      <p style=\"red\">a</p>\n      <table>"
+                             "\n        <tr>\n          <td style=\"c\">x</td>\n        </tr>"
+                             "\n      </table>");
+    QTest::newRow("col of a table, in the colgroup the page puts it in")
+            << page(inSection("<table><col span=\"2\"><tr><td>x</td></tr></table>"))
+            << sectionOutput("\n      <table>\n        <col span=\"2\"/>\n        <tr>"
+                             "\n          <td>x</td>\n        </tr>\n      </table>");
+    QTest::newRow("comment in the middle of a word of the description")
+            << page("<fb:description><fb:title-info><fb:author><fb:first-name>Iv<!--x-->an"
+                    "</fb:first-name></fb:author></fb:title-info></fb:description>")
+            << QStringLiteral("\n  <description>\n    <title-info>\n      <author>"
+                              "\n        <first-name>Iv<!--x-->an</first-name>\n      </author>"
+                              "\n    </title-info>\n  </description>");
     QTest::newRow("style without id origin is no stylesheet")
             << page("<fb:body><p>x</p></fb:body>", "<style type=\"text/css\">a{x:1}</style>")
             << QStringLiteral("\n  <body>\n    <p>x</p>\n  </body>");
@@ -296,33 +315,72 @@ void tst_FbXmlWriter::binaries()
 void tst_FbXmlWriter::externalSources_data()
 {
     QTest::addColumn<QString>("src");
+    QTest::addColumn<bool>("toFile");
     QTest::addColumn<QString>("href");
     QTest::addColumn<QString>("binaryId");
     QTest::addColumn<QString>("message");
 
+    // "%1" is the document's path number, "%2" the port of a picture server on the
+    // loopback address.
     const QString png = QString::fromLatin1(FbTest::pngImage(2, 2, Qt::red).toBase64());
-    QTest::newRow("data URL picture is put into the book")
-            << "data:image/png;base64," + png << "#picture.png"
-            << "picture.png" << QString();
-    QTest::newRow("picture of the store under a full URL") << "fb2:/%1/#a.png"
-                                                           << "#a.png"
-                                                           << "a.png" << QString();
-    QTest::newRow("local file is not carried into the book")
-            << "file:///etc/hostname"
-            << "file:///etc/hostname" << QString()
-            << "The picture file:///etc/hostname is a local file; it is not put into the book.";
-    QTest::newRow("remote picture that cannot be fetched keeps its source")
-            << "http://127.0.0.1:9/x.png"
-            << "http://127.0.0.1:9/x.png" << QString()
+    for (const bool toFile : {false, true}) {
+        const char *const to = toFile ? "saving a file" : "the XML view";
+        QTest::addRow("%s: data URL picture is put into the book", to)
+                << "data:image/png;base64," + png << toFile << "#picture.png"
+                << "picture.png" << QString();
+        QTest::addRow("%s: picture of the store under a full URL", to)
+                << "fb2:/%1/#a.png" << toFile << "#a.png"
+                << "a.png" << QString();
+        QTest::addRow("%s: local file is not carried into the book", to)
+                << "file:///etc/hostname" << toFile << "file:///etc/hostname" << QString()
+                << "The picture file:///etc/hostname is a local file; it is not put into the book.";
+        // The program's own resources, which the page can read, are no picture of the book.
+        QTest::addRow("%s: resource of the program keeps its reference", to)
+                << "qrc:/js/jquery.js" << toFile << "qrc:/js/jquery.js" << QString() << QString();
+        QTest::addRow("%s: unknown scheme keeps its reference", to)
+                << "foo:bar.png" << toFile << "foo:bar.png" << QString() << QString();
+        QTest::addRow("%s: relative reference keeps its reference", to)
+                << "pictures/a.png" << toFile << "pictures/a.png" << QString() << QString();
+    }
+    QTest::newRow("saving a file: remote picture is put into the book")
+            << "http://127.0.0.1:%2/remote.png" << true << "#remote.png"
+            << "remote.png" << QString();
+    QTest::newRow("the XML view: remote picture is not fetched")
+            << "http://127.0.0.1:%2/remote.png" << false << "http://127.0.0.1:%2/remote.png"
+            << QString() << QString();
+    QTest::newRow("saving a file: remote picture that cannot be fetched keeps its source")
+            << "http://127.0.0.1:9/x.png" << true << "http://127.0.0.1:9/x.png" << QString()
             << "Cannot fetch the picture http://127.0.0.1:9/x.png: .*";
 }
 
 void tst_FbXmlWriter::externalSources()
 {
     QFETCH(QString, src);
+    QFETCH(bool, toFile);
     QFETCH(QString, href);
     QFETCH(QString, binaryId);
     QFETCH(QString, message);
+
+    // Serves one picture to every request, and counts them.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    const QByteArray picture = FbTest::pngImage(3, 3, Qt::green);
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        ++requests;
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, picture] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                          + QByteArray::number(picture.size()) + "\r\n\r\n" + picture);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    const QString port = QString::number(server.serverPort());
+    src.replace("%2", port);
+    href.replace("%2", port);
 
     auto store = new FbStore;
     store->binary("a.png", FbTest::pngImage(2, 2, Qt::blue));
@@ -334,13 +392,27 @@ void tst_FbXmlWriter::externalSources()
     img.setAttribute("src", src);
     if (!message.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
-    const QString text = FbSaveFixture::saveToString(m_view);
+    QString text;
+    if (toFile) {
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer));
+        text = QString::fromUtf8(buffer.data());
+    } else {
+        text = FbSaveFixture::saveToString(m_view);
+    }
 
     QVERIFY2(text.contains(QStringLiteral("<image l:href=\"%1\"/>").arg(href.toHtmlEscaped())),
              qPrintable(text));
     QCOMPARE(text.contains("<binary id=\"" + binaryId + "\" content-type=\"image/png\">"),
              !binaryId.isEmpty());
     QCOMPARE(text.count("<binary "), binaryId.isEmpty() ? 0 : 1);
+    if (binaryId == QLatin1String("remote.png")) {
+        QCOMPARE(requests, 1);
+        QVERIFY(text.contains(QString::fromLatin1(picture.toBase64().left(60))));
+    } else {
+        QCOMPARE(requests, 0);
+    }
     // The page keeps the source; the manager is back to refusing remote requests.
     QCOMPARE(img.attribute("src"), src);
     auto manager = qobject_cast<FbNetworkAccessManager *>(m_view->page()->networkAccessManager());

@@ -15,7 +15,6 @@
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
-#include <QXmlSchema>
 #include <QtTest>
 
 #include <memory>
@@ -248,9 +247,8 @@ void TestFbAnnotDlg::bookAnnotationCreated()
                      .hasMatch(),
              qPrintable(xml));
     if (!FbTest::referenceSchemaDir().isEmpty()) {
-        QXmlSchema schema;
-        QVERIFY(schema.load(
-                QUrl::fromLocalFile(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd")));
+        FbReferenceSchema schema(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd");
+        QVERIFY2(schema.isValid(), qPrintable(schema.messages.join('\n')));
         QStringList messages;
         QVERIFY2(FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages),
                  qPrintable(messages.join('\n')));

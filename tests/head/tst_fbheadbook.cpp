@@ -1,5 +1,6 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
+#include "fbschemahandler.h"
 #include "fbtesthead.h"
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
@@ -11,7 +12,6 @@
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
-#include <QXmlSchema>
 #include <QtTest>
 
 #include <memory>
@@ -86,16 +86,17 @@ QModelIndex TestFbHeadBook::find(const QString &path, int column) const
 
 bool TestFbHeadBook::validates(const QString &xml, QString *message)
 {
-    // The published schema when it is there, our own copy otherwise.
-    QXmlSchema schema;
+    // The program's own Check, and the published schema when it is there.
+    FbSchemaHandler handler;
+    bool ok = handler.validate(xml.toUtf8()) == FbSchemaHandler::Valid;
+    *message = handler.statusMessage();
     const QString reference = FbTest::referenceSchemaDir();
-    if (reference.isEmpty())
-        schema.load(QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd")));
-    else
-        schema.load(QUrl::fromLocalFile(reference + QStringLiteral("/FictionBook2.1.xsd")));
-    QStringList messages;
-    const bool ok = FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages);
-    *message = messages.value(0);
+    if (ok && !reference.isEmpty()) {
+        FbReferenceSchema schema(reference + QStringLiteral("/FictionBook2.1.xsd"));
+        QStringList messages;
+        ok = schema.isValid() && FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages);
+        *message = schema.messages.join(QLatin1Char('\n')) + messages.join(QLatin1Char('\n'));
+    }
     return ok;
 }
 

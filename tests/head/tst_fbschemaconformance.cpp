@@ -2,9 +2,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QXmlSchema>
 #include <QtTest>
 
+#include "fbschemahandler.h"
 #include "fbtestsupport.h"
 
 namespace {
@@ -29,36 +29,41 @@ private slots:
     void corpus();
 
 private:
-    bool validate(QXmlSchema &schema, const QString &path, QString *message = nullptr);
+    // The program's own check with its schema, and the reference schema's verdict.
+    bool validateOurs(const QString &path, QString *message = nullptr);
+    bool validateReference(const QString &path, QString *message = nullptr);
     void compareWithReference(const QString &path);
 
-    QXmlSchema m_ours;
-    QXmlSchema m_reference;
-    FbSchemaMessages m_oursMessages;
-    FbSchemaMessages m_referenceMessages;
+    FbReferenceSchema m_reference;
 };
 
 void TestFbSchemaConformance::initTestCase()
 {
-    m_ours.setMessageHandler(&m_oursMessages);
-    m_ours.load(QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd")));
-
     const QString refDir = FbTest::referenceSchemaDir();
-    if (!refDir.isEmpty()) {
-        m_reference.setMessageHandler(&m_referenceMessages);
-        m_reference.load(QUrl::fromLocalFile(refDir + QStringLiteral("/FictionBook2.1.xsd")));
-    }
+    if (!refDir.isEmpty())
+        m_reference.load(refDir + QStringLiteral("/FictionBook2.1.xsd"));
 }
 
 void TestFbSchemaConformance::ourSchemaLoads()
 {
-    QVERIFY2(m_ours.isValid(), qPrintable(m_oursMessages.messages.join(QLatin1Char('\n'))));
+    FbSchemaHandler handler;
+    QVERIFY2(handler.validate("<x/>") != FbSchemaHandler::SchemaInvalid,
+             qPrintable(handler.statusMessage()));
 }
 
-bool TestFbSchemaConformance::validate(QXmlSchema &schema, const QString &path, QString *message)
+bool TestFbSchemaConformance::validateOurs(const QString &path, QString *message)
+{
+    FbSchemaHandler handler;
+    const bool ok = handler.validate(FbTest::readFile(path)) == FbSchemaHandler::Valid;
+    if (message)
+        *message = handler.statusMessage();
+    return ok;
+}
+
+bool TestFbSchemaConformance::validateReference(const QString &path, QString *message)
 {
     QStringList messages;
-    const bool ok = FbTest::validate(schema, FbTest::readFile(path), QUrl::fromLocalFile(path),
+    const bool ok = FbTest::validate(m_reference, FbTest::readFile(path), QUrl::fromLocalFile(path),
                                      &messages);
     if (message)
         *message = messages.value(0);
@@ -68,12 +73,11 @@ bool TestFbSchemaConformance::validate(QXmlSchema &schema, const QString &path, 
 void TestFbSchemaConformance::compareWithReference(const QString &path)
 {
     FB_REQUIRE_REFERENCE_SCHEMA();
-    QVERIFY2(m_reference.isValid(),
-             qPrintable(m_referenceMessages.messages.join(QLatin1Char('\n'))));
+    QVERIFY2(m_reference.isValid(), qPrintable(m_reference.messages.join(QLatin1Char('\n'))));
     QString oursMessage;
     QString referenceMessage;
-    const bool ours = validate(m_ours, path, &oursMessage);
-    const bool reference = validate(m_reference, path, &referenceMessage);
+    const bool ours = validateOurs(path, &oursMessage);
+    const bool reference = validateReference(path, &referenceMessage);
     QVERIFY2(
             ours == reference,
             qPrintable(QStringLiteral("ours: %1 (%2), reference: %3 (%4)")
@@ -115,7 +119,7 @@ void TestFbSchemaConformance::fixtures()
     const QString path = dataDir() + QLatin1Char('/') + file;
     QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QString message;
-    QCOMPARE(validate(m_ours, path, &message), valid);
+    QCOMPARE(validateOurs(path, &message), valid);
     if (!valid)
         QVERIFY(!message.isEmpty());
     compareWithReference(path);

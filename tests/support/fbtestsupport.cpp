@@ -5,39 +5,84 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QXmlSchema>
-#include <QXmlSchemaValidator>
 
-void FbSchemaMessages::handleMessage(QtMsgType, const QString &description, const QUrl &,
-                                     const QSourceLocation &location)
-{
-    QString text = description;
-    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-    messages.append(QStringLiteral("%1:%2: %3")
-                            .arg(location.line())
-                            .arg(location.column())
-                            .arg(text.simplified()));
-}
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
 
 namespace {
 
-// The validator follows the schema location a document names; every request it makes
-// is turned into one no scheme handles, so nothing is fetched.
-class RefusingManager : public QNetworkAccessManager
+void collect(void *context, xmlErrorPtr error)
 {
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &, QIODevice *data) override
-    {
-        return QNetworkAccessManager::createRequest(
-                op, QNetworkRequest(QUrl(QStringLiteral("refused:"))), data);
-    }
-};
+    if (!error || error->level == XML_ERR_NONE || error->level == XML_ERR_WARNING)
+        return;
+    static_cast<QStringList *>(context)->append(
+            QStringLiteral("%1: %2")
+                    .arg(error->line)
+                    .arg(QString::fromUtf8(error->message).simplified()));
+}
 
 } // namespace
+
+FbReferenceSchema::~FbReferenceSchema()
+{
+    if (m_schema)
+        xmlSchemaFree(static_cast<xmlSchemaPtr>(m_schema));
+}
+
+bool FbReferenceSchema::load(const QString &path)
+{
+    if (m_schema)
+        xmlSchemaFree(static_cast<xmlSchemaPtr>(m_schema));
+    m_schema = nullptr;
+    messages.clear();
+    const QByteArray location = QFile::encodeName(path);
+    xmlSchemaParserCtxtPtr context = xmlSchemaNewParserCtxt(location.constData());
+    if (!context)
+        return false;
+    xmlSchemaSetParserStructuredErrors(context, &collect, &messages);
+    m_schema = xmlSchemaParse(context);
+    xmlSchemaFreeParserCtxt(context);
+    return m_schema != nullptr;
+}
+
+bool FbReferenceSchema::validate(const QByteArray &data, const QUrl &documentUri,
+                                 QStringList *messages) const
+{
+    QStringList found;
+    if (!m_schema) {
+        found.append(QStringLiteral("0: the schema is not loaded"));
+        if (messages)
+            *messages = found;
+        return false;
+    }
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    void *oldContext = xmlStructuredErrorContext;
+    xmlStructuredErrorFunc oldHandler = xmlStructuredError;
+    xmlSetStructuredErrorFunc(&found, &collect);
+    const QByteArray url = documentUri.toString().toUtf8();
+    xmlDocPtr doc = parser
+            ? xmlCtxtReadMemory(parser, data.constData(), data.size(),
+                                url.isEmpty() ? nullptr : url.constData(), nullptr, XML_PARSE_NONET)
+            : nullptr;
+    bool valid = false;
+    if (doc) {
+        xmlSchemaValidCtxtPtr validator
+                = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(m_schema));
+        xmlSchemaSetValidStructuredErrors(validator, &collect, &found);
+        valid = xmlSchemaValidateDoc(validator, doc) == 0;
+        xmlSchemaFreeValidCtxt(validator);
+        xmlFreeDoc(doc);
+    }
+    xmlSetStructuredErrorFunc(oldContext, oldHandler);
+    if (parser)
+        xmlFreeParserCtxt(parser);
+    if (messages)
+        *messages = found;
+    return valid;
+}
 
 namespace FbTest {
 
@@ -125,18 +170,10 @@ QString programPath()
     return qEnvironmentVariable("FB_BINARY_DIR") + QStringLiteral("/app/quillfold");
 }
 
-bool validate(const QXmlSchema &schema, const QByteArray &data, const QUrl &documentUri,
+bool validate(const FbReferenceSchema &schema, const QByteArray &data, const QUrl &documentUri,
               QStringList *messages)
 {
-    FbSchemaMessages handler;
-    RefusingManager network;
-    QXmlSchemaValidator validator(schema);
-    validator.setNetworkAccessManager(&network);
-    validator.setMessageHandler(&handler);
-    const bool valid = validator.validate(data, documentUri);
-    if (messages)
-        *messages = handler.messages;
-    return valid;
+    return schema.validate(data, documentUri, messages);
 }
 
 } // namespace FbTest

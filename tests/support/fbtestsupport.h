@@ -1,14 +1,12 @@
 #ifndef FBTESTSUPPORT_H
 #define FBTESTSUPPORT_H
 
-#include <QAbstractMessageHandler>
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class QBuffer;
-class QXmlSchema;
 
 // One book of the shared corpus, as its manifest describes it.
 struct FbCorpusBook
@@ -21,16 +19,30 @@ struct FbCorpusBook
     bool schemaValid = false; // the reference schema accepts it
 };
 
-// Collects the messages of the schema toolkit ("line:column: text", markup taken out)
-// instead of letting them into the test log; the first one explains a failure.
-class FbSchemaMessages : public QAbstractMessageHandler
+// A schema file of the disk, compiled by libxml2 as xmllint compiles it: the oracle
+// the tests hold the program's output against (the reference schema). Documents are
+// checked on a tree, as xmllint does, with nothing they name fetched.
+class FbReferenceSchema
 {
 public:
+    FbReferenceSchema() = default;
+    explicit FbReferenceSchema(const QString &path) { load(path); }
+    ~FbReferenceSchema();
+    FbReferenceSchema(const FbReferenceSchema &) = delete;
+    FbReferenceSchema &operator=(const FbReferenceSchema &) = delete;
+
+    // Compiles the schema; the messages of a failure go to `messages`.
+    bool load(const QString &path);
+    bool isValid() const { return m_schema != nullptr; }
+
+    // "LINE: text" for each problem found loading the schema.
     QStringList messages;
 
-protected:
-    void handleMessage(QtMsgType type, const QString &description, const QUrl &identifier,
-                       const QSourceLocation &location) override;
+    // Whether `data` is valid; the problems found go to `problems`.
+    bool validate(const QByteArray &data, const QUrl &documentUri, QStringList *problems) const;
+
+private:
+    void *m_schema = nullptr;
 };
 
 namespace FbTest {
@@ -56,10 +68,11 @@ QByteArray pngImage(int width = 2, int height = 2, const QColor &color = Qt::red
 // The built program, from the build folder the test runs in.
 QString programPath();
 
-// Checks `data` against `schema`; true when it is valid. The validator's messages go
-// to `messages`. Nothing a document names (such as another schema) is fetched.
-bool validate(const QXmlSchema &schema, const QByteArray &data, const QUrl &documentUri = QUrl(),
-              QStringList *messages = nullptr);
+// Checks `data` against `schema`; true when it is valid. The validator's messages
+// ("LINE: text") go to `messages`. Nothing a document names (such as another schema or
+// a DTD) is fetched.
+bool validate(const FbReferenceSchema &schema, const QByteArray &data,
+              const QUrl &documentUri = QUrl(), QStringList *messages = nullptr);
 
 } // namespace FbTest
 

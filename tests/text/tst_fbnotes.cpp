@@ -20,7 +20,6 @@
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebFrame>
-#include <QXmlSchema>
 #include <QtTest>
 
 using namespace FbTestPage;
@@ -536,12 +535,9 @@ void TestFbNotes::saveWritesNote()
 void TestFbNotes::saveValidates()
 {
     FB_REQUIRE_REFERENCE_SCHEMA();
-    QXmlSchema schema;
-    FbSchemaMessages schemaMessages;
-    schema.setMessageHandler(&schemaMessages);
-    QVERIFY2(schema.load(QUrl::fromLocalFile(FbTest::referenceSchemaDir()
-                                             + QLatin1String("/FictionBook2.1.xsd"))),
-             qPrintable(schemaMessages.messages.join(QLatin1Char('\n'))));
+    FbReferenceSchema schema;
+    QVERIFY2(schema.load(FbTest::referenceSchemaDir() + QLatin1String("/FictionBook2.1.xsd")),
+             qPrintable(schema.messages.join(QLatin1Char('\n'))));
 
     FbTextEdit view(nullptr, nullptr);
     QVERIFY(readBook(view, QLatin1String(validBook)));

@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QMainWindow>
 #include <QUndoStack>
-#include <QXmlSchema>
 #include <QtTest>
 
 using namespace FbTestPage;
@@ -670,11 +669,9 @@ void TestFbTextInsert::codeChecked()
 void TestFbTextInsert::saveValidates()
 {
     FB_REQUIRE_REFERENCE_SCHEMA();
-    QXmlSchema schema;
-    FbSchemaMessages loading;
-    schema.setMessageHandler(&loading);
-    QVERIFY2(schema.load(QUrl::fromLocalFile(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd")),
-             qPrintable(loading.messages.join('\n')));
+    FbReferenceSchema schema;
+    QVERIFY2(schema.load(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd"),
+             qPrintable(schema.messages.join('\n')));
     QStringList messages;
     QVERIFY2(FbTest::validate(schema, validBook, QUrl(), &messages),
              qPrintable(messages.join('\n')));

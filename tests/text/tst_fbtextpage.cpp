@@ -369,9 +369,11 @@ void TestFbTextPage::cleanAfterLoad()
     QVERIFY(load(page,
                  "<fb:body><fb:section style='color: red'><p style='margin: 0'>a</p>"
                  "<p><span class='apple-style-span' style='font-size: 9px'>b</span></p>"
-                 "</fb:section></fb:body>"));
+                 "<p id='c' fb:style='book style'>c</p></fb:section></fb:body>"));
     QCOMPARE(page.doc().findAll("[style]").count(), 0);
     QCOMPARE(page.doc().findAll("span.apple-style-span").count(), 1);
+    // The book's own style attribute, as the reader keeps it, is data of the book.
+    QCOMPARE(page.doc().findFirst("#c").attribute("fb:style"), QString("book style"));
 }
 
 void TestFbTextPage::cleanAfterTyping()
@@ -382,7 +384,9 @@ void TestFbTextPage::cleanAfterTyping()
     view.resize(600, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(load(*page, "<fb:body><fb:section><p id='a'>alpha</p></fb:section></fb:body>"));
+    QVERIFY(load(*page,
+                 "<fb:body><fb:section><p id='a' fb:style='kept'>alpha</p></fb:section>"
+                 "</fb:body>"));
     view.setFocus();
     QVERIFY(placeCaret(*page, "#a", 5));
     // With CSS formatting the engine puts the typing style into a style attribute.
@@ -397,6 +401,7 @@ void TestFbTextPage::cleanAfterTyping()
     page->mainFrame()->evaluateJavaScript("document.execCommand('backColor', false, 'yellow');");
     QTest::keyClicks(&view, "q");
     QCOMPARE(page->doc().findAll("[style]").count(), 0);
+    QCOMPARE(page->doc().findFirst("#a").attribute("fb:style"), QString("kept"));
     QVERIFY2(page->messages.isEmpty(), qPrintable(page->messages.join('\n')));
 }
 

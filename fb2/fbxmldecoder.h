@@ -1,0 +1,84 @@
+#ifndef FBXMLDECODER_H
+#define FBXMLDECODER_H
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class QTextCodec;
+
+// Turns the bytes of an XML document into its text without losing a word quietly.
+//
+// The encoding is the one a byte-order mark names, else the one the XML declaration
+// names, else UTF-8; or the one the caller forces, whatever the document declares.
+// Bytes that are not valid in that encoding, which a decoder would turn into U+FFFD
+// without a word, are reported with the line and column where they stand:
+//
+//     FbXmlDecoder decoder;
+//     if (!decoder.decode(bytes))
+//         report(decoder.row(), decoder.column(), decoder.message());
+//     use(decoder.text());
+//
+// After a failed decode text() still holds the document, each invalid sequence
+// replaced by U+FFFD, so that the place can be shown.
+class FbXmlDecoder
+{
+    Q_DECLARE_TR_FUNCTIONS(FbXmlDecoder)
+
+public:
+    enum Problem { NoProblem, UnknownEncoding, InvalidBytes };
+
+    explicit FbXmlDecoder(QTextCodec *codec = nullptr);
+
+    bool decode(const QByteArray &data);
+
+    const QString &text() const { return m_text; }
+    // Hands the text over, leaving the decoder empty.
+    QString takeText();
+    // The name of the encoding the bytes were read in.
+    QString encoding() const { return m_encoding; }
+    Problem problem() const { return m_problem; }
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+    // Where in the bytes the first invalid one stands, or -1 when that is not known.
+    int offset() const { return m_offset; }
+    QString message() const { return m_message; }
+
+    // Checks the decoded text of a document for what XML forbids and a parser would
+    // drop or mangle without a word: characters outside the XML character range (NUL
+    // and the other control characters but tab and line breaks, U+FFFE, U+FFFF, a
+    // half of a surrogate pair standing alone) and character references to such
+    // characters (&#0;, &#xD800;). Returns false with the line, column and a message
+    // of the first one. References as halves of one pair (&#xD83D;&#xDE00;) are the
+    // character they make.
+    //
+    // Qt's parser keeps only the low 16 bits of a character reference, so a reference
+    // above U+FFFF (which a book saved in a single-byte encoding holds for every emoji)
+    // is rewritten as the references of its two UTF-16 halves, which the parser puts
+    // together into the right character; `changed` tells whether anything was
+    // rewritten. Comments, CDATA sections and processing instructions hold references
+    // as plain text and are left alone.
+    static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message);
+
+    // Encodings in which a document whose bytes were not valid in `failed` may be
+    // read, the likeliest first: windows-1251 or KOI8-R first when the bytes above
+    // 127 look like Cyrillic letters in them, windows-1252 first otherwise. `failed`
+    // itself is left out.
+    static QStringList suggestedEncodings(const QByteArray &data, const QString &failed);
+
+private:
+    QTextCodec *detect(const QByteArray &data, int *bomSize);
+    bool decodeUtf8(const QByteArray &data, int start);
+    void decodeOther(QTextCodec *codec, const QByteArray &data, int start);
+
+    QTextCodec *m_forced;
+    QString m_text;
+    QString m_encoding;
+    Problem m_problem = NoProblem;
+    int m_row = 0;
+    int m_column = 0;
+    int m_offset = -1;
+    QString m_message;
+};
+
+#endif // FBXMLDECODER_H

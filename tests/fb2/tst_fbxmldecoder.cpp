@@ -1,0 +1,146 @@
+#include "fbxmldecoder.h"
+
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+QByteArray encoded(const char *codec, const QString &text)
+{
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+QByteArray utf16(const QString &text, bool bigEndian, bool mark)
+{
+    QByteArray bytes;
+    if (mark)
+        bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xff);
+        bytes += bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+    }
+    return bytes;
+}
+
+const QString russian = QString::fromUtf8("съешь же ещё этих мягких булок");
+
+} // namespace
+
+// Decoding the bytes of a book: the encoding it is read in, and the place of the first
+// byte that is not valid in it.
+class tst_FbXmlDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decode_data();
+    void decode();
+    void suggestedEncodings_data();
+    void suggestedEncodings();
+};
+
+void tst_FbXmlDecoder::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    // Row, column and byte offset of the first invalid byte; 0, 0, -1 when all is valid.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("offset");
+
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p>";
+    QTest::newRow("valid UTF-8") << declared + russian.toUtf8() << QByteArray() << "UTF-8"
+                                 << russian << 0 << 0 << -1;
+    QTest::newRow("windows-1251 bytes declared UTF-8")
+            << declared + encoded("windows-1251", russian) << QByteArray() << "UTF-8" << QString()
+            << 2 << 4 << declared.size();
+    QTest::newRow("the same bytes in the encoding the user picks")
+            << declared + encoded("windows-1251", russian) << QByteArray("windows-1251")
+            << "windows-1251" << russian << 0 << 0 << -1;
+    QTest::newRow("a character of four bytes takes two columns")
+            << QByteArray("<p>\xF0\x9F\x98\x80\xFF") << QByteArray() << "UTF-8" << QString() << 1
+            << 6 << 7;
+    QTest::newRow("a byte-order mark is no column")
+            << QByteArray("\xEF\xBB\xBF<p>\x80") << QByteArray() << "UTF-8" << QString() << 1 << 4
+            << 6;
+    QTest::newRow("UTF-16 without byte-order mark")
+            << utf16("<p>" + russian, false, false) << QByteArray() << "UTF-16LE" << russian << 0
+            << 0 << -1;
+    QTest::newRow("UTF-16 big endian with byte-order mark")
+            << utf16("<p>" + russian, true, true) << QByteArray() << "UTF-16BE" << russian << 0 << 0
+            << -1;
+    QTest::newRow("single bytes declaring UTF-16 are UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>") + russian.toUtf8()
+            << QByteArray() << "UTF-8" << russian << 0 << 0 << -1;
+    QTest::newRow("declared KOI8-R")
+            << QByteArray("<?xml version='1.0' encoding='koi8-r'?><p>") + encoded("KOI8-R", russian)
+            << QByteArray() << "KOI8-R" << russian << 0 << 0 << -1;
+}
+
+void tst_FbXmlDecoder::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, forced);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, offset);
+
+    FbXmlDecoder decoder(forced.isEmpty() ? nullptr : QTextCodec::codecForName(forced));
+    const bool valid = offset < 0;
+    QCOMPARE(decoder.decode(bytes), valid);
+    QCOMPARE(decoder.encoding(), encoding);
+    QCOMPARE(decoder.problem(), valid ? FbXmlDecoder::NoProblem : FbXmlDecoder::InvalidBytes);
+    QCOMPARE(decoder.row(), row);
+    QCOMPARE(decoder.column(), column);
+    QCOMPARE(decoder.offset(), offset);
+    if (valid) {
+        QVERIFY2(decoder.text().endsWith(text), qPrintable(decoder.text()));
+        QVERIFY(decoder.message().isEmpty());
+    } else {
+        QVERIFY(decoder.message().contains(encoding));
+        QVERIFY(decoder.message().contains(
+                QStringLiteral("0x%1").arg(uchar(bytes.at(offset)), 2, 16, QLatin1Char('0')),
+                Qt::CaseInsensitive));
+        // The text is still there to show the place.
+        QVERIFY(decoder.text().contains(QChar(QChar::ReplacementCharacter)));
+    }
+}
+
+void tst_FbXmlDecoder::suggestedEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QStringList>("first");
+
+    QTest::newRow("Cyrillic in windows-1251")
+            << encoded("windows-1251", russian) << "UTF-8" << QStringList{"windows-1251", "KOI8-R"};
+    QTest::newRow("Cyrillic in KOI8-R")
+            << encoded("KOI8-R", russian) << "UTF-8" << QStringList{"KOI8-R", "windows-1251"};
+    QTest::newRow("Latin letters with accents")
+            << encoded("windows-1252", QString::fromUtf8("déjà vu, café crème")) << "UTF-8"
+            << QStringList{"windows-1252", "ISO-8859-1"};
+    QTest::newRow("valid UTF-8 read in another encoding")
+            << russian.toUtf8() << "Shift_JIS" << QStringList{"UTF-8"};
+    QTest::newRow("the encoding that failed is not offered")
+            << encoded("windows-1251", russian) << "windows-1251" << QStringList{"KOI8-R"};
+}
+
+void tst_FbXmlDecoder::suggestedEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, failed);
+    QFETCH(QStringList, first);
+
+    QStringList names = FbXmlDecoder::suggestedEncodings(bytes, failed);
+    QCOMPARE(names.mid(0, first.size()), first);
+    QVERIFY(!names.contains(failed));
+    QCOMPARE(names.removeDuplicates(), 0);
+}
+
+QTEST_MAIN(tst_FbXmlDecoder)
+#include "tst_fbxmldecoder.moc"
