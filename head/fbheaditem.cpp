@@ -240,13 +240,20 @@ int FbHeadItem::insertRow(const QString &name) const
 
 FbHeadItem *FbHeadItem::append(const QString &name)
 {
-    // A picture of the cover is an image of the page, as the reader makes it; a
-    // custom-info needs its type attribute, which may stay empty.
-    QString markup = QStringLiteral("<fb:%1></fb:%1>").arg(name);
-    if (name == QLatin1String("image"))
+    // A picture of the cover is an image of the page, as the reader makes it. Other
+    // elements get the attributes the schema requires (a sequence's name, an output's
+    // mode), so that a new element leaves the book valid.
+    QString markup;
+    if (name == QLatin1String("image")) {
         markup = QStringLiteral("<img src=\"\">");
-    else if (name == QLatin1String("custom-info"))
-        markup = QStringLiteral("<fb:custom-info info-type=\"\"></fb:custom-info>");
+    } else {
+        QString attributes;
+        const auto required = declaration().element(name).requiredAttributes();
+        for (const auto &attribute : required)
+            attributes += QStringLiteral(" %1=\"%2\"")
+                                  .arg(attribute.first, attribute.second.toHtmlEscaped());
+        markup = QStringLiteral("<fb:%1%2></fb:%1>").arg(name, attributes);
+    }
     FbHeadItem *next = nextItem(name);
     QWebElement element;
     if (next) {

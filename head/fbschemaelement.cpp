@@ -230,3 +230,52 @@ int FbSchemaElement::maxOccurs(const QString &name) const
 {
     return findOccurs(typeElement().m_element, name);
 }
+
+namespace {
+
+// The first value of a named enumeration of the schema; empty for other types.
+QString firstValue(const QDomDocument &schema, const QString &type)
+{
+    const QDomElement root = schema.documentElement();
+    const QString simpleType = QStringLiteral("xs:simpleType");
+    for (QDomElement e = root.firstChildElement(simpleType); !e.isNull();
+         e = e.nextSiblingElement(simpleType)) {
+        if (e.attribute(QStringLiteral("name")) == type)
+            return e.firstChildElement(QStringLiteral("xs:restriction"))
+                    .firstChildElement(QStringLiteral("xs:enumeration"))
+                    .attribute(QStringLiteral("value"));
+    }
+    return QString();
+}
+
+// The required attributes declared right in a complex type or in its extension.
+void collectRequired(const QDomDocument &schema, const QDomElement &type,
+                     QList<QPair<QString, QString>> &list)
+{
+    for (QDomElement e = type.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("xs:attribute")) {
+            const QString name = e.attribute(QStringLiteral("name"));
+            if (!name.isEmpty() && e.attribute(QStringLiteral("use")) == QLatin1String("required"))
+                list.append(
+                        qMakePair(name, firstValue(schema, e.attribute(QStringLiteral("type")))));
+        } else if (tag == QLatin1String("xs:complexContent")
+                   || tag == QLatin1String("xs:simpleContent")) {
+            collectRequired(schema, e.firstChildElement(QStringLiteral("xs:extension")), list);
+        }
+    }
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> FbSchemaElement::requiredAttributes() const
+{
+    QList<QPair<QString, QString>> list;
+    const QDomElement inlineType = m_element.firstChildElement(QStringLiteral("xs:complexType"));
+    if (!inlineType.isNull())
+        collectRequired(schema(), inlineType, list);
+    const QString named = m_element.attribute(QStringLiteral("type"));
+    if (!named.isEmpty())
+        collectRequired(schema(), namedType(named), list);
+    return list;
+}
