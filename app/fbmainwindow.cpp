@@ -713,7 +713,7 @@ void FbMainWindow::buildActions()
     } inserts[] = {
             {"insert-image", QT_TR_NOOP("&Image"), actImage, false},
             {"insert-text", QT_TR_NOOP("&Footnote"), actNote, false},
-            {"insert-link", QT_TR_NOOP("&Hiperlink"), actLink, true},
+            {"insert-link", QT_TR_NOOP("&Hyperlink"), actLink, true},
             {"", QT_TR_NOOP("&Body"), actBody, false},
             {"insert-object", QT_TR_NOOP("&Section"), actSection, false},
             {"", QT_TR_NOOP("&Title"), actTitle, false},

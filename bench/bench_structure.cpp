@@ -6,8 +6,8 @@
 // Two edits, each followed by undo and redo, every step timed until the engine has laid
 // the page out again:
 //  - "Create section" over three chapters in the middle of the body;
-//  - "Remove section" of one chapter inside a part that holds all chapters (made first,
-//    untimed).
+//  - "Remove section" of one chapter inside a part that holds all chapters and a paragraph
+//    (made first, untimed).
 // The page wraps and dissolves blocks where they stand. The reference does the same
 // edits by replacing the enclosing element with an edited copy (clone, change the copy,
 // swap, one replace command), which makes the engine lay out the whole copy anew.
@@ -164,6 +164,10 @@ int main(int argc, char *argv[])
             // A part holding every chapter, then one chapter in it dissolved.
             selectChapters(page, 0, chapters - 1);
             page->createSection();
+            // Dissolving a chapter among chapters would put text beside sections, which
+            // the page refuses in a valid book; a paragraph after the chapters makes the
+            // part one that is not valid already, so the edit is done and timed.
+            page->appendText(page->doc().findFirst(QStringLiteral("fb\\:body > fb\\:section")));
             caretInChapter(page, chapters / 2);
             if (!reference) {
                 dissolve.edit << timed(page, [page] { page->deleteSection(); });

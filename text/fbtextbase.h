@@ -31,8 +31,13 @@ private slots:
     void doResize();
 
 private:
+    enum Edit { NoEdit, Typing, Deleting };
+    void separateEdits(QKeyEvent *event);
+
     QTimer m_timer;
     QSize m_size;
+    // What the last key did to the text, so that typing and deleting are undone apart.
+    Edit m_lastEdit;
 };
 
 #endif // FBTEXTBASE_H

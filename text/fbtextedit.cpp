@@ -187,6 +187,12 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bindPage(actCreateSection, &FbTextPage::createSection);
     bindPage(actDeleteSection, &FbTextPage::deleteSection);
     bindPage(actCreateTitle, &FbTextPage::createTitle);
+    // After any command from the menus or the toolbars the user types on in the text.
+    for (QAction *action : qAsConst(m_actions)) {
+        if (action)
+            connect(action, &QAction::triggered, this, &FbTextEdit::focusText,
+                    Qt::UniqueConnection);
+    }
     // Code is checked while the caret stands in code, whatever moved it.
     if (QAction *code = act(actTextCode)) {
         FbTextPage *page = this->page();
@@ -521,6 +527,11 @@ void FbTextEdit::insertLink()
         execCommand(QStringLiteral("CreateLink"), text);
 }
 
+void FbTextEdit::focusText()
+{
+    setFocus();
+}
+
 void FbTextEdit::zoomIn()
 {
     setZoomFactor(zoomFactor() * 1.1);
@@ -577,12 +588,16 @@ void FbTextEdit::linkHovered(const QString &link, const QString &title, const QS
 
     const QRect g = geometry();
     const QRect e = note.geometry();
-    const int width = e.width() + 2;
+    // A note laid out narrower than half the view (the notes body of some books is)
+    // is shown at half the view's width, so that its text has room.
+    const int width = qMin(qMax(e.width() + 2, g.width() / 2), qMax(g.width() - 20, 1));
     const int h = e.height() + 4;
     const int height = h > g.height() / 2 ? g.height() / 2 - 10 : h;
     const int x = (g.width() - width) / 2;
     const int y = m_point.y() > h ? m_point.y() - h - 10 : m_point.y() + 10;
-    noteView()->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
+    FbNoteView *view = noteView();
+    view->fitTo(g, m_point.y());
+    view->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
 }
 
 void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet)

@@ -111,6 +111,7 @@ private slots:
     void treeDestroyed();
     void imgsDestroyed();
     void noteDestroyed();
+    void focusText();
     void zoomIn();
     void zoomOut();
     void zoomReset();

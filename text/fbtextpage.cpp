@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -231,6 +232,55 @@ void FbTextPage::showStatus()
 
 namespace {
 
+// One letter for each child of a body or section, as FB2's content models see it:
+// title, epigraph, image, annotation, section, text (paragraphs, subtitles, poems,
+// cites, tables) and anything else.
+QChar letter(const FbTextElement &e)
+{
+    static const QHash<QString, QChar> letters = {
+            {QStringLiteral("FB:TITLE"), QLatin1Char('T')},
+            {QStringLiteral("FB:EPIGRAPH"), QLatin1Char('E')},
+            {QStringLiteral("IMG"), QLatin1Char('I')},
+            {QStringLiteral("FB:ANNOTATION"), QLatin1Char('A')},
+            {QStringLiteral("FB:SECTION"), QLatin1Char('S')},
+            {QStringLiteral("P"), QLatin1Char('X')},
+            {QStringLiteral("FB:SUBTITLE"), QLatin1Char('X')},
+            {QStringLiteral("FB:POEM"), QLatin1Char('X')},
+            {QStringLiteral("FB:CITE"), QLatin1Char('X')},
+            {QStringLiteral("TABLE"), QLatin1Char('X')},
+    };
+    return letters.value(e.kind(), QLatin1Char('?'));
+}
+
+QString letters(const FbTextElement &parent)
+{
+    QString result;
+    for (FbTextElement c = parent.firstChild(); !c.isNull(); c = c.nextSibling())
+        result += letter(c);
+    return result;
+}
+
+// Whether children of these letters make a valid body or section: a section holds
+// either sections or text after its heading, a body sections after its own. Other
+// elements are not checked here.
+bool fits(const QString &tag, const QString &children)
+{
+    static const QRegularExpression section(QStringLiteral("^(T?E*I?A?(S+|X[XI]*))?$"));
+    static const QRegularExpression body(QStringLiteral("^I?T?E*S+$"));
+    if (tag == QLatin1String("FB:SECTION"))
+        return section.match(children).hasMatch();
+    if (tag == QLatin1String("FB:BODY"))
+        return body.match(children).hasMatch();
+    return true;
+}
+
+// Whether children of these letters may replace those of `parent`: a valid body or
+// section stays valid; one that was not valid before is not judged.
+bool keepsValid(const FbTextElement &parent, const QString &before, const QString &after)
+{
+    return fits(parent.tagName(), after) || !fits(parent.tagName(), before);
+}
+
 QString newTitle()
 {
     return FbTextPage::div(QStringLiteral("title"), FbTextPage::p());
@@ -308,6 +358,7 @@ FbTextElement FbTextPage::insertElement(const QWebElement &container, const QStr
     QList<QWebElement> children;
     for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
         children << c;
+    const QString before = letters(owner);
     const FbTextElement element = owner.insertChild(kind, markup);
     int count = 0;
     for (QWebElement c = owner.firstChild(); !c.isNull(); c = c.nextSibling())
@@ -321,6 +372,12 @@ FbTextElement FbTextPage::insertElement(const QWebElement &container, const QStr
             c = next;
         }
         qWarning() << "Not the markup of one" << tag << "element:" << html.left(80);
+        return FbTextElement();
+    }
+    // A paragraph among sections, for one, has a place by the child order but breaks
+    // the book.
+    if (!keepsValid(owner, before, letters(owner))) {
+        FbTextElement(element).removeFromDocument();
         return FbTextElement();
     }
     push(new FbInsertCmd(element), text);
@@ -369,57 +426,103 @@ void FbTextPage::insertBody()
 
 void FbTextPage::insertSection()
 {
-    for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
-        if (e.isSection() || e.isBody()) {
-            appendSection(e);
-            return;
-        }
+    // A section holds either sections or text after its title, epigraphs, picture and
+    // annotation. The new one goes where the user is: among the sections of a body or
+    // of a section that holds sections (or nothing yet), otherwise right after the
+    // section that holds the caret.
+    FbTextElement owner = nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")});
+    if (owner.isNull())
+        return;
+    FbTextElement element;
+    if (owner.isBody() || !holdsText(owner)) {
+        owner.appendInside(newSection());
+        element = owner.lastChild();
+    } else {
+        owner.appendOutside(newSection());
+        element = owner.nextSibling();
     }
+    push(new FbInsertCmd(element), tr("Append section"));
+    placeCaret(element);
 }
 
 void FbTextPage::insertTitle()
 {
-    // The nearest enclosing section or body that has no title yet; the element at the
-    // caret itself is never the target.
+    // The nearest enclosing element that may have a title and has none, the title at
+    // its place there (after a body's picture).
+    static const QStringList owners = {QStringLiteral("FB:STANZA"), QStringLiteral("FB:POEM"),
+                                       QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")};
+    const QString tag = QStringLiteral("FB:TITLE");
     for (FbTextElement e = current(); !e.isNull(); e = e.parent()) {
-        FbTextElement parent = e.parent();
-        if ((parent.isSection() || parent.isBody()) && !parent.hasTitle()) {
-            parent.prependInside(newTitle());
-            push(new FbInsertCmd(parent.firstChild()), tr("Insert title"));
-            return;
-        }
-    }
-}
-
-void FbTextPage::insertBefore(const QString &html, const QString &text)
-{
-    // Next to the section child that holds the caret: after it when it is the title,
-    // before it otherwise.
-    for (FbTextElement c = current(); !c.isNull(); c = c.parent()) {
-        if (!c.parent().isSection())
+        if (!owners.contains(e.tagName()) || e.hasTitle())
             continue;
-        FbTextElement element;
-        if (c.isTitle()) {
-            c.appendOutside(html);
-            element = c.nextSibling();
-        } else {
-            c.prependOutside(html);
-            element = c.previousSibling();
-        }
-        push(new FbInsertCmd(element), text);
+        const FbTextElement element = e.insertChild(tag, newTitle());
+        push(new FbInsertCmd(element), tr("Insert title"));
+        placeCaret(element);
         return;
     }
+    emit status(tr("Every element around the caret that may have a title has one"));
+}
+
+bool FbTextPage::holdsText(const FbTextElement &section)
+{
+    static const QStringList heads
+            = {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
+               QStringLiteral("FB:ANNOTATION"), QStringLiteral("FB:SECTION")};
+    for (FbTextElement c = section.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        // A picture stands before the annotation or among the text; only the text
+        // decides.
+        if (!heads.contains(c.tagName()) && c.tagName() != QLatin1String("IMG"))
+            return true;
+    }
+    return false;
+}
+
+void FbTextPage::placeCaret(const FbTextElement &element)
+{
+    // Into the first paragraph of a new block, where typing goes on.
+    FbTextElement first = element.findFirst(QStringLiteral("p"));
+    if (first.isNull())
+        first = element;
+    first.select();
+}
+
+void FbTextPage::insertAfter(const QString &html, const QString &text, const QString &refusal)
+{
+    // Right after the block of a section's text that holds the caret; after a section's
+    // title, epigraphs, picture and annotation when the caret is in one of those. A
+    // section that holds sections and no text has no room for text.
+    static const QStringList heads = {QStringLiteral("FB:TITLE"), QStringLiteral("FB:EPIGRAPH"),
+                                      QStringLiteral("IMG"), QStringLiteral("FB:ANNOTATION")};
+    for (FbTextElement c = current(); !c.isNull(); c = c.parent()) {
+        FbTextElement section = c.parent();
+        if (!section.isSection())
+            continue;
+        if (section.hasChild(QStringLiteral("FB:SECTION")) && !holdsText(section))
+            break;
+        FbTextElement before = c;
+        if (heads.contains(c.tagName())) {
+            while (heads.contains(before.nextSibling().tagName()))
+                before = before.nextSibling();
+        }
+        before.appendOutside(html);
+        const FbTextElement element = before.nextSibling();
+        push(new FbInsertCmd(element), text);
+        placeCaret(element);
+        return;
+    }
+    emit status(refusal);
 }
 
 void FbTextPage::insertSubtitle()
 {
-    insertBefore(div(QStringLiteral("subtitle"), p()), tr("Insert subtitle"));
+    insertAfter(div(QStringLiteral("subtitle"), p()), tr("Insert subtitle"),
+                tr("A subtitle belongs among the text of a section"));
 }
 
 void FbTextPage::insertPoem()
 {
-    insertBefore(div(QStringLiteral("poem"), div(QStringLiteral("stanza"), p())),
-                 tr("Insert poem"));
+    insertAfter(div(QStringLiteral("poem"), div(QStringLiteral("stanza"), p())), tr("Insert poem"),
+                tr("A poem belongs among the text of a section"));
 }
 
 void FbTextPage::insertStanza()
@@ -463,14 +566,20 @@ void FbTextPage::insertAnnot()
 
 void FbTextPage::insertAuthor()
 {
-    insertElement(nearest({QStringLiteral("FB:POEM"), QStringLiteral("FB:CITE"),
-                           QStringLiteral("FB:EPIGRAPH")}),
-                  QStringLiteral("text-author"), tr("Insert author"));
+    const FbTextElement element
+            = insertElement(nearest({QStringLiteral("FB:POEM"), QStringLiteral("FB:CITE"),
+                                     QStringLiteral("FB:EPIGRAPH")}),
+                            QStringLiteral("text-author"), tr("Insert author"));
+    if (element.isNull())
+        emit status(tr("An author belongs to a poem, a cite or an epigraph"));
 }
 
 void FbTextPage::insertDate()
 {
-    insertElement(nearest({QStringLiteral("FB:POEM")}), QStringLiteral("date"), tr("Insert date"));
+    const FbTextElement element = insertElement(nearest({QStringLiteral("FB:POEM")}),
+                                                QStringLiteral("date"), tr("Insert date"));
+    if (element.isNull())
+        emit status(tr("A date belongs to a poem, which has one at most"));
 }
 
 void FbTextPage::insertAfterBlock(const QString &kind, const QString &html, const QString &text)
@@ -480,8 +589,15 @@ void FbTextPage::insertAfterBlock(const QString &kind, const QString &html, cons
         const FbTextElement parent = e.parent();
         if (!parent.canHoldAfter(e, kind))
             continue;
+        const QString before = letters(parent);
         e.appendOutside(html);
-        push(new FbInsertCmd(e.nextSibling()), text);
+        FbTextElement element = e.nextSibling();
+        // Text after the epigraph of a section of sections, for one, has no place.
+        if (!keepsValid(parent, before, letters(parent))) {
+            element.removeFromDocument();
+            continue;
+        }
+        push(new FbInsertCmd(element), text);
         return;
     }
 }
@@ -572,6 +688,27 @@ void FbTextPage::createBlock(const QString &tag)
     const QString name
             = tag == QLatin1String("title") && start > 0 ? QLatin1String("sub") + tag : tag;
 
+    // A valid book must stay valid: a new section holds whole text or whole sections
+    // and leaves no text beside sections; a title or subtitle holds paragraphs only.
+    const QString was = letters(owner);
+    QString around = was;
+    const QString inner = around.mid(start, end - start + 1);
+    bool valid;
+    if (tag == QLatin1String("section")) {
+        around.replace(start, end - start + 1, QStringLiteral("S"));
+        valid = fits(QStringLiteral("FB:SECTION"), inner);
+    } else {
+        around.replace(start, end - start + 1,
+                       start == 0 ? QStringLiteral("T") : QStringLiteral("X"));
+        valid = true;
+        for (int i = start; i <= end; ++i)
+            valid = valid && owner.child(i).kind() == QLatin1String("P");
+    }
+    if (fits(owner.tagName(), was) && (!valid || !fits(owner.tagName(), around))) {
+        emit status(tr("FB2 allows no <%1> here").arg(name));
+        return;
+    }
+
     // Text or comments standing loose among the children cannot be moved one by one:
     // then the enclosing element is replaced by an edited copy.
     static const QString nodes = readScript(QStringLiteral("gap.js"));
@@ -614,6 +751,19 @@ void FbTextPage::deleteSection()
     if (section.isNull() || parent.isNull() || parent.isBody())
         return;
     const int n = section.index();
+
+    // Its content takes its place, a title after the start as subtitles: the parent
+    // must stay valid with it.
+    QString content = letters(section);
+    if (n > 0 && content.startsWith(QLatin1Char('T')))
+        content[0] = QLatin1Char('X');
+    const QString was = letters(parent);
+    QString around = was;
+    around.replace(n, 1, content);
+    if (!keepsValid(parent, was, around)) {
+        emit status(tr("The content of this section has no place in the one around it"));
+        return;
+    }
 
     // Text or comments standing loose in the section cannot be moved one by one: then
     // the parent is replaced by an edited copy. Otherwise the section is dissolved where

@@ -122,7 +122,13 @@ private slots:
 private:
     bool installCleaner();
     void removeStyles();
-    void insertBefore(const QString &html, const QString &text);
+    // Whether a section holds text (paragraphs, poems, cites ...) besides its heading.
+    static bool holdsText(const FbTextElement &section);
+    // Puts the caret into the first paragraph of a new element.
+    static void placeCaret(const FbTextElement &element);
+    // Inserts a block of a section's text after the one at the caret; `refusal` is
+    // the status message when there is no such place.
+    void insertAfter(const QString &html, const QString &text, const QString &refusal);
     void insertAfterBlock(const QString &kind, const QString &html, const QString &text);
     // The innermost element around the caret with one of these tag names.
     FbTextElement nearest(const QStringList &tags);

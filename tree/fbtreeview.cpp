@@ -176,8 +176,12 @@ void FbTreeView::activated(const QModelIndex &index)
     // While the user works in the text, the caret stays where it is.
     if (QApplication::focusWidget() == m_view)
         return;
-    if (FbTreeModel *tree = model())
-        tree->selectText(index);
+    FbTreeModel *tree = model();
+    if (!tree)
+        return;
+    tree->selectText(index);
+    // Typing goes on where the caret now stands.
+    m_view->setFocus();
 }
 
 void FbTreeView::contentsChanged()
@@ -427,7 +431,11 @@ void FbTreeView::moveCurrent(int dx, int dy)
     if (!index.isValid())
         return;
     setCurrentIndex(index);
+    // Moving is work in the tree: its keys move the same row again.
+    const bool here = hasFocus();
     emit QAbstractItemView::activated(index);
+    if (here)
+        setFocus();
     scrollTo(index);
 }
 

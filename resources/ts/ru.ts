@@ -578,7 +578,7 @@ Choose the encoding it is written in to read it again.</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <source>&amp;Hiperlink</source>
+        <source>&amp;Hyperlink</source>
         <translation>&amp;Гиперссылка</translation>
     </message>
     <message>
@@ -1425,6 +1425,34 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Create &lt;%1&gt;</source>
         <translation>Создать &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>Every element around the caret that may have a title has one</source>
+        <translation>У всех элементов вокруг курсора, которым положен заголовок, он уже есть</translation>
+    </message>
+    <message>
+        <source>A subtitle belongs among the text of a section</source>
+        <translation>Подзаголовку место среди текста раздела</translation>
+    </message>
+    <message>
+        <source>A poem belongs among the text of a section</source>
+        <translation>Стихотворению место среди текста раздела</translation>
+    </message>
+    <message>
+        <source>An author belongs to a poem, a cite or an epigraph</source>
+        <translation>Автор бывает только у стихотворения, цитаты или эпиграфа</translation>
+    </message>
+    <message>
+        <source>A date belongs to a poem, which has one at most</source>
+        <translation>Дата бывает только у стихотворения, и не больше одной</translation>
+    </message>
+    <message>
+        <source>FB2 allows no &lt;%1&gt; here</source>
+        <translation>Здесь FB2 не допускает &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>The content of this section has no place in the one around it</source>
+        <translation>Содержимому этого раздела нет места в объемлющем разделе</translation>
     </message>
 </context>
 <context>

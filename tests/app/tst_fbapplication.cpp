@@ -285,14 +285,14 @@ void TestFbApplication::catalogueCounts()
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
-                                      {"FbTextPage", 16},
+                                      {"FbTextPage", 23},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 390);
+    QCOMPARE(entries.size(), 397);
     QCOMPARE(empty, 26);
 }
 

@@ -529,7 +529,7 @@ void TestFbTextEdit::notePreview_data()
     QTest::addColumn<int>("mouseY");
     QTest::addColumn<QString>("place");
 
-    QTest::newRow("short note below the mouse") << "note1" << 40 << "below";
+    QTest::newRow("short note below the mouse") << "note1" << 5 << "below";
     QTest::newRow("short note above the mouse") << "note1" << 400 << "above";
     QTest::newRow("tall note cut to half the view") << "tall" << 40 << "cut";
 }
@@ -581,10 +581,17 @@ void TestFbTextEdit::notePreview()
 
     const QRect g = w.edit->geometry();
     const QRect e = w.edit->doc().findFirst(QStringLiteral("fb\\:section#") + note).geometry();
+    // The preview is at least half as wide as the view, so that a note laid out narrow
+    // in the text still has room, and as tall as the note is there, up to the limit.
+    QTRY_VERIFY(preview->page()->mainFrame()->scrollBarPolicy(Qt::Vertical)
+                == Qt::ScrollBarAlwaysOff);
+    QCOMPARE(preview->page()->mainFrame()->scrollBarPolicy(Qt::Horizontal), Qt::ScrollBarAlwaysOff);
     const QRect r = preview->geometry();
-    QCOMPARE(r.width(), e.width() + 2);
+    QCOMPARE(r.width(), qMax(e.width() + 2, g.width() / 2));
     QVERIFY2(qAbs((r.left() - g.left()) - (g.right() - r.right())) <= 1, "centred");
-    const int h = e.height() + 4;
+    const QRect shown = preview->page()->mainFrame()->findFirstElement("fb\\:body").geometry();
+    QVERIFY(shown.height() > 10);
+    const int h = shown.bottom() + 1 + 4;
     if (place == QLatin1String("below")) {
         QVERIFY(h < mouseY == false);
         QCOMPARE(r.top(), g.top() + mouseY + 10);

@@ -16,6 +16,8 @@ class TestFbTextStructure : public QObject
 private slots:
     void insert_data();
     void insert();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
     void createBlock_data();
     void createBlock();
     void deleteSection_data();
@@ -60,14 +62,40 @@ void TestFbTextStructure::insert_data()
 
     const QString newSection = "section(title(p(br)),p(br))";
 
-    QTest::newRow("section: nested section gets it at its end")
+    QTest::newRow("section: a section of text gets a sibling after it")
             << "<fb:body><fb:section id='a'><fb:title><p>A</p></fb:title><fb:section id='n'>"
-               "<p id='c'>c</p></fb:section></fb:section></fb:body>"
+               "<p id='c'>c</p></fb:section><fb:section id='m'><p>m</p></fb:section>"
+               "</fb:section></fb:body>"
             << "#c"
             << "insertSection"
-            << "body(section#a(title(p),section#n(p#c," + newSection + ")))"
+            << "body(section#a(title(p),section#n(p#c)," + newSection + ",section#m(p)))"
             << "Append section"
-            << "#n > fb\\:section";
+            << "#n + fb\\:section";
+    QTest::newRow("section: a section of sections gets it as its last child")
+            << "<fb:body><fb:section id='a'><fb:title><p id='t'>A</p></fb:title>"
+               "<fb:epigraph><p>e</p></fb:epigraph><fb:section><p>c</p></fb:section>"
+               "</fb:section><fb:section><p>z</p></fb:section></fb:body>"
+            << "#t"
+            << "insertSection"
+            << "body(section#a(title(p#t),epigraph(p),section(p)," + newSection + "),section(p))"
+            << "Append section"
+            << "#a > fb\\:section:last-child";
+    QTest::newRow("section: a section with only a title gets it as its child")
+            << "<fb:body><fb:section id='a'><fb:title><p id='t'>A</p></fb:title></fb:section>"
+               "</fb:body>"
+            << "#t"
+            << "insertSection"
+            << "body(section#a(title(p#t)," + newSection + "))"
+            << "Append section"
+            << "#a > fb\\:section";
+    QTest::newRow("section: caret in a verse, after the section")
+            << "<fb:body><fb:section id='a'><p>1</p><fb:poem><fb:stanza><p id='v'>v</p>"
+               "</fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertSection"
+            << "body(section#a(p,poem(stanza(p#v)))," + newSection + ")"
+            << "Append section"
+            << "#a + fb\\:section";
     QTest::newRow("section: caret in a body title appends to the body")
             << "<fb:body id='b'><fb:title><p id='t'>B</p></fb:title><fb:section><p>s</p>"
                "</fb:section></fb:body>"
@@ -92,6 +120,32 @@ void TestFbTextStructure::insert_data()
             << "body(title(p),section#s(title(p(br)),p#c))"
             << "Insert title"
             << "#s > fb\\:title";
+    QTest::newRow("title: caret in a stanza, the stanza gets it")
+            << "<fb:body><fb:title><p>B</p></fb:title><fb:section><fb:title><p>T</p></fb:title>"
+               "<fb:poem><fb:title><p>P</p></fb:title><fb:stanza id='st'><p id='v'>v</p>"
+               "</fb:stanza></fb:poem></fb:section></fb:body>"
+            << "#v"
+            << "insertTitle"
+            << "body(title(p),section(title(p),poem(title(p),stanza#st(title(p(br)),p#v))))"
+            << "Insert title"
+            << "#st > fb\\:title";
+    QTest::newRow("title: the stanza has one, the poem gets it before its epigraph")
+            << "<fb:body><fb:section><fb:poem id='po'><fb:epigraph><p>e</p></fb:epigraph>"
+               "<fb:stanza><fb:title><p>S</p></fb:title><p id='v'>v</p></fb:stanza></fb:poem>"
+               "</fb:section></fb:body>"
+            << "#v"
+            << "insertTitle"
+            << "body(section(poem#po(title(p(br)),epigraph(p),stanza(title(p),p#v))))"
+            << "Insert title"
+            << "#po > fb\\:title";
+    QTest::newRow("title: a body's goes after its picture")
+            << "<fb:body id='b'><img src='#pic'></img><fb:epigraph><p id='e'>e</p></fb:epigraph>"
+               "<fb:section><fb:title><p>T</p></fb:title><p>s</p></fb:section></fb:body>"
+            << "#e"
+            << "insertTitle"
+            << "body#b(img,title(p(br)),epigraph(p#e),section(title(p),p))"
+            << "Insert title"
+            << "#b > fb\\:title";
     QTest::newRow("title: everything has one, nothing changes")
             << "<fb:body><fb:title><p>B</p></fb:title><fb:section><fb:title><p>T</p></fb:title>"
                "<p id='c'>c</p></fb:section></fb:body>"
@@ -108,22 +162,39 @@ void TestFbTextStructure::insert_data()
             << "body(section#s(title(p#t),subtitle(p(br)),p,p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
-    QTest::newRow("subtitle: caret in the third paragraph, before it")
-            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p>1</p><p>2</p>"
-               "<p id='c'>3</p></fb:section></fb:body>"
+    QTest::newRow("subtitle: caret in the second paragraph, after it")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p>1</p><p id='c'>2</p>"
+               "<p>3</p></fb:section></fb:body>"
             << "#c"
             << "insertSubtitle"
-            << "body(section#s(title(p),p,p,subtitle(p(br)),p#c))"
+            << "body(section#s(title(p),p,p#c,subtitle(p(br)),p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
-    QTest::newRow("subtitle: caret in a verse, before the poem")
+    QTest::newRow("subtitle: caret in a verse, after the poem")
             << "<fb:body><fb:section id='s'><p>1</p><fb:poem><fb:stanza><p id='v'>v</p>"
-               "</fb:stanza></fb:poem></fb:section></fb:body>"
+               "</fb:stanza></fb:poem><p>2</p></fb:section></fb:body>"
             << "#v"
             << "insertSubtitle"
-            << "body(section#s(p,subtitle(p(br)),poem(stanza(p#v))))"
+            << "body(section#s(p,poem(stanza(p#v)),subtitle(p(br)),p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in the first epigraph, after the last one")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><fb:epigraph>"
+               "<p id='e'>e</p></fb:epigraph><fb:epigraph><p>f</p></fb:epigraph><p>1</p>"
+               "</fb:section></fb:body>"
+            << "#e"
+            << "insertSubtitle"
+            << "body(section#s(title(p),epigraph(p#e),epigraph(p),subtitle(p(br)),p))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: a section of sections has no room, nothing changes")
+            << "<fb:body><fb:section><fb:title><p id='t'>T</p></fb:title><fb:section><p>1</p>"
+               "</fb:section></fb:section></fb:body>"
+            << "#t"
+            << "insertSubtitle"
+            << ""
+            << ""
+            << "";
     QTest::newRow("subtitle: no section, nothing changes")
             << "<fb:body><fb:title><p id='t'>B</p></fb:title></fb:body>"
             << "#t"
@@ -131,11 +202,11 @@ void TestFbTextStructure::insert_data()
             << ""
             << ""
             << "";
-    QTest::newRow("poem: before the paragraph")
-            << "<fb:body><fb:section id='s'><p>1</p><p id='c'>2</p></fb:section></fb:body>"
+    QTest::newRow("poem: after the paragraph")
+            << "<fb:body><fb:section id='s'><p id='c'>1</p><p>2</p></fb:section></fb:body>"
             << "#c"
             << "insertPoem"
-            << "body(section#s(p,poem(stanza(p(br))),p#c))"
+            << "body(section#s(p#c,poem(stanza(p(br))),p))"
             << "Insert poem"
             << "#s > fb\\:poem";
     QTest::newRow("poem: caret in the title, after it")
@@ -205,6 +276,60 @@ void TestFbTextStructure::insert()
     checkInsertion(body, caret, operation, expected, text, inserted);
 }
 
+void TestFbTextStructure::refusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("caret");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("author in a section's text")
+            << "insertAuthor"
+            << "#c"
+            << "An author belongs to a poem, a cite or an epigraph";
+    QTest::newRow("date outside poems") << "insertDate"
+                                        << "#c"
+                                        << "A date belongs to a poem, which has one at most";
+    QTest::newRow("date in a poem that has one")
+            << "insertDate"
+            << "#v"
+            << "A date belongs to a poem, which has one at most";
+    QTest::newRow("subtitle in the title of a section of sections")
+            << "insertSubtitle"
+            << "#t"
+            << "A subtitle belongs among the text of a section";
+    QTest::newRow("poem in the body title") << "insertPoem"
+                                            << "#b"
+                                            << "A poem belongs among the text of a section";
+    QTest::newRow("title where everything has one")
+            << "insertTitle"
+            << "#c"
+            << "Every element around the caret that may have a title has one";
+}
+
+void TestFbTextStructure::refusalSaysWhy()
+{
+    // A command that finds no place the book allows changes nothing and tells the user
+    // why in the status bar.
+    QFETCH(QString, operation);
+    QFETCH(QString, caret);
+    QFETCH(QString, message);
+    FbTextPage page;
+    QVERIFY(load(page,
+                 "<fb:body><fb:title><p id='b'>B</p></fb:title><fb:section><fb:title>"
+                 "<p id='t'>T</p></fb:title><fb:section><fb:title><p>S</p></fb:title>"
+                 "<p id='c'>c</p><fb:poem><fb:title><p>P</p></fb:title><fb:stanza><fb:title>"
+                 "<p>S</p></fb:title><p id='v'>v</p></fb:stanza><fb:date>1990</fb:date>"
+                 "</fb:poem></fb:section></fb:section></fb:body>"));
+    QVERIFY(placeCaret(page, caret, 0));
+    const QString before = page.body().toOuterXml();
+    QSignalSpy status(&page, &FbTextPage::status);
+    run(page, operation);
+    QCOMPARE(page.body().toOuterXml(), before);
+    QCOMPARE(page.undoStack()->count(), 0);
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().at(0).toString(), message);
+}
+
 void TestFbTextStructure::createBlock_data()
 {
     QTest::addColumn<QString>("body");
@@ -234,18 +359,45 @@ void TestFbTextStructure::createBlock_data()
             << "body(section#s(title(p#p1,p#p2),p#p3))"
             << "Create <title>"
             << "12";
-    QTest::newRow("section from children two to five")
+    QTest::newRow("section from all the text")
+            << five << "#p1"
+            << "#p5"
+            << "createSection"
+            << "body(section#s(title(p),section(p#p1,p#p2,p#p3,p#p4,p#p5)))"
+            << "Create <section>"
+            << "12345";
+    QTest::newRow("section from part of the text would stand beside text: nothing")
             << five << "#p2"
             << "#p5"
             << "createSection"
-            << "body(section#s(title(p),p#p1,section(p#p2,p#p3,p#p4,p#p5)))"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("title from paragraphs and a poem: nothing")
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p><fb:poem><fb:stanza><p>v</p>"
+               "</fb:stanza></fb:poem><p id='p2'>2</p><p>3</p></fb:section></fb:body>"
+            << "#p1"
+            << "#p2"
+            << "createTitle"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("section of the one paragraph of a subsection")
+            << "<fb:body><fb:section id='s'><fb:section id='a'><p id='x'>x</p></fb:section>"
+               "<fb:section id='c'><p id='y'>y</p></fb:section></fb:section></fb:body>"
+            << "#y"
+            << "#y"
+            << "createSection"
+            << "body(section#s(section#a(p#x),section#c(section(p#y))))"
             << "Create <section>"
-            << "2345";
-    QTest::newRow("section of one paragraph")
-            << five << "#p4"
+            << "y";
+    QTest::newRow("section around text beside sections, already broken: done")
+            << QString(five).replace("<p id='p5'>5</p>",
+                                     "<fb:section><p id='p5'>5</p></fb:section>")
+            << "#p4"
             << "#p4"
             << "createSection"
-            << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),p#p5))"
+            << "body(section#s(title(p),p#p1,p#p2,p#p3,section(p#p4),section(p#p5)))"
             << "Create <section>"
             << "4";
     QTest::newRow("section around two sections of a body")
@@ -258,14 +410,14 @@ void TestFbTextStructure::createBlock_data()
             << "Create <section>"
             << "x";
     QTest::newRow("loose text between the children goes along")
-            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p><p>3</p>"
-               "</fb:section></fb:body>"
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p>"
+               "<p id='p3'>3</p></fb:section></fb:body>"
             << "#p1"
-            << "#p2"
+            << "#p3"
             << "createSection"
-            << "body(section#s(section(p#p1,p#p2),p))"
+            << "body(section#s(section(p#p1,p#p2,p#p3)))"
             << "Create <section>"
-            << "1loose2";
+            << "1loose23";
     QTest::newRow("comment between the children goes along")
             << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><p id='p1'>1</p>"
                "<!-- note --><p id='p2'>2</p></fb:section></fb:body>"
@@ -318,18 +470,20 @@ void TestFbTextStructure::deleteSection_data()
     QTest::addColumn<QString>("first"); // where the caret lands afterwards
     QTest::addColumn<QString>("subtitles"); // the former title's paragraphs, now subtitles
 
-    const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title>"
+    // The parent holds text beside its sections already: FB2 does not allow that, so
+    // nothing is kept from breaking.
+    const QString two = "<fb:body><fb:section id='p'><fb:title><p>P</p></fb:title><p id='z'>z</p>"
                         "<fb:section id='a'><fb:title><p id='ta'>A</p></fb:title><p id='x'>x</p>"
                         "</fb:section><fb:section id='b'><fb:title><p id='tb'>B</p></fb:title>"
                         "<p id='y'>y</p></fb:section></fb:section></fb:body>";
     QTest::newRow("second of two subsections, its title becomes a subtitle")
             << two << "#y"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "body(section#p(title(p),p#z,section#a(title(p#ta),p#x),p#tb,p#y))"
             << "#tb"
             << "#tb";
     QTest::newRow("subsection after the title: its title becomes a subtitle")
             << two << "#x"
-            << "body(section#p(title(p),p#ta,p#x,section#b(title(p#tb),p#y)))"
+            << "body(section#p(title(p),p#z,p#ta,p#x,section#b(title(p#tb),p#y)))"
             << "#ta"
             << "#ta";
     QTest::newRow("first child keeps its title")
@@ -356,7 +510,7 @@ void TestFbTextStructure::deleteSection_data()
             << "#ta";
     QTest::newRow("caret in a nested title")
             << two << "#tb"
-            << "body(section#p(title(p),section#a(title(p#ta),p#x),p#tb,p#y))"
+            << "body(section#p(title(p),p#z,section#a(title(p#ta),p#x),p#tb,p#y))"
             << "#tb"
             << "#tb";
     QTest::newRow("title of two paragraphs: two subtitles")
@@ -375,6 +529,19 @@ void TestFbTextStructure::deleteSection_data()
             << "body(section#p(p,p#t1,p#t2,p#x))"
             << "#t1"
             << "#t1,#t2";
+    QTest::newRow("text beside the sections of a valid parent: nothing")
+            << QString(two).remove("<p id='z'>z</p>") << "#y"
+            << ""
+            << ""
+            << "";
+    QTest::newRow("an epigraph after the subtitle made of the title: nothing")
+            << "<fb:body><fb:section><fb:title><p>P</p></fb:title><fb:section><fb:title>"
+               "<p>T</p></fb:title><fb:epigraph><p>e</p></fb:epigraph><p id='x'>x</p>"
+               "</fb:section></fb:section></fb:body>"
+            << "#x"
+            << ""
+            << ""
+            << "";
     QTest::newRow("top-level section stays") << "<fb:body><fb:section><p id='x'>x</p></fb:section>"
                                                 "</fb:body>"
                                              << "#x"
@@ -471,7 +638,7 @@ void TestFbTextStructure::readerMarkup_data()
     QTest::newRow("remove section") << "deleteSection"
                                     << "#x";
     QTest::newRow("create section") << "createSection"
-                                    << "#x";
+                                    << "#a";
     QTest::newRow("create title") << "createTitle"
                                   << "#x";
 }
@@ -482,11 +649,12 @@ void TestFbTextStructure::readerMarkup()
     QFETCH(QString, operation);
     QFETCH(QString, caret);
     FbTextPage page;
-    QVERIFY(readBook(page,
-                     QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p>a</p>"
-                                    "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v"
-                                    "</v></stanza></poem></section></section></body>"
-                                    "</FictionBook>")));
+    QVERIFY(readBook(
+            page,
+            QStringLiteral("<FictionBook><body><section><title><p>T</p></title><p id='a'>a</p>"
+                           "<section><p id='x'>x</p><p>y</p><poem><stanza><v id='v'>v"
+                           "</v></stanza></poem></section></section></body>"
+                           "</FictionBook>")));
     QVERIFY(placeCaret(page, caret, 0));
     const QString before = page.body().toOuterXml();
     QVERIFY(before.contains("\n"));

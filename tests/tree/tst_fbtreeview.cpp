@@ -144,6 +144,7 @@ private slots:
     void followCaret();
     void activation_data();
     void activation();
+    void doubleClickTypesInText();
     void contextMenu_data();
     void contextMenu();
     void contextMenuShown();
@@ -301,6 +302,25 @@ void TestFbTreeView::activation()
     const QWebElement z = p.page().doc().findFirst(QStringLiteral("#z"));
     QCOMPARE(FbTestPage::caretAtStart(z), !textFocus);
     QCOMPARE(path(p.model().index(p.page().location())), textFocus ? "0/0/1" : "0/0/3");
+    // Either way the keys go to the text afterwards.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.edit));
+}
+
+void TestFbTreeView::doubleClickTypesInText()
+{
+    // A double-click on a row puts the caret at that place in the text, and what the
+    // user types next goes there, not into the tree.
+    Panel p;
+    QVERIFY(p.open(QString::fromLatin1(nestedBook)));
+    p.tree->setFocus();
+    const QModelIndex index = at(p.model(), QStringLiteral("0/0/3"));
+    const QPoint centre = p.tree->visualRect(index).center();
+    QTest::mouseClick(p.tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(p.tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.edit));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+    QCOMPARE(p.page().doc().findFirst(QStringLiteral("#z")).toPlainText().trimmed(),
+             QStringLiteral("Qz"));
 }
 
 void TestFbTreeView::contextMenu_data()

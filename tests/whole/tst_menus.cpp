@@ -73,6 +73,7 @@ enum Prep {
     ClipboardText, // text on the clipboard, the caret in a paragraph
     BoldWord, // a word selected and made bold
     SelectParagraphs, // two paragraphs of a section selected
+    SelectSectionText, // all the text of a section that holds no sections selected
     CaretInSubsection, // the caret in a nested section
     CaretInPoem, // the caret in a verse
     CaretInCite, // the caret in a citation
@@ -151,7 +152,7 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Settings", {Dialog, Everywhere, NoPrep}},
             {"Insert/Image", {Dialog, InText, CaretInText}},
             {"Insert/Footnote", {Dialog, InText, SelectWord}},
-            {"Insert/Hiperlink", {Dialog, InText, SelectWord}},
+            {"Insert/Hyperlink", {Dialog, InText, SelectWord}},
             {"Insert/Body", {Markup, InText, CaretInText}},
             {"Insert/Section", {Markup, InText, CaretInText}},
             {"Insert/Title", {Markup, InText, CaretInText}},
@@ -172,7 +173,7 @@ const QHash<QString, Expect> &menuTable()
             {"Format/Superscript", {Markup, InText, SelectWord}},
             {"Format/Subscript", {Markup, InText, SelectWord}},
             {"Format/Code", {Markup, InText, SelectWord}},
-            {"Format/Create section", {Markup, InText, SelectParagraphs}},
+            {"Format/Create section", {Markup, InText, SelectSectionText}},
             {"Format/Remove section", {Markup, InText, CaretInSubsection}},
             {"Format/Make title", {Markup, InText, SelectParagraphs}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
@@ -552,13 +553,27 @@ bool TestMenus::prepare(Prep prep)
     case SelectParagraphs:
         // Two neighbouring paragraphs of any section.
         return selectInPage(rangeScript(
-                QStringLiteral("var e=document.querySelectorAll('fb\\\\:section > p + p');"
+                QStringLiteral("var e=document.querySelectorAll("
+                               "'fb\\\\:section > p:not([fb\\\\:class]) + p:not([fb\\\\:class])');"
                                "for(var i=0;i<e.length;++i){var a=e[i].previousElementSibling;"
                                "if(a.firstChild&&e[i].firstChild){r.setStart(a.firstChild,0);"
-                               "r.setEnd(e[i].firstChild,0);return true;}}return false")));
+                               "r.setEnd(e[i],e[i].childNodes.length);break;}}"
+                               "if(i===e.length)return false")));
+    case SelectSectionText:
+        // A new section keeps the book valid only around the whole text of a section:
+        // from the first child after the heading to the last one.
+        return selectInPage(rangeScript(QStringLiteral(
+                "var e=document.querySelectorAll('body > fb\\\\:body fb\\\\:section');"
+                "for(var i=0;i<e.length;++i){var c=e[i].children,a=null;"
+                "if(e[i].querySelector('fb\\\\:section'))continue;"
+                "for(var j=0;j<c.length&&!a;++j)if(!/^FB:(TITLE|EPIGRAPH|ANNOTATION)$/.test("
+                "c[j].tagName))a=c[j];var b=c[c.length-1];"
+                "if(a&&a.firstChild&&b.lastChild){r.setStart(a.firstChild,0);"
+                "r.setEnd(b,b.childNodes.length);break;}}if(i===e.length)return false")));
     case CaretInSubsection:
-        return selectInPage(caretIn(
-                QStringLiteral("fb\\\\:section#header-test fb\\\\:section fb\\\\:title p")));
+        // The innermost one: dissolving it leaves its title as a subtitle among text.
+        return selectInPage(caretIn(QStringLiteral(
+                "fb\\\\:section#header-test fb\\\\:section fb\\\\:section fb\\\\:title p")));
     case CaretInPoem:
         return selectInPage(caretIn(QStringLiteral("fb\\\\:stanza p")));
     case CaretInCite:
