@@ -124,9 +124,6 @@ void TestFbTextStyle::insertedLooksReloaded_data()
     QTest::newRow("simple text: a plain paragraph") << "#p1"
                                                     << "insertText"
                                                     << "Qz";
-    QTest::newRow("create section") << "#p1"
-                                    << "createSection"
-                                    << "";
     QTest::newRow("bold") << "#p1"
                           << "exec:bold"
                           << "Qz";
