@@ -133,20 +133,32 @@ void FbImgsWidget::updateActions()
     m_delete->setEnabled(!name.isEmpty() && fbPictureReferences(m_text->page(), name).isEmpty());
 }
 
+bool FbImgsWidget::savePicture(const QString &name, const QString &path, QString *error) const
+{
+    FbStore *store = m_text->page()->manager() ? m_text->page()->manager()->store() : nullptr;
+    if (!store || !store->exists(name))
+        return false;
+    QSaveFile file(path);
+    const QByteArray data = store->data(name);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
 void FbImgsWidget::saveAs()
 {
     const QString name = currentName();
-    FbStore *store = m_text->page()->manager() ? m_text->page()->manager()->store() : nullptr;
-    if (name.isEmpty() || !store)
+    if (name.isEmpty())
         return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save picture"), name);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    const QByteArray data = store->data(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    QString error;
+    if (!savePicture(name, path, &error)) {
         QMessageBox::warning(this, qApp->applicationName(),
-                             tr("Cannot write file %1:\n%2.").arg(path, file.errorString()));
+                             tr("Cannot write file %1:\n%2.").arg(path, error));
     }
 }
 

@@ -31,6 +31,9 @@ public slots:
 
     // The name of the current picture; empty when there is none.
     QString currentName() const;
+    // Writes the bytes of the picture `name` to the file; false, with the reason in
+    // `error`, when it cannot be written. The file is replaced only once all is written.
+    bool savePicture(const QString &name, const QString &path, QString *error = nullptr) const;
 
 private slots:
     void loadFinished();

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -369,17 +368,25 @@ void TestFbImgsWidget::saveAs()
     QVERIFY(loadReferencing(view));
     FbImgsWidget panel(&view);
     makeCurrent(panel, 1);
+    QAction *action = panelAction(panel, QStringLiteral("Save As..."));
+    QVERIFY(action && action->isEnabled());
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("saved.png"));
-    FbImgsTest::answerModal<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    QAction *action = panelAction(panel, QStringLiteral("Save As..."));
-    QVERIFY(action && action->isEnabled());
-    action->trigger();
+    QVERIFY(panel.savePicture(panel.currentName(), path));
     QCOMPARE(FbTest::readFile(path), FbTest::pngImage(3, 3));
+    // An existing file is replaced as a whole.
+    QVERIFY(panel.savePicture(QStringLiteral("cover.png"), path));
+    QCOMPARE(FbTest::readFile(path), FbTest::pngImage(2, 2));
+
+    // A folder that is not there: nothing written, and the reason told.
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/x.png"));
+    QVERIFY(!panel.savePicture(panel.currentName(), missing, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(!panel.savePicture(QStringLiteral("not-in-the-book.png"), path));
     // Saving a copy changes nothing in the book.
     QCOMPARE(view.page()->undoStack()->count(), 0);
 }
