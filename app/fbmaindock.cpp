@@ -9,17 +9,22 @@
 #include "fbtextframe.h"
 #include "fbtextpage.h"
 #include "fbxmldecoder.h"
+#include "fbxmlerror.h"
 #include "fbzip.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -63,10 +68,14 @@ FbMainDock::FbMainDock(QWidget *parent)
     FbTextPage *page = m_textEdit->page();
     connectToWindow(page, SIGNAL(warning(int, int, QString)), parent,
                     SLOT(warning(int, int, QString)));
-    connectToWindow(page, SIGNAL(error(int, int, QString)), parent, SLOT(error(int, int, QString)));
-    connectToWindow(page, SIGNAL(fatal(int, int, QString)), parent, SLOT(fatal(int, int, QString)));
-    connect(page, &FbTextPage::error, this, &FbMainDock::error);
-    connect(page, &FbTextPage::fatal, this, &FbMainDock::error);
+    // Errors end a reading: they reach the window in plain words, through readFailed().
+    connect(page, &FbTextPage::error, this, [this](int row, int col, const QString &msg) {
+        readFailed(QtCriticalMsg, row, col, msg);
+    });
+    connect(page, &FbTextPage::fatal, this, [this](int row, int col, const QString &msg) {
+        readFailed(QtFatalMsg, row, col, msg);
+    });
+    connect(page, &QWebPage::loadFinished, this, &FbMainDock::pageLoaded);
     connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connect(m_textEdit, &FbTextEdit::modificationChanged, this, &FbMainDock::textChanged);
     connect(m_headEdit, &FbHeadEdit::modificationChanged, this, &FbMainDock::textChanged);
@@ -84,6 +93,14 @@ FbMainDock::FbMainDock(QWidget *parent)
                     SLOT(warning(int, int, QString)));
 }
 
+FbMainDock::~FbMainDock()
+{
+    // The page outlives this object's own part while the views are destroyed, and a
+    // load it stops then must not reach the views already gone.
+    if (FbTextPage *page = m_textEdit->page())
+        disconnect(page, nullptr, this, nullptr);
+}
+
 bool FbMainDock::isModified() const
 {
     if (m_modified)
@@ -92,6 +109,12 @@ bool FbMainDock::isModified() const
         return m_codeEdit->document()->isModified();
     // The text and the description view edit the same page.
     return m_textEdit->page() && !m_textEdit->page()->undoStack()->isClean();
+}
+
+void FbMainDock::markModified()
+{
+    m_modified = true;
+    emit modificationChanged(true);
 }
 
 void FbMainDock::textChanged(bool changed)
@@ -124,7 +147,8 @@ void FbMainDock::switchMode(int mode)
 {
     if (mode == m_mode || mode < ModeText || mode > ModeXml)
         return;
-    if (mode == ModeXml && currentWidget() != m_codeEdit) {
+    const bool leavingXml = currentWidget() == m_codeEdit;
+    if (mode == ModeXml && !leavingXml) {
         QString text;
         int anchor = 0;
         int focus = 0;
@@ -135,6 +159,7 @@ void FbMainDock::switchMode(int mode)
         m_modified = isModified();
         m_pendingFile.clear();
         m_codeEdit->setPlainText(text);
+        m_xmlSource = m_codeEdit->text();
         const int last = m_codeEdit->document()->characterCount() - 1;
         QTextCursor cursor = m_codeEdit->textCursor();
         if (anchor > 0)
@@ -142,16 +167,33 @@ void FbMainDock::switchMode(int mode)
         if (focus > 0)
             cursor.setPosition(qMin(focus, last), QTextCursor::KeepAnchor);
         m_codeEdit->setTextCursor(cursor);
-    } else {
-        m_modified = isModified();
-        if (currentWidget() == m_codeEdit) {
-            // Whatever the new mode, the page takes the edited text; a parse error
-            // brings the XML view back at the offending place.
-            m_pendingFile.clear();
-            m_textEdit->page()->read(m_codeEdit->toPlainText());
-        }
+        setMode(mode);
+        return;
     }
+    m_modified = isModified();
+    if (!leavingXml) {
+        // The text and the description view show the same page.
+        setMode(mode);
+        return;
+    }
+    const QString xml = m_codeEdit->text();
+    m_pendingFile.clear();
+    if (!m_xmlSource.isNull() && xml == m_xmlSource) {
+        // Nothing changed: the page, its caret and its undo history stay as they were.
+        // A save from the XML view wrote exactly this page.
+        if (!m_modified)
+            m_textEdit->page()->undoStack()->setClean();
+        setMode(mode);
+        return;
+    }
+    // Whatever the new mode, the page takes the edited text; a parse error brings the
+    // XML view back at the offending place.
+    m_xmlSource = QString();
+    setReading(true);
+    m_textEdit->page()->read(xml);
     setMode(mode);
+    emit status(tr("The XML text was changed: the undo history of the text view starts "
+                   "anew here."));
 }
 
 void FbMainDock::setMode(int mode)
@@ -219,38 +261,170 @@ void FbMainDock::showXmlPosition(int line, int column)
 
 void FbMainDock::error(int row, int col)
 {
-    if (!m_pendingFile.isEmpty()) {
-        // A file that failed to open: show its own text rather than an unrelated one
-        // (for a zip, the book inside it).
-        QString reason;
-        if (QIODevice *book = FbZip::openBook(m_pendingFile, &reason))
-            showBook(m_pendingFile, book, false, true);
-        m_pendingFile.clear();
-        m_modified = false;
-    }
     m_codeEdit->gotoPosition(row, col);
     setMode(ModeXml);
 }
 
-bool FbMainDock::load(const QString &fileName)
+void FbMainDock::report(QtMsgType type, int row, int col, const QString &msg)
+{
+    QObject *window = parent();
+    const char *slot = type == QtFatalMsg ? "fatal" : type == QtCriticalMsg ? "error" : "warning";
+    const QByteArray signature = QByteArray(slot) + "(int,int,QString)";
+    if (window && window->metaObject()->indexOfSlot(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(window, slot, Q_ARG(int, row), Q_ARG(int, col),
+                                  Q_ARG(QString, msg));
+}
+
+void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg)
+{
+    setReading(false);
+    const QString fileName = m_pendingFile;
+    m_pendingFile.clear();
+    if (fileName.isEmpty()) {
+        // The XML view's own text: the user is taken back to the offending place.
+        report(type, row, col,
+               tr("The XML text cannot be read: %1 (line %2, column %3).")
+                       .arg(FbXmlError::plainReason(msg))
+                       .arg(row)
+                       .arg(col));
+        error(row, col);
+        return;
+    }
+    // A file that failed to open: show its own text rather than an unrelated one (for a
+    // zip, the book inside it), unless it is no text at all.
+    QString reason;
+    QByteArray bytes;
+    if (QIODevice *book = FbZip::openBook(fileName, &reason)) {
+        bytes = book->readAll();
+        delete book;
+    }
+    int line = row;
+    int column = col;
+    const bool binary = FbXmlError::isBinary(bytes, &line, &column);
+    const QString message = FbXmlError::notABook(binary ? tr("it holds binary data, not text")
+                                                        : FbXmlError::plainReason(msg),
+                                                 line, column);
+    report(type, line, column, message);
+    m_modified = false;
+    emit loadFailed(fileName);
+    if (!binary) {
+        auto *buffer = new QBuffer;
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        m_xmlSource = QString();
+        showBook(fileName, buffer, false, true);
+        error(row, col);
+    }
+    emit status(message);
+}
+
+void FbMainDock::pageLoaded()
+{
+    setReading(false);
+    // The description view shows the page as it is now, not the one it replaced.
+    if (m_mode == ModeHead)
+        m_headEdit->updateTree();
+}
+
+void FbMainDock::setReading(bool reading)
+{
+    m_textFrame->setEnabled(!reading);
+    m_headEdit->setEnabled(!reading);
+}
+
+bool FbMainDock::load(const QString &fileName, QString *reason)
 {
     // The file's bytes, or the book inside a zip; the reader and the XML view decode
     // them. Nothing is touched when the file or the archive cannot be read.
-    QString reason;
-    QIODevice *file = FbZip::openBook(fileName, &reason);
+    QString why;
+    QIODevice *file = FbZip::openBook(fileName, &why);
+    if (file)
+        delete m_offer;
+    if (file && currentWidget() == m_codeEdit) {
+        const QByteArray bytes = file->readAll();
+        delete file;
+        file = nullptr;
+        int line = 1;
+        int column = 1;
+        if (FbXmlError::isBinary(bytes, &line, &column)) {
+            why = FbXmlError::notABook(tr("it holds binary data, not text"), line, column);
+        } else {
+            auto *buffer = new QBuffer;
+            buffer->setData(bytes);
+            buffer->open(QIODevice::ReadOnly);
+            m_codeEdit->clear();
+            m_xmlSource = QString();
+            showBook(fileName, buffer, true, false);
+            return true;
+        }
+    }
     if (!file) {
-        qCritical("%s", qUtf8Printable(reason));
+        qCritical("%s", qUtf8Printable(why));
+        if (reason)
+            *reason = why;
         return false;
     }
-    delete m_offer;
-    if (currentWidget() == m_codeEdit) {
-        m_codeEdit->clear();
-        showBook(fileName, file, true, false);
-    } else {
-        m_pendingFile = fileName;
-        m_textEdit->page()->read(file);
-    }
+    m_pendingFile = fileName;
+    m_textEdit->page()->read(file);
     return true;
+}
+
+void FbMainDock::loadText(const QString &xml)
+{
+    m_pendingFile.clear();
+    if (currentWidget() == m_codeEdit) {
+        m_codeEdit->setPlainText(xml);
+        m_xmlSource = QString();
+        return;
+    }
+    m_textEdit->page()->read(xml);
+}
+
+bool FbMainDock::isWellFormed(const QString &xml, int *line, int *column, QString *message)
+{
+    QXmlStreamReader reader(xml);
+    // Well-formed XML, whether or not every prefix is declared.
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return true;
+    if (line)
+        *line = int(reader.lineNumber());
+    if (column)
+        *column = int(reader.columnNumber()) + 1;
+    if (message)
+        *message = reader.errorString();
+    return false;
+}
+
+bool FbMainDock::confirmSave()
+{
+    if (currentWidget() != m_codeEdit)
+        return true;
+    int line = 1;
+    int column = 1;
+    QString message;
+    if (isWellFormed(m_codeEdit->text(), &line, &column, &message))
+        return true;
+    m_codeEdit->gotoPosition(line, column);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    tr("The XML text is not well-formed: %1 (line %2, column %3).")
+                            .arg(message)
+                            .arg(line)
+                            .arg(column),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(tr("Saved like this, the book cannot be opened as a book until "
+                              "the error is mended."));
+    QPushButton *save = box.addButton(tr("Save anyway"), QMessageBox::AcceptRole);
+    QPushButton *back = box.addButton(tr("Go back"), QMessageBox::RejectRole);
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    if (box.clickedButton() == save)
+        return true;
+    m_codeEdit->gotoPosition(line, column);
+    return false;
 }
 
 void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool report, bool toText)
@@ -340,7 +514,7 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
 
 bool FbMainDock::writeXml(QIODevice *device)
 {
-    const QString text = m_codeEdit->toPlainText();
+    const QString text = m_codeEdit->text();
     const QByteArray bytes = encodeXml(text, declaredCodec(text));
     return device->write(bytes) == bytes.size();
 }

@@ -33,6 +33,7 @@ public:
     enum ViewMode { ModeText = 0, ModeHead = 1, ModeXml = 2 };
 
     explicit FbMainDock(QWidget *parent);
+    ~FbMainDock() override;
 
     FbTextEdit *textEdit() const { return m_textEdit; }
     FbHeadEdit *headEdit() const { return m_headEdit; }
@@ -40,12 +41,29 @@ public:
     int mode() const { return m_mode; }
 
     // Loads a file into the current view; false when it cannot be opened, which is
-    // logged as a critical message. A text-view load finishes later, on the reader thread.
-    bool load(const QString &fileName);
+    // logged as a critical message and given in `reason`. A text-view load finishes
+    // later, on the reader thread; when the file turns out not to be a book,
+    // loadFailed() follows.
+    bool load(const QString &fileName, QString *reason = nullptr);
+    // Reads an FB2 text (a new book) into the page.
+    void loadText(const QString &xml);
     // Saves the document from the current view into an open device; a QSaveFile is
     // committed only when everything was written. On failure the document stays modified.
     bool save(QIODevice *device, const QString &codec);
     bool isModified() const;
+    // Asks before a save from the XML view whose text is not well-formed XML: the caret
+    // goes to the error, and the user saves anyway (true) or goes back (false). True
+    // at once in the other views and for a well-formed text.
+    bool confirmSave();
+
+    // Whether `xml` is well-formed XML; if not, the 1-based line and column of the
+    // first error and the parser's message.
+    static bool isWellFormed(const QString &xml, int *line = nullptr, int *column = nullptr,
+                             QString *message = nullptr);
+
+    // Marks the document modified until it is saved (a recovered copy, which the
+    // book's file does not hold).
+    void markModified();
 
     void switchMode(int mode);
     void setMode(int mode);
@@ -77,6 +95,9 @@ public:
 signals:
     void modificationChanged(bool changed);
     void status(const QString &text);
+    // The file given to load() could not be read as a book; the window must not
+    // write over it without asking.
+    void loadFailed(const QString &fileName);
 
 private slots:
     void textChanged(bool changed);
@@ -84,6 +105,14 @@ private slots:
 
 private:
     bool writeXml(QIODevice *device);
+    // A reading of the page failed: the message in plain words to the window's log,
+    // the failed file's own text (not binary data) into the XML view, at the error.
+    void readFailed(QtMsgType type, int row, int col, const QString &msg);
+    void pageLoaded();
+    // While the page reads a changed XML text, the text and description views show
+    // the old document and take no edits, which the new one would throw away.
+    void setReading(bool reading);
+    void report(QtMsgType type, int row, int col, const QString &msg);
     // Puts the book's text into the XML view, decoded as the reader decodes it. When
     // its bytes are not valid in its encoding, the problem is logged (if `report`:
     // the reader has not done so) and the user is offered to read the book again in
@@ -106,6 +135,10 @@ private:
     // The file last given to the reader; its text goes into the XML view when it fails
     // to parse, so that the user sees the offending place and saving keeps the file.
     QString m_pendingFile;
+    // The XML view's text as the page gave it; null when the text came from elsewhere
+    // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
+    // undo history included.
+    QString m_xmlSource;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
 };

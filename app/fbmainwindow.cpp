@@ -2,16 +2,24 @@
 
 #include "fbactions.h"
 #include "fbapplication.h"
+#include "fbautosaver.h"
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
+#include "fbencoding.h"
+#include "fbfilewatch.h"
 #include "fbheadedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fbpanels.h"
+#include "fbreadthread.h"
+#include "fbrecoveryprompt.h"
+#include "fbrecoverystore.h"
 #include "fbresources.h"
 #include "fbsavedialog.h"
 #include "fbsetupdlg.h"
 #include "fbtextaction.h"
 #include "fbtextedit.h"
+#include "fbtextpage.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -36,7 +44,6 @@ namespace {
 // Numbers the untitled documents of the whole process: book1.fb2, book2.fb2, ...
 int untitledCounter = 0;
 
-const char blankBook[] = ":blank.fb2";
 const char recentFilesKey[] = "recentFiles";
 
 QList<FbMainWindow *> mainWindows()
@@ -91,7 +98,11 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     , m_toolEdit(nullptr)
     , m_logDock(nullptr)
     , m_isUntitled(true)
+    , m_readFailed(false)
     , m_recentMenu(nullptr)
+    , m_codec(QStringLiteral("UTF-8"))
+    , m_autosaver(nullptr)
+    , m_watch(nullptr)
 {
     registerTextPanels();
     if (auto *app = qobject_cast<FbApplication *>(QCoreApplication::instance()))
@@ -103,6 +114,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
 
     m_dock = new FbMainDock(this);
     connect(m_dock, &FbMainDock::modificationChanged, this, &FbMainWindow::textChanged);
+    connect(m_dock, &FbMainDock::loadFailed, this, [this] { m_readFailed = true; });
     setCentralWidget(m_dock);
 
     buildActions();
@@ -117,17 +129,44 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     for (QWidget *view : views)
         view->installEventFilter(this);
 
+    m_watch = new FbFileWatch(this);
+    connect(m_watch, &FbFileWatch::reloadRequested, this, &FbMainWindow::reload);
+    m_autosaver = new FbAutosaver(m_dock->textEdit(), this);
+    m_autosaver->setInterval(FbAutosaver::configuredMinutes() * 60000);
+    m_autosaver->setXmlSource([this] {
+        return m_dock->currentWidget() == m_dock->codeEdit() ? m_dock->codeEdit()->text()
+                                                             : QString();
+    });
+    connect(m_dock->codeEdit(), &QPlainTextEdit::textChanged, m_autosaver,
+            &FbAutosaver::documentChanged);
+
     m_dock->setMode(FbMainDock::ModeText);
+    if (!fileName.isEmpty())
+        m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);
     // A file that cannot be read leaves a window without a file of its own, so that
     // saving never writes the blank book over it.
-    if (fileName.isEmpty() || !m_dock->load(fileName)) {
+    if (fileName.isEmpty() || !m_dock->load(fileName, &m_openError)) {
         if (!fileName.isEmpty()) {
             forgetFile(fileName);
             setDocumentFile(QString());
         }
-        m_dock->load(QLatin1String(blankBook));
+        m_dock->loadText(FbBlankBook::text());
     }
+    // Once the window is up: the copies left by a program that stopped, at start, or
+    // those of the book just opened.
+    QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+}
+
+void FbMainWindow::showOpenError()
+{
+    if (m_openError.isEmpty())
+        return;
+    // Window-modal and not waiting: the window is usable behind it at once.
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                m_openError, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 FbMainWindow::~FbMainWindow()
@@ -154,17 +193,25 @@ void FbMainWindow::textChanged(bool modified)
     title += titleSuffix();
     setWindowTitle(title);
     setWindowModified(modified);
+    // A document that is saved, or loaded afresh, needs no recovery copy any more.
+    if (m_autosaver)
+        m_autosaver->setModified(modified);
 }
 
 void FbMainWindow::setDocumentFile(const QString &fileName)
 {
     m_isUntitled = fileName.isEmpty();
+    m_readFailed = false;
     if (m_isUntitled)
         m_fileName = QStringLiteral("book%1.fb2").arg(++untitledCounter);
-    else
+    else if (QFileInfo::exists(fileName))
         m_fileName = QFileInfo(fileName).canonicalFilePath();
+    else
+        m_fileName = QFileInfo(fileName).absoluteFilePath(); // a recovered book's lost file
     setWindowFilePath(m_fileName);
     textChanged(false);
+    m_watch->setFile(m_isUntitled ? QString() : m_fileName);
+    m_autosaver->setDocument(m_isUntitled ? QString() : m_fileName, m_codec);
     if (!m_isUntitled && QFileInfo(m_fileName).isFile())
         rememberFile(m_fileName);
 }
@@ -331,8 +378,11 @@ void FbMainWindow::applySettingsToAll()
     const QString family = userFontFamily();
     const QString styleSheet = userStyleSheet();
     const QList<FbMainWindow *> windows = mainWindows();
-    for (FbMainWindow *window : windows)
+    const int interval = FbAutosaver::configuredMinutes() * 60000;
+    for (FbMainWindow *window : windows) {
         window->m_dock->applySettings(family, styleSheet);
+        window->m_autosaver->setInterval(interval);
+    }
 }
 
 void FbMainWindow::loadWindowSettings()
@@ -400,13 +450,21 @@ void FbMainWindow::openFile(const QString &fileName)
         return;
     }
     if (m_isUntitled && !isWindowModified()) {
-        if (m_dock->load(fileName))
+        QString reason;
+        if (m_dock->load(fileName, &reason)) {
+            m_codec = FbEncoding::ofFile(fileName);
             setDocumentFile(fileName);
+            offerRecovery();
+        } else {
+            m_openError = reason;
+            showOpenError();
+        }
         return;
     }
     auto *window = new FbMainWindow(fileName);
     window->move(x() + 40, y() + 40);
     window->show();
+    window->showOpenError();
 }
 
 FbMainWindow *FbMainWindow::findWindowForFile(const QString &fileName) const
@@ -425,15 +483,25 @@ FbMainWindow *FbMainWindow::findWindowForFile(const QString &fileName) const
 
 bool FbMainWindow::fileSave()
 {
-    if (m_isUntitled)
-        return fileSaveAs();
-    return writeFile(m_fileName, QString());
+    if (!m_dock->confirmSave())
+        return false;
+    if (m_isUntitled || m_readFailed)
+        return saveThroughDialog();
+    return writeFile(m_fileName, m_codec);
 }
 
 bool FbMainWindow::fileSaveAs()
 {
+    if (!m_dock->confirmSave())
+        return false;
+    return saveThroughDialog();
+}
+
+bool FbMainWindow::saveThroughDialog()
+{
     FbSaveDialog dialog(this, tr("Save As..."));
     dialog.selectFile(m_fileName);
+    dialog.setCodec(m_codec);
     if (!dialog.exec())
         return false;
     const QString fileName = dialog.fileName();
@@ -444,6 +512,8 @@ bool FbMainWindow::fileSaveAs()
 
 bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
 {
+    if (!m_watch->confirmOverwrite(fileName))
+        return false;
     // Written beside the old file and moved over it only when the whole document was
     // written, so that a failed save leaves the previous file as it was.
     QSaveFile file(fileName);
@@ -456,8 +526,67 @@ bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
                              QMessageBox::Ok);
         return false;
     }
+    // What the file now holds: the XML view writes the encoding its declaration names.
+    m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);
     return true;
+}
+
+void FbMainWindow::reload()
+{
+    if (!m_dock->load(m_fileName))
+        return;
+    m_codec = FbEncoding::ofFile(m_fileName);
+    setDocumentFile(m_fileName);
+}
+
+void FbMainWindow::offerRecovery()
+{
+    // At the program's start every copy nobody holds is offered; later, those of the
+    // book a window opens.
+    static bool started = false;
+    const bool atStart = !started;
+    started = true;
+    if (!atStart && m_isUntitled)
+        return;
+    QStringList problems;
+    const QList<FbRecoveryCopy> copies
+            = FbRecoveryStore::unclaimed(atStart ? QString() : m_fileName, &problems);
+    for (const QString &problem : qAsConst(problems))
+        qWarning("%s", qUtf8Printable(problem));
+    for (const FbRecoveryCopy &copy : copies) {
+        switch (FbRecoveryPrompt::ask(this, copy)) {
+        case FbRecoveryPrompt::Recover:
+            restoreCopy(copy);
+            break;
+        case FbRecoveryPrompt::Discard:
+            FbRecoveryStore::remove(copy);
+            break;
+        case FbRecoveryPrompt::Later:
+            break;
+        }
+    }
+}
+
+void FbMainWindow::restoreCopy(const FbRecoveryCopy &copy)
+{
+    // This window takes the copy when it shows that book unchanged, or nothing yet.
+    FbMainWindow *window = this;
+    const bool sameBook = FbRecoveryStore::sameFile(copy.original, m_fileName);
+    if (isWindowModified() || (!m_isUntitled && !sameBook)) {
+        window = new FbMainWindow(QString());
+        window->move(x() + 40, y() + 40);
+        window->show();
+    }
+    // The book itself may still be on its way into the page; the copy must not be
+    // replaced by it.
+    FbReadThread::abandon(window->m_dock->textEdit()->page());
+    if (!window->m_dock->load(copy.bookPath()))
+        return;
+    window->m_codec = copy.codec.isEmpty() ? QStringLiteral("UTF-8") : copy.codec;
+    window->setDocumentFile(copy.original);
+    window->m_autosaver->adopt(copy);
+    window->m_dock->markModified();
 }
 
 void FbMainWindow::warning(int row, int col, const QString &msg)

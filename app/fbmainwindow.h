@@ -3,8 +3,11 @@
 
 #include <QMainWindow>
 
+class FbAutosaver;
+class FbFileWatch;
 class FbLogDock;
 class FbMainDock;
+struct FbRecoveryCopy;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -29,6 +32,15 @@ public:
 
     QString fileName() const { return m_fileName; }
     bool isUntitled() const { return m_isUntitled; }
+    // Why the file given at construction could not be opened; empty when it could (or
+    // none was given). The window then holds a new book.
+    QString openError() const { return m_openError; }
+    // Tells the user, in a message box over this window, why its file could not be
+    // opened; nothing when it could.
+    void showOpenError();
+    // The encoding Save writes the book in: the one it was read in or last saved in.
+    QString codec() const { return m_codec; }
+    FbAutosaver *autosaver() const { return m_autosaver; }
 
     // The files last opened or saved in any window, most recent first (settings store
     // key "recentFiles", at most maxRecentFiles canonical paths).
@@ -62,6 +74,8 @@ private slots:
     void textChanged(bool modified);
     void logDestroyed();
     void openSettings();
+    void offerRecovery();
+    void reload();
 
 private:
     void buildActions();
@@ -70,8 +84,11 @@ private:
     void storeWindowSettings();
     bool confirmClose();
     bool writeFile(const QString &fileName, const QString &codec);
+    // The save dialog, then the write; false when cancelled or failed.
+    bool saveThroughDialog();
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
+    void restoreCopy(const FbRecoveryCopy &copy);
     void openRecentFile(const QString &fileName);
     void openDropped(const QList<QUrl> &urls);
     static bool carriesFiles(const QMimeData *data);
@@ -88,7 +105,14 @@ private:
     FbLogDock *m_logDock;
     QString m_fileName;
     bool m_isUntitled;
+    // The window's file could not be read as a book: Save goes through Save As, so
+    // that the file is written over only when the user chooses it again.
+    bool m_readFailed;
+    QString m_openError;
     QMenu *m_recentMenu;
+    QString m_codec;
+    FbAutosaver *m_autosaver;
+    FbFileWatch *m_watch;
 };
 
 #endif // FBMAINWINDOW_H

@@ -1,5 +1,6 @@
 #include "fbsetupdlg.h"
 
+#include "fbautosaver.h"
 #include "ui_fbsetupdlg.h"
 
 #include <QSettings>
@@ -19,6 +20,7 @@ FbSetupDlg::FbSetupDlg(QWidget *parent)
         m_ui->fontComboBox->setCurrentFont(font.value<QFont>());
     m_shownFamily = m_ui->fontComboBox->currentFont().family();
     m_ui->comboBox->setEditText(settings.value(QLatin1String(styleKey)).toString());
+    m_ui->autosaveSpinBox->setValue(FbAutosaver::configuredMinutes());
 }
 
 FbSetupDlg::~FbSetupDlg()
@@ -33,5 +35,6 @@ void FbSetupDlg::accept()
     if (font.family() != m_shownFamily)
         settings.setValue(QLatin1String(fontKey), font);
     settings.setValue(QLatin1String(styleKey), m_ui->comboBox->currentText().trimmed());
+    settings.setValue(QLatin1String(FbAutosaver::intervalKey), m_ui->autosaveSpinBox->value());
     QDialog::accept();
 }

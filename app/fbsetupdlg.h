@@ -7,9 +7,9 @@ namespace Ui {
 class FbSetup;
 }
 
-// The application settings dialog: the default font of the text and XML views and a
-// style sheet file for the text view. It shows what the settings store holds; OK
-// stores the choices, Cancel leaves the store as it was.
+// The application settings dialog: the default font of the text and XML views, a
+// style sheet file for the text view and the minutes between two recovery copies. It shows what the
+// settings store holds; OK stores the choices, Cancel leaves the store as it was.
 class FbSetupDlg : public QDialog
 {
     Q_OBJECT

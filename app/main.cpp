@@ -15,14 +15,20 @@ int main(int argc, char **argv)
     FbApplication app(argc, argv);
     FbApplication::holdStartupMessages();
     const QStringList files = commandLine.files();
+    QList<FbMainWindow *> windows;
     if (files.isEmpty()) {
-        (new FbMainWindow(QString()))->show();
+        windows << new FbMainWindow(QString());
     } else {
         for (const QString &file : files)
-            (new FbMainWindow(file))->show();
+            windows << new FbMainWindow(file);
     }
+    for (FbMainWindow *window : qAsConst(windows))
+        window->show();
     // Messages raised while the first windows were built went to standard error; the
     // windows' logs get them now.
     FbApplication::installMessageHandler();
+    // A file that could not be opened is said over its window too, not only in the log.
+    for (FbMainWindow *window : qAsConst(windows))
+        window->showOpenError();
     return app.exec();
 }

@@ -2,10 +2,24 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Before main(): a benchmark opens windows and dialogs like the program does, and the
+// settings, recent files and dialog history it writes must not be the user's.
+void useTestFolders()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(useTestFolders)
 
 namespace FbBench {
 

@@ -1,11 +1,12 @@
 # fb_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 #
 # One QtTest executable, linked against the subsystem libraries it tests and the
-# compiled application resources. Runs headless on the offscreen platform, unless
+# compiled application resources; configuration, data and cache folders of its own
+# keep it away from the user's settings. Runs headless on the offscreen platform, unless
 # GUI is given (whole-program tests bring their own X server).
 function(fb_add_test name)
     cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:fb_qrc>)
+    add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:fb_qrc> $<TARGET_OBJECTS:fb_testenv>)
     target_link_libraries(${name} PRIVATE Qt5::Test fb_testsupport ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set(env "FB_SHARED_DIR=${FB_SHARED_DIR}" "FB_BINARY_DIR=${CMAKE_BINARY_DIR}")

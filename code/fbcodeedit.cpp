@@ -79,6 +79,13 @@ bool FbCodeEdit::load(QIODevice *device)
     return true;
 }
 
+QString FbCodeEdit::text() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 bool FbCodeEdit::find(const QString &exp, QTextDocument::FindFlags options)
 {
     return QPlainTextEdit::find(exp, options);
@@ -300,7 +307,7 @@ void FbCodeEdit::replace()
 
 void FbCodeEdit::validate()
 {
-    check(toPlainText(), true);
+    check(text(), true);
 }
 
 void FbCodeEdit::check(const QString &xml, bool here)

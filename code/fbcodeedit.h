@@ -43,6 +43,10 @@ public:
     // byte-order mark or the XML declaration, UTF-8 otherwise) and deletes the device.
     bool load(QIODevice *device);
 
+    // The whole text exactly as it stands, line breaks as line feeds. Unlike
+    // toPlainText() it keeps no-break spaces and every other character as typed.
+    QString text() const;
+
     bool find(const QString &exp, QTextDocument::FindFlags options = QTextDocument::FindFlags());
 
     // Puts the cursor at a 1-based line and column, marks the line as erroneous and

@@ -28,6 +28,7 @@ FbSaveDialog::FbSaveDialog(QWidget *parent, const QString &caption, const QStrin
     });
 
     m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("encoding"));
     m_combo->addItems(sortedCodecNames(names));
     m_combo->setCurrentIndex(0);
 
@@ -73,4 +74,20 @@ QString FbSaveDialog::fileName() const
 QString FbSaveDialog::codec() const
 {
     return m_combo->currentText();
+}
+
+void FbSaveDialog::setCodec(const QString &name)
+{
+    QTextCodec *wanted = QTextCodec::codecForName(name.toLatin1());
+    if (!wanted)
+        return;
+    for (int i = 0; i < m_combo->count(); ++i) {
+        if (QTextCodec::codecForName(m_combo->itemText(i).toLatin1()) != wanted)
+            continue;
+        const QString text = m_combo->itemText(i);
+        m_combo->removeItem(i);
+        m_combo->insertItem(0, text);
+        m_combo->setCurrentIndex(0);
+        return;
+    }
 }

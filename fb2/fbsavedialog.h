@@ -21,6 +21,9 @@ public:
     QString fileName() const;
     // The chosen codec's name, as the toolkit reports it.
     QString codec() const;
+    // Offers the encoding first and selects it (the book's own encoding); a name the
+    // toolkit does not know leaves the list as it is.
+    void setCodec(const QString &name);
 
     // The codec names in list order: names starting with UTF-8, then KOI8, then
     // WINDOWS (compared in upper case), then the rest; alphabetical within a group

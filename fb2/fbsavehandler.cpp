@@ -476,6 +476,34 @@ void FbSaveHandler::updateDocumentInfo()
     date.setAttribute(QStringLiteral("value"), value);
 }
 
+bool FbSaveHandler::begin(bool refreshInfo)
+{
+    QWebPage *page = m_writer->page();
+    if (!page || !page->mainFrame())
+        return false;
+    if (m_writer->hasError()) {
+        qCritical("%s", qPrintable(m_writer->errorString()));
+        return false;
+    }
+    m_writer->writeDocumentStart();
+    // The undo stack's clean state is the document's saved state: a page saved
+    // since its last change keeps the program and date it was saved with.
+    const bool modified = page->undoStack() ? !page->undoStack()->isClean() : page->isModified();
+    if (refreshInfo && modified)
+        updateDocumentInfo();
+    return true;
+}
+
+bool FbSaveHandler::end()
+{
+    m_writer->writeDocumentEnd();
+    if (m_writer->hasError()) {
+        qCritical("%s", qPrintable(m_writer->errorString()));
+        return false;
+    }
+    return true;
+}
+
 bool FbSaveHandler::save()
 {
     QWebPage *page = m_writer->page();
@@ -487,24 +515,9 @@ bool FbSaveHandler::save()
         qCritical("The page walk script export.js is missing; nothing was saved.");
         return false;
     }
-    if (m_writer->hasError()) {
-        qCritical("%s", qPrintable(m_writer->errorString()));
+    if (!begin())
         return false;
-    }
-
-    m_writer->writeDocumentStart();
-    // The undo stack's clean state is the document's saved state: a page saved
-    // since its last change keeps the program and date it was saved with.
-    const bool modified = page->undoStack() ? !page->undoStack()->isClean() : page->isModified();
-    if (modified)
-        updateDocumentInfo();
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
     frame->evaluateJavaScript(script);
-    m_writer->writeDocumentEnd();
-
-    if (m_writer->hasError()) {
-        qCritical("%s", qPrintable(m_writer->errorString()));
-        return false;
-    }
-    return true;
+    return end();
 }

@@ -26,6 +26,12 @@ public:
     // (unknown codec, device write error); the reason goes to the log.
     bool save();
 
+    // save() in two steps, for a walk driven from outside in slices: begin() writes the
+    // declaration (and refreshes the document information when asked and the page is
+    // modified), end() closes the document. False when the page or the writer fails.
+    bool begin(bool refreshInfo = true);
+    bool end();
+
     bool comment(const QString &text) override;
 
 public slots:

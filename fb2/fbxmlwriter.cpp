@@ -297,21 +297,44 @@ void FbXmlWriter::writeBinaries()
     FbStore *store = this->store();
     if (!store)
         return;
+    if (m_deferBinaries && m_text) {
+        // Closes a pending start tag, so the offset is past everything written so far.
+        writeCharacters(QString());
+        m_binariesOffset = m_text->length();
+    }
     for (const QString &name : qAsConst(m_names)) {
         if (name.isEmpty() || !store->exists(name))
             continue;
-        const QByteArray data = store->data(name);
-        startElementAt(QStringLiteral("binary"), 2);
-        writeAttribute(QStringLiteral("id"), name);
-        writeContentType(name, data);
-        newLine();
-        const QString text = QString::fromLatin1(data.toBase64());
-        for (int pos = 0; pos < text.length(); pos += 76)
-            writeCharacters(text.mid(pos, 76) + QLatin1Char('\n'));
-        writeCharacters(indentUnit);
-        writeEndElement();
-        flush(false);
+        if (m_deferBinaries && m_text)
+            m_deferred.append({name, store->data(name)});
+        else
+            writeBinary(name, store->data(name));
     }
+}
+
+void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data)
+{
+    startElementAt(QStringLiteral("binary"), 2);
+    writeAttribute(QStringLiteral("id"), name);
+    writeContentType(name, data);
+    newLine();
+    const QString text = QString::fromLatin1(data.toBase64());
+    for (int pos = 0; pos < text.length(); pos += 76)
+        writeCharacters(text.mid(pos, 76) + QLatin1Char('\n'));
+    writeCharacters(indentUnit);
+    writeEndElement();
+    flush(false);
+}
+
+QString FbXmlWriter::binaryElements(const QVector<Binary> &binaries)
+{
+    QString text;
+    FbXmlWriter writer(nullptr, &text);
+    for (const Binary &binary : binaries)
+        writer.writeBinary(binary.name, binary.data);
+    // Closes the last end tag's pending output.
+    writer.writeCharacters(QString());
+    return text;
 }
 
 void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data)

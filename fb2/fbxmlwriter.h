@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <QTextCodec>
+#include <QVector>
 #include <QXmlStreamWriter>
 
 class FbStore;
@@ -67,6 +68,22 @@ public:
     void writeBinaries();
     void writeContentType(const QString &name, const QByteArray &data);
 
+    // With deferred binaries, writeBinaries() writes nothing: it takes the bytes of the
+    // referenced pictures from the store and notes where their elements belong in the
+    // output string, so that another thread can encode them (binaryElements()) and put
+    // them in. Only for writing into a string.
+    void setBinariesDeferred(bool deferred) { m_deferBinaries = deferred; }
+    struct Binary
+    {
+        QString name;
+        QByteArray data;
+    };
+    QVector<Binary> deferredBinaries() const { return m_deferred; }
+    int binariesOffset() const { return m_binariesOffset; }
+    // The binary elements for the pictures as writeBinaries() writes them; touches no
+    // page or store, so it may run on any thread.
+    static QString binaryElements(const QVector<Binary> &binaries);
+
     // The binary name an image source refers to (recorded for writeBinaries()), or
     // empty when the source cannot be resolved or is not to be put into the book
     // (anything but "#name", data:, fb2: and, when writing to a device, http(s):).
@@ -97,6 +114,7 @@ private:
     void encodeChunk(const QString &chunk);
     void writeIndent(int level);
     QString xmlChars(const QString &text);
+    void writeBinary(const QString &name, const QByteArray &data);
 
     QWebView *m_view;
     QStringList m_names;
@@ -119,6 +137,9 @@ private:
     bool m_error = false;
     bool m_droppedChars = false;
     QString m_errorString;
+    bool m_deferBinaries = false;
+    QVector<Binary> m_deferred;
+    int m_binariesOffset = -1;
 };
 
 #endif // FBXMLWRITER_H

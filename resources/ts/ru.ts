@@ -52,6 +52,41 @@
     </message>
 </context>
 <context>
+    <name>FbAutosaver</name>
+    <message>
+        <source>Recovery copies cannot be written (%1). Autosave is off until Quillfold is started again.</source>
+        <translation>Резервные копии не удаётся записать (%1). Автосохранение отключено до следующего запуска Quillfold.</translation>
+    </message>
+    <message>
+        <source>no lock can be made there</source>
+        <translation>там нельзя создать блокировку</translation>
+    </message>
+</context>
+<context>
+    <name>FbBlankBook</name>
+    <message>
+        <source>Annotation text</source>
+        <translation>Текст аннотации</translation>
+    </message>
+    <message>
+        <source>Book title</source>
+        <translation>Заголовок книги</translation>
+    </message>
+    <message>
+        <source>Main text</source>
+        <translation>Основной текст</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <comment>language code</comment>
+        <translation>ru</translation>
+    </message>
+</context>
+<context>
     <name>FbCodeEdit</name>
     <message>
         <source>Validation successful</source>
@@ -163,6 +198,33 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>&amp;Reopen</source>
         <translation>&amp;Открыть заново</translation>
+    </message>
+</context>
+<context>
+    <name>FbFileWatch</name>
+    <message>
+        <source>The file %1 has been removed by another program.</source>
+        <translation>Файл %1 удалён другой программой.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program.</source>
+        <translation>Файл %1 изменён другой программой.</translation>
+    </message>
+    <message>
+        <source>Your unsaved changes are kept; Save will ask before it writes over the file.</source>
+        <translation>Несохранённые изменения остаются; перед записью поверх файла команда «Сохранить» спросит подтверждение.</translation>
+    </message>
+    <message>
+        <source>The book stays open; Save writes it again.</source>
+        <translation>Книга остаётся открытой; команда «Сохранить» запишет её снова.</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program. Reload it?</source>
+        <translation>Файл %1 изменён другой программой. Загрузить его заново?</translation>
+    </message>
+    <message>
+        <source>The file %1 has been changed by another program since it was opened or saved. Write this document over it?</source>
+        <translation>Файл %1 изменён другой программой после открытия или сохранения. Записать этот документ поверх него?</translation>
     </message>
 </context>
 <context>
@@ -491,12 +553,40 @@ Choose the encoding it is written in to read it again.</source>
 <context>
     <name>FbMainDock</name>
     <message>
+        <source>Go back</source>
+        <translation>Вернуться</translation>
+    </message>
+    <message>
+        <source>Save anyway</source>
+        <translation>Всё равно сохранить</translation>
+    </message>
+    <message>
+        <source>Saved like this, the book cannot be opened as a book until the error is mended.</source>
+        <translation>Сохранённую так книгу нельзя будет открыть как книгу, пока ошибка не исправлена.</translation>
+    </message>
+    <message>
+        <source>The XML text cannot be read: %1 (line %2, column %3).</source>
+        <translation>Не удаётся прочитать текст XML: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>The XML text is not well-formed: %1 (line %2, column %3).</source>
+        <translation>Текст XML построен неправильно: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>The XML text was changed: the undo history of the text view starts anew here.</source>
+        <translation>Текст XML изменён: история отмены в текстовом режиме начинается заново.</translation>
+    </message>
+    <message>
         <source>The document could not be converted to XML.</source>
         <translation>Не удалось преобразовать документ в XML.</translation>
     </message>
     <message>
         <source>Line %1, column %2: %3</source>
         <translation>Строка %1, столбец %2: %3</translation>
+    </message>
+    <message>
+        <source>it holds binary data, not text</source>
+        <translation>в нём двоичные данные, а не текст</translation>
     </message>
 </context>
 <context>
@@ -1025,6 +1115,72 @@ Choose the encoding it is written in to read it again.</source>
     </message>
 </context>
 <context>
+    <name>FbRecoveryPrompt</name>
+    <message>
+        <source>a new book</source>
+        <translation>новой книги</translation>
+    </message>
+    <message>
+        <source>Quillfold found a recovery copy of %1 with changes that were never saved. It was written on %2.</source>
+        <translation>Quillfold нашёл резервную копию %1 с несохранёнными изменениями. Она записана %2.</translation>
+    </message>
+    <message>
+        <source>Recover opens the copy; saving it then writes the book. Discard deletes the copy. Later keeps it for another time.</source>
+        <translation>«Восстановить» открывает копию, и сохранение запишет книгу. «Удалить» стирает копию. «Позже» оставляет её до другого раза.</translation>
+    </message>
+    <message>
+        <source>&amp;Recover</source>
+        <translation>&amp;Восстановить</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Удалить</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <translation>&amp;Позже</translation>
+    </message>
+    <message>
+        <source>Delete the recovery copy of %1? Its unsaved changes will be lost.</source>
+        <translation>Удалить резервную копию %1? Её несохранённые изменения будут потеряны.</translation>
+    </message>
+</context>
+<context>
+    <name>FbRecoveryStore</name>
+    <message>
+        <source>the folder cannot be created</source>
+        <translation>папку нельзя создать</translation>
+    </message>
+    <message>
+        <source>the folder cannot be written</source>
+        <translation>в папку нельзя записывать</translation>
+    </message>
+    <message>
+        <source>the description is not an object</source>
+        <translation>описание не является объектом</translation>
+    </message>
+    <message>
+        <source>the description lacks the file name, the encoding or the time</source>
+        <translation>в описании нет имени файла, кодировки или времени</translation>
+    </message>
+    <message>
+        <source>it is not an FB2 book</source>
+        <translation>это не книга FB2</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>строка %1: %2</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>она пуста</translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 cannot be read (%2); it is kept in %3.</source>
+        <translation>Резервную копию %1 не удаётся прочитать (%2); она сохранена в %3.</translation>
+    </message>
+</context>
+<context>
     <name>FbReplaceDlg</name>
     <message>
         <source>The replaced text is no longer in the page.</source>
@@ -1277,6 +1433,22 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Style file name:</source>
         <translation>Файл стилей:</translation>
+    </message>
+    <message>
+        <source>&amp;Autosave every:</source>
+        <translation>&amp;Автосохранение каждые:</translation>
+    </message>
+    <message>
+        <source>Minutes between two recovery copies of a book with unsaved changes; Off writes none.</source>
+        <translation>Минуты между двумя резервными копиями книги с несохранёнными изменениями; «Выкл.» — копии не пишутся.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> мин</translation>
     </message>
 </context>
 <context>
@@ -1586,6 +1758,73 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>The character reference %1 stands for a character not allowed in XML.</source>
         <translation>Ссылка на символ %1 обозначает символ, недопустимый в XML.</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlError</name>
+    <message>
+        <source>The file is not an FB2 book: %1 (line %2, column %3).</source>
+        <translation>Файл не является книгой FB2: %1 (строка %2, столбец %3).</translation>
+    </message>
+    <message>
+        <source>a character stands where XML does not allow it</source>
+        <translation>здесь стоит символ, недопустимый в XML</translation>
+    </message>
+    <message>
+        <source>a comment is not closed properly</source>
+        <translation>комментарий не закрыт как следует</translation>
+    </message>
+    <message>
+        <source>a processing instruction (&quot;&lt;?...?&gt;&quot;) has a wrong name</source>
+        <translation>у инструкции обработки («&lt;?...?&gt;») неверное имя</translation>
+    </message>
+    <message>
+        <source>a tag or attribute name is missing or starts with a character a name may not start with</source>
+        <translation>имя тега или атрибута пропущено или начинается с недопустимого символа</translation>
+    </message>
+    <message>
+        <source>an &quot;&amp;&quot; does not start a valid entity or character reference (write &quot;&amp;amp;&quot; for the character)</source>
+        <translation>знак «&amp;» не начинает правильную ссылку на сущность или символ (сам знак записывается как «&amp;amp;»)</translation>
+    </message>
+    <message>
+        <source>an end tag does not match the element it closes</source>
+        <translation>закрывающий тег не соответствует закрываемому элементу</translation>
+    </message>
+    <message>
+        <source>an entity is used where XML does not allow it</source>
+        <translation>сущность использована там, где XML этого не допускает</translation>
+    </message>
+    <message>
+        <source>an entity refers to itself</source>
+        <translation>сущность ссылается сама на себя</translation>
+    </message>
+    <message>
+        <source>it is XML, but its outermost element is not FictionBook</source>
+        <translation>это XML, но его внешний элемент — не FictionBook</translation>
+    </message>
+    <message>
+        <source>the XML declaration at the start is broken</source>
+        <translation>объявление XML в начале испорчено</translation>
+    </message>
+    <message>
+        <source>the document type declaration is broken</source>
+        <translation>объявление типа документа испорчено</translation>
+    </message>
+    <message>
+        <source>the markup inside an element is broken</source>
+        <translation>разметка внутри элемента испорчена</translation>
+    </message>
+    <message>
+        <source>the text ends before the book does (the file may be cut short)</source>
+        <translation>текст кончается раньше книги (возможно, файл обрезан)</translation>
+    </message>
+    <message>
+        <source>the text has more than one document type declaration</source>
+        <translation>в тексте больше одного объявления типа документа</translation>
+    </message>
+    <message>
+        <source>the text is not XML markup here (a tag is broken, or text stands outside the book&apos;s element)</source>
+        <translation>здесь текст не является разметкой XML (тег испорчен или текст стоит вне элемента книги)</translation>
     </message>
 </context>
 <context>

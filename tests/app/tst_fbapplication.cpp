@@ -256,10 +256,13 @@ void TestFbApplication::catalogueCounts()
     }
     const QMap<QString, int> expected{{"FbAnnotDlg", 4},
                                       {"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
+                                      {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
                                       {"FbEncodingDialog", 4},
+                                      {"FbFileWatch", 6},
                                       {"FbFind", 9},
                                       {"FbGenres", 1},
                                       {"FbHeadEdit", 11},
@@ -268,7 +271,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
                                       {"FbImgsWidget", 10},
-                                      {"FbMainDock", 2},
+                                      {"FbMainDock", 9},
                                       {"FbMainWindow", 101},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},
@@ -277,11 +280,13 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
                                       {"FbReadHandler", 6},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},
                                       {"FbSchemaHandler", 26},
-                                      {"FbSetup", 4},
+                                      {"FbSetup", 8},
                                       {"FbSpeller", 1},
                                       {"FbSpellSession", 10},
                                       {"FbTextEdit", 7},
@@ -289,10 +294,11 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
+                                      {"FbXmlError", 16},
                                       {"FbZip", 14},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 397);
+    QCOMPARE(entries.size(), 452);
     QCOMPARE(empty, 26);
 }
 

@@ -8,12 +8,16 @@
 #include "fbtextpage.h"
 #include "fbzip.h"
 
+#include "../head/fbtesthead.h"
+
 #include <QBuffer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -37,6 +41,40 @@ const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<body><section><p>First paragraph with a marker word.</p><p>Second "
                        "one.</p></section></body>\n"
                        "</FictionBook>\n";
+
+// A book with no-break spaces (U+00A0) and narrow ones (U+202F) in its text and its
+// description, which the XML view must hand on as they are.
+const char spaces[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">\n"
+                      "<description><title-info><genre>prose</genre><book-title>No\xC2\xA0"
+                      "break</book-title><lang>en</lang></title-info></description>\n"
+                      "<body><section><p>One\xC2\xA0two \xC2\xA0three\xE2\x80\xAF"
+                      "four.</p><p>Second one.</p></section></body>\n"
+                      "</FictionBook>\n";
+
+// Clicks the button with this text in the next message box once it is up; the box's
+// text goes to `text`.
+void answerBox(const QString &button, QString *text)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *text = box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    timer->start();
+}
 
 // The book packed into an archive of one entry.
 QByteArray zipped(const QByteArray &book, const QString &entry = QStringLiteral("book.fb2"))
@@ -149,6 +187,16 @@ private slots:
     void zippedBookWithParseError();
     void saveZip_data();
     void saveZip();
+    void everyCharacterKept_data();
+    void everyCharacterKept();
+    void unchangedXmlKeepsPage();
+    void changedXmlSaysUndoEnds();
+    void headShowsCurrentDocument_data();
+    void headShowsCurrentDocument();
+    void confirmSave_data();
+    void confirmSave();
+    void notABook_data();
+    void notABook();
     void failedZipSaveKeepsOldFile_data();
     void failedZipSaveKeepsOldFile();
     void zipRoundTrip_data();
@@ -859,6 +907,252 @@ void TestFbMainDock::zipRoundTrip()
     QVERIFY2(compare.exitStatus() == QProcess::NormalExit && compare.exitCode() == 0,
              qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
                                           + compare.readAllStandardError())));
+}
+
+void TestFbMainDock::everyCharacterKept_data()
+{
+    QTest::addColumn<QList<int>>("route");
+    const int text = FbMainDock::ModeText;
+    const int head = FbMainDock::ModeHead;
+    const int xml = FbMainDock::ModeXml;
+    QTest::newRow("text, XML, text") << QList<int>{xml, text};
+    QTest::newRow("saved from the XML view") << QList<int>{xml};
+    QTest::newRow("XML, then head") << QList<int>{xml, head};
+    QTest::newRow("text, XML, text, head, XML, text") << QList<int>{xml, text, head, xml, text};
+}
+
+void TestFbMainDock::everyCharacterKept()
+{
+    QFETCH(QList<int>, route);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir, spaces));
+    QVERIFY(h.waitForText(QStringLiteral("Second one.")));
+    for (int mode : qAsConst(route)) {
+        h.dock->switchMode(mode);
+        if (mode == FbMainDock::ModeXml)
+            QVERIFY(h.dock->codeEdit()->text().contains(QString::fromUtf8("No\u00A0break")));
+    }
+    // Nothing was edited: nothing is to be saved, and the page kept what it had.
+    QVERIFY(!h.dock->isModified());
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&buffer, QString()));
+    const QString saved = QString::fromUtf8(buffer.data());
+    QVERIFY2(saved.contains(QString::fromUtf8("One\u00A0two \u00A0three\u202Ffour.")),
+             qPrintable(saved));
+    QVERIFY2(saved.contains(QString::fromUtf8("No\u00A0break")), qPrintable(saved));
+}
+
+void TestFbMainDock::unchangedXmlKeepsPage()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    FbTextPage *page = h.dock->textEdit()->page();
+    page->push(new QUndoCommand(QStringLiteral("typing")), QStringLiteral("typing"));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    // Typed and taken back: the text is what the page gave.
+    h.dock->codeEdit()->insertPlainText(QStringLiteral("x"));
+    h.dock->codeEdit()->undo();
+    h.dock->switchMode(FbMainDock::ModeText);
+    // No reading started, so the page and its undo history stay.
+    QVERIFY(page->findChildren<QThread *>().isEmpty());
+    QCOMPARE(page->undoStack()->count(), 1);
+    QVERIFY(page->undoStack()->canUndo());
+    QVERIFY(h.dock->isModified());
+}
+
+void TestFbMainDock::changedXmlSaysUndoEnds()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    FbTextPage *page = h.dock->textEdit()->page();
+    page->push(new QUndoCommand(QStringLiteral("typing")), QStringLiteral("typing"));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QString xml = h.dock->codeEdit()->text();
+    xml.replace(QStringLiteral("Second one."), QStringLiteral("Changed here."));
+    h.dock->codeEdit()->setPlainText(xml);
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    h.dock->switchMode(FbMainDock::ModeText);
+    QVERIFY(!status.isEmpty());
+    QVERIFY2(status.last().at(0).toString().contains(QLatin1String("undo history")),
+             qPrintable(status.last().at(0).toString()));
+    // While the page reads, the old page takes no edits; then the new one does.
+    QVERIFY(!h.dock->textEdit()->isEnabled() || h.frame()->toPlainText().contains("Changed"));
+    QVERIFY(h.waitForText(QStringLiteral("Changed here.")));
+    QTRY_VERIFY_WITH_TIMEOUT(h.dock->textEdit()->isEnabled(), 10000);
+    QVERIFY(h.dock->isModified());
+}
+
+void TestFbMainDock::headShowsCurrentDocument_data()
+{
+    QTest::addColumn<QString>("xmlTitle");
+    QTest::newRow("XML view left unchanged") << QString();
+    QTest::newRow("title changed in the XML view") << QStringLiteral("Named in XML");
+}
+
+void TestFbMainDock::headShowsCurrentDocument()
+{
+    QFETCH(QString, xmlTitle);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    if (!xmlTitle.isEmpty()) {
+        QString xml = h.dock->codeEdit()->text();
+        xml.replace(QStringLiteral(">Fixture<"), QStringLiteral(">%1<").arg(xmlTitle));
+        h.dock->codeEdit()->setPlainText(xml);
+    }
+    h.dock->switchMode(FbMainDock::ModeHead);
+    const QString shown = xmlTitle.isEmpty() ? QStringLiteral("Fixture") : xmlTitle;
+    auto title = [&h] {
+        auto *model = qobject_cast<FbHeadModel *>(h.dock->headEdit()->model());
+        return model ? FbTestHead::find(model, QStringLiteral("title-info/book-title"), 1)
+                               .data()
+                               .toString()
+                     : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(title(), shown, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.dock->headEdit()->isEnabled(), 10000);
+
+    // An edit in the description view reaches the saved book and every other view.
+    auto *model = qobject_cast<FbHeadModel *>(h.dock->headEdit()->model());
+    QVERIFY(model->setData(FbTestHead::find(model, QStringLiteral("title-info/book-title"), 1),
+                           QStringLiteral("Named in Head")));
+    QVERIFY(h.dock->isModified());
+    h.dock->switchMode(FbMainDock::ModeText);
+    h.dock->switchMode(FbMainDock::ModeHead);
+    QCOMPARE(title(), QStringLiteral("Named in Head"));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QVERIFY(h.dock->codeEdit()->text().contains(QLatin1String(">Named in Head<")));
+    h.dock->switchMode(FbMainDock::ModeText);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&buffer, QString()));
+    QVERIFY2(buffer.data().contains("<book-title>Named in Head</book-title>"),
+             buffer.data().constData());
+}
+
+void TestFbMainDock::confirmSave_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saves");
+    // Text of the line the error is reported on, and where the caret goes.
+    QTest::addColumn<QString>("errorLine");
+
+    QTest::newRow("well-formed: nothing asked") << "Second one."
+                                                << "Edited." << QString() << true << QString();
+    QTest::newRow("undeclared prefix is well-formed XML")
+            << "<p>Second one.</p>"
+            << "<p><x:b>Second</x:b></p>" << QString() << true << QString();
+    QTest::newRow("misspelt end tag, go back") << "</section>"
+                                               << "</sectio>"
+                                               << "Go back" << false << "</sectio>";
+    QTest::newRow("misspelt end tag, save anyway") << "</section>"
+                                                   << "</sectio>"
+                                                   << "Save anyway" << true << "</sectio>";
+    QTest::newRow("cut short, go back") << "</FictionBook>"
+                                        << ""
+                                        << "Go back" << false << "</body>";
+}
+
+void TestFbMainDock::confirmSave()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, answer);
+    QFETCH(bool, saves);
+    QFETCH(QString, errorLine);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    // Outside the XML view the page is always well-formed.
+    QVERIFY(h.dock->confirmSave());
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QString xml = h.dock->codeEdit()->text();
+    QVERIFY(xml.contains(from));
+    xml.replace(from, to);
+    h.dock->codeEdit()->setPlainText(xml.trimmed());
+
+    QString asked;
+    if (!answer.isEmpty())
+        answerBox(answer, &asked);
+    QCOMPARE(h.dock->confirmSave(), saves);
+    QCOMPARE(asked.isEmpty(), answer.isEmpty());
+    if (answer.isEmpty())
+        return;
+    // The message names the place, and the caret stands there.
+    const QTextCursor cursor = h.dock->codeEdit()->textCursor();
+    const QString place = QStringLiteral("(line %1, column %2)")
+                                  .arg(cursor.blockNumber() + 1)
+                                  .arg(cursor.positionInBlock() + 1);
+    QVERIFY2(asked.contains(place), qPrintable(asked + QLatin1Char(' ') + place));
+    QVERIFY2(cursor.block().text().contains(errorLine), qPrintable(cursor.block().text()));
+}
+
+void TestFbMainDock::notABook_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("shownAsXml");
+
+    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false;
+    QTest::newRow("plain text") << QByteArray("Just some words,\nnot a book.\n") << "not XML markup"
+                                << true;
+    QTest::newRow("cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) - 40)
+                               << "cut short" << true;
+    QTest::newRow("another kind of XML")
+            << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n")
+            << "outermost element is not FictionBook" << true;
+}
+
+void TestFbMainDock::notABook()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QFETCH(bool, shownAsXml);
+    QTemporaryDir dir;
+    DockHarness h;
+    const QString path = dir.filePath(QStringLiteral("book.fb2"));
+    QVERIFY(writeFile(path, bytes));
+    QSignalSpy failed(h.dock, &FbMainDock::loadFailed);
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    QVERIFY(h.dock->load(path));
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(failed.first().at(0).toString(), path);
+    QVERIFY(!status.isEmpty());
+    const QString message = status.last().at(0).toString();
+    QVERIFY2(message.startsWith(QLatin1String("The file is not an FB2 book: ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\(line \\d+, column \\d+\\)\\.$"))
+                     .match(message)
+                     .hasMatch(),
+             qPrintable(message));
+    // Text is shown at the error for mending; binary data is not shown at all.
+    QCOMPARE(h.dock->mode(), int(shownAsXml ? FbMainDock::ModeXml : FbMainDock::ModeText));
+    QCOMPARE(h.dock->codeEdit()->text().isEmpty(), !shownAsXml);
+    QVERIFY(!h.dock->isModified());
+
+    // Loaded straight into the XML view, binary data is refused there too.
+    if (!shownAsXml) {
+        h.dock->setMode(FbMainDock::ModeXml);
+        h.dock->codeEdit()->setPlainText(QStringLiteral("kept"));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^The file is not an FB2 book: ")));
+        QString why;
+        QVERIFY(!h.dock->load(path, &why));
+        QVERIFY(why.contains(reason));
+        QCOMPARE(h.dock->codeEdit()->text(), QStringLiteral("kept"));
+    }
 }
 
 QTEST_MAIN(TestFbMainDock)

@@ -1,5 +1,6 @@
 #include "fbactions.h"
 #include "fbapplication.h"
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -24,9 +25,11 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
@@ -104,6 +107,26 @@ void answerFileDialog(const QString &path)
         }
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+// Clicks the button with this text in the next message box and remembers the box's text.
+void answerMessageBox(const QString &button, QString *text)
+{
+    answerNextModal([button, text](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        *text = box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        }
+        box->reject();
     });
 }
 
@@ -254,6 +277,11 @@ private slots:
     void recentListCleared();
     void drop_data();
     void drop();
+    void notABookNeverOverwritten_data();
+    void notABookNeverOverwritten();
+    void saveFromBrokenXml();
+    void newBookIsValid_data();
+    void newBookIsValid();
 
 private:
     QString writeFixture(const QString &name, const QByteArray &content = fixture);
@@ -311,8 +339,8 @@ void TestFbMainWindow::cleanup()
 
 void TestFbMainWindow::untitledNames()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     QVERIFY(first->isUntitled());
     QVERIFY(second->isUntitled());
     const QRegularExpression pattern(QStringLiteral("^book(\\d+)\\.fb2$"));
@@ -327,7 +355,7 @@ void TestFbMainWindow::untitledNames()
 
 void TestFbMainWindow::titleFollowsModification()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QUndoStack *stack = dockOf(window)->textEdit()->page()->undoStack();
     stack->push(new QUndoCommand(QStringLiteral("an edit")));
     QVERIFY(window->isWindowModified());
@@ -368,7 +396,7 @@ void TestFbMainWindow::unreadableFile()
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Cannot read file .*%1: .+\\.$")
                                                     .arg(QRegularExpression::escape(name))));
-    FbMainWindow *window = openWindow(path, QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("Main text"));
     FbApplication::removeMessageHandler();
     // The window stays up with a new book of its own, never claiming the bad file.
     QVERIFY(window->isVisible());
@@ -383,11 +411,19 @@ void TestFbMainWindow::unreadableFile()
             ++failures;
     }
     QCOMPARE(failures, 1);
+    // Said over the window too, naming the file.
+    QVERIFY2(window->openError().contains(path), qPrintable(window->openError()));
+    window->showOpenError();
+    auto *box = window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(path), qPrintable(box->text()));
+    box->accept();
 }
 
 void TestFbMainWindow::settingsKeptAcrossWindows()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(window->size(), QSize(400, 400));
     window->resize(520, 430);
     window->move(260, 210);
@@ -396,7 +432,7 @@ void TestFbMainWindow::settingsKeptAcrossWindows()
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("size")).toSize(), QSize(520, 430));
     QCOMPARE(settings.value(QStringLiteral("pos")).toPoint(), pos);
-    FbMainWindow *next = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *next = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(next->size(), QSize(520, 430));
     QCOMPARE(next->pos(), pos);
 }
@@ -441,7 +477,7 @@ void TestFbMainWindow::closePrompt()
 
 void TestFbMainWindow::closeSaveCancelledKeepsWindow()
 {
-    QPointer<FbMainWindow> window = openWindow(QString(), QStringLiteral("Основной текст"));
+    QPointer<FbMainWindow> window = openWindow(QString(), QStringLiteral("Main text"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     answerNextModal([](QWidget *box) {
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Save)->click();
@@ -478,7 +514,7 @@ void TestFbMainWindow::saveWritesBack()
 
 void TestFbMainWindow::saveAsFromUntitled()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString untitled = window->fileName();
     const QString target = m_dir->filePath(QStringLiteral("saved"));
     QString preselected;
@@ -497,7 +533,8 @@ void TestFbMainWindow::saveAsFromUntitled()
     // The dialog adds the suffix.
     const QString written = target + QStringLiteral(".fb2");
     QVERIFY(QFileInfo(written).isFile());
-    QVERIFY(FbTest::readFile(written).contains(QStringLiteral("Основной текст").toUtf8()));
+    // The new book's placeholder text, in the interface's language.
+    QVERIFY(FbTest::readFile(written).contains(QByteArrayLiteral("Main text")));
     QVERIFY(!window->isUntitled());
     QCOMPARE(window->fileName(), QFileInfo(written).canonicalFilePath());
     QCOMPARE(window->windowTitle(), QStringLiteral("saved.fb2 - Quillfold 0.0.8"));
@@ -512,7 +549,12 @@ void TestFbMainWindow::failedSaveIsReported()
     file.close();
     FbMainWindow *window = openWindow(file.fileName(), QStringLiteral("marker word"));
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    // The window notices that its file went away and says so first.
+    QString notice;
+    answerMessageBox(QMessageBox::Ok, &notice);
     QVERIFY(gone.remove());
+    QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 10000);
+    QVERIFY2(notice.contains(QStringLiteral("removed")), qPrintable(notice));
     QString message;
     QString caption;
     answerMessageBox(QMessageBox::Ok, &message, &caption);
@@ -528,7 +570,7 @@ void TestFbMainWindow::failedSaveIsReported()
 void TestFbMainWindow::openIntoUntitledWindow()
 {
     const QString path = writeFixture(QStringLiteral("open.fb2"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const int before = windowCount();
     answerFileDialog(path);
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
@@ -542,7 +584,7 @@ void TestFbMainWindow::openFileShownElsewhere()
 {
     const QString path = writeFixture(QStringLiteral("shown.fb2"));
     FbMainWindow *holder = openWindow(path, QStringLiteral("marker word"));
-    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Main text"));
     const QString otherName = other->fileName();
     const int before = windowCount();
     answerFileDialog(path);
@@ -555,7 +597,7 @@ void TestFbMainWindow::openFileShownElsewhere()
 void TestFbMainWindow::openFromChangedWindow()
 {
     const QString path = writeFixture(QStringLiteral("second.fb2"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->move(300, 250);
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
     const QString name = window->fileName();
@@ -576,7 +618,7 @@ void TestFbMainWindow::openFromChangedWindow()
 
 void TestFbMainWindow::newWindowOffset()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->move(220, 240);
     const int before = windowCount();
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&New"))->trigger();
@@ -594,7 +636,7 @@ void TestFbMainWindow::newWindowOffset()
 
 void TestFbMainWindow::logPanel()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QVERIFY(!window->findChild<FbLogDock *>());
     window->logMessage(QtWarningMsg, QStringLiteral("first"));
     window->logMessage(QtCriticalMsg, QStringLiteral("second"));
@@ -614,8 +656,8 @@ void TestFbMainWindow::logPanel()
 
 void TestFbMainWindow::messagesReachEveryWindow()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     auto count = [](FbMainWindow *window, const QString &text) {
         int found = 0;
         if (auto *log = window->findChild<FbLogDock *>()) {
@@ -648,7 +690,7 @@ void TestFbMainWindow::parseProblemsGoToLog()
 {
     QFETCH(int, kind);
     QFETCH(int, type);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString raw = QStringLiteral("  tag   mismatch\n\tat <p> ");
     if (kind == 0)
         window->warning(3, 4, raw);
@@ -668,7 +710,7 @@ void TestFbMainWindow::parseProblemsGoToLog()
 
 void TestFbMainWindow::statusText()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->status(QStringLiteral("BODY > P"));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("BODY > P"));
     window->status(QString());
@@ -724,8 +766,15 @@ void TestFbMainWindow::checkListsFindings()
 
 void TestFbMainWindow::checkBlankBook()
 {
-    // A new book lacks its genre first of all, and Check says so in plain words.
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    // A new book is valid as it stands.
+    FbMainWindow *fresh = openWindow(QString(), QStringLiteral("Main text"));
+    menuAction(fresh, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    QCOMPARE(fresh->statusBar()->currentMessage(), QStringLiteral("The document is valid."));
+
+    // A book without its genre lacks it first of all, and Check says so in plain words.
+    const QString path = writeFixture(QStringLiteral("nogenre.fb2"),
+                                      QByteArray(fixture).replace("<genre>prose</genre>", ""));
+    FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
     menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
     FbLogDock *log = window->findChild<FbLogDock *>();
     QVERIFY(log);
@@ -741,7 +790,7 @@ void TestFbMainWindow::checkBlankBook()
 
 void TestFbMainWindow::menusAndToolbars()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QStringList menus;
     for (QAction *action : window->menuBar()->actions()) {
         if (action->menu())
@@ -796,7 +845,7 @@ void TestFbMainWindow::modeMenus()
 {
     QFETCH(int, mode);
     QFETCH(QString, action);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     // Leave the text mode first, so that every row switches.
     menuAction(window, QStringLiteral("&View"),
                mode == FbMainDock::ModeHead ? QStringLiteral("&XML") : QStringLiteral("&Head"))
@@ -872,7 +921,7 @@ void TestFbMainWindow::actionIcons()
 {
     QFETCH(QString, menu);
     QFETCH(QString, text);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QAction *action = menuAction(window, menu, text);
     QVERIFY(action);
     QVERIFY(!action->icon().isNull());
@@ -940,7 +989,7 @@ void TestFbMainWindow::registeredActions()
     QFETCH(int, key);
     QFETCH(bool, inText);
     QFETCH(bool, inXml);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     FbMainDock *dock = dockOf(window);
     QCOMPARE(dock->textEdit()->act(key) != nullptr, inText);
     QCOMPARE(dock->codeEdit()->act(key) != nullptr, inXml);
@@ -950,7 +999,7 @@ void TestFbMainWindow::registeredActions()
 
 void TestFbMainWindow::aboutAndSettings()
 {
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QString aboutText;
     QString aboutTitle;
     answerNextModal([&](QWidget *modal) {
@@ -1046,7 +1095,7 @@ void TestFbMainWindow::styleFileCleared()
     QSettings().setValue(QStringLiteral("font"), QFont(QStringLiteral("Quillfold Test Serif")));
     QSettings().setValue(QStringLiteral("style"),
                          writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }"));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(computed(window, QStringLiteral("p"), QStringLiteral("color")),
              QStringLiteral("rgb(1, 2, 3)"));
     answerNextModal([](QWidget *modal) {
@@ -1100,8 +1149,8 @@ void TestFbMainWindow::bookStyleWins()
 
 void TestFbMainWindow::settingsReachEveryWindow()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     const QString css = writeFixture(QStringLiteral("user.css"), "p { color: rgb(1, 2, 3); }");
     QString family;
     answerNextModal([&](QWidget *modal) {
@@ -1128,7 +1177,7 @@ void TestFbMainWindow::settingsReachEveryWindow()
                  QStringLiteral("rgb(1, 2, 3)"));
     }
     // And a window opened afterwards starts with them.
-    FbMainWindow *later = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *later = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(dockOf(later)->codeEdit()->font().family(), family);
     QCOMPARE(computed(later, QStringLiteral("p"), QStringLiteral("color")),
              QStringLiteral("rgb(1, 2, 3)"));
@@ -1155,7 +1204,7 @@ void TestFbMainWindow::unreadableStyleFile()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^Cannot read style file .*%1: .+\\.$")
                                                     .arg(QRegularExpression::escape(name))));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     FbApplication::removeMessageHandler();
     // Reported in the window's log, and otherwise ignored: the font still applies and
     // the program's style is there.
@@ -1206,7 +1255,7 @@ void TestFbMainWindow::recentFiles()
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("a.fb2")),
                         m_dir->filePath(QStringLiteral("link.fb2"))));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths(stored));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     if (opened.contains(QStringLiteral("missing.fb2")))
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Cannot read file")));
@@ -1226,7 +1275,7 @@ void TestFbMainWindow::recentFileSaved()
 {
     writeFixture(QStringLiteral("old.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"old.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     answerFileDialog(m_dir->filePath(QStringLiteral("saved.fb2")));
     menuAction(window, QStringLiteral("&File"), QStringLiteral("Save &As..."))->trigger();
     QCOMPARE(FbMainWindow::recentFiles(), recentPaths({"saved.fb2", "old.fb2"}));
@@ -1236,8 +1285,8 @@ void TestFbMainWindow::recentFileSaved()
 
 void TestFbMainWindow::recentMenuSharedByWindows()
 {
-    FbMainWindow *first = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *second = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *first = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *second = openWindow(QString(), QStringLiteral("Main text"));
     QAction *recent = menuAction(first, QStringLiteral("&File"), QStringLiteral("Open &Recent"));
     QVERIFY(recent);
     // Nothing to choose yet.
@@ -1254,7 +1303,7 @@ void TestFbMainWindow::recentFileOpens()
 {
     const QString path = writeFixture(QStringLiteral("again.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"again.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const int before = windowCount();
     QAction *entry = recentAction(window, QStringLiteral("&1 again.fb2"));
     QVERIFY(entry);
@@ -1271,8 +1320,8 @@ void TestFbMainWindow::missingRecentFileDropped()
     const QString gone = writeFixture(QStringLiteral("gone.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"gone.fb2", "kept.fb2"}));
     QVERIFY(QFile::remove(gone));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
-    FbMainWindow *other = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainWindow *other = openWindow(QString(), QStringLiteral("Main text"));
     const QString name = window->fileName();
     const int before = windowCount();
     QString message;
@@ -1295,7 +1344,7 @@ void TestFbMainWindow::recentListCleared()
 {
     writeFixture(QStringLiteral("a.fb2"));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths({"a.fb2"}));
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     QCOMPARE(recentEntries(window).size(), 1);
     QAction *clear = recentAction(window, QStringLiteral("&Clear list"));
     QVERIFY(clear);
@@ -1347,7 +1396,7 @@ void TestFbMainWindow::drop()
         }
     }
     const QString firstBook = books.value(0);
-    FbMainWindow *window = openWindow(QString(), QStringLiteral("Основной текст"));
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     const QString untitled = window->fileName();
     const int before = windowCount();
     QString message;
@@ -1377,11 +1426,158 @@ void TestFbMainWindow::drop()
     QVERIFY(!pageText(window).contains(QStringLiteral("file://")));
 }
 
+void TestFbMainWindow::notABookNeverOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Whether the XML view shows the text, which Save then finds not well-formed.
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a picture named like a book") << FbTest::pngImage() << false;
+    QTest::newRow("a book cut short")
+            << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true;
+}
+
+void TestFbMainWindow::notABookNeverOverwritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    const QString path = writeFixture(QStringLiteral("bad.fb2"), bytes);
+    auto *window = new FbMainWindow(path);
+    auto *dock = dockOf(window);
+    QSignalSpy failed(dock, &FbMainDock::loadFailed);
+    window->show();
+    QVERIFY(failed.wait(10000));
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    bool said = false;
+    for (int i = 0; i < log->model()->rowCount(); ++i)
+        said = said
+                || log->model()->index(i, 0).data().toString().startsWith(
+                        QLatin1String("The file is not an FB2 book: "));
+    QVERIFY(said);
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+
+    // Save asks for a name, even with the file's own preselected; cancelled, the file
+    // stays as it was.
+    QCOMPARE(dock->mode(), int(shown ? FbMainDock::ModeXml : FbMainDock::ModeText));
+    bool dialog = false;
+    auto expectDialog = [&dialog] {
+        answerNextModal([&dialog](QWidget *modal) {
+            dialog = qobject_cast<QFileDialog *>(modal) != nullptr;
+            modal->close();
+        });
+    };
+    QString asked;
+    if (shown) {
+        // The broken text is saved anyway, but not over the file without asking.
+        answerNextModal([&asked, expectDialog](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked = box->text();
+            expectDialog();
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == QLatin1String("Save anyway"))
+                    b->click();
+            }
+        });
+    } else {
+        expectDialog();
+    }
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    QCOMPARE(asked.isEmpty(), !shown);
+    QVERIFY(dialog);
+    QCOMPARE(FbTest::readFile(path), bytes);
+}
+
+void TestFbMainWindow::saveFromBrokenXml()
+{
+    const QString path = writeFixture(QStringLiteral("fixture.fb2"));
+    FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
+    FbMainDock *dock = dockOf(window);
+    dock->switchMode(FbMainDock::ModeXml);
+    // Typed, as a user would.
+    QTextCursor cursor = dock->codeEdit()->document()->find(QStringLiteral("</book-title>"));
+    QVERIFY(!cursor.isNull());
+    cursor.insertText(QStringLiteral("</book-titl>"));
+    const QString xml = dock->codeEdit()->text();
+    QTRY_VERIFY(window->isWindowModified());
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+
+    QString asked;
+    answerMessageBox(QStringLiteral("Go back"), &asked);
+    save->trigger();
+    QVERIFY2(asked.startsWith(QLatin1String("The XML text is not well-formed: ")),
+             qPrintable(asked));
+    QCOMPARE(FbTest::readFile(path), QByteArray(fixture));
+    QVERIFY(window->isWindowModified());
+
+    answerMessageBox(QStringLiteral("Save anyway"), &asked);
+    save->trigger();
+    QCOMPARE(QString::fromUtf8(FbTest::readFile(path)), xml);
+    QVERIFY(!window->isWindowModified());
+}
+
+void TestFbMainWindow::newBookIsValid_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("English interface") << QString() << "en"
+                                       << "Main text";
+    QTest::newRow("Russian interface") << "ru_RU"
+                                       << "ru" << QStringLiteral("Основной текст");
+}
+
+void TestFbMainWindow::newBookIsValid()
+{
+    FB_REQUIRE_REFERENCE_SCHEMA();
+    QFETCH(QString, locale);
+    QFETCH(QString, lang);
+    QFETCH(QString, placeholder);
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(FbApplication::loadTranslation(&translator, locale));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    FbMainWindow *window = openWindow(QString(), placeholder);
+    const QString path = m_dir->filePath(QStringLiteral("new.fb2"));
+    answerFileDialog(path);
+    QAction *save = menuAction(window, QCoreApplication::translate("FbMainWindow", "&File"),
+                               QCoreApplication::translate("FbMainWindow", "&Save"));
+    QVERIFY(save);
+    save->trigger();
+    QCoreApplication::removeTranslator(&translator);
+    const QByteArray saved = FbTest::readFile(path);
+    QVERIFY(!saved.isEmpty());
+
+    FbReferenceSchema schema;
+    QVERIFY2(schema.load(FbTest::referenceSchemaDir() + QStringLiteral("/FictionBook2.1.xsd")),
+             qPrintable(schema.messages.join('\n')));
+    QStringList messages;
+    QVERIFY2(FbTest::validate(schema, saved, QUrl::fromLocalFile(path), &messages),
+             qPrintable(messages.join('\n') + '\n' + QString::fromUtf8(saved)));
+    const QString text = QString::fromUtf8(saved);
+    QVERIFY2(text.contains(QStringLiteral("<lang>%1</lang>").arg(lang)), qPrintable(text));
+    QVERIFY(text.contains(placeholder));
+    QVERIFY(text.contains(QStringLiteral("<program-used>Quillfold ")));
+    QVERIFY(text.contains(QDate::currentDate().toString(Qt::ISODate)));
+
+    // Every new book has an id of its own.
+    const QRegularExpression id(QStringLiteral("<id>([^<]+)</id>"));
+    const QString mine = id.match(text).captured(1);
+    QVERIFY(!mine.isEmpty());
+    QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
+}
+
 int main(int argc, char **argv)
 {
     // The window settings go to a folder of this run, never to the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Recovery copies too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(config.filePath(QStringLiteral("data"))));
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     FbApplication app(argc, argv);
     TestFbMainWindow test;

@@ -1,3 +1,4 @@
+#include "fbautosaver.h"
 #include "fbsetupdlg.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -53,6 +55,8 @@ private slots:
     void closing();
     void untouchedFontIsNotStored_data();
     void untouchedFontIsNotStored();
+    void autosaveInterval_data();
+    void autosaveInterval();
     void titleIsTranslated();
 };
 
@@ -103,7 +107,7 @@ void TestFbSetupDlg::layout()
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
-    QCOMPARE(form->rowCount(), 2);
+    QCOMPARE(form->rowCount(), 3);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Default font:"));
     QVERIFY(qobject_cast<QFontComboBox *>(form->itemAt(0, QFormLayout::FieldRole)->widget()));
@@ -113,6 +117,13 @@ void TestFbSetupDlg::layout()
     QVERIFY(style);
     QVERIFY(style->isEditable());
     QCOMPARE(style->count(), 0);
+    label = qobject_cast<QLabel *>(form->itemAt(2, QFormLayout::LabelRole)->widget());
+    QCOMPARE(label->text(), QStringLiteral("&Autosave every:"));
+    auto autosave = qobject_cast<QSpinBox *>(form->itemAt(2, QFormLayout::FieldRole)->widget());
+    QVERIFY(autosave);
+    QCOMPARE(label->buddy(), autosave);
+    QCOMPARE(autosave->minimum(), 0);
+    QCOMPARE(autosave->specialValueText(), QStringLiteral("Off"));
     auto box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QCOMPARE(box->orientation(), Qt::Horizontal);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -243,6 +254,37 @@ void TestFbSetupDlg::untouchedFontIsNotStored()
     if (!stored.isEmpty())
         QCOMPARE(settings.value(QStringLiteral("font")).value<QFont>().family(), stored);
     QCOMPARE(settings.value(QStringLiteral("style")).toString(), QStringLiteral("a.css"));
+}
+
+void TestFbSetupDlg::autosaveInterval_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("nothing stored: every 2 minutes") << QVariant() << 2 << 10;
+    QTest::newRow("a stored interval") << QVariant(5) << 5 << 1;
+    QTest::newRow("stored off, shown as Off") << QVariant(0) << 0 << 3;
+    QTest::newRow("turned off") << QVariant(4) << 4 << 0;
+    QTest::newRow("a stored value that is no number") << QVariant(QStringLiteral("soon")) << 2 << 2;
+    QTest::newRow("a negative stored value") << QVariant(-3) << 2 << 2;
+}
+
+void TestFbSetupDlg::autosaveInterval()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    QFETCH(int, chosen);
+    if (stored.isValid())
+        QSettings().setValue(QStringLiteral("autosave"), stored);
+    FbSetupDlg dlg;
+    auto spin = dlg.findChild<QSpinBox *>(QStringLiteral("autosaveSpinBox"));
+    QCOMPARE(spin->value(), shown);
+    if (shown == 0)
+        QCOMPARE(spin->text(), QStringLiteral("Off"));
+    spin->setValue(chosen);
+    dlg.accept();
+    QCOMPARE(QSettings().value(QStringLiteral("autosave")).toInt(), chosen);
+    QCOMPARE(FbAutosaver::configuredMinutes(), chosen);
 }
 
 void TestFbSetupDlg::titleIsTranslated()

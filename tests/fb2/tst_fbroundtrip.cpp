@@ -13,70 +13,6 @@
 
 namespace {
 
-// What of a book the editing page cannot hold, since it is HTML; empty strings when
-// it holds everything.
-struct HtmlLimits
-{
-    // A paragraph cannot hold another paragraph (the inner one's content becomes the
-    // outer one's), a table keeps only rows and columns and a row only cells
-    // (anything else is moved out ahead of the table). Books that nest like this,
-    // which FB2 does not allow either, lose that nesting, though none of their text.
-    QString nesting;
-    // HTML attribute names ignore letter case: of two attributes of one element
-    // whose names differ only in case, the page keeps the first.
-    QString attributeCase;
-};
-
-HtmlLimits htmlLimits(const QByteArray &fb2)
-{
-    HtmlLimits limits;
-    static const QStringList paragraphs = {"p", "v", "subtitle", "text-author", "empty-line"};
-    QXmlStreamReader xml(fb2);
-    xml.setNamespaceProcessing(false);
-    QStringList open;
-    int paragraphDepth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QString name = xml.qualifiedName().toString().toLower();
-            const QString parent = open.isEmpty() ? QString() : open.last();
-            if (limits.nesting.isEmpty() && paragraphs.contains(name) && paragraphDepth > 0)
-                limits.nesting = QStringLiteral("<%1> inside a paragraph at line %2")
-                                         .arg(name)
-                                         .arg(xml.lineNumber());
-            if (limits.nesting.isEmpty()
-                && ((parent == "table" && name != "tr" && name != "col")
-                    || (parent == "tr" && name != "td" && name != "th")))
-                limits.nesting = QStringLiteral("<%1> inside <%2> at line %3")
-                                         .arg(name, parent)
-                                         .arg(xml.lineNumber());
-            QStringList names;
-            for (const QXmlStreamAttribute &att : xml.attributes()) {
-                const QString lower = att.qualifiedName().toString().toLower();
-                if (limits.attributeCase.isEmpty() && names.contains(lower))
-                    limits.attributeCase
-                            = QStringLiteral("two attributes named %1 apart from letter case "
-                                             "at line %2")
-                                      .arg(lower)
-                                      .arg(xml.lineNumber());
-                names.append(lower);
-            }
-            open.append(name);
-            if (paragraphs.contains(name))
-                ++paragraphDepth;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (!open.isEmpty() && paragraphs.contains(open.takeLast()))
-                --paragraphDepth;
-            break;
-        default:
-            break;
-        }
-    }
-    return limits;
-}
-
 QString compareTool()
 {
     return QStringLiteral(FB_SOURCE_DIR "/tools/fb2-compare.py");
@@ -151,7 +87,7 @@ void tst_FbRoundTrip::corpus()
 
     const QByteArray original = FbTest::readFile(path);
     QVERIFY(!original.isEmpty());
-    const HtmlLimits limits = htmlLimits(original);
+    const FbTest::HtmlLimits limits = FbTest::htmlLimits(original);
     QScopedPointer<QWebView> view(FbSaveFixture::createView());
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(view.data(), original, &error), qPrintable(error));

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -174,6 +175,56 @@ bool validate(const FbReferenceSchema &schema, const QByteArray &data, const QUr
               QStringList *messages)
 {
     return schema.validate(data, documentUri, messages);
+}
+
+HtmlLimits htmlLimits(const QByteArray &fb2)
+{
+    HtmlLimits limits;
+    static const QStringList paragraphs = {"p", "v", "subtitle", "text-author", "empty-line"};
+    QXmlStreamReader xml(fb2);
+    xml.setNamespaceProcessing(false);
+    QStringList open;
+    int paragraphDepth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QString name = xml.qualifiedName().toString().toLower();
+            const QString parent = open.isEmpty() ? QString() : open.last();
+            if (limits.nesting.isEmpty() && paragraphs.contains(name) && paragraphDepth > 0)
+                limits.nesting = QStringLiteral("<%1> inside a paragraph at line %2")
+                                         .arg(name)
+                                         .arg(xml.lineNumber());
+            if (limits.nesting.isEmpty()
+                && ((parent == "table" && name != "tr" && name != "col")
+                    || (parent == "tr" && name != "td" && name != "th")))
+                limits.nesting = QStringLiteral("<%1> inside <%2> at line %3")
+                                         .arg(name, parent)
+                                         .arg(xml.lineNumber());
+            QStringList names;
+            for (const QXmlStreamAttribute &att : xml.attributes()) {
+                const QString lower = att.qualifiedName().toString().toLower();
+                if (limits.attributeCase.isEmpty() && names.contains(lower))
+                    limits.attributeCase
+                            = QStringLiteral("two attributes named %1 apart from letter case "
+                                             "at line %2")
+                                      .arg(lower)
+                                      .arg(xml.lineNumber());
+                names.append(lower);
+            }
+            open.append(name);
+            if (paragraphs.contains(name))
+                ++paragraphDepth;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.isEmpty() && paragraphs.contains(open.takeLast()))
+                --paragraphDepth;
+            break;
+        default:
+            break;
+        }
+    }
+    return limits;
 }
 
 } // namespace FbTest

@@ -47,6 +47,22 @@ private:
 
 namespace FbTest {
 
+// What of a book the editing page cannot hold, since it is HTML; empty strings when
+// it holds everything.
+struct HtmlLimits
+{
+    // A paragraph cannot hold another paragraph (the inner one's content becomes the
+    // outer one's), a table keeps only rows and columns and a row only cells
+    // (anything else is moved out ahead of the table). Books that nest like this,
+    // which FB2 does not allow either, lose that nesting, though none of their text.
+    QString nesting;
+    // HTML attribute names ignore letter case: of two attributes of one element
+    // whose names differ only in case, the page keeps the first.
+    QString attributeCase;
+};
+
+HtmlLimits htmlLimits(const QByteArray &fb2);
+
 // The shared folder (real books, reference schema, tools), or empty when it is absent.
 QString sharedDir();
 

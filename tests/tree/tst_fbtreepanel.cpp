@@ -109,6 +109,8 @@ int main(int argc, char **argv)
     // The window settings go to a folder of this run, never to the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Recovery copies too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(config.filePath(QStringLiteral("data"))));
     FbApplication app(argc, argv);
     TestFbTreePanel test;
     return QTest::qExec(&test, argc, argv);

@@ -124,7 +124,9 @@ const QHash<QString, Expect> &menuTable()
     static const QHash<QString, Expect> table = {
             {"File/New", {Window, Everywhere, NoPrep}},
             {"File/Open...", {Dialog, Everywhere, NoPrep}},
-            {"File/Save", {File, Everywhere, FileOverwritten}},
+            // The book's file was changed behind the window's back: Save asks before it
+            // writes over it.
+            {"File/Save", {File | Dialog, Everywhere, FileOverwritten}},
             {"File/Save As...", {Dialog, Everywhere, NoPrep}},
             {"File/Open Recent/this book", {Window, Everywhere, OtherWindowActive}},
             {"File/Open Recent/another book", {Window, Everywhere, NoPrep}},
@@ -1076,6 +1078,8 @@ int main(int argc, char **argv)
     // The settings of the walk go to a folder of this run, never to the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // Recovery copies too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(config.filePath(QStringLiteral("data"))));
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -24,15 +24,19 @@ private slots:
     void unreadableFile_data();
     void unreadableFile();
     void menusByKeyboard();
+    void recoveryAfterKill();
 
 private:
     void start(const QStringList &arguments);
     QStringList windows(const QString &namePattern) const;
+    // The message boxes of the program: its windows titled with the program's name.
+    QStringList messageBoxes() const;
     QString windowName(const QString &id) const;
     void clickText(const QString &id) const;
     bool waitForWindow(const QString &namePattern, int timeout = 30000) const;
     QString copyBook(const QString &corpusName, const QString &name);
     QStringList canonicalForm(const QString &path) const;
+    QStringList recoveryCopies() const;
 
     QString m_binary;
     QString m_compare;
@@ -91,6 +95,8 @@ void TestQuillfold::start(const QStringList &arguments)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // Window settings of this run only.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    // Recovery copies of this run only.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     // The toolkit's own look and button order, whatever desktop the tests run on.
     env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
@@ -113,6 +119,23 @@ QStringList TestQuillfold::windows(const QString &namePattern) const
     for (const QString &id : found)
         ids << id.trimmed();
     return ids;
+}
+
+QStringList TestQuillfold::messageBoxes() const
+{
+    // Shown windows only (the toolkit keeps a hidden one with the program's name), and
+    // only by their title (the search also matches other names of a window).
+    QStringList boxes;
+    const QString pid = QString::number(m_process->processId());
+    const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                       QStringLiteral("^Quillfold$")})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : found) {
+        if (windowName(id.trimmed()) == QLatin1String("Quillfold"))
+            boxes << id.trimmed();
+    }
+    return boxes;
 }
 
 QString TestQuillfold::windowName(const QString &id) const
@@ -243,6 +266,129 @@ void TestQuillfold::twoBooksSaveOne()
     QCOMPARE(saved, expected);
 }
 
+QStringList TestQuillfold::recoveryCopies() const
+{
+    QDir dir(m_dir->filePath(QStringLiteral("data/Tarnwell/Quillfold/recovery")));
+    QStringList paths;
+    for (const QString &name : dir.entryList({QStringLiteral("*.fb2")}, QDir::Files))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+void TestQuillfold::recoveryAfterKill()
+{
+    FB_REQUIRE_CORPUS();
+    if (!QFileInfo(m_compare).isFile())
+        QSKIP("The comparison tool tools/fb2-compare.py is not there.");
+    const QString book = copyBook(QLatin1String(spears), QStringLiteral("spears.fb2"));
+    QVERIFY(!book.isEmpty());
+    const QString original = m_dir->filePath(QStringLiteral("original.fb2"));
+    QVERIFY(QFile::copy(book, original));
+    const QString sentence = QStringLiteral("Kept through the crash.");
+    start({book});
+    QVERIFY2(waitForWindow(QStringLiteral("^spears\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the book");
+    const QString id = windows(QStringLiteral("^spears\\.fb2 - ")).value(0);
+    // Keys that reach the page before the book has loaded are lost with the page it
+    // replaces: typed again after a slow start, once the window shows no change.
+    bool modified = false;
+    for (int attempt = 0; attempt < 6 && !modified; ++attempt) {
+        QTest::qWait(2000);
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+        clickText(id);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                 sentence});
+        modified = QTest::qWaitFor(
+                [&] { return windowName(id).startsWith(QLatin1String("spears.fb2*")); }, 3000);
+    }
+    QVERIFY2(modified, qPrintable(QStringLiteral("not marked modified: ") + windowName(id)));
+    // The copy comes once the typing has paused.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QStringList copies = recoveryCopies();
+                         return copies.size() == 1
+                                 && FbTest::readFile(copies.first()).contains(sentence.toUtf8());
+                     },
+                     60000),
+             "no recovery copy with the sentence was written");
+    // The program dies without closing anything.
+    m_process->kill();
+    QVERIFY(m_process->waitForFinished(10000));
+    QCOMPARE(recoveryCopies().size(), 1);
+    QCOMPARE(FbTest::readFile(book), FbTest::readFile(original));
+
+    start({});
+    QVERIFY2(QTest::qWaitFor([&] { return !messageBoxes().isEmpty(); }, 30000),
+             "the recovery copy was not offered");
+    QVERIFY2(waitForWindow(QStringLiteral(" - Quillfold ")), "no window");
+    const QString window = windows(QStringLiteral(" - Quillfold ")).value(0);
+    // Recover is the prompt's default button.
+    bool recovered = false;
+    for (int attempt = 0; attempt < 5 && !recovered; ++attempt) {
+        const QStringList prompts = messageBoxes();
+        for (const QString &prompt : prompts) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        }
+        recovered = QTest::qWaitFor(
+                [&] { return windowName(window).startsWith(QLatin1String("spears.fb2* - ")); },
+                5000);
+    }
+    QVERIFY2(recovered,
+             qPrintable(QStringLiteral("the recovered book is not shown as a changed "
+                                       "spears.fb2: ")
+                        + windowName(window)));
+    {
+        // A second instance started meanwhile is not offered the copy the first one holds.
+        QScopedPointer<QProcess> first(m_process.take());
+        start({});
+        QVERIFY2(waitForWindow(QStringLiteral(" - Quillfold ")),
+                 "no window of the second instance");
+        QTest::qWait(3000);
+        QVERIFY2(messageBoxes().isEmpty(),
+                 "the second instance offered a copy that the first one holds");
+        m_process->kill();
+        m_process->waitForFinished(10000);
+        m_process.reset(first.take());
+    }
+    QCOMPARE(recoveryCopies().size(), 1);
+    QTest::qWait(1000);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    clickText(window);
+    QTest::qWait(500);
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("ctrl+s")});
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return windowName(window) == QLatin1String("spears.fb2 - Quillfold 0.0.8");
+                     },
+                     30000),
+             qPrintable(QStringLiteral("still marked modified: ") + windowName(window)));
+    // Saved: the copy is gone, the book holds the sentence.
+    QVERIFY(recoveryCopies().isEmpty());
+
+    // The original plus the sentence: typed into a paragraph, or into an empty line that
+    // became a paragraph; everything before and after it the same.
+    const QStringList expected = canonicalForm(original);
+    const QStringList saved = canonicalForm(book);
+    QVERIFY(expected.size() > 100);
+    int at = 0;
+    while (at < saved.size() && at < expected.size() && saved.at(at) == expected.at(at))
+        ++at;
+    const QString typedLine = QStringLiteral("text '%1'").arg(sentence);
+    const bool intoEmptyLine = expected.value(at).trimmed() == QLatin1String("<empty-line>")
+            && saved.value(at).trimmed() == QLatin1String("<p>")
+            && saved.value(at + 1).trimmed() == typedLine
+            && saved.value(at + 2).trimmed() == QLatin1String("</p>")
+            && saved.mid(at + 3) == expected.mid(at + 1);
+    const bool intoParagraph = saved.value(at).contains(sentence)
+            && QString(saved.value(at)).remove(sentence) == expected.value(at)
+            && saved.mid(at + 1) == expected.mid(at + 1);
+    QVERIFY2(intoEmptyLine || intoParagraph,
+             qPrintable(QStringLiteral("saved: %1\noriginal: %2")
+                                .arg(saved.mid(at, 4).join(QLatin1Char('\n')),
+                                     expected.mid(at, 4).join(QLatin1Char('\n')))));
+}
+
 void TestQuillfold::startsWithoutBook_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -278,6 +424,8 @@ void TestQuillfold::unreadableFile()
     // The window stays up with a new book of its own.
     QVERIFY2(waitForWindow(QStringLiteral("^book1\\.fb2 - Quillfold 0\\.0\\.8$")),
              "no window came up");
+    // A message box over it says why, besides the message log.
+    QVERIFY2(waitForWindow(QStringLiteral("^Quillfold$")), "no message box came up");
     QTest::qWait(2000);
     QCOMPARE(m_process->state(), QProcess::Running);
     const QString errors = QString::fromUtf8(m_process->readAllStandardError());

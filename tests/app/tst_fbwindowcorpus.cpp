@@ -1,0 +1,134 @@
+#include "fbmaindock.h"
+#include "fbmainwindow.h"
+#include "fbtestsupport.h"
+#include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Every well-formed book of the corpus, opened in a window as a user opens it, shown in
+// every view in turn and saved: the saved file means exactly what the original did.
+class TestFbWindowCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyViewKeepsTheBook_data();
+    void everyViewKeepsTheBook();
+
+private:
+    QString m_python;
+    QString m_compare;
+};
+
+namespace {
+
+QAction *saveAction(FbMainWindow *window)
+{
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&File") || !menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == QLatin1String("&Save"))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestFbWindowCorpus::initTestCase()
+{
+    m_python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    m_compare = QFINDTESTDATA("../../tools/fb2-compare.py");
+}
+
+void TestFbWindowCorpus::everyViewKeepsTheBook_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (book.wellFormed)
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+}
+
+void TestFbWindowCorpus::everyViewKeepsTheBook()
+{
+    FB_REQUIRE_CORPUS();
+    if (m_python.isEmpty())
+        QSKIP("python3, which runs the comparison tool, is not installed.");
+    QVERIFY(!m_compare.isEmpty());
+    QFETCH(QString, path);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("book.fb2"));
+    QVERIFY(QFile::copy(path, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+
+    QScopedPointer<FbMainWindow> window(new FbMainWindow(copy));
+    auto *dock = window->findChild<FbMainDock *>();
+    QVERIFY(dock);
+    QSignalSpy loaded(dock->textEdit()->page(), &QWebPage::loadFinished);
+    window->show();
+    QVERIFY(loaded.wait(60000));
+    QCOMPARE(dock->mode(), int(FbMainDock::ModeText));
+    // What saving straight after opening gives, in the encoding Save keeps: the views
+    // must add nothing to it.
+    QBuffer direct;
+    QVERIFY(direct.open(QIODevice::WriteOnly));
+    QVERIFY(dock->save(&direct, window->codec()));
+
+    const int route[] = {FbMainDock::ModeXml, FbMainDock::ModeText, FbMainDock::ModeHead,
+                         FbMainDock::ModeXml, FbMainDock::ModeText};
+    for (int mode : route) {
+        dock->switchMode(mode);
+        QCOMPARE(dock->mode(), mode);
+        // Nothing was edited: no view may have changed the book on the way.
+        QVERIFY2(!dock->isModified(), qPrintable(QString::number(mode)));
+    }
+    QVERIFY(dock->textEdit()->isEnabled());
+
+    QAction *save = saveAction(window.data());
+    QVERIFY(save);
+    save->trigger();
+    QVERIFY(!window->isWindowModified());
+    const QByteArray saved = FbTest::readFile(copy);
+    QVERIFY(saved == direct.data());
+
+    const FbTest::HtmlLimits limits = FbTest::htmlLimits(FbTest::readFile(path));
+    const QString limit = limits.nesting.isEmpty() ? limits.attributeCase : limits.nesting;
+    if (!limit.isEmpty()) {
+        // Every word, attribute and comment is kept all the same.
+        QProcess words;
+        words.start(m_python, {m_compare, QStringLiteral("--text"), path, copy});
+        QVERIFY(words.waitForFinished(120000));
+        if (!limits.attributeCase.isEmpty())
+            QEXPECT_FAIL("", qPrintable("The editing page cannot hold " + limits.attributeCase),
+                         Continue);
+        QVERIFY2(words.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(words.readAllStandardOutput()
+                                              + words.readAllStandardError())));
+    }
+    QProcess compare;
+    compare.start(m_python, {m_compare, path, copy});
+    QVERIFY(compare.waitForFinished(120000));
+    QCOMPARE(compare.exitStatus(), QProcess::NormalExit);
+    if (!limit.isEmpty())
+        QEXPECT_FAIL("", qPrintable("The editing page cannot hold " + limit), Continue);
+    QVERIFY2(compare.exitCode() == 0,
+             qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
+                                          + compare.readAllStandardError())));
+}
+
+QTEST_MAIN(TestFbWindowCorpus)
+#include "tst_fbwindowcorpus.moc"
