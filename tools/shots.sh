@@ -5,4 +5,4 @@ set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 book=${1:-"$top/../shared/corpus/fb2document/BasicTestFile.fb2"}
 cmake --build "$top/build" --target quillfold-shots
-xvfb-run -a -s "-screen 0 1280x1024x24" "$top/build/tools/shots/quillfold-shots" "$book" "$top/docs"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$top/build/shots/quillfold-shots" "$book" "$top/docs"
