@@ -1,6 +1,8 @@
 #include "fbcommandline.h"
 
 #include "fbnetworkaccessmanager.h"
+#include "fboutputfile.h"
+#include "fbreadlimits.h"
 #include "fbreadthread.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
@@ -13,12 +15,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
+#include <QScopedPointer>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QWebFrame>
 #include <QWebView>
+#include <QXmlInputSource>
 
 #include <cstdio>
 
@@ -169,10 +173,55 @@ int FbCommandLine::run()
     return 0;
 }
 
+namespace {
+
+// Whether the book in a regular file keeps the reader's limits on its size and shape
+// (with the place, when it breaks one of shape). Archives and pipes are looked at
+// when they are read.
+bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || FbZip::isZip(fileName))
+        return true;
+    if (info.size() > FbZip::maxBookSize) {
+        // Refused by its size, before anything is read.
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, message));
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    QXmlInputSource source;
+    source.setData(file.readAll());
+    return FbReadLimits::check(source.data(), row, col, message);
+}
+
+} // namespace
+
 int FbCommandLine::check(const QStringList &files)
 {
     QTextStream out(stdout);
-    return FbSchemaHandler::checkFiles(files, out);
+    // Books that the reader refuses (too large, or of a shape that would take the
+    // schema check minutes as well) are reported here; the others are checked.
+    int result = 0;
+    QStringList admitted;
+    for (const QString &fileName : files) {
+        int row = 0;
+        int col = 0;
+        QString reason;
+        if (!keepsLimits(fileName, &row, &col, &reason)) {
+            out << fileName;
+            if (row > 0)
+                out << ':' << row << ':' << col;
+            out << ": " << reason << '\n';
+            result = 1;
+            continue;
+        }
+        admitted.append(fileName);
+    }
+    if (admitted.isEmpty())
+        return result;
+    return qMax(result, FbSchemaHandler::checkFiles(admitted, out));
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
@@ -242,45 +291,44 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
     if (failed || !loaded)
         return 1;
 
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly)) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
+    FbOutputFile out(output);
+    auto cannotWrite = [&](const QString &reason) {
+        printError(QObject::tr("Cannot write file %1: %2.").arg(output, reason));
         return 1;
-    }
+    };
+    if (!out.open())
+        return cannotWrite(out.errorString());
     // A zip gets the book written into memory and then the whole archive.
     const bool zipped = FbZip::isZip(output);
     QBuffer book;
     if (zipped)
         book.open(QIODevice::WriteOnly);
-    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : &out;
+    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
     FbXmlWriter writer(&view, target);
     if (!encoding.isEmpty())
         writer.setCodec(encoding.toLatin1());
     FbSaveHandler handler(&writer);
     if (!handler.save()) {
-        out.cancelWriting();
-        printError(QObject::tr("Cannot write file %1: %2.")
-                           .arg(output,
-                                writer.errorString().isEmpty() ? target->errorString()
-                                                               : writer.errorString()));
-        return 1;
+        const QString reason = writer.deviceFailed() || writer.errorString().isEmpty()
+                ? out.errorString()
+                : writer.errorString();
+        out.cancel();
+        return cannotWrite(reason);
     }
     if (zipped) {
         QByteArray zip;
         if (!FbZip::packBook(FbZip::entryName(output), book.data(), &zip, &reason)) {
-            out.cancelWriting();
+            out.cancel();
             printError(reason);
             return 1;
         }
-        if (out.write(zip) != zip.size()) {
-            out.cancelWriting();
-            printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
-            return 1;
+        if (out.device()->write(zip) != zip.size()) {
+            const QString reason = out.errorString();
+            out.cancel();
+            return cannotWrite(reason);
         }
     }
-    if (!out.commit()) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(output, out.errorString()));
-        return 1;
-    }
+    if (!out.commit())
+        return cannotWrite(out.errorString());
     return 0;
 }

@@ -95,10 +95,15 @@ FbMainDock::FbMainDock(QWidget *parent)
 
 FbMainDock::~FbMainDock()
 {
-    // The page outlives this object's own part while the views are destroyed, and a
-    // load it stops then must not reach the views already gone.
-    if (FbTextPage *page = m_textEdit->page())
-        disconnect(page, nullptr, this, nullptr);
+    // The views go after the dock's own part, and the window is being destroyed
+    // already: what they still emit reaches neither.
+    QWidget *window = parentWidget();
+    const QList<QObject *> senders = {m_textEdit, m_textEdit->page(), m_headEdit, m_codeEdit, this};
+    for (QObject *sender : senders) {
+        disconnect(sender, nullptr, this, nullptr);
+        if (window)
+            disconnect(sender, nullptr, window, nullptr);
+    }
 }
 
 bool FbMainDock::isModified() const
@@ -499,8 +504,10 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
         ok = ok && device->write(zip) == zip.size();
     }
     if (ok) {
+        // A write that failed left its error on the device: it is not committed, so
+        // that the caller still reads the device's own error text.
         if (auto *file = qobject_cast<QSaveFile *>(device))
-            ok = file->commit();
+            ok = file->error() == QFileDevice::NoError && file->flush() && file->commit();
     }
     if (!ok) {
         m_modified = wasModified;

@@ -10,6 +10,7 @@
 #include "fbheadedit.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
+#include "fboutputfile.h"
 #include "fbpanels.h"
 #include "fbreadthread.h"
 #include "fbrecoveryprompt.h"
@@ -31,7 +32,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextStream>
@@ -516,10 +516,10 @@ bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
         return false;
     // Written beside the old file and moved over it only when the whole document was
     // written, so that a failed save leaves the previous file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !m_dock->save(&file, codec)) {
+    FbOutputFile file(fileName);
+    if (!file.open() || !m_dock->save(file.device(), codec) || !file.commit()) {
         QString reason = file.errorString();
-        if (file.error() == QFileDevice::NoError)
+        if (reason.isEmpty())
             reason = tr("the document could not be written");
         QMessageBox::warning(this, QCoreApplication::applicationName(),
                              tr("Cannot write file %1: %2.").arg(fileName, reason),

@@ -623,6 +623,9 @@ FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
 FbReadHandler::~FbReadHandler()
 {
     m_writer.writeEndElement();
+    // A document that ends inside an element leaves its handlers open; they reach
+    // back into this converter as they go.
+    deleteHandlers();
 }
 
 FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,

@@ -1,6 +1,7 @@
 #include "fbreadthread.h"
 
 #include "fbreadhandler.h"
+#include "fbreadlimits.h"
 #include "fbstore.h"
 #include "fbxmldecoder.h"
 
@@ -119,10 +120,14 @@ bool FbReadThread::parse()
     if (!m_source)
         return false;
     QString text = m_source->data();
-    bool changed = false;
     int row = 0;
     int col = 0;
     QString message;
+    if (!FbReadLimits::check(text, &row, &col, &message)) {
+        emit fatal(row, col, message);
+        return false;
+    }
+    bool changed = false;
     if (!FbXmlDecoder::checkText(text, &changed, &row, &col, &message)) {
         emit fatal(row, col, message);
         return false;

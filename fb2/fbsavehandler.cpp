@@ -498,7 +498,10 @@ bool FbSaveHandler::end()
 {
     m_writer->writeDocumentEnd();
     if (m_writer->hasError()) {
-        qCritical("%s", qPrintable(m_writer->errorString()));
+        // A device that failed is reported by the caller, with the file's name; only
+        // the writer's own failures are told here.
+        if (!m_writer->deviceFailed())
+            qCritical("%s", qPrintable(m_writer->errorString()));
         return false;
     }
     return true;

@@ -90,6 +90,12 @@ FbXmlHandler::~FbXmlHandler()
     delete m_root;
 }
 
+void FbXmlHandler::deleteHandlers()
+{
+    delete m_root;
+    m_root = nullptr;
+}
+
 bool FbXmlHandler::startElement(const QString &, const QString &, const QString &qName,
                                 const QXmlAttributes &attributes)
 {

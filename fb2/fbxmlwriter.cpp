@@ -153,6 +153,7 @@ void FbXmlWriter::writeDocumentEnd()
     auto file = qobject_cast<QFileDevice *>(m_device);
     if (!m_error && file && !file->flush()) {
         m_error = true;
+        m_deviceFailed = true;
         m_errorString = file->errorString();
     }
 }
@@ -503,6 +504,7 @@ void FbXmlWriter::encodeChunk(const QString &chunk)
     }
     if (m_device->write(bytes) != bytes.size()) {
         m_error = true;
+        m_deviceFailed = true;
         m_errorString = m_device->errorString();
     }
 }

@@ -45,6 +45,9 @@ public:
     // True after a device write failed or an unknown codec was asked for.
     bool hasError() const;
     QString errorString() const { return m_errorString; }
+    // Whether the error is the device's own (a full disk, say), which the caller
+    // reports with the file's name.
+    bool deviceFailed() const { return m_deviceFailed; }
 
     // The XML declaration; for a string always the literal UTF-8 declaration.
     void writeDocumentStart();
@@ -127,6 +130,7 @@ private:
     int m_pendingFocus = -1;
 
     QIODevice *m_device;
+    bool m_deviceFailed = false;
     // Output not yet encoded to the device; the string itself when writing to one.
     QString *m_buffer;
     int m_inline = 0;

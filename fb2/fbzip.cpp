@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedPointer>
 #include <QStringList>
 
 namespace {
@@ -63,6 +64,8 @@ bool FbZip::hasZipName(const QString &fileName)
 
 bool FbZip::hasZipSignature(const QString &fileName)
 {
+    if (!QFileInfo(fileName).isFile())
+        return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -113,6 +116,11 @@ QString FbZip::describeError(int code)
     return tr("%1 (QuaZip error %2)").arg(text).arg(code);
 }
 
+QString FbZip::megabytes(qint64 size)
+{
+    return QString::number(double(size) / (1024 * 1024), 'f', 1);
+}
+
 bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *error, qint64 limit)
 {
     QFile file(zipFileName);
@@ -120,10 +128,26 @@ bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *erro
         *error = QObject::tr("Cannot read file %1: %2.").arg(zipFileName, file.errorString());
         return false;
     }
+    if (file.isSequential()) {
+        QString reason;
+        QScopedPointer<QIODevice> device(openBook(zipFileName, &file, true, &reason));
+        if (!device) {
+            *error = reason;
+            return false;
+        }
+        *book = device->readAll();
+        return true;
+    }
+    return readBook(&file, zipFileName, book, error, limit);
+}
+
+bool FbZip::readBook(QIODevice *device, const QString &zipFileName, QByteArray *book,
+                     QString *error, qint64 limit)
+{
     // The zip library refuses an archive without entries, which is no more than its
     // end record.
-    const bool empty = file.peek(4) == QByteArray(emptyZipSignature, 4);
-    QuaZip zip(&file);
+    const bool empty = device->peek(4) == QByteArray(emptyZipSignature, 4);
+    QuaZip zip(device);
     if (!zip.open(QuaZip::mdUnzip)) {
         if (empty) {
             *error = tr("The archive %1 holds no FB2 book.").arg(zipFileName);
@@ -173,10 +197,12 @@ bool FbZip::readBook(const QString &zipFileName, QByteArray *book, QString *erro
     }
     const QString tooLarge = tr("The book %1 in the archive %2 is larger than %3 MB unpacked; "
                                 "it is not opened.")
-                                     .arg(shownName, zipFileName)
-                                     .arg(limit / (1024 * 1024));
+                                     .arg(shownName, zipFileName, megabytes(limit));
     if (info.uncompressedSize > quint64(limit)) {
-        *error = tooLarge;
+        *error = tr("The book %1 in the archive %2 is %3 MB unpacked, more than the limit of "
+                    "%4 MB; it is not opened.")
+                         .arg(shownName, zipFileName, megabytes(qint64(info.uncompressedSize)),
+                              megabytes(limit));
         return false;
     }
 
@@ -261,22 +287,73 @@ bool FbZip::packBook(const QString &entryName, const QByteArray &book, QByteArra
 
 QIODevice *FbZip::openBook(const QString &fileName, QString *error)
 {
-    if (isZip(fileName)) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(fileName, file.errorString());
+        return nullptr;
+    }
+    if (file.isSequential())
+        return openBook(fileName, &file, false, error);
+    if (file.size() > maxBookSize) {
+        *error = tr("The book %1 is %2 MB, more than the limit of %3 MB; it is not opened.")
+                         .arg(fileName, megabytes(file.size()), megabytes(maxBookSize));
+        return nullptr;
+    }
+    if (hasZipName(fileName) || file.peek(4) == QByteArray(zipSignature, 4)) {
         QByteArray book;
-        if (!readBook(fileName, &book, error))
+        if (!readBook(&file, fileName, &book, error))
             return nullptr;
         auto *buffer = new QBuffer;
         buffer->setData(book);
         buffer->open(QIODevice::ReadOnly);
         return buffer;
     }
+    file.close();
     // Opened as bytes: the reader decodes them, and a text-mode device would drop
     // carriage-return bytes from UTF-16 files.
-    auto *file = new QFile(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        *error = QObject::tr("Cannot read file %1: %2.").arg(fileName, file->errorString());
-        delete file;
+    auto *book = new QFile(fileName);
+    if (!book->open(QIODevice::ReadOnly)) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(fileName, book->errorString());
+        delete book;
         return nullptr;
     }
-    return file;
+    return book;
+}
+
+QIODevice *FbZip::openBook(const QString &fileName, QIODevice *stream, bool zipOnly, QString *error)
+{
+    // A pipe gives its bytes once: they are all read here, and the archive signature
+    // is looked for in memory.
+    QByteArray data;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 count = stream->read(chunk, sizeof chunk);
+        if (count < 0) {
+            *error = QObject::tr("Cannot read file %1: %2.").arg(fileName, stream->errorString());
+            return nullptr;
+        }
+        if (count == 0)
+            break;
+        if (data.size() + count > maxBookSize) {
+            *error = tr("The book %1 is larger than %2 MB; it is not opened.")
+                             .arg(fileName, megabytes(maxBookSize));
+            return nullptr;
+        }
+        data.append(chunk, int(count));
+    }
+    QBuffer archive(&data);
+    archive.open(QIODevice::ReadOnly);
+    const bool zipped = hasZipName(fileName) || data.startsWith(QByteArray(zipSignature, 4))
+            || (zipOnly && data.startsWith(QByteArray(emptyZipSignature, 4)));
+    if (zipped || zipOnly) {
+        QByteArray book;
+        if (!readBook(&archive, fileName, &book, error))
+            return nullptr;
+        data = book;
+    }
+    archive.close();
+    auto *buffer = new QBuffer;
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }

@@ -19,14 +19,16 @@ class FbZip
     Q_DECLARE_TR_FUNCTIONS(FbZip)
 
 public:
-    // The largest book that is unpacked. Real books are a few megabytes; an entry that
-    // claims or turns out to be larger is refused, so that a small archive cannot fill
-    // the memory (a "zip bomb").
-    static constexpr qint64 maxBookSize = 512 * 1024 * 1024;
+    // The largest book that is read, zipped or not. The largest real books are tens of
+    // megabytes; a larger file, or an archive entry that claims or turns out to be
+    // larger, is refused before it is read, so that neither a huge file nor a small
+    // archive (a "zip bomb") can fill the memory.
+    static constexpr qint64 maxBookSize = 200 * 1024 * 1024;
 
     // True when the name ends with ".zip", in any letter case.
     static bool hasZipName(const QString &fileName);
-    // True when the file exists and starts with the signature of a zip entry.
+    // True when the file is a regular file that starts with the signature of a zip
+    // entry. Nothing else (a pipe, a device) is ever opened to look.
     static bool hasZipSignature(const QString &fileName);
     // Whether the file is read, or written over, as a zip: by its name, or by its
     // content when it is there already.
@@ -42,6 +44,10 @@ public:
     // cannot be read, holds no FB2 book or several, or the book is larger than `limit`.
     static bool readBook(const QString &zipFileName, QByteArray *book, QString *error,
                          qint64 limit = maxBookSize);
+    // The same for an archive already open for reading in `device`, which must be
+    // random-access; `zipFileName` names it in messages.
+    static bool readBook(QIODevice *device, const QString &zipFileName, QByteArray *book,
+                         QString *error, qint64 limit = maxBookSize);
     // Builds, in memory, an archive holding `book` as its one entry `entryName`,
     // deflated and dated now.
     static bool packBook(const QString &entryName, const QByteArray &book, QByteArray *zip,
@@ -49,11 +55,18 @@ public:
 
     // A device open for reading the book of `fileName`: the file itself, or for a zip
     // a buffer with the book taken out of it. Null, with the reason in `error`, when
-    // it cannot be read. The caller owns the device.
+    // it cannot be read. The caller owns the device. A file larger than maxBookSize is
+    // refused before it is read. A file that cannot be read twice (a pipe, standard
+    // input) is read once, up to the limit, and looked at in memory.
     static QIODevice *openBook(const QString &fileName, QString *error);
 
 private:
+    // The book of a device that can be read only once, read whole; `zipOnly` when it
+    // must be an archive.
+    static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,
+                               QString *error);
     static QString describeError(int code);
+    static QString megabytes(qint64 size);
 };
 
 #endif // FBZIP_H

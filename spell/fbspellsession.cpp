@@ -149,10 +149,13 @@ FbSpellSession *FbSpellSession::of(const QWidget *widget)
 
 bool FbSpellSession::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_text && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // The event type first: a view being destroyed still sends events, and looking at
+    // the guarded pointers to it then would treat a half-destroyed widget as a view.
+    if (event->type() != QEvent::Resize && event->type() != QEvent::Show)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_text)
         schedule(afterResizeMs);
-    if (m_code && watched == m_code
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (m_code && watched == m_code) {
         m_codeLinesKnown = false;
         m_codeTimer.start(afterResizeMs);
     }

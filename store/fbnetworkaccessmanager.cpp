@@ -153,6 +153,9 @@ qint64 FbImageReply::readData(char *data, qint64 maxlen)
         return -1;
     QMetaObject::invokeMethod(this, "readyRead", Qt::QueuedConnection);
     const qint64 count = qMin(maxlen, m_content.size() - m_offset);
+    // A reader may ask with no room (a null buffer and no length): nothing is copied.
+    if (count <= 0)
+        return 0;
     memcpy(data, m_content.constData() + m_offset, size_t(count));
     m_offset += count;
     return count;

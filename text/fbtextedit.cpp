@@ -88,6 +88,13 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
 
 FbTextEdit::~FbTextEdit()
 {
+    // ~QWebView destroys the page with its undo stack, which reports itself clean as
+    // it goes: neither this view nor the dock behind it may hear of it then.
+    if (QWebPage *page = QWebView::page()) {
+        disconnect(page->undoStack(), nullptr, this, nullptr);
+        disconnect(page, nullptr, this, nullptr);
+    }
+    disconnect(this, &FbTextEdit::modificationChanged, nullptr, nullptr);
     // The docks live in the main window; they show this view's document and must not
     // outlive it.
     for (QDockWidget *dock :

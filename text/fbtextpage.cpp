@@ -67,6 +67,11 @@ FbTextPage::FbTextPage(QObject *parent)
 
 FbTextPage::~FbTextPage()
 {
+    // WebKit stops a load when the page goes away and reports it as finished; by then
+    // this is no longer a text page, and no slot may run on it.
+    disconnect(this, &QWebPage::loadFinished, nullptr, nullptr);
+    disconnect(this, &QWebPage::contentsChanged, nullptr, nullptr);
+    disconnect(this, &QWebPage::selectionChanged, nullptr, nullptr);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
 }

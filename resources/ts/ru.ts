@@ -1088,6 +1088,13 @@ Choose the encoding it is written in to read it again.</source>
     </message>
 </context>
 <context>
+    <name>FbOutputFile</name>
+    <message>
+        <source>%1 is not a regular file; it is not replaced</source>
+        <translation>%1 не является обычным файлом; он не заменяется</translation>
+    </message>
+</context>
+<context>
     <name>FbReadHandler</name>
     <message>
         <source>The file is not an FB2 file.</source>
@@ -1112,6 +1119,25 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Another picture already has the id "%1"; this one is kept as "%2" among the pictures of the book, and is saved with the book once the text shows it.</source>
         <translation>Идентификатор «%1» уже есть у другой картинки; эта сохранена среди картинок книги как «%2» и будет записана в книгу, когда появится в тексте.</translation>
+    </message>
+</context>
+<context>
+    <name>FbReadLimits</name>
+    <message>
+        <source>The text runs on for more than %1 characters without white space; such a book cannot be edited.</source>
+        <translation>Текст идёт без пробелов дольше %1 символов; такую книгу нельзя редактировать.</translation>
+    </message>
+    <message>
+        <source>A name is longer than %1 characters.</source>
+        <translation>Имя длиннее %1 символов.</translation>
+    </message>
+    <message>
+        <source>A paragraph holds more than %1 elements; such a book cannot be edited.</source>
+        <translation>Абзац содержит больше %1 элементов; такую книгу нельзя редактировать.</translation>
+    </message>
+    <message>
+        <source>An element has more than %1 attributes.</source>
+        <translation>У элемента больше %1 атрибутов.</translation>
     </message>
 </context>
 <context>
@@ -1878,12 +1904,24 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Книга %1 в архиве %2 в распакованном виде больше %3 МБ; она не открывается.</translation>
     </message>
     <message>
+        <source>The book %1 in the archive %2 is %3 MB unpacked, more than the limit of %4 MB; it is not opened.</source>
+        <translation>Книга %1 в архиве %2 в распакованном виде занимает %3 МБ, больше предела в %4 МБ; она не открывается.</translation>
+    </message>
+    <message>
         <source>The book %1 in the archive %2 cannot be unpacked: %3.</source>
         <translation>Не удалось распаковать книгу %1 из архива %2: %3.</translation>
     </message>
     <message>
         <source>The archive for %1 cannot be made: %2.</source>
         <translation>Не удалось создать архив для %1: %2.</translation>
+    </message>
+    <message>
+        <source>The book %1 is %2 MB, more than the limit of %3 MB; it is not opened.</source>
+        <translation>Книга %1 занимает %2 МБ, больше предела в %3 МБ; она не открывается.</translation>
+    </message>
+    <message>
+        <source>The book %1 is larger than %2 MB; it is not opened.</source>
+        <translation>Книга %1 больше %2 МБ; она не открывается.</translation>
     </message>
 </context>
 <context>

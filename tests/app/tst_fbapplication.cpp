@@ -279,7 +279,9 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNoteDlg", 4},
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
+                                      {"FbOutputFile", 1},
                                       {"FbReadHandler", 6},
+                                      {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7},
                                       {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},
@@ -295,10 +297,10 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTreeView", 25},
                                       {"FbXmlDecoder", 5},
                                       {"FbXmlError", 16},
-                                      {"FbZip", 14},
+                                      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 452);
+    QCOMPARE(entries.size(), 460);
     QCOMPARE(empty, 26);
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -135,6 +136,8 @@ private slots:
     void checkZip();
     void zipRoundTrip_data();
     void zipRoundTrip();
+    void extremeBooks_data();
+    void extremeBooks();
 
 private:
     QTemporaryDir m_dir;
@@ -339,6 +342,120 @@ void tst_FbCommandLine::program()
     }
     if (status == 0 && args.first() == "--resave")
         QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
+}
+
+// A book whose one paragraph holds `content`.
+QByteArray paragraphBook(const QByteArray &content, const QByteArray &attributes = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><description><title-info>"
+           "<book-title>T</book-title></title-info></description><body><section><p"
+            + attributes + ">" + content + "</p></section></body></FictionBook>\n";
+}
+
+void tst_FbCommandLine::extremeBooks_data()
+{
+    // A shell command ($Q the program, $D the test folder), its exit status, and a
+    // pattern that its output must hold exactly once.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("pattern");
+
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QVERIFY(writeFile(m_dir.filePath("attributes.fb2"), paragraphBook("x", attributes)));
+    QVERIFY(writeFile(m_dir.filePath("name.fb2"),
+                      paragraphBook("x", " " + QByteArray(16 * 1024 * 1024, 'n') + "=\"1\"")));
+    QVERIFY(writeFile(m_dir.filePath("word.fb2"), paragraphBook(QByteArray(8000000, 'x'))));
+    QVERIFY(writeFile(m_dir.filePath("entities.fb2"),
+                      paragraphBook(QByteArray("&amp;&lt;").repeated(200000))));
+    QVERIFY(writeFile(m_dir.filePath("inline.fb2"),
+                      paragraphBook(QByteArray("<emphasis>a</emphasis> ").repeated(50000))));
+    QVERIFY(writeFile(m_dir.filePath("longword.fb2"), paragraphBook(QByteArray(99999, 'x'))));
+    QVERIFY(writeFile(m_dir.filePath("words.fb2"),
+                      paragraphBook(QByteArray("word ").repeated(400000))));
+    // Sparse: the size is there without the bytes.
+    QFile huge(m_dir.filePath("huge.fb2"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write(book) == book.size());
+    QVERIFY(huge.resize(201 * 1024 * 1024));
+    huge.close();
+
+    const QString resave = QStringLiteral("\"$Q\" --resave ");
+    QTest::newRow("100,000 attributes on one paragraph")
+            << resave + "$D/attributes.fb2 $D/out.fb2" << 1
+            << "attributes.fb2: Parse error at line 2, column \\d+: An element has more than "
+               "1000 attributes\\.";
+    QTest::newRow("a 16 MB attribute name")
+            << resave + "$D/name.fb2 $D/out.fb2" << 1
+            << "Parse error at line 2, column \\d+: A name is longer than 1000 characters\\.";
+    QTest::newRow("8,000,000 characters without a space")
+            << resave + "$D/word.fb2 $D/out.fb2" << 1
+            << "line 2, column \\d+: The text runs on for more than 100000 characters";
+    QTest::newRow("200,000 &amp;&lt; pairs") << resave + "$D/entities.fb2 $D/out.fb2" << 1
+                                             << "more than 100000 characters without white space";
+    QTest::newRow("50,000 emphasis elements in one paragraph")
+            << resave + "$D/inline.fb2 $D/out.fb2" << 1
+            << "A paragraph holds more than 5000 elements";
+    QTest::newRow("a word just under the limit is kept")
+            << resave + "$D/longword.fb2 $D/out.fb2 && wc -c < $D/out.fb2" << 0 << "^\\d{6}$";
+    QTest::newRow("2 MB paragraph of words is kept")
+            << resave + "$D/words.fb2 $D/out.fb2 && grep -c 'word word' $D/out.fb2" << 0 << "^1$";
+    QTest::newRow("a book over the size limit")
+            << resave + "$D/huge.fb2 $D/out.fb2" << 1
+            << "The book .*huge.fb2 is 201.0 MB, more than the limit of 200.0 MB; it is not "
+               "opened\\.";
+    QTest::newRow("output into a FIFO, which is never read") << "mkfifo $D/fifo && (" + resave
+                    + "$D/book.fb2 $D/fifo & cat $D/fifo > $D/got; wait $!) && grep -c "
+                      "'<strong>' $D/got; rm -f $D/fifo" << 0 << "^1$";
+    QTest::newRow("input from a pipe") << "cat $D/book.fb2 | " + resave
+                    + "/dev/stdin $D/piped.fb2 && grep -c '<strong>' $D/piped.fb2"
+                                       << 0 << "^1$";
+    QTest::newRow("zipped input from a pipe") << "cat $D/book.fb2.zip | " + resave
+                    + "/dev/stdin $D/unzipped.fb2 && grep -c '<strong>' $D/unzipped.fb2"
+                                              << 0 << "^1$";
+    QTest::newRow("full disk: the device's own error, once")
+            << resave + "$D/book.fb2 /dev/full" << 1
+            << "Cannot write file /dev/full: No space left on device\\.";
+    QTest::newRow("a folder is not replaced")
+            << "mkdir -p $D/folder && " + resave
+                    + "$D/book.fb2 $D/folder; s=$?; test -d $D/folder && exit $s"
+            << 1 << "folder is not a regular file; it is not replaced";
+    QTest::newRow("check refuses 100,000 attributes at once")
+            << "\"$Q\" --check $D/attributes.fb2" << 1
+            << "attributes.fb2:2:\\d+: An element has more than 1000 attributes\\.";
+    QTest::newRow("check reads a pipe once")
+            << "cat $D/valid.fb2 | \"$Q\" --check /dev/stdin" << 0 << "/dev/stdin: valid";
+}
+
+void tst_FbCommandLine::extremeBooks()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, pattern);
+
+    const QString program = FbTest::programPath();
+    if (!QFile::exists(program))
+        QSKIP("The quillfold program has not been built.");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("Q", program);
+    env.insert("D", m_dir.path());
+    process.setProcessEnvironment(env);
+    process.start("sh", {"-c", command});
+    // A watchdog against a hang, far above what any of these needs.
+    QVERIFY2(process.waitForFinished(120000), qPrintable(command));
+    const QString text
+            = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == status, qPrintable(text));
+    const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = re.globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    QVERIFY2(count == 1, qPrintable(text));
+    QFile::remove(m_dir.filePath("out.fb2"));
 }
 
 void tst_FbCommandLine::resaveZip_data()

@@ -707,7 +707,7 @@ void TestFbMainDock::unreadableZipChangesNothing_data()
         large[at + 3] = char(0xb2);
     }
     QTest::newRow("book too large unpacked")
-            << "large.fb2.zip" << large << "is larger than 512 MB unpacked";
+            << "large.fb2.zip" << large << "more than the limit of 200.0 MB; it is not opened";
 }
 
 void TestFbMainDock::unreadableZipChangesNothing()

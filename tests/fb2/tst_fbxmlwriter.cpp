@@ -10,6 +10,7 @@
 #include "fbtestsupport.h"
 
 #include <QBuffer>
+
 #include <QImage>
 #include <QScopedPointer>
 #include <QTcpServer>
@@ -19,6 +20,8 @@
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -592,8 +595,24 @@ void tst_FbXmlWriter::writeErrors()
         device.reset(new QFile(file));
     }
     QVERIFY(device->open(QIODevice::WriteOnly));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".*"));
-    QVERIFY(!FbSaveFixture::saveToDevice(m_view, device.data()));
+    FbXmlWriter writer(m_view, device.data());
+    FbSaveHandler handler(&writer);
+    // The caller reports a device that failed, with the file's name: the save itself
+    // logs nothing, so the user reads the error once.
+    static int criticals;
+    criticals = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &) {
+                if (type == QtCriticalMsg)
+                    ++criticals;
+            });
+    const bool saved = handler.save();
+    qInstallMessageHandler(previous);
+    QVERIFY(!saved);
+    QVERIFY(writer.deviceFailed());
+    QCOMPARE(criticals, 0);
+    if (!file.isEmpty())
+        QCOMPARE(writer.errorString(), QString::fromLocal8Bit(strerror(ENOSPC)));
 }
 
 void tst_FbXmlWriter::unknownCodec()

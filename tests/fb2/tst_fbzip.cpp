@@ -349,7 +349,8 @@ void tst_FbZip::sizeLimit_data()
     QTest::newRow("book exactly at the limit") << zip << qint64(5000) << true << QString();
     QTest::newRow("book one byte over the limit")
             << zip << qint64(4999) << false
-            << "^The book Book\\.fb2 in the archive .* is larger than 0 MB unpacked";
+            << "^The book Book\\.fb2 in the archive .* is 0\\.0 MB unpacked, more than the "
+               "limit of 0\\.0 MB; it is not opened\\.$";
     // A directory that understates the size must not let a larger book through, nor
     // hand out the first bytes of it as if they were the book.
     QTest::newRow("declared size understated")
@@ -358,10 +359,10 @@ void tst_FbZip::sizeLimit_data()
     // unpacked: 3 GB declared.
     QTest::newRow("declared size beyond the default limit")
             << withDeclaredSize(zip, 3000000000u) << FbZip::maxBookSize << false
-            << "is larger than 512 MB unpacked; it is not opened\\.$";
+            << "is 2861\\.0 MB unpacked, more than the limit of 200\\.0 MB; it is not opened\\.$";
     // A bomb in small: 6 MB of zeros pack into a few kilobytes.
     QTest::newRow("small archive, huge book") << makeZip("Book.fb2", QByteArray(6000000, '\0'))
-                                              << qint64(5000000) << false << "is larger than";
+                                              << qint64(5000000) << false << "more than the limit of 4\\.8 MB";
 }
 
 void tst_FbZip::sizeLimit()

@@ -1,0 +1,45 @@
+#ifndef FBOUTPUTFILE_H
+#define FBOUTPUTFILE_H
+
+#include <QCoreApplication>
+#include <QString>
+
+class QFile;
+class QIODevice;
+class QSaveFile;
+
+// The file a book is saved to. A regular file (or a name not yet taken) is written
+// beside itself and moved over the old one only when everything was written, so a
+// failed save leaves the previous file as it was. A pipe or a character device (a
+// FIFO, /dev/stdout) cannot be replaced that way: it is written into directly and
+// never read. Anything else that is not a regular file (a directory, a block device,
+// a socket) is refused and left as it is.
+//
+// A failure gives the device's own error text ("No space left on device"), taken at
+// the first failure, before the unfinished file is thrown away.
+class FbOutputFile
+{
+    Q_DECLARE_TR_FUNCTIONS(FbOutputFile)
+
+public:
+    explicit FbOutputFile(const QString &fileName);
+    ~FbOutputFile();
+
+    bool open();
+    // The device to write the book into, once open() has succeeded.
+    QIODevice *device() const;
+    // Finishes the file: flushes it and, for a regular file, puts it in place.
+    bool commit();
+    // Throws away what was written to a regular file; the old file stays.
+    void cancel();
+    // Why open() or commit() failed, or why the last write into device() did.
+    QString errorString() const;
+
+private:
+    QString m_fileName;
+    QSaveFile *m_save = nullptr;
+    QFile *m_stream = nullptr;
+    QString m_error;
+};
+
+#endif // FBOUTPUTFILE_H

@@ -1,0 +1,38 @@
+#ifndef FBREADLIMITS_H
+#define FBREADLIMITS_H
+
+#include <QCoreApplication>
+#include <QString>
+
+// Limits on the shape of a document, checked over its decoded text before it is
+// parsed. Qt's SAX parser compares every attribute of an element with all the others
+// and grows a name one character at a time, so an element with a hundred thousand
+// attributes or a name of megabytes takes minutes before any handler sees it; and the
+// web page takes time that grows with the square of a run of text without white space
+// whenever the caret is placed in it, as it does with the number of inline elements
+// of a paragraph. No real book comes near these limits; a document
+// built to reach them is refused with a message at the place where it breaks one.
+//
+// The scan is one pass over the text. It knows just enough of XML to tell markup from
+// character data (comments, CDATA sections, processing instructions, the document type
+// declaration, quoted attribute values); anything it cannot make sense of is left to
+// the parser, which reports it properly.
+class FbReadLimits
+{
+    Q_DECLARE_TR_FUNCTIONS(FbReadLimits)
+
+public:
+    static constexpr int maxAttributes = 1000;
+    static constexpr int maxNameLength = 1000;
+    // Characters of running text (entity references count as they are written) with
+    // no white space between them; the content of `binary` elements does not count.
+    static constexpr int maxWordLength = 100000;
+    // Inline elements (emphasis, links, pictures and the like) in one paragraph.
+    static constexpr int maxInlineElements = 5000;
+
+    // True when `text` keeps every limit. Otherwise false, with the line and column
+    // (both from 1) of the offending place and a message for the user.
+    static bool check(const QString &text, int *row, int *col, QString *message);
+};
+
+#endif // FBREADLIMITS_H
