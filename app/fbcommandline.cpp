@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QTextCodec>
+#include <QWebSettings>
 #include <QTextStream>
 #include <QWebFrame>
 #include <QWebView>
@@ -241,6 +242,11 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
     QWebView view;
     auto page = new FbTextPage(&view);
     view.setPage(page);
+    // Nobody sees this page: the engine builds the document without styling, laying out
+    // or decoding pictures, which only serve the eye. The document is the same.
+    page->settings()->setAttribute(QWebSettings::AutoLoadImages, false);
+    page->settings()->setUserStyleSheetUrl(
+            QUrl(QStringLiteral("data:text/css;charset=utf-8,html%7Bdisplay:none%20!important%7D")));
 
     // The page takes the reader's store when the book arrives, destroying the one
     // it had; the loads that finish after that are the book's.

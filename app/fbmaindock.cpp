@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QUndoStack>
@@ -77,6 +78,8 @@ FbMainDock::FbMainDock(QWidget *parent)
     });
     connect(page, &QWebPage::loadFinished, this, &FbMainDock::pageLoaded);
     connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
+    connect(page, &FbTextPage::loading, this, &FbMainDock::pageLoading);
+    connect(page, &FbTextPage::progress, this, &FbMainDock::progress);
     connect(m_textEdit, &FbTextEdit::modificationChanged, this, &FbMainDock::textChanged);
     connect(m_headEdit, &FbHeadEdit::modificationChanged, this, &FbMainDock::textChanged);
     connect(m_codeEdit, &FbCodeEdit::modificationChanged, this, &FbMainDock::textChanged);
@@ -148,10 +151,63 @@ void FbMainDock::setToolbar(QToolBar *toolbar)
     m_toolbar = toolbar;
 }
 
+bool FbMainDock::isLoading() const
+{
+    return m_textEdit->page() && m_textEdit->page()->isLoading();
+}
+
+void FbMainDock::pageLoading(bool busy)
+{
+    // Nothing may act on half a book: the views' commands wait until it is whole, and
+    // then every view takes it up as when it is shown.
+    if (busy) {
+        for (QMenu *menu : qAsConst(m_menus))
+            menu->setEnabled(false);
+        for (QAction *action : qAsConst(m_modeActions))
+            action->setEnabled(false);
+        m_textEdit->disableActions();
+        m_headEdit->setEnabled(false);
+        emit status(tr("The book is loading..."));
+    } else {
+        for (QAction *action : qAsConst(m_modeActions))
+            action->setEnabled(true);
+        m_headEdit->setEnabled(true);
+        // The commands of the view shown come back (the reader may have failed and put
+        // the XML view up meanwhile, which has its own).
+        for (QMenu *menu : qAsConst(m_menus))
+            menu->setEnabled(m_mode == ModeText);
+        if (currentWidget() == m_textFrame)
+            m_textEdit->connectActions(m_toolbar);
+        else if (currentWidget() == m_headEdit)
+            m_headEdit->connectActions(m_toolbar);
+        if (QAction *check = m_codeEdit->act(actCheck))
+            check->setEnabled(true);
+    }
+    emit loading(busy);
+}
+
+void FbMainDock::cancelLoad()
+{
+    FbTextPage *page = m_textEdit->page();
+    if (!page || !page->isLoading())
+        return;
+    m_pendingFile.clear();
+    const bool pageChanged = !page->cancelLoading();
+    if (pageChanged)
+        m_modified = false;
+    emit loadCanceled(pageChanged);
+}
+
 void FbMainDock::switchMode(int mode)
 {
     if (mode == m_mode || mode < ModeText || mode > ModeXml)
         return;
+    if (isLoading()) {
+        emit status(tr("The book is still loading; the view changes when it is in."));
+        if (QAction *action = m_modeActions.value(m_mode))
+            action->setChecked(true);
+        return;
+    }
     const bool leavingXml = currentWidget() == m_codeEdit;
     if (mode == ModeXml && !leavingXml) {
         QString text;
@@ -482,6 +538,13 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
 
 bool FbMainDock::save(QIODevice *device, const QString &codec)
 {
+    if (isLoading()) {
+        qWarning("%s", qUtf8Printable(tr("The book is still loading; it can be saved when it is in.")));
+        return false;
+    }
+    // The note is painted before the writer keeps the window busy; an empty phase ends it.
+    emit progress(tr("Saving"), -1);
+    const auto saved = qScopeGuard([this] { emit progress(QString(), 100); });
     const bool wasModified = isModified();
     const bool fromXml = currentWidget() == m_codeEdit;
     // A file that is to be a zip gets the book written into memory first and then the

@@ -75,6 +75,10 @@ public slots:
     // Shows the XML view (converting the document when another view is shown) with
     // the caret at a 1-based line and column of its text.
     void showXmlPosition(int line, int column);
+    // Stops a book that is opening and emits loadCanceled(): a book still being read is
+    // dropped and the page keeps what it had; for one already partly in the page the
+    // window puts back what it had before (see loadCanceled).
+    void cancelLoad();
 
 public:
     void addModeAction(int mode, QAction *action);
@@ -92,15 +96,26 @@ public:
     // character references.
     static QByteArray encodeXml(const QString &xml, QTextCodec *codec);
 
+    // Whether a book is on its way into the page (see FbTextPage::isLoading()).
+    bool isLoading() const;
+
 signals:
     void modificationChanged(bool changed);
     void status(const QString &text);
+    // A book started or stopped coming in; meanwhile no view acts on the document.
+    void loading(bool busy);
+    // The phase of an open or a save and how far it is (-1: unknown).
+    void progress(const QString &phase, int percent);
+    // An open was cancelled; `pageChanged` when part of the book had replaced what the
+    // page held.
+    void loadCanceled(bool pageChanged);
     // The file given to load() could not be read as a book; the window must not
     // write over it without asking.
     void loadFailed(const QString &fileName);
 
 private slots:
     void textChanged(bool changed);
+    void pageLoading(bool busy);
     void error(int row, int col);
 
 private:

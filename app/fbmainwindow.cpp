@@ -8,11 +8,11 @@
 #include "fbencoding.h"
 #include "fbfilewatch.h"
 #include "fbheadedit.h"
+#include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fboutputfile.h"
 #include "fbpanels.h"
-#include "fbreadthread.h"
 #include "fbrecoveryprompt.h"
 #include "fbrecoverystore.h"
 #include "fbresources.h"
@@ -28,11 +28,14 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
@@ -118,6 +121,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     setCentralWidget(m_dock);
 
     buildActions();
+    buildProgress();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
     m_dock->applySettings(userFontFamily(), userStyleSheet());
@@ -388,10 +392,33 @@ void FbMainWindow::applySettingsToAll()
 void FbMainWindow::loadWindowSettings()
 {
     QSettings settings;
+    const QRect screen = QGuiApplication::primaryScreen()
+            ? QGuiApplication::primaryScreen()->availableGeometry()
+            : QRect(0, 0, 1024, 768);
+    if (!settings.contains(QStringLiteral("size"))) {
+        // A first window takes most of the screen: a narrow text column makes a big
+        // book slow to lay out and hard to read.
+        const QSize size = screen.size() * 0.8;
+        resize(size);
+        move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+        return;
+    }
     const QPoint pos = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
     const QSize size = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
     move(pos);
     resize(size);
+}
+
+void FbMainWindow::placeAfter(const FbMainWindow *previous)
+{
+    // The next window of a cascade, moved back to the screen's corner when it would
+    // leave the screen.
+    const QScreen *screen = previous->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint pos = previous->pos() + QPoint(40, 40);
+    if (pos.x() + width() > area.right() || pos.y() + height() > area.bottom())
+        pos = area.topLeft();
+    move(pos);
 }
 
 void FbMainWindow::storeWindowSettings()
@@ -427,7 +454,7 @@ bool FbMainWindow::confirmClose()
 void FbMainWindow::fileNew()
 {
     auto *window = new FbMainWindow(QString());
-    window->move(x() + 40, y() + 40);
+    window->placeAfter(this);
     window->show();
 }
 
@@ -462,7 +489,7 @@ void FbMainWindow::openFile(const QString &fileName)
         return;
     }
     auto *window = new FbMainWindow(fileName);
-    window->move(x() + 40, y() + 40);
+    window->placeAfter(this);
     window->show();
     window->showOpenError();
 }
@@ -575,12 +602,12 @@ void FbMainWindow::restoreCopy(const FbRecoveryCopy &copy)
     const bool sameBook = FbRecoveryStore::sameFile(copy.original, m_fileName);
     if (isWindowModified() || (!m_isUntitled && !sameBook)) {
         window = new FbMainWindow(QString());
-        window->move(x() + 40, y() + 40);
+        window->placeAfter(this);
         window->show();
     }
     // The book itself may still be on its way into the page; the copy must not be
     // replaced by it.
-    FbReadThread::abandon(window->m_dock->textEdit()->page());
+    window->m_dock->textEdit()->page()->cancelLoading();
     if (!window->m_dock->load(copy.bookPath()))
         return;
     window->m_codec = copy.codec.isEmpty() ? QStringLiteral("UTF-8") : copy.codec;
@@ -661,6 +688,32 @@ void FbMainWindow::openSettings()
         applySettingsToAll();
 }
 
+void FbMainWindow::buildProgress()
+{
+    // A book opening or saving is shown in the status bar; Escape or Cancel stops an
+    // open and leaves the window with the book it had.
+    auto progress = new FbLoadProgress(statusBar());
+    statusBar()->addPermanentWidget(progress);
+    connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
+    connect(m_dock, &FbMainDock::loading, progress, [progress](bool busy) {
+        progress->setCancellable(busy);
+        if (!busy)
+            progress->setProgress(QString(), 100);
+    });
+    auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setEnabled(false);
+    connect(m_dock, &FbMainDock::loading, escape, &QShortcut::setEnabled);
+    connect(escape, &QShortcut::activated, m_dock, &FbMainDock::cancelLoad);
+    connect(progress, &FbLoadProgress::cancel, m_dock, &FbMainDock::cancelLoad);
+    connect(m_dock, &FbMainDock::loadCanceled, this, [this](bool pageChanged) {
+        // Only an untitled, unchanged window opens a book into itself.
+        setDocumentFile(QString());
+        if (pageChanged)
+            m_dock->loadText(FbBlankBook::text());
+        statusBar()->showMessage(tr("Opening the book was cancelled."), 5000);
+    });
+}
+
 void FbMainWindow::buildActions()
 {
     FbTextEdit *text = m_dock->textEdit();
@@ -710,6 +763,7 @@ void FbMainWindow::buildActions()
     act->setShortcuts(QKeySequence::Save);
     act->setStatusTip(tr("Save the document to disk"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSave);
+    connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     menu->addAction(act);
     tool->addAction(act);
 
@@ -717,6 +771,7 @@ void FbMainWindow::buildActions()
     act->setShortcuts(QKeySequence::SaveAs);
     act->setStatusTip(tr("Save the document under a new name"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
+    connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     menu->addAction(act);
     m_recentMenu = menu->addMenu(tr("Open &Recent"));
     updateRecentMenu();

@@ -79,8 +79,10 @@ private slots:
 
 private:
     void buildActions();
+    void buildProgress();
     FbLogDock *logDock();
     void loadWindowSettings();
+    void placeAfter(const FbMainWindow *previous);
     void storeWindowSettings();
     bool confirmClose();
     bool writeFile(const QString &fileName, const QString &codec);

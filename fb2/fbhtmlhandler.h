@@ -26,6 +26,11 @@ public slots:
     void onEnd(const QString &name);
     void onTxt(const QString &text);
     void onCom(const QString &text);
+    // Reports in a batch, each a kind letter and its arguments (see export.js).
+    void onBatch(const QStringList &events);
+    // The selection's ends; only a handler that writes them wants them.
+    virtual void onAnchor(int offset);
+    virtual void onFocus(int offset);
 
 private:
     // Attributes of the element whose onNew comes next; emptied by every onNew.

@@ -35,8 +35,8 @@ public:
     bool comment(const QString &text) override;
 
 public slots:
-    void onAnchor(int offset);
-    void onFocus(int offset);
+    void onAnchor(int offset) override;
+    void onFocus(int offset) override;
 
 protected:
     NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &atts) override;

@@ -3,6 +3,7 @@
 #include "fbstore.h"
 
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -66,6 +67,11 @@ void FbNetworkAccessManager::setStore(const QUrl &base, FbStore *store)
     emit storeChanged();
 }
 
+void FbNetworkAccessManager::setDocument(const QByteArray &html)
+{
+    m_document = html;
+}
+
 QString FbNetworkAccessManager::add(const QString &path, const QByteArray &data)
 {
     return m_store->add(path, data);
@@ -95,6 +101,12 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
                                                      QIODevice *outgoingData)
 {
     const QUrl url = request.url();
+    if (url.scheme() == QLatin1String("fb2") && url.path() == m_path && !url.hasFragment()
+        && !m_document.isNull()) {
+        QByteArray document;
+        document.swap(m_document);
+        return new FbDocumentReply(op, request, document);
+    }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
         // A source is "#" and the binary's name as it stands; the engine sends it with
         // spaces and the like percent-encoded, and a name may hold "%" of its own.
@@ -158,5 +170,85 @@ qint64 FbImageReply::readData(char *data, qint64 maxlen)
         return 0;
     memcpy(data, m_content.constData() + m_offset, size_t(count));
     m_offset += count;
+    return count;
+}
+
+namespace {
+
+// The first piece holds the first screen of any book; the later ones are as large as
+// the engine parses in a few tens of milliseconds.
+const qint64 firstPiece = 32 * 1024;
+const qint64 laterPiece = 128 * 1024;
+
+} // namespace
+
+FbDocumentReply::FbDocumentReply(QNetworkAccessManager::Operation op,
+                                 const QNetworkRequest &request, const QByteArray &data)
+    : QNetworkReply(nullptr)
+    , m_content(data)
+{
+    setOperation(op);
+    setRequest(request);
+    setUrl(request.url());
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/html; charset=utf-8"));
+    setHeader(QNetworkRequest::ContentLengthHeader, QVariant(qlonglong(m_content.size())));
+    setAttribute(QNetworkRequest::CacheSaveControlAttribute, QVariant(false));
+    QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                emit metaDataChanged();
+                deliver();
+            },
+            Qt::QueuedConnection);
+}
+
+bool FbDocumentReply::isSequential() const
+{
+    return true;
+}
+
+qint64 FbDocumentReply::bytesAvailable() const
+{
+    return m_available - m_offset + QNetworkReply::bytesAvailable();
+}
+
+void FbDocumentReply::abort()
+{
+    m_content.clear();
+    m_available = m_offset = 0;
+    close();
+}
+
+void FbDocumentReply::deliver()
+{
+    if (!isOpen() || isFinished())
+        return;
+    if (m_offset >= m_available)
+        m_available = qMin(qint64(m_content.size()),
+                           m_available + (m_available ? laterPiece : firstPiece));
+    emit readyRead();
+    // With the last piece handed over the reply is complete; the engine reads what is
+    // left when it hears so (it may wait for that before it looks at a short document).
+    if (m_available >= m_content.size()) {
+        setFinished(true);
+        emit finished();
+        return;
+    }
+}
+
+qint64 FbDocumentReply::readData(char *data, qint64 maxlen)
+{
+    if (m_offset >= m_content.size())
+        return -1;
+    const qint64 count = qMin(maxlen, m_available - m_offset);
+    if (count > 0) {
+        memcpy(data, m_content.constData() + m_offset, size_t(count));
+        m_offset += count;
+    }
+    // All that was handed over has been read: the next piece (or the end) comes after
+    // the event loop has run, so the engine can lay out and paint in between.
+    if (m_offset >= m_available && m_available < m_content.size())
+        QTimer::singleShot(0, this, &FbDocumentReply::deliver);
     return count;
 }

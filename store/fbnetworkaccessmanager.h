@@ -28,6 +28,11 @@ public:
     void setStore(const QUrl &base, FbStore *store);
     FbStore *store() const { return m_store; }
 
+    // The markup of the current document, answered (once) for the base URL itself.
+    // The reply hands it to the engine piece by piece through the event loop, so the
+    // engine lays out and paints the start of a big book while it parses the rest.
+    void setDocument(const QByteArray &html);
+
     QString add(const QString &path, const QByteArray &data);
     int count() const;
 
@@ -49,6 +54,7 @@ signals:
 private:
     FbStore *m_store;
     QString m_path;
+    QByteArray m_document;
     bool m_remoteAllowed = false;
 };
 
@@ -73,6 +79,32 @@ protected:
 private:
     QByteArray m_content;
     qint64 m_offset;
+};
+
+// A reply that hands an HTML document over in pieces: the first piece small, so that
+// the engine has the first screen quickly, then larger ones, each after the event loop
+// has run, until everything has been read.
+class FbDocumentReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    FbDocumentReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
+                    const QByteArray &data);
+
+    bool isSequential() const override;
+    qint64 bytesAvailable() const override;
+    void abort() override;
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override;
+
+private:
+    void deliver();
+
+    QByteArray m_content;
+    qint64 m_offset = 0;
+    qint64 m_available = 0;
 };
 
 #endif // FBNETWORKACCESSMANAGER_H

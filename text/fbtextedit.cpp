@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QUndoStack>
@@ -270,6 +271,14 @@ void FbTextEdit::disconnectActions()
     viewInspector(false);
 }
 
+void FbTextEdit::disableActions()
+{
+    for (QAction *action : qAsConst(m_actions)) {
+        if (action)
+            action->setEnabled(false);
+    }
+}
+
 bool FbTextEdit::isModified() const
 {
     FbTextPage *page = this->page();
@@ -363,6 +372,69 @@ void FbTextEdit::execCommand(const QString &command, const QString &value)
     const QString script = QStringLiteral("document.execCommand(%1, false, %2)")
                                    .arg(quote(command), quote(value));
     page->mainFrame()->evaluateJavaScript(script);
+}
+
+namespace {
+
+// Keys that only move the caret or scroll.
+bool isNavigationKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll);
+    }
+}
+
+} // namespace
+
+bool FbTextEdit::event(QEvent *event)
+{
+    // Only input is looked at: asking for the page at other times (a child added while
+    // the view is being built) would make one.
+    bool input = false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        input = true;
+        break;
+    default:
+        break;
+    }
+    FbTextPage *page = input ? this->page() : nullptr;
+    if (!page || !page->isLoading())
+        return FbTextBase::event(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape stops the loading: it is the window's, not the page's.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->ignore();
+            return false;
+        }
+        return FbTextBase::event(event);
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && isNavigationKey(static_cast<QKeyEvent *>(event)))
+        return FbTextBase::event(event);
+    event->accept();
+    return true;
 }
 
 void FbTextEdit::mouseMoveEvent(QMouseEvent *event)

@@ -52,6 +52,9 @@ public:
     void setAction(int key, QAction *action);
     void connectActions(QToolBar *tool);
     void disconnectActions();
+    // Disables every action of the view until connectActions() runs again (while a
+    // book is coming in), leaving the panels as they are.
+    void disableActions();
 
     // Whether the document changed since it was loaded or last saved: the undo stack is
     // away from its clean state. (The web page's own flag only tells whether there is
@@ -103,6 +106,9 @@ public slots:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    // While a book is coming in, the user can read, scroll and move the caret, but no
+    // input reaches the page that would change it.
+    bool event(QEvent *event) override;
 
 private slots:
     void linkHovered(const QString &link, const QString &title, const QString &textContent);

@@ -14,6 +14,7 @@
 #include <QUndoStack>
 #include <QWebElementCollection>
 #include <QWebFrame>
+#include <QWebSecurityOrigin>
 #include <QWebSettings>
 #include <QXmlInputSource>
 
@@ -43,6 +44,14 @@ FbTextPage::FbTextPage(QObject *parent)
     : QWebPage(parent)
     , m_logger(this)
 {
+    // The book's page comes from its own fb2: address and loads the page scripts from
+    // the application's resources, which the engine allows to local documents only.
+    // The network manager still refuses every other local file.
+    static const bool local = [] {
+        QWebSecurityOrigin::addLocalScheme(QStringLiteral("fb2"));
+        return true;
+    }();
+    Q_UNUSED(local)
     QWebSettings *s = settings();
     s->setAttribute(QWebSettings::AutoLoadImages, true);
     s->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
@@ -61,6 +70,7 @@ FbTextPage::FbTextPage(QObject *parent)
     setContentEditable(true);
 
     connect(this, &QWebPage::loadFinished, this, &FbTextPage::loadFinished);
+    connect(this, &QWebPage::loadProgress, this, &FbTextPage::loadProgress);
     connect(this, &QWebPage::contentsChanged, this, &FbTextPage::fixContents);
     connect(this, &QWebPage::selectionChanged, this, &FbTextPage::showStatus);
 }
@@ -68,10 +78,9 @@ FbTextPage::FbTextPage(QObject *parent)
 FbTextPage::~FbTextPage()
 {
     // WebKit stops a load when the page goes away and reports it as finished; by then
-    // this is no longer a text page, and no slot may run on it.
-    disconnect(this, &QWebPage::loadFinished, nullptr, nullptr);
-    disconnect(this, &QWebPage::contentsChanged, nullptr, nullptr);
-    disconnect(this, &QWebPage::selectionChanged, nullptr, nullptr);
+    // this is no longer a text page, and whoever listens to it may be half destroyed:
+    // nothing of it reaches anybody.
+    blockSignals(true);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
 }
@@ -84,6 +93,7 @@ FbNetworkAccessManager *FbTextPage::manager() const
 void FbTextPage::read(QIODevice *device)
 {
     FbReadThread::execute(this, nullptr, device);
+    watchReader();
 }
 
 void FbTextPage::read(const QString &xml)
@@ -91,6 +101,48 @@ void FbTextPage::read(const QString &xml)
     auto source = new QXmlInputSource;
     source->setData(xml);
     FbReadThread::execute(this, source, nullptr);
+    watchReader();
+}
+
+void FbTextPage::watchReader()
+{
+    setLoading(true);
+    emit progress(tr("Reading"), -1);
+    // A reader that ends without delivering a book (it failed, or it was abandoned)
+    // ends the loading with the page as it was.
+    const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
+    for (FbReadThread *reader : readers) {
+        connect(reader, &QThread::finished, this, [this]() {
+            if (!m_layingOut
+                && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
+                setLoading(false);
+        }, Qt::UniqueConnection);
+    }
+}
+
+bool FbTextPage::cancelLoading()
+{
+    if (!m_loading)
+        return true;
+    if (!m_layingOut) {
+        FbReadThread::abandon(this);
+        setLoading(false);
+        return true;
+    }
+    // Part of the book is in the page already; the engine stops taking the rest and
+    // reports the load as finished.
+    triggerAction(QWebPage::Stop);
+    return false;
+}
+
+void FbTextPage::setLoading(bool busy)
+{
+    if (!busy)
+        m_layingOut = false;
+    if (busy == m_loading)
+        return;
+    m_loading = busy;
+    emit loading(busy);
 }
 
 void FbTextPage::html(const QString &html, FbStore *store)
@@ -98,7 +150,26 @@ void FbTextPage::html(const QString &html, FbStore *store)
     QWebSettings::clearMemoryCaches();
     const QUrl url = createUrl();
     manager()->setStore(url, store);
-    mainFrame()->setHtml(html, url);
+    // The markup goes to the engine piece by piece through the page's own URL: the
+    // engine shows the start of the book while it takes the rest, and the document
+    // it builds is the one it would build from the whole markup at once.
+    manager()->setDocument(html.toUtf8());
+    if (m_layingOut) {
+        // The book before this one is still coming in: it stops here, and its end is
+        // not taken for the end of this one.
+        m_layingOut = false;
+        triggerAction(QWebPage::Stop);
+    }
+    setLoading(true);
+    m_layingOut = true;
+    emit progress(tr("Laying out"), 0);
+    mainFrame()->load(url);
+}
+
+void FbTextPage::loadProgress(int percent)
+{
+    if (m_layingOut)
+        emit progress(tr("Laying out"), percent);
 }
 
 QUrl FbTextPage::createUrl()
@@ -188,12 +259,17 @@ bool FbTextPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest
     return QWebPage::acceptNavigationRequest(frame, request, type);
 }
 
-void FbTextPage::loadFinished()
+void FbTextPage::loadFinished(bool ok)
 {
+    Q_UNUSED(ok)
+    // The book is whole (or stopped where it was): listeners of loading() may act on it.
+    const bool book = m_layingOut;
     mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
     installCleaner();
     removeStyles();
     body().select();
+    if (book)
+        setLoading(false);
 }
 
 bool FbTextPage::installCleaner()

@@ -43,6 +43,14 @@ public:
     // and the reader's diagnostics come out as warning(), error() or fatal().
     void read(QIODevice *device);
     void read(const QString &xml);
+    // Whether a book is on its way into the page: from read() until the whole book is
+    // in the page (or the reader failed). Meanwhile the page is not editable, and
+    // nothing may act on it as on the whole book.
+    bool isLoading() const { return m_loading; }
+    // Stops a book on its way in. A book still being read is dropped and the page stays
+    // as it was; one already partly in the page is stopped there. Returns whether the
+    // page still holds what it held before read().
+    bool cancelLoading();
 
     // Lookups; a failed lookup gives a null element.
     FbTextElement doc() const;
@@ -84,6 +92,11 @@ public:
 
 signals:
     void status(const QString &text);
+    // A book started or stopped coming in (see isLoading()).
+    void loading(bool busy);
+    // How far the book has come: "Reading" (percent unknown: -1) while the reader
+    // works, then "Laying out" with the percentage of the markup the engine has taken.
+    void progress(const QString &phase, int percent);
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);
     void fatal(int row, int col, const QString &msg);
@@ -115,7 +128,8 @@ protected:
                                  NavigationType type) override;
 
 private slots:
-    void loadFinished();
+    void loadFinished(bool ok);
+    void loadProgress(int percent);
     void fixContents();
     void showStatus();
 
@@ -134,7 +148,13 @@ private:
     FbTextElement nearest(const QStringList &tags);
     void dissolveInCopy(FbTextElement &parent, int n);
 
+    void setLoading(bool busy);
+    void watchReader();
+
     FbTextLogger m_logger;
+    bool m_loading = false;
+    // The book's markup has been handed to the engine; its loadFinished ends loading.
+    bool m_layingOut = false;
 };
 
 #endif // FBTEXTPAGE_H

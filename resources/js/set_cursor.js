@@ -1,7 +1,8 @@
 // Run with an element as `this`: scrolls to it and puts a collapsed caret at the start
 // of its content.
 (function (element) {
-    window.scrollTo(0, element.offsetTop);
+    // The body starts at the top; asking for its offset would lay out the whole book.
+    window.scrollTo(0, element === document.body ? 0 : element.offsetTop);
     var range = document.createRange();
     range.setStart(element, 0);
     range.setEnd(element, 0);

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -244,6 +245,7 @@ private slots:
     void openIntoUntitledWindow();
     void openFileShownElsewhere();
     void openFromChangedWindow();
+    void newWindowOffset_data();
     void newWindowOffset();
     void logPanel();
     void messagesReachEveryWindow();
@@ -424,7 +426,10 @@ void TestFbMainWindow::unreadableFile()
 void TestFbMainWindow::settingsKeptAcrossWindows()
 {
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
-    QCOMPARE(window->size(), QSize(400, 400));
+    // With no size stored, a first window takes 80 % of the screen, centred.
+    const QRect screen = window->screen()->availableGeometry();
+    QCOMPARE(window->size(), screen.size() * 0.8);
+    QCOMPARE(window->pos(), screen.center() - QPoint(window->width() / 2, window->height() / 2));
     window->resize(520, 430);
     window->move(260, 210);
     const QPoint pos = window->pos();
@@ -597,6 +602,7 @@ void TestFbMainWindow::openFileShownElsewhere()
 void TestFbMainWindow::openFromChangedWindow()
 {
     const QString path = writeFixture(QStringLiteral("second.fb2"));
+    QSettings().setValue(QStringLiteral("size"), QSize(200, 150));
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
     window->move(300, 250);
     dockOf(window)->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
@@ -616,10 +622,22 @@ void TestFbMainWindow::openFromChangedWindow()
     QCOMPARE(opened->pos(), window->pos() + QPoint(40, 40));
 }
 
+void TestFbMainWindow::newWindowOffset_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<bool>("cascades");
+    QTest::newRow("room below and right: 40 px further") << QPoint(220, 240) << true;
+    QTest::newRow("at the screen's edge: back to its corner") << QPoint(560, 400) << false;
+}
+
 void TestFbMainWindow::newWindowOffset()
 {
+    QFETCH(QPoint, pos);
+    QFETCH(bool, cascades);
+    // Windows of a stored size, small enough to cascade on the test screen.
+    QSettings().setValue(QStringLiteral("size"), QSize(200, 150));
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
-    window->move(220, 240);
+    window->move(pos);
     const int before = windowCount();
     menuAction(window, QStringLiteral("&File"), QStringLiteral("&New"))->trigger();
     QCOMPARE(windowCount(), before + 1);
@@ -631,7 +649,13 @@ void TestFbMainWindow::newWindowOffset()
     }
     QVERIFY(created);
     QVERIFY(created->isUntitled());
-    QCOMPARE(created->pos(), window->pos() + QPoint(40, 40));
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY(screen.contains(created->frameGeometry()));
+    if (cascades)
+        QCOMPARE(created->pos(), window->pos() + QPoint(40, 40));
+    else
+        QCOMPARE(created->pos(), screen.topLeft());
+    closeAll();
 }
 
 void TestFbMainWindow::logPanel()

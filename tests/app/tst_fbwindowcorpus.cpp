@@ -88,6 +88,17 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     QVERIFY(direct.open(QIODevice::WriteOnly));
     QVERIFY(dock->save(&direct, window->codec()));
 
+    // The headless resave builds its page without styling or pictures; it must write
+    // exactly what the window writes.
+    const QString resaved = dir.filePath(QStringLiteral("resaved.fb2"));
+    QProcess resave;
+    resave.start(FbTest::programPath(),
+                 {QStringLiteral("--resave"), path, resaved, QStringLiteral("--encoding"),
+                  window->codec()});
+    QVERIFY(resave.waitForFinished(120000));
+    QCOMPARE(resave.exitCode(), 0);
+    QVERIFY2(FbTest::readFile(resaved) == direct.data(), "--resave differs from the window's save");
+
     const int route[] = {FbMainDock::ModeXml, FbMainDock::ModeText, FbMainDock::ModeHead,
                          FbMainDock::ModeXml, FbMainDock::ModeText};
     for (int mode : route) {

@@ -987,6 +987,9 @@ void TestMenus::walk()
                      },
                      10000),
              "the book was not shown");
+    // The start of a book is shown while the rest still comes in; the views change
+    // once it is whole.
+    QVERIFY(QTest::qWaitFor([this] { return !dock()->isLoading(); }, 10000));
     if (mode != FbMainDock::ModeText) {
         dock()->switchMode(mode);
         QCOMPARE(dock()->mode(), mode);

@@ -1,0 +1,52 @@
+#include "fbloadprogress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+FbLoadProgress::FbLoadProgress(QWidget *parent)
+    : QWidget(parent)
+    , m_phase(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+    , m_cancel(new QToolButton(this))
+{
+    auto layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_phase);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_cancel);
+    m_bar->setMaximumWidth(160);
+    m_bar->setTextVisible(false);
+    m_cancel->setText(tr("Cancel"));
+    m_cancel->setToolTip(tr("Stop opening the book (Esc)"));
+    m_cancel->setAutoRaise(true);
+    connect(m_cancel, &QToolButton::clicked, this, &FbLoadProgress::cancel);
+    hide();
+}
+
+void FbLoadProgress::setProgress(const QString &phase, int percent)
+{
+    if (phase.isEmpty()) {
+        hide();
+        return;
+    }
+    m_phase->setText(phase);
+    if (percent < 0) {
+        m_bar->setRange(0, 0);
+    } else {
+        m_bar->setRange(0, 100);
+        m_bar->setValue(qBound(0, percent, 100));
+    }
+    if (isHidden()) {
+        show();
+        if (parentWidget())
+            parentWidget()->repaint();
+    }
+    repaint();
+}
+
+void FbLoadProgress::setCancellable(bool cancellable)
+{
+    m_cancel->setVisible(cancellable);
+}

@@ -1,0 +1,37 @@
+#ifndef FBLOADPROGRESS_H
+#define FBLOADPROGRESS_H
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+// The status bar's note of a book on its way in or out: the phase ("Reading", "Laying
+// out", "Saving"), a progress bar (a busy one while the amount is unknown) and, while
+// a book opens, a Cancel button. Hidden when nothing is going on.
+class FbLoadProgress : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FbLoadProgress(QWidget *parent = nullptr);
+
+public slots:
+    // Shows the phase; `percent` -1 for an unknown amount; an empty phase hides the
+    // widget. It paints at once, so that a phase that keeps the window busy is seen
+    // before it starts.
+    void setProgress(const QString &phase, int percent);
+    // Whether the Cancel button is offered (only an open can be cancelled).
+    void setCancellable(bool cancellable);
+
+signals:
+    void cancel();
+
+private:
+    QLabel *m_phase;
+    QProgressBar *m_bar;
+    QToolButton *m_cancel;
+};
+
+#endif // FBLOADPROGRESS_H

@@ -1,0 +1,299 @@
+#include "fbnetworkaccessmanager.h"
+#include "fbreadthread.h"
+#include "fbstore.h"
+#include "fbtestsupport.h"
+#include "fbtextedit.h"
+#include "fbtextframe.h"
+#include "fbtextpage.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QWebFrame>
+#include <QWebView>
+#include <QtTest>
+
+// A book comes into the page piece by piece, so that its start is shown while the rest
+// is still coming: the page it ends with must be the one a single load of the same
+// markup gives, and nothing may change the book meanwhile.
+class TestFbTextLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsSingleLoad_data();
+    void sameAsSingleLoad();
+    void phases();
+    void editsWaitForTheWholeBook();
+    void cancel_data();
+    void cancel();
+    void failedReadEndsLoading();
+};
+
+namespace {
+
+// A book of `sections` sections of `paragraphs` paragraphs each, with a picture: big
+// enough to come in many pieces.
+QByteArray bigBook(int sections, int paragraphs)
+{
+    QByteArray fb2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                     "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                     "<genre>prose_classic</genre><author><first-name>A</first-name>"
+                     "<last-name>B</last-name></author><book-title>Big</book-title>"
+                     "<lang>en</lang></title-info></description><body>"
+                     "<image l:href=\"#pic\"/>";
+    for (int s = 0; s < sections; ++s) {
+        fb2 += "<section id=\"s" + QByteArray::number(s) + "\"><title><p>Chapter "
+               + QByteArray::number(s) + "</p></title>";
+        for (int p = 0; p < paragraphs; ++p)
+            fb2 += "<p>Paragraph " + QByteArray::number(p)
+                   + " of a long chapter, with <emphasis>some</emphasis> words &amp; "
+                     "a no-break\xc2\xa0space.</p>";
+        fb2 += "</section>";
+    }
+    fb2 += "</body><binary id=\"pic\" content-type=\"image/png\">"
+           "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/58BAwAI/AL+"
+           "hc2rNAAAAABJRU5ErkJggg==</binary></FictionBook>";
+    return fb2;
+}
+
+// Receives what the reader makes of a book, as the page would, for the single load.
+class Receiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QString markup;
+    FbStore *store = nullptr;
+    bool done = false;
+
+public slots:
+    void html(const QString &html, FbStore *store)
+    {
+        markup = html;
+        this->store = store;
+        store->setParent(this);
+        done = true;
+    }
+
+signals:
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+};
+
+QBuffer *device(const QByteArray &bytes)
+{
+    auto *buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+// Reads the book into the page and waits until the whole of it is there.
+bool readWhole(FbTextPage &page, const QByteArray &bytes)
+{
+    QSignalSpy loading(&page, &FbTextPage::loading);
+    page.read(device(bytes));
+    return QTest::qWaitFor(
+            [&] {
+                return !loading.isEmpty() && !loading.last().at(0).toBool() && !page.isLoading();
+            },
+            60000);
+}
+
+QStringList storeNames(FbStore *store)
+{
+    QStringList names;
+    for (int i = 0; i < store->count(); ++i)
+        names << store->at(i)->name() + QLatin1Char('=') + QString::number(store->at(i)->size());
+    return names;
+}
+
+} // namespace
+
+void TestFbTextLoad::sameAsSingleLoad_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    QTest::newRow("generated book of 300 sections") << bigBook(300, 40);
+    QTest::newRow("a body without sections")
+            << QByteArray("<FictionBook><body><p>one</p></body></FictionBook>");
+    const QList<FbCorpusBook> corpus = FbTest::corpus();
+    if (corpus.isEmpty())
+        QTest::newRow("corpus") << QByteArray();
+    for (const FbCorpusBook &book : corpus) {
+        if (book.wellFormed)
+            QTest::newRow(qPrintable(book.name)) << FbTest::readFile(book.path);
+    }
+}
+
+void TestFbTextLoad::sameAsSingleLoad()
+{
+    QFETCH(QByteArray, book);
+    if (book.isEmpty())
+        QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available.");
+
+    // The single load: the reader's markup given to the engine at once.
+    Receiver receiver;
+    FbReadThread::execute(&receiver, nullptr, device(book));
+    QVERIFY(QTest::qWaitFor([&] { return receiver.done; }, 60000));
+    QWebView singleView;
+    auto single = new FbTextPage(&singleView);
+    singleView.setPage(single);
+    QSignalSpy singleLoaded(single, &QWebPage::loadFinished);
+    const QUrl url = FbTextPage::createUrl();
+    single->manager()->setStore(url, receiver.store);
+    single->mainFrame()->setHtml(receiver.markup, url);
+    QVERIFY(!singleLoaded.isEmpty() || singleLoaded.wait(60000));
+
+    // The page's own load of the same book.
+    QWebView view;
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(readWhole(*page, book));
+
+    QCOMPARE(page->mainFrame()->toHtml(), single->mainFrame()->toHtml());
+    QCOMPARE(page->undoStack()->count(), 0);
+    QVERIFY(page->undoStack()->isClean());
+    QCOMPARE(storeNames(page->manager()->store()), storeNames(single->manager()->store()));
+}
+
+void TestFbTextLoad::phases()
+{
+    QWebView view;
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+    QSignalSpy loading(page, &FbTextPage::loading);
+    QSignalSpy progress(page, &FbTextPage::progress);
+    QSignalSpy finished(page, &QWebPage::loadFinished);
+    QVERIFY(readWhole(*page, bigBook(300, 40)));
+
+    // One stretch of loading, ended once, with the page's load finished inside it.
+    QCOMPARE(loading.count(), 2);
+    QCOMPARE(loading.at(0).at(0).toBool(), true);
+    QCOMPARE(loading.at(1).at(0).toBool(), false);
+    QCOMPARE(finished.count(), 1);
+
+    // "Reading" of an unknown amount, then "Laying out" that only grows.
+    QVERIFY(progress.count() >= 3);
+    QCOMPARE(progress.at(0).at(0).toString(), QStringLiteral("Reading"));
+    QCOMPARE(progress.at(0).at(1).toInt(), -1);
+    int last = -1;
+    int layouts = 0;
+    for (int i = 1; i < progress.count(); ++i) {
+        QCOMPARE(progress.at(i).at(0).toString(), QStringLiteral("Laying out"));
+        QVERIFY(progress.at(i).at(1).toInt() >= last);
+        last = progress.at(i).at(1).toInt();
+        ++layouts;
+    }
+    QVERIFY2(layouts > 2, "the book came in one piece");
+    QCOMPARE(last, 100);
+}
+
+void TestFbTextLoad::editsWaitForTheWholeBook()
+{
+    QWidget window;
+    auto frame = new FbTextFrame(&window);
+    auto edit = new FbTextEdit(frame, &window);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FbTextPage *page = edit->page();
+    QSignalSpy progress(page, &FbTextPage::progress);
+    page->read(device(bigBook(600, 40)));
+    // Once part of the book is in the page, typing, pasting and deleting reach nothing.
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !progress.isEmpty()
+                       && progress.last().at(0).toString() == QLatin1String("Laying out")
+                       && progress.last().at(1).toInt() > 0;
+            },
+            60000));
+    QVERIFY(page->isLoading());
+    edit->setFocus();
+    page->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "var p = document.querySelector('p'); var r = document.createRange();"
+            "r.selectNodeContents(p); r.collapse(false);"
+            "getSelection().removeAllRanges(); getSelection().addRange(r);"));
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, 60000));
+    QCOMPARE(page->undoStack()->count(), 0);
+    QVERIFY(!page->mainFrame()->toPlainText().contains(QLatin1String("typed")));
+
+    // Afterwards the same keys edit the book again.
+    page->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "var p = document.querySelector('fb\\\\:section p'); var r = document.createRange();"
+            "r.selectNodeContents(p); r.collapse(false);"
+            "getSelection().removeAllRanges(); getSelection().addRange(r);"));
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    QVERIFY(page->mainFrame()->toPlainText().contains(QLatin1String("typed")));
+}
+
+void TestFbTextLoad::cancel_data()
+{
+    QTest::addColumn<bool>("whileLayingOut");
+    QTest::newRow("while the book is read: the page keeps what it had") << false;
+    QTest::newRow("while it is laid out: the engine stops where it is") << true;
+}
+
+void TestFbTextLoad::cancel()
+{
+    QFETCH(bool, whileLayingOut);
+    QWebView view;
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+    view.show();
+    QVERIFY(readWhole(*page, "<FictionBook><body><section><p>before</p></section></body>"
+                             "</FictionBook>"));
+    QSignalSpy loading(page, &FbTextPage::loading);
+    QSignalSpy progress(page, &FbTextPage::progress);
+    QSignalSpy finished(page, &QWebPage::loadFinished);
+    page->read(device(bigBook(600, 40)));
+    if (whileLayingOut) {
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return !progress.isEmpty()
+                           && progress.last().at(0).toString() == QLatin1String("Laying out");
+                },
+                60000));
+    }
+    QCOMPARE(page->cancelLoading(), !whileLayingOut);
+    QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, 10000));
+    QCOMPARE(loading.last().at(0).toBool(), false);
+    // Nothing of the cancelled book arrives later.
+    QTest::qWait(1500);
+    QVERIFY(!page->isLoading());
+    const QString text = page->mainFrame()->toPlainText();
+    if (whileLayingOut) {
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!text.contains(QLatin1String("Chapter 599")));
+    } else {
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(text.contains(QLatin1String("before")));
+    }
+}
+
+void TestFbTextLoad::failedReadEndsLoading()
+{
+    QWebView view;
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+    QVERIFY(readWhole(*page, "<FictionBook><body><section><p>before</p></section></body>"
+                             "</FictionBook>"));
+    QSignalSpy loading(page, &FbTextPage::loading);
+    QSignalSpy fatal(page, &FbTextPage::fatal);
+    page->read(device("<FictionBook><body><p>cut short"));
+    QVERIFY(QTest::qWaitFor([&] { return loading.count() == 2; }, 10000));
+    QCOMPARE(loading.at(1).at(0).toBool(), false);
+    QVERIFY(!fatal.isEmpty());
+    QVERIFY(page->mainFrame()->toPlainText().contains(QLatin1String("before")));
+}
+
+QTEST_MAIN(TestFbTextLoad)
+#include "tst_fbtextload.moc"
