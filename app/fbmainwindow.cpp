@@ -7,6 +7,7 @@
 #include "fbcodeedit.h"
 #include "fbencoding.h"
 #include "fbfilewatch.h"
+#include "fbheadedit.h"
 #include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -717,11 +718,13 @@ void FbMainWindow::buildActions()
 {
     FbTextEdit *text = m_dock->textEdit();
     FbCodeEdit *code = m_dock->codeEdit();
+    FbHeadEdit *head = m_dock->headEdit();
 
     // Registers an action under its key in the text view and, when `xml` is set, in
-    // the XML view as well.
-    auto serve = [text, code](int key, QAction *action, bool xml) {
+    // the XML view as well; the description view keeps those it serves.
+    auto serve = [text, code, head](int key, QAction *action, bool xml) {
         text->setAction(key, action);
+        head->setAction(key, action);
         if (xml)
             code->setAction(key, action);
     };
@@ -844,6 +847,11 @@ void FbMainWindow::buildActions()
 
     act = plain(QStringLiteral("edit-find-replace"), tr("&Replace..."), this);
     serve(actReplace, act, true);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Book &annotation..."), this);
+    act->setStatusTip(tr("Edit the annotation of the book"));
+    serve(actBookAnnot, act, false);
     menu->addAction(act);
 
     act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);

@@ -1,6 +1,7 @@
 #include "fbpanels.h"
 
 #include "fbactions.h"
+#include "fbannotdlg.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -27,6 +28,7 @@ void registerTextPanels()
     });
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
+    FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

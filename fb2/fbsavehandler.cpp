@@ -84,6 +84,8 @@ protected:
     // books do it): from then on its children follow the text on the same line, so
     // that no line break comes between a word and the element after it.
     bool m_mixed = false;
+    // Some text, white space included, has been written inside the element.
+    bool m_wroteText = false;
 };
 
 // The page's `body`, which stands for the FictionBook root.
@@ -111,8 +113,9 @@ private:
 class FbSaveHandler::ParagHandler : public TextHandler
 {
 public:
+    // `first` when nothing has been written inside the parent yet.
     ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
-                 const QString &parentTag);
+                 const QString &parentTag, bool first);
     ~ParagHandler() override;
 
 protected:
@@ -131,6 +134,9 @@ private:
     // The paragraph is the content of a paragraph-level element (an fb:subtitle
     // made by the structure commands holds one): no element of its own.
     bool m_content = false;
+    // The first such paragraph's attributes (an id a link points to) go to the parent's
+    // start tag, which is still open: subtitle and text-author take those of p.
+    bool m_lendAttributes = false;
 };
 
 FbSaveHandler::NodeHandler *FbSaveHandler::RootHandler::createChild(const QString &name,
@@ -276,9 +282,11 @@ FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QStrin
         // together into its one line: a space keeps the last word of one apart from
         // the first of the next.
         if (m_paragraphs++ > 0
-            && (m_tag == QLatin1String("subtitle") || m_tag == QLatin1String("text-author")))
+            && (m_tag == QLatin1String("subtitle") || m_tag == QLatin1String("text-author"))) {
             m_writer->writeText(QStringLiteral(" "));
-        return new ParagHandler(this, name, atts, m_tag);
+            m_wroteText = true;
+        }
+        return new ParagHandler(this, name, atts, m_tag, m_paragraphs == 1 && !m_wroteText);
     case Span:
         return new SpanHandler(this, name, atts);
     case Tag:
@@ -293,6 +301,7 @@ void FbSaveHandler::TextHandler::addText(const QString &text)
         && !std::all_of(text.cbegin(), text.cend(), &FbXmlHandler::isXmlSpace))
         m_mixed = true;
     m_writer->writeText(text);
+    m_wroteText = true;
 }
 
 void FbSaveHandler::TextHandler::finish(const QString &)
@@ -331,7 +340,8 @@ QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
 }
 
 FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &name,
-                                          const QXmlAttributes &atts, const QString &parentTag)
+                                          const QXmlAttributes &atts, const QString &parentTag,
+                                          bool first)
     : TextHandler(parent, name, QXmlAttributes(), QString())
     , m_parent(parentTag)
 {
@@ -341,9 +351,14 @@ FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &na
         else
             m_atts.append(atts.qName(i), atts.uri(i), atts.localName(i), atts.value(i));
     }
-    m_content = m_atts.count() == 0 && m_class.isEmpty()
-            && (m_parent == QLatin1String("subtitle") || m_parent == QLatin1String("text-author")
-                || m_parent == QLatin1String("p") || m_parent == QLatin1String("v"));
+    const bool paragraphLevel
+            = m_parent == QLatin1String("subtitle") || m_parent == QLatin1String("text-author");
+    m_content = m_class.isEmpty()
+            && (paragraphLevel
+                || (m_atts.count() == 0
+                    && (m_parent == QLatin1String("p") || m_parent == QLatin1String("v"))));
+    // Only the first paragraph's reach the parent; FB2 has no place for a later one's.
+    m_lendAttributes = m_content && paragraphLevel && first && m_atts.count() > 0;
     m_writer->enterInline();
 }
 
@@ -360,6 +375,10 @@ int FbSaveHandler::ParagHandler::childLevel() const
 void FbSaveHandler::ParagHandler::open()
 {
     m_empty = false;
+    if (m_lendAttributes) {
+        writeAttributes(m_atts);
+        m_lendAttributes = false;
+    }
     if (m_content)
         return;
     QString name = m_class;

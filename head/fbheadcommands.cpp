@@ -37,6 +37,24 @@ void FbHeadValueCmd::undo()
         m_element.removeAttribute(m_attribute);
 }
 
+FbHeadMarkupCmd::FbHeadMarkupCmd(const QWebElement &element, const QString &markup,
+                                 QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , m_element(element)
+    , m_markup(markup)
+    , m_old(element.toInnerXml())
+{ }
+
+void FbHeadMarkupCmd::redo()
+{
+    m_element.setInnerXml(m_markup);
+}
+
+void FbHeadMarkupCmd::undo()
+{
+    m_element.setInnerXml(m_old);
+}
+
 FbHeadPlace::FbHeadPlace(const QWebElement &element)
     : m_parent(element.parent())
     , m_next(element.nextSibling())

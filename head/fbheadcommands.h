@@ -28,6 +28,21 @@ private:
     bool m_removeEmpty;
 };
 
+// Replaces an element's content by markup, as the small rich-text editor gives it.
+class FbHeadMarkupCmd : public QUndoCommand
+{
+public:
+    FbHeadMarkupCmd(const QWebElement &element, const QString &markup,
+                    QUndoCommand *parent = nullptr);
+    void redo() override;
+    void undo() override;
+
+private:
+    QWebElement m_element;
+    QString m_markup;
+    QString m_old;
+};
+
 // Where an element stands: its parent and the element sibling after it.
 class FbHeadPlace
 {

@@ -3,8 +3,9 @@
 
 #include <QStyledItemDelegate>
 
-// In-place editors of the description tree. A genre code is picked from the codes of
-// the genre schema, with completion; a code that is not in the list is kept as typed.
+// In-place editors of the description tree. A genre is picked by its readable name from
+// the genres grouped by subject, found by typing any part of its name or code; the code
+// is what is stored, and a code that is not in the list is kept as typed.
 class FbHeadDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    // Shows a known genre by its name beside the code.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     static bool isGenreValue(const QModelIndex &index);

@@ -1,22 +1,41 @@
 #include "fbheadedit.h"
 
+#include "fbannotdlg.h"
 #include "fbauthordlg.h"
 #include "fbheaddelegate.h"
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
+#include "fbnetworkaccessmanager.h"
 #include "fbnodedlg.h"
 #include "fbnodeeditdlg.h"
 #include "fbresources.h"
+#include "fbschemaelement.h"
 #include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include "fbactions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebPage>
 
 namespace {
+
+bool isRichText(const FbHeadItem *item)
+{
+    return item
+            && (item->name() == QLatin1String("annotation")
+                || item->name() == QLatin1String("history"));
+}
 
 bool isAuthor(const FbHeadItem *item)
 {
@@ -32,6 +51,7 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
     , m_view(view)
     , actionUndo(nullptr)
     , actionRedo(nullptr)
+    , m_bound(false)
 {
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setStyleSheet(QStringLiteral("show-decoration-selected: 1;"));
@@ -105,6 +125,8 @@ void FbHeadEdit::updateTree()
     connect(fresh, &QAbstractItemModel::modelAboutToBeReset, this, &FbHeadEdit::saveCurrent);
     connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::restoreCurrent);
     expandTop();
+    // The keyboard and the Edit menu have a cell to start from.
+    setCurrentIndex(fresh->index(0, 0));
 }
 
 void FbHeadEdit::expandTop()
@@ -158,28 +180,247 @@ void FbHeadEdit::restoreCurrent()
     scrollTo(index);
 }
 
+void FbHeadEdit::setAction(int key, QAction *action)
+{
+    static const QList<int> served{actUndo,  actRedo, actCut,     actCopy,
+                                   actPaste, actFind, actReplace, actBookAnnot};
+    if (action && served.contains(key))
+        m_actions.insert(key, action);
+}
+
 void FbHeadEdit::connectActions(QToolBar *tool)
 {
-    tool->clear();
-    tool->addSeparator();
-    tool->addAction(actionInsert);
-    tool->addAction(actionDelete);
+    if (tool) {
+        tool->clear();
+        tool->addSeparator();
+        QAction *undo = m_actions.value(actUndo);
+        QAction *redo = m_actions.value(actRedo);
+        if (undo)
+            tool->addAction(undo);
+        if (redo)
+            tool->addAction(redo);
+        if (undo || redo)
+            tool->addSeparator();
+        tool->addAction(actionInsert);
+        tool->addAction(actionDelete);
+    }
+
+    QWebPage *page = m_view ? static_cast<QWebView *>(m_view)->page() : nullptr;
+    QUndoStack *stack = page ? page->undoStack() : nullptr;
+    const auto bind = [this](int key, void (FbHeadEdit::*slot)()) {
+        QAction *action = m_actions.value(key);
+        if (!action)
+            return static_cast<QAction *>(nullptr);
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this, slot);
+        action->setEnabled(true);
+        return action;
+    };
+    if (stack) {
+        if (QAction *undo = m_actions.value(actUndo)) {
+            undo->disconnect(this);
+            connect(undo, &QAction::triggered, stack, &QUndoStack::undo);
+            undo->setEnabled(stack->canUndo());
+            m_bindings.append(
+                    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled));
+            // The window's Undo takes the key; the view's own would make it ambiguous.
+            actionUndo->setShortcut(QKeySequence());
+        }
+        if (QAction *redo = m_actions.value(actRedo)) {
+            connect(redo, &QAction::triggered, stack, &QUndoStack::redo);
+            redo->setEnabled(stack->canRedo());
+            m_bindings.append(
+                    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled));
+            actionRedo->setShortcut(QKeySequence());
+        }
+    }
+    bind(actCut, &FbHeadEdit::cutCell);
+    bind(actCopy, &FbHeadEdit::copyCell);
+    bind(actPaste, &FbHeadEdit::pasteCell);
+    m_bound = true;
+    updateCellActions();
+    bind(actFind, &FbHeadEdit::findText);
+    bind(actReplace, &FbHeadEdit::replaceText);
+    bind(actBookAnnot, &FbHeadEdit::editAnnotation);
+}
+
+void FbHeadEdit::updateCellActions()
+{
+    if (!m_bound)
+        return;
+    // Cut and Paste change the value, so they need an editable cell; Copy any cell.
+    const QModelIndex index = currentIndex();
+    const bool editable = index.isValid() && (index.flags() & Qt::ItemIsEditable);
+    if (QAction *cut = m_actions.value(actCut))
+        cut->setEnabled(editable);
+    if (QAction *paste = m_actions.value(actPaste))
+        paste->setEnabled(editable);
+    if (QAction *copy = m_actions.value(actCopy))
+        copy->setEnabled(index.isValid());
 }
 
 void FbHeadEdit::disconnectActions()
 {
+    m_bound = false;
+    for (const QMetaObject::Connection &binding : qAsConst(m_bindings))
+        disconnect(binding);
+    m_bindings.clear();
     for (QAction *action : qAsConst(m_actions)) {
         if (action->isCheckable())
             action->setChecked(false);
         action->setEnabled(false);
         action->disconnect();
     }
+    if (actionUndo)
+        actionUndo->setShortcut(QKeySequence::Undo);
+    if (actionRedo)
+        actionRedo->setShortcut(QKeySequence::Redo);
+}
+
+QLineEdit *FbHeadEdit::cellEditor() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (w == this)
+            return qobject_cast<QLineEdit *>(focus);
+    }
+    return nullptr;
+}
+
+void FbHeadEdit::copyCell()
+{
+    if (QLineEdit *editor = cellEditor()) {
+        editor->copy();
+        return;
+    }
+    const QModelIndex index = currentIndex();
+    if (index.isValid())
+        QApplication::clipboard()->setText(index.data().toString());
+}
+
+void FbHeadEdit::cutCell()
+{
+    if (QLineEdit *editor = cellEditor()) {
+        editor->cut();
+        return;
+    }
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable))
+        return;
+    QApplication::clipboard()->setText(index.data().toString());
+    model()->setData(index, QString(), Qt::EditRole);
+}
+
+void FbHeadEdit::pasteCell()
+{
+    if (QLineEdit *editor = cellEditor()) {
+        editor->paste();
+        return;
+    }
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable))
+        return;
+    // A value is one line.
+    model()->setData(index, QApplication::clipboard()->text().simplified(), Qt::EditRole);
+}
+
+QModelIndexList FbHeadEdit::cells() const
+{
+    QModelIndexList result;
+    if (!model())
+        return result;
+    QModelIndexList rows{model()->index(0, 0)};
+    while (!rows.isEmpty()) {
+        const QModelIndex row = rows.takeFirst();
+        if (!row.isValid())
+            continue;
+        for (int column = 0; column < 3; ++column)
+            result.append(row.sibling(row.row(), column));
+        QModelIndexList children;
+        for (int i = 0; i < model()->rowCount(row); ++i)
+            children.append(model()->index(i, 0, row));
+        rows = children + rows;
+    }
+    return result;
+}
+
+void FbHeadEdit::findText()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Find"), tr("Find what:"),
+                                               QLineEdit::Normal, m_findText, &ok);
+    if (!ok || text.isEmpty())
+        return;
+    m_findText = text;
+    const QModelIndexList all = cells();
+    const int start = all.indexOf(currentIndex());
+    for (int i = 1; i <= all.size(); ++i) {
+        const QModelIndex cell = all.at((start + i) % all.size());
+        if (cell.data().toString().contains(text, Qt::CaseInsensitive)) {
+            setCurrentIndex(cell);
+            scrollTo(cell);
+            return;
+        }
+    }
+    emit status(tr("\"%1\" was not found.").arg(text));
+}
+
+void FbHeadEdit::replaceText()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Replace"));
+    QFormLayout *form = new QFormLayout(&dialog);
+    QLineEdit *find = new QLineEdit(m_findText, &dialog);
+    QLineEdit *replace = new QLineEdit(m_replaceText, &dialog);
+    find->setObjectName(QStringLiteral("find"));
+    replace->setObjectName(QStringLiteral("replace"));
+    form->addRow(tr("Find what:"), find);
+    form->addRow(tr("Replace with:"), replace);
+    QDialogButtonBox *buttons
+            = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted || find->text().isEmpty())
+        return;
+    m_findText = find->text();
+    m_replaceText = replace->text();
+
+    FbHeadModel *m = headModel();
+    QWebPage *page = m_view ? static_cast<QWebView *>(m_view)->page() : nullptr;
+    if (!m || !page)
+        return;
+    // Every editable value that holds the text, as one step.
+    QModelIndexList found;
+    for (const QModelIndex &cell : cells()) {
+        if ((cell.flags() & Qt::ItemIsEditable)
+            && cell.data().toString().contains(m_findText, Qt::CaseInsensitive))
+            found.append(cell);
+    }
+    int count = 0;
+    if (!found.isEmpty()) {
+        page->undoStack()->beginMacro(tr("Replace"));
+        for (const QModelIndex &cell : qAsConst(found)) {
+            QString value = cell.data().toString();
+            value.replace(m_findText, m_replaceText, Qt::CaseInsensitive);
+            if (m->setData(cell, value, Qt::EditRole))
+                ++count;
+        }
+        page->undoStack()->endMacro();
+    }
+    emit status(tr("%n value(s) replaced.", nullptr, count));
+}
+
+void FbHeadEdit::editAnnotation()
+{
+    FbAnnotDlg::run(m_view);
 }
 
 void FbHeadEdit::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
     showStatus(current);
+    updateCellActions();
 }
 
 void FbHeadEdit::showStatus(const QModelIndex &index)
@@ -208,6 +449,8 @@ void FbHeadEdit::activated(const QModelIndex &index)
     FbHeadModel *m = headModel();
     if (m && isAuthor(m->item(index)) && index.column() != 2)
         editAuthor(index);
+    else if (m && isRichText(m->item(index)))
+        editMarkup(index);
     else if (isEditable(index))
         edit(index);
     showStatus(index);
@@ -227,6 +470,17 @@ void FbHeadEdit::editAuthor(const QModelIndex &index)
     dlg.setValues(values);
     if (dlg.exec() == QDialog::Accepted)
         m->setFields(index.sibling(index.row(), 0), dlg.values());
+}
+
+void FbHeadEdit::editMarkup(const QModelIndex &index)
+{
+    FbHeadModel *m = headModel();
+    FbHeadItem *item = m->item(index);
+    FbTextPage *page = m_view ? m_view->page() : nullptr;
+    FbAnnotDlg dlg(this, FbSchemaElement::title(item->name()), item->element().toInnerXml(),
+                   m_view ? m_view->url() : QUrl(), page ? page->manager() : nullptr);
+    if (dlg.exec() == QDialog::Accepted && dlg.isChanged())
+        m->setMarkup(index.sibling(index.row(), 0), dlg.markup());
 }
 
 void FbHeadEdit::collapsed(const QModelIndex &index)
@@ -254,16 +508,16 @@ void FbHeadEdit::appendNode()
             return;
     }
 
-    QStringList list;
-    item->declaration().childNames(list);
-    if (list.isEmpty()) {
+    QStringList names;
+    item->declaration().childNames(names);
+    if (names.isEmpty()) {
         // A leaf: offer its siblings instead.
         index = index.parent();
         item = m->item(index);
         if (!item)
             return;
-        item->declaration().childNames(list);
     }
+    const QStringList list = item->allowedChildren();
 
     FbNodeDlg dlg(this, item->declaration(), list);
     if (dlg.exec() != QDialog::Accepted)

@@ -7,6 +7,7 @@
 class FbHeadModel;
 class FbTextEdit;
 class QAction;
+class QLineEdit;
 class QToolBar;
 
 // The description view of a document: the book description of the text view's page
@@ -19,6 +20,10 @@ class FbHeadEdit : public QTreeView
 public:
     FbHeadEdit(QWidget *parent, FbTextEdit *view);
 
+    // Registers a main-window action under its key (FbActions); the view keeps those
+    // it serves: undo and redo of the description, the clipboard on the current
+    // cell, find and replace over the cells, and the book annotation.
+    void setAction(int key, QAction *action);
     void connectActions(QToolBar *tool);
     void disconnectActions();
 
@@ -36,6 +41,12 @@ private slots:
     void appendNode();
     void removeNode();
     void expandTop();
+    void copyCell();
+    void cutCell();
+    void pasteCell();
+    void findText();
+    void replaceText();
+    void editAnnotation();
     void saveCurrent();
     void restoreCurrent();
 
@@ -47,6 +58,13 @@ private:
     void showStatus(const QModelIndex &index);
     bool isEditable(const QModelIndex &index) const;
     void editAuthor(const QModelIndex &index);
+    // Opens the rich-text editor of an annotation or a history.
+    void editMarkup(const QModelIndex &index);
+    // The in-place editor open on the current cell, if any.
+    QLineEdit *cellEditor() const;
+    void updateCellActions();
+    // Every cell of the tree in display order, from the description down.
+    QModelIndexList cells() const;
 
     FbTextEdit *m_view;
     QAction *actionInsert;
@@ -56,6 +74,10 @@ private:
     QAction *actionRedo;
     QMap<int, QAction *> m_actions;
     QList<int> m_currentPath; // rows from the top to the current row, then its column
+    QList<QMetaObject::Connection> m_bindings; // from the page's stack to bound actions
+    bool m_bound; // the main window's actions are connected to this view
+    QString m_findText;
+    QString m_replaceText;
 };
 
 #endif // FBHEADEDIT_H

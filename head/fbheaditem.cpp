@@ -201,15 +201,73 @@ FbSchemaElement FbHeadItem::declaration() const
     return m_parent->declaration().element(m_name);
 }
 
+QStringList FbHeadItem::allowedChildren() const
+{
+    const FbSchemaElement schema = declaration();
+    QStringList names;
+    schema.childNames(names);
+    QStringList result;
+    for (const QString &name : qAsConst(names)) {
+        const int max = schema.maxOccurs(name);
+        int count = 0;
+        for (FbHeadItem *child : m_list)
+            count += child->m_name == name ? 1 : 0;
+        if (max < 0 || count < max)
+            result.append(name);
+    }
+    return result;
+}
+
+FbHeadItem *FbHeadItem::nextItem(const QString &name) const
+{
+    QStringList order;
+    declaration().childNames(order);
+    const int own = order.indexOf(name);
+    if (own < 0)
+        return nullptr;
+    for (FbHeadItem *child : m_list) {
+        if (order.indexOf(child->m_name) > own)
+            return child;
+    }
+    return nullptr;
+}
+
+int FbHeadItem::insertRow(const QString &name) const
+{
+    FbHeadItem *next = nextItem(name);
+    return next ? m_list.indexOf(next) : m_list.size();
+}
+
 FbHeadItem *FbHeadItem::append(const QString &name)
 {
-    m_element.appendInside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
-    QWebElement element = m_element.lastChild();
+    // A picture of the cover is an image of the page, as the reader makes it. Other
+    // elements get the attributes the schema requires (a sequence's name, an output's
+    // mode), so that a new element leaves the book valid.
+    QString markup;
+    if (name == QLatin1String("image")) {
+        markup = QStringLiteral("<img src=\"\">");
+    } else {
+        QString attributes;
+        const auto required = declaration().element(name).requiredAttributes();
+        for (const auto &attribute : required)
+            attributes += QStringLiteral(" %1=\"%2\"")
+                                  .arg(attribute.first, attribute.second.toHtmlEscaped());
+        markup = QStringLiteral("<fb:%1%2></fb:%1>").arg(name, attributes);
+    }
+    FbHeadItem *next = nextItem(name);
+    QWebElement element;
+    if (next) {
+        next->m_element.prependOutside(markup);
+        element = next->m_element.previousSibling();
+    } else {
+        m_element.appendInside(markup);
+        element = m_element.lastChild();
+    }
     // Give a new rich-text element one empty paragraph to type into.
     if (isRichText(name))
         element.appendInside(QStringLiteral("<p><br></p>"));
     FbHeadItem *child = new FbHeadItem(element, this);
-    m_list.append(child);
+    m_list.insert(next ? m_list.indexOf(next) : m_list.size(), child);
     return child;
 }
 

@@ -37,8 +37,14 @@ public:
 
     FbSchemaElement declaration() const;
 
-    // Appends an element `fb:<name>` as the last child of this element, and its item.
+    // Inserts a new element `name` and its item at the first place the schema allows
+    // among this element's children: before the first child the schema puts after it.
     FbHeadItem *append(const QString &name);
+    // The row the item of such a new element gets.
+    int insertRow(const QString &name) const;
+    // The names the schema allows as new children here: declared by the content and
+    // not yet there as often as the content allows.
+    QStringList allowedChildren() const;
     // Removes the child's element from the page and the child item.
     void remove(int row);
     // Deletes the child item only; the caller has dealt with the page.
@@ -59,6 +65,8 @@ public:
     QString childText(const QString &name) const;
 
 private:
+    int rank(const QStringList &order, const QString &name) const;
+    FbHeadItem *nextItem(const QString &name) const;
     void addChildren(const QWebElement &parent);
     QString elementText() const;
 

@@ -229,7 +229,11 @@ QModelIndex FbHeadModel::append(const QModelIndex &parent, const QString &name)
         qWarning() << tr("Not a valid element name:") << name;
         return QModelIndex();
     }
-    const int row = owner->childCount();
+    if (!owner->allowedChildren().contains(name)) {
+        qWarning() << tr("The schema does not allow this element here:") << name;
+        return QModelIndex();
+    }
+    const int row = owner->insertRow(name);
     beginInsertRows(indexOf(owner), row, row);
     FbHeadItem *child = owner->append(name);
     endInsertRows();
@@ -325,6 +329,19 @@ bool FbHeadModel::setFields(const QModelIndex &index, const QMap<QString, QStrin
         it->rebuild();
         endInsertRows();
     }
+    const QModelIndex value = indexOf(it, 1);
+    emit dataChanged(value, value);
+    return true;
+}
+
+bool FbHeadModel::setMarkup(const QModelIndex &index, const QString &markup)
+{
+    FbHeadItem *it = item(index);
+    if (!it)
+        return false;
+    if (it->element().toInnerXml() == markup)
+        return true;
+    push(new FbHeadMarkupCmd(it->element(), markup), tr("Edit %1").arg(it->name()));
     const QModelIndex value = indexOf(it, 1);
     emit dataChanged(value, value);
     return true;

@@ -37,9 +37,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Appends a new element `name` as the last child of the parent's element; returns
-    // the new index, or an invalid one when the parent has no item or the name is not
-    // a valid element name.
+    // Inserts a new element `name` into the parent's element at the first place the
+    // schema allows (one undo step); returns the new index, or an invalid one when the
+    // parent has no item or the schema allows no such element there.
     QModelIndex append(const QModelIndex &parent, const QString &name);
     void remove(const QModelIndex &index);
 
@@ -47,6 +47,10 @@ public:
     // an existing child gets the new value, a missing one is created at its place in
     // schema order, a child whose field is empty is removed. One undo step.
     bool setFields(const QModelIndex &index, const QMap<QString, QString> &fields);
+
+    // Replaces the content of a rich-text element (annotation, history) by markup of
+    // the page; one undo step. False when the index has no item.
+    bool setMarkup(const QModelIndex &index, const QString &markup);
 
     // Whether the text is a valid XML element name without a prefix; nothing else may
     // reach the page as the name of a new element.

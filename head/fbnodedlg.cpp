@@ -12,6 +12,7 @@
 FbNodeDlg::FbNodeDlg(QWidget *parent, FbSchemaElement schema, const QStringList &list)
     : QDialog(parent)
     , m_schema(schema)
+    , m_names(list)
 {
     setWindowTitle(tr("Insert tag"));
     QGridLayout *layout = new QGridLayout(this);
@@ -57,17 +58,19 @@ QString FbNodeDlg::currentText() const
 
 void FbNodeDlg::comboChanged(const QString &text)
 {
-    const bool valid = FbHeadModel::isElementName(text);
+    const bool valid = m_names.contains(text);
     m_ok->setEnabled(valid);
     if (valid || text.isEmpty())
         m_info->setText(m_schema.element(text).documentation());
-    else
+    else if (!FbHeadModel::isElementName(text))
         m_info->setText(tr("\"%1\" is not a valid tag name.").arg(text));
+    else
+        m_info->setText(tr("\"%1\" is not allowed here.").arg(text));
 }
 
 void FbNodeDlg::accept()
 {
-    if (!FbHeadModel::isElementName(currentText())) {
+    if (!m_names.contains(currentText())) {
         comboChanged(currentText());
         return;
     }

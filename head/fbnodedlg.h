@@ -4,6 +4,7 @@
 #include "fbschemaelement.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QLabel;
@@ -32,6 +33,7 @@ private:
     QComboBox *m_combo;
     QLabel *m_info;
     QPushButton *m_ok;
+    QStringList m_names; // what may be inserted; typing only picks among these
 };
 
 #endif // FBNODEDLG_H

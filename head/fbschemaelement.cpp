@@ -189,3 +189,93 @@ void FbSchemaElement::childNames(QStringList &list) const
 {
     collectNames(typeElement().m_element, list);
 }
+
+namespace {
+
+// The maxOccurs of a particle: -1 for unbounded, 1 when absent.
+int occurs(const QDomElement &particle)
+{
+    const QString max = particle.attribute(QStringLiteral("maxOccurs"));
+    if (max.isEmpty())
+        return 1;
+    if (max == QLatin1String("unbounded"))
+        return -1;
+    return max.toInt();
+}
+
+int times(int a, int b)
+{
+    return a < 0 || b < 0 ? -1 : a * b;
+}
+
+} // namespace
+
+int FbSchemaElement::findOccurs(const QDomElement &context, const QString &name)
+{
+    for (QDomElement e = context.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == tagElement) {
+            if (e.attribute(QStringLiteral("name")) == name)
+                return occurs(e);
+        } else if (isContainer(tag)) {
+            const int inner = findOccurs(e, name);
+            if (inner != 0)
+                return times(inner, tag == QLatin1String("xs:complexType") ? 1 : occurs(e));
+        }
+    }
+    return 0;
+}
+
+int FbSchemaElement::maxOccurs(const QString &name) const
+{
+    return findOccurs(typeElement().m_element, name);
+}
+
+namespace {
+
+// The first value of a named enumeration of the schema; empty for other types.
+QString firstValue(const QDomDocument &schema, const QString &type)
+{
+    const QDomElement root = schema.documentElement();
+    const QString simpleType = QStringLiteral("xs:simpleType");
+    for (QDomElement e = root.firstChildElement(simpleType); !e.isNull();
+         e = e.nextSiblingElement(simpleType)) {
+        if (e.attribute(QStringLiteral("name")) == type)
+            return e.firstChildElement(QStringLiteral("xs:restriction"))
+                    .firstChildElement(QStringLiteral("xs:enumeration"))
+                    .attribute(QStringLiteral("value"));
+    }
+    return QString();
+}
+
+// The required attributes declared right in a complex type or in its extension.
+void collectRequired(const QDomDocument &schema, const QDomElement &type,
+                     QList<QPair<QString, QString>> &list)
+{
+    for (QDomElement e = type.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("xs:attribute")) {
+            const QString name = e.attribute(QStringLiteral("name"));
+            if (!name.isEmpty() && e.attribute(QStringLiteral("use")) == QLatin1String("required"))
+                list.append(
+                        qMakePair(name, firstValue(schema, e.attribute(QStringLiteral("type")))));
+        } else if (tag == QLatin1String("xs:complexContent")
+                   || tag == QLatin1String("xs:simpleContent")) {
+            collectRequired(schema, e.firstChildElement(QStringLiteral("xs:extension")), list);
+        }
+    }
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> FbSchemaElement::requiredAttributes() const
+{
+    QList<QPair<QString, QString>> list;
+    const QDomElement inlineType = m_element.firstChildElement(QStringLiteral("xs:complexType"));
+    if (!inlineType.isNull())
+        collectRequired(schema(), inlineType, list);
+    const QString named = m_element.attribute(QStringLiteral("type"));
+    if (!named.isEmpty())
+        collectRequired(schema(), namedType(named), list);
+    return list;
+}

@@ -2,6 +2,8 @@
 #define FBSCHEMAELEMENT_H
 
 #include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QDomDocument;
@@ -53,7 +55,16 @@ public:
     // already holds in front.
     void childNames(QStringList &list) const;
 
+    // How many `name` children the content allows: -1 for any number, 0 when it does
+    // not declare one. The bounds of the groups around the declaration count too.
+    int maxOccurs(const QString &name) const;
+
+    // The attributes an element of this declaration must have, each with a value the
+    // schema accepts: the first of an enumeration, an empty text otherwise.
+    QList<QPair<QString, QString>> requiredAttributes() const;
+
 private:
+    static int findOccurs(const QDomElement &context, const QString &name);
     static QDomElement find(const QDomElement &context, const QString &name);
     static QDomElement namedType(const QString &name);
     static void collectNames(const QDomElement &context, QStringList &list);

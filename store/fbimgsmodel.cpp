@@ -1,13 +1,32 @@
 #include "fbimgsmodel.h"
 
 #include "fbnetworkaccessmanager.h"
+#include "fbstore.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
 FbImgsModel::FbImgsModel(FbTextEdit *view, QObject *parent)
     : QAbstractListModel(parent)
     , m_manager(view ? view->page()->manager() : nullptr)
-{ }
+{
+    if (!m_manager)
+        return;
+    connect(m_manager, &FbNetworkAccessManager::storeChanged, this, &FbImgsModel::watchStore);
+    m_watch = connect(m_manager->store(), &FbStore::changed, this, &FbImgsModel::storeChanged);
+}
+
+void FbImgsModel::watchStore()
+{
+    disconnect(m_watch);
+    m_watch = connect(m_manager->store(), &FbStore::changed, this, &FbImgsModel::storeChanged);
+    storeChanged();
+}
+
+void FbImgsModel::storeChanged()
+{
+    beginResetModel();
+    endResetModel();
+}
 
 int FbImgsModel::columnCount(const QModelIndex &) const
 {

@@ -8,8 +8,8 @@ class FbTextEdit;
 
 // The pictures of a text view's document, one row per binary of its store in store
 // order: column 0 the name (the list's key, hidden in the panel), then "File name",
-// "Type" and "Size". The model reads the store as it is now; it is not told about
-// later changes, so whoever shows it builds a new one after each load.
+// "Type" and "Size". The model follows the store: a picture added, renamed or taken
+// out, and the store of a newly loaded document, reset it.
 class FbImgsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,9 +23,14 @@ public:
                         int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+private slots:
+    void watchStore();
+    void storeChanged();
+
 private:
     // Null when the page has a manager of another kind: the model is then empty.
     FbNetworkAccessManager *m_manager;
+    QMetaObject::Connection m_watch;
 };
 
 #endif // FBIMGSMODEL_H

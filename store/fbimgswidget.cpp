@@ -1,14 +1,25 @@
 #include "fbimgswidget.h"
 
+#include "fbimgscommands.h"
 #include "fbimgsmodel.h"
 #include "fblistview.h"
+#include "fbnetworkaccessmanager.h"
+#include "fbstore.h"
 #include "fbtextbase.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,6 +29,9 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     , m_text(text)
     , m_list(nullptr)
     , m_view(nullptr)
+    , m_saveAs(nullptr)
+    , m_rename(nullptr)
+    , m_delete(nullptr)
 {
     QVBoxLayout *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -40,6 +54,23 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     connect(m_text, &QWebView::loadFinished, this, &FbImgsWidget::loadFinished);
     connect(m_list, &FbListView::showCurrent, this, &FbImgsWidget::showCurrent);
 
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_saveAs = new QAction(tr("Save As..."), this);
+    m_rename = new QAction(tr("Rename..."), this);
+    m_delete = new QAction(tr("Delete"), this);
+    connect(m_saveAs, &QAction::triggered, this, &FbImgsWidget::saveAs);
+    connect(m_rename, &QAction::triggered, this, &FbImgsWidget::rename);
+    connect(m_delete, &QAction::triggered, this, &FbImgsWidget::remove);
+    m_list->addAction(m_saveAs);
+    m_list->addAction(m_rename);
+    m_list->addAction(m_delete);
+    // What may be deleted depends on the text too: looked at when the menu opens, not
+    // at every keystroke.
+    connect(m_list, &FbListView::showCurrent, this, &FbImgsWidget::updateActions);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateActions();
+        QMenu::exec(m_list->actions(), m_list->viewport()->mapToGlobal(pos), nullptr, this);
+    });
     loadFinished();
 }
 
@@ -81,4 +112,88 @@ void FbImgsWidget::loadFinished()
     for (int column = 1; column < 4; ++column)
         m_list->resizeColumnToContents(column);
     m_list->setColumnHidden(0, true);
+    updateActions();
+}
+
+QString FbImgsWidget::currentName() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || !m_list->model())
+        return QString();
+    return m_list->model()->index(current.row(), 0).data().toString();
+}
+
+void FbImgsWidget::updateActions()
+{
+    if (!m_saveAs)
+        return;
+    const QString name = currentName();
+    m_saveAs->setEnabled(!name.isEmpty());
+    m_rename->setEnabled(!name.isEmpty());
+    m_delete->setEnabled(!name.isEmpty() && fbPictureReferences(m_text->page(), name).isEmpty());
+}
+
+bool FbImgsWidget::savePicture(const QString &name, const QString &path, QString *error) const
+{
+    FbStore *store = m_text->page()->manager() ? m_text->page()->manager()->store() : nullptr;
+    if (!store || !store->exists(name))
+        return false;
+    QSaveFile file(path);
+    const QByteArray data = store->data(name);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+void FbImgsWidget::saveAs()
+{
+    const QString name = currentName();
+    if (name.isEmpty())
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save picture"), name);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!savePicture(name, path, &error)) {
+        QMessageBox::warning(this, qApp->applicationName(),
+                             tr("Cannot write file %1:\n%2.").arg(path, error));
+    }
+}
+
+void FbImgsWidget::rename()
+{
+    const QString name = currentName();
+    FbTextPage *page = m_text->page();
+    FbStore *store = page->manager() ? page->manager()->store() : nullptr;
+    if (name.isEmpty() || !store)
+        return;
+    bool ok = false;
+    const QString fresh = QInputDialog::getText(this, tr("Rename picture"), tr("New name:"),
+                                                QLineEdit::Normal, name, &ok)
+                                  .trimmed();
+    if (!ok || fresh == name)
+        return;
+    QString problem;
+    if (!fbIsPictureId(fresh))
+        problem = tr("\"%1\" is not a valid picture name: it must start with a letter or "
+                     "an underscore and hold only letters, digits, \"-\", \"_\" and \".\".")
+                          .arg(fresh);
+    else if (store->exists(fresh))
+        problem = tr("The book already has a picture named \"%1\".").arg(fresh);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(this, qApp->applicationName(), problem);
+        return;
+    }
+    page->push(new FbImgRenameCmd(page, name, fresh), tr("Rename picture"));
+}
+
+void FbImgsWidget::remove()
+{
+    const QString name = currentName();
+    FbTextPage *page = m_text->page();
+    if (name.isEmpty() || !fbPictureReferences(page, name).isEmpty())
+        return;
+    page->push(new FbImgDeleteCmd(page, name), tr("Delete picture"));
 }

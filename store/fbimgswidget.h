@@ -4,13 +4,16 @@
 #include <QWidget>
 
 class FbListView;
+class QAction;
 class FbTextBase;
 class FbTextEdit;
 
 // The Pictures side panel: the binaries of the text view's document with name, type
 // and size, and above a preview of the selected one. The preview page shares the text
 // page's network manager, so it is answered from the document's store. The list is
-// built anew after every load of the text view's page.
+// built anew after every load of the text view's page and follows the store between
+// loads. Its context menu saves a picture to a file, renames it (every reference in
+// the book follows) or deletes one the book does not use; both are steps to undo.
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -26,13 +29,26 @@ public:
 public slots:
     void showCurrent(const QString &name);
 
+    // The name of the current picture; empty when there is none.
+    QString currentName() const;
+    // Writes the bytes of the picture `name` to the file; false, with the reason in
+    // `error`, when it cannot be written. The file is replaced only once all is written.
+    bool savePicture(const QString &name, const QString &path, QString *error = nullptr) const;
+
 private slots:
     void loadFinished();
+    void updateActions();
+    void saveAs();
+    void rename();
+    void remove();
 
 private:
     FbTextEdit *m_text;
     FbListView *m_list;
     FbTextBase *m_view;
+    QAction *m_saveAs;
+    QAction *m_rename;
+    QAction *m_delete;
 };
 
 #endif // FBIMGSWIDGET_H

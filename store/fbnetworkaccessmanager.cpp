@@ -64,6 +64,7 @@ void FbNetworkAccessManager::setStore(const QUrl &base, FbStore *store)
         delete m_store;
     m_store = store ? store : new FbStore(this);
     m_store->setParent(this);
+    emit storeChanged();
 }
 
 void FbNetworkAccessManager::setDocument(const QByteArray &html)

@@ -47,6 +47,10 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *outgoingData = nullptr) override;
 
+signals:
+    // setStore gave the manager another store (a document was loaded).
+    void storeChanged();
+
 private:
     FbStore *m_store;
     QString m_path;

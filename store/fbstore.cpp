@@ -64,6 +64,7 @@ void FbStore::binary(const QString &name, const QByteArray &data)
     }
     item->setHash(QString());
     item->setData(data);
+    emit changed();
 }
 
 QString FbStore::add(const QString &path, const QByteArray &data)
@@ -77,6 +78,7 @@ QString FbStore::add(const QString &path, const QByteArray &data)
     item->setHash(hash);
     item->setData(data);
     append(item);
+    emit changed();
     return name;
 }
 
@@ -122,4 +124,35 @@ QString FbStore::uniqueName(const QString &path) const
         if (!exists(candidate))
             return candidate;
     }
+}
+
+bool FbStore::rename(const QString &from, const QString &to)
+{
+    FbBinary *item = find(from);
+    if (!item || exists(to))
+        return false;
+    item->setName(to);
+    emit changed();
+    return true;
+}
+
+FbBinary *FbStore::take(const QString &name, int *row)
+{
+    FbBinary *item = find(name);
+    if (!item)
+        return nullptr;
+    const int at = indexOf(item);
+    removeAt(at);
+    if (row)
+        *row = at;
+    emit changed();
+    return item;
+}
+
+void FbStore::restore(FbBinary *binary, int row)
+{
+    if (!binary)
+        return;
+    insert(qBound(0, row, count()), binary);
+    emit changed();
 }

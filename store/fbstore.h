@@ -16,6 +16,7 @@ public:
     explicit FbBinary(const QString &name);
 
     QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     QString hash() const { return m_hash; }
     QString type() const { return m_type; }
 
@@ -30,7 +31,7 @@ public:
     qint64 size() const override;
 
 private:
-    const QString m_name;
+    QString m_name;
     QString m_hash;
     QString m_type;
     qint64 m_size;
@@ -60,6 +61,19 @@ public:
     // The file name of `path` when no binary has it, otherwise the first free
     // "base(n).suffix" with n counting from 1.
     QString uniqueName(const QString &path) const;
+
+    // Gives a binary another name; false when there is none called `from` or another
+    // one is already called `to`.
+    bool rename(const QString &from, const QString &to);
+    // Takes a binary out of the store, for the caller to own, and tells where it stood;
+    // null when there is none of that name.
+    FbBinary *take(const QString &name, int *row = nullptr);
+    // Puts a taken binary back at its place.
+    void restore(FbBinary *binary, int row);
+
+signals:
+    // A binary was added, renamed, taken out or put back, or its content replaced.
+    void changed();
 
 public slots:
     // Keeps `data` under `name`, replacing the content of a binary of that name in

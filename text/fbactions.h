@@ -52,7 +52,9 @@ enum FbActions {
     // and the menu of the dictionaries.
     actSpellCheck = 45,
     actNextMisspelling = 46,
-    actSpellLanguage = 47
+    actSpellLanguage = 47,
+    // The annotation of the book, edited in its own small editor.
+    actBookAnnot = 48
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

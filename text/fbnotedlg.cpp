@@ -20,46 +20,6 @@
 #include <QToolBar>
 #include <QWebFrame>
 
-namespace {
-
-struct ToolAction
-{
-    QWebPage::WebAction action; // -1 for a separator
-    const char *icon;
-    const char *text;
-    QKeySequence::StandardKey shortcut;
-    const char *tip;
-};
-
-// The editing buttons of the note's text; the texts are translated in the QObject
-// context, like those of the main window's edit actions.
-const ToolAction toolActions[] = {
-        {QWebPage::Undo, "edit-undo", QT_TRANSLATE_NOOP("QObject", "&Undo"), QKeySequence::Undo,
-         nullptr},
-        {QWebPage::Redo, "edit-redo", QT_TRANSLATE_NOOP("QObject", "&Redo"), QKeySequence::Redo,
-         nullptr},
-        {QWebPage::NoWebAction, nullptr, nullptr, QKeySequence::UnknownKey, nullptr},
-        {QWebPage::Cut, "edit-cut", QT_TRANSLATE_NOOP("QObject", "Cu&t"), QKeySequence::Cut,
-         QT_TRANSLATE_NOOP("QObject", "Cut the current selection's contents to the clipboard")},
-        {QWebPage::Copy, "edit-copy", QT_TRANSLATE_NOOP("QObject", "&Copy"), QKeySequence::Copy,
-         QT_TRANSLATE_NOOP("QObject", "Copy the current selection's contents to the clipboard")},
-        {QWebPage::Paste, "edit-paste", QT_TRANSLATE_NOOP("QObject", "&Paste"), QKeySequence::Paste,
-         QT_TRANSLATE_NOOP("QObject", "Paste the clipboard's contents into the current selection")},
-        {QWebPage::NoWebAction, nullptr, nullptr, QKeySequence::UnknownKey, nullptr},
-        {QWebPage::ToggleBold, "format-text-bold", QT_TRANSLATE_NOOP("QObject", "&Bold"),
-         QKeySequence::UnknownKey, nullptr},
-        {QWebPage::ToggleItalic, "format-text-italic", QT_TRANSLATE_NOOP("QObject", "&Italic"),
-         QKeySequence::UnknownKey, nullptr},
-        {QWebPage::ToggleStrikethrough, "format-text-strikethrough",
-         QT_TRANSLATE_NOOP("QObject", "&Strikethrough"), QKeySequence::UnknownKey, nullptr},
-        {QWebPage::ToggleSuperscript, "format-text-superscript",
-         QT_TRANSLATE_NOOP("QObject", "Su&perscript"), QKeySequence::UnknownKey, nullptr},
-        {QWebPage::ToggleSubscript, "format-text-subscript",
-         QT_TRANSLATE_NOOP("QObject", "Su&bscript"), QKeySequence::UnknownKey, nullptr},
-};
-
-} // namespace
-
 FbNoteDlg::FbNoteDlg(QWidget *parent)
     : QDialog(parent)
     , m_key(new QComboBox(this))
@@ -117,26 +77,7 @@ FbNoteDlg::FbNoteDlg(QWidget *parent)
     connect(m_text, &QWebView::loadFinished, this, &FbNoteDlg::loadFinished);
     m_text->setHtml(QStringLiteral("<body><p><br></p></body>"), QUrl());
 
-    for (const ToolAction &entry : toolActions) {
-        if (entry.action == QWebPage::NoWebAction) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        QAction *action = m_text->pageAction(entry.action);
-        if (!action)
-            continue;
-        action->setIcon(themeIcon(QLatin1String(entry.icon)));
-        action->setText(QObject::tr(entry.text));
-        // The edit commands (those with a shortcut) have low priority: a toolbar that
-        // shows texts beside icons leaves theirs out.
-        if (entry.shortcut != QKeySequence::UnknownKey) {
-            action->setPriority(QAction::LowPriority);
-            action->setShortcuts(entry.shortcut);
-        }
-        if (entry.tip)
-            action->setStatusTip(QObject::tr(entry.tip));
-        m_toolbar->addAction(action);
-    }
+    FbTextBase::addEditActions(m_toolbar, m_text);
 }
 
 QString FbNoteDlg::key() const

@@ -4,6 +4,7 @@
 #include "fbnetworkaccessmanager.h"
 #include "fbnotes.h"
 #include "fbnotesmodel.h"
+#include "fbresources.h"
 #include "fbtextbase.h"
 #include "fbtextedit.h"
 #include "fbtextelement.h"
@@ -84,9 +85,16 @@ FbNotesWidget::FbNotesWidget(FbTextEdit *view, QWidget *parent)
     connect(m_view, &QWebView::loadFinished, this, &FbNotesWidget::loadFinished);
     connect(m_list, &FbListView::showCurrent, this, &FbNotesWidget::showCurrent);
     connect(m_list, &QAbstractItemView::activated, this, &FbNotesWidget::activated);
+    m_refresh.setParent(this);
+    m_refresh.setObjectName(QStringLiteral("linksRefresh"));
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(1000);
+    connect(&m_refresh, &QTimer::timeout, this, &FbNotesWidget::refreshLinks);
     if (FbTextPage *page = m_view->page()) {
         m_index = page->undoStack()->index();
         connect(page->undoStack(), &QUndoStack::indexChanged, this, &FbNotesWidget::undoChanged);
+        connect(page->undoStack(), &QUndoStack::indexChanged, this, &FbNotesWidget::pageChanged);
+        connect(page, &QWebPage::contentsChanged, this, &FbNotesWidget::pageChanged);
     }
 
     loadFinished();
@@ -104,6 +112,50 @@ QSize FbNotesWidget::sizeHint() const
 
 void FbNotesWidget::loadFinished()
 {
+    m_refresh.stop();
+    rebuild();
+}
+
+QString FbNotesWidget::linksKey() const
+{
+    static const QString script = readScript(QStringLiteral("links_key.js"));
+    FbTextPage *page = m_view->page();
+    return page ? page->mainFrame()->evaluateJavaScript(script).toString() : QString();
+}
+
+void FbNotesWidget::pageChanged()
+{
+    // Not restarted by later changes: while the user types, one look a second.
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void FbNotesWidget::refreshLinks()
+{
+    if (linksKey() == m_links)
+        return;
+    // The same link stays current when it is still there.
+    const QModelIndex current = m_list->currentIndex();
+    const QString href = current.isValid()
+            ? m_list->model()->index(current.row(), 0).data().toString()
+            : QString();
+    const int row = current.row();
+    rebuild();
+    QAbstractItemModel *model = m_list->model();
+    if (row < 0 || !model)
+        return;
+    int found = -1;
+    for (int i = 0; i < model->rowCount() && found < 0; ++i) {
+        if (model->index(i, 0).data().toString() == href)
+            found = i;
+    }
+    if (found >= 0)
+        m_list->setCurrentIndex(model->index(found, current.column()));
+}
+
+void FbNotesWidget::rebuild()
+{
+    m_links = linksKey();
     QAbstractItemModel *old = m_list->model();
     QItemSelectionModel *oldSelection = m_list->selectionModel();
     // Loading the empty URL leaves the old content in place; empty HTML clears it.

@@ -1,6 +1,7 @@
 #ifndef FBNOTESWIDGET_H
 #define FBNOTESWIDGET_H
 
+#include <QTimer>
 #include <QWidget>
 
 class FbListView;
@@ -11,7 +12,9 @@ class QModelIndex;
 // The Footnotes panel: the links of the text view's document above a preview of the
 // note the current link points to. Activating a link puts the caret at it in the text.
 // The list is made anew after every load of the document and after every footnote
-// insertion (or its undo and redo); other edits show up at the next load.
+// insertion (or its undo and redo); other changes of the page's links (typing, paste,
+// undo and redo) are looked for at most once a second, a second after the first
+// change of a burst, and rebuild the list when its links differ.
 class FbNotesWidget : public QWidget
 {
     Q_OBJECT
@@ -31,12 +34,18 @@ public slots:
 
 private slots:
     void undoChanged(int index);
+    void pageChanged();
+    void refreshLinks();
 
 private:
     FbTextEdit *m_view;
     FbListView *m_list;
     FbTextBase *m_text;
     int m_index; // the undo stack's index at the last look
+    QTimer m_refresh; // runs from a change of the page until the next look at the links
+    QString m_links; // what the list shows of the links, to compare with the page's
+    QString linksKey() const;
+    void rebuild();
 };
 
 #endif // FBNOTESWIDGET_H

@@ -6,6 +6,7 @@
 #include <QWebView>
 
 class QKeyEvent;
+class QToolBar;
 class QResizeEvent;
 
 // A web view that lays its page out once after a burst of resizes (dragging a window
@@ -17,6 +18,10 @@ class FbTextBase : public QWebView
 
 public:
     explicit FbTextBase(QWidget *parent = nullptr);
+
+    // Fills a toolbar with the editing actions of a small rich-text editor: the view's
+    // own undo, redo, clipboard and inline formatting actions.
+    static void addEditActions(QToolBar *toolbar, QWebView *view);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -166,6 +166,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actImage, &FbTextEdit::insertImage);
     bind(actLink, &FbTextEdit::insertLink);
     bind(actNote, &FbTextEdit::insertNote);
+    bind(actBookAnnot, &FbTextEdit::editAnnotation);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -574,6 +575,13 @@ void FbTextEdit::insertNote()
 {
     // The footnote dialog edits notes of its own; nothing is inserted here afterwards.
     if (const DialogRunner run = dialogRunners().value(actNote))
+        run(this);
+}
+
+void FbTextEdit::editAnnotation()
+{
+    // The description is hidden in the text; its editor lives with the description's.
+    if (const DialogRunner run = dialogRunners().value(actBookAnnot))
         run(this);
 }
 

@@ -34,7 +34,7 @@ public:
     // are registered here by their own code instead of being created by name.
     using PanelFactory = QWidget *(*)(FbTextEdit *view, QWidget *owner);
     static void setPanelFactory(int key, PanelFactory factory);
-    // Runs the modal dialog of a command (actImage, actNote) for a view, with
+    // Runs the modal dialog of a command (actImage, actNote, actBookAnnot) for a view, with
     // the view as the dialog's parent. For actImage it returns the name of the chosen
     // picture in the document's store, empty when the dialog was cancelled.
     using DialogRunner = QString (*)(FbTextEdit *view);
@@ -100,6 +100,7 @@ public slots:
     void insertImage();
     void insertNote();
     void insertLink();
+    void editAnnotation();
     void find();
     void replace();
 

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>FbAnnotDlg</name>
+    <message>
+        <source>Book annotation</source>
+        <translation>Аннотация книги</translation>
+    </message>
+    <message>
+        <source>Discard the changes?</source>
+        <translation>Отказаться от изменений?</translation>
+    </message>
+    <message>
+        <source>Edit annotation</source>
+        <translation>Правка аннотации</translation>
+    </message>
+    <message>
+        <source>The book has no description.</source>
+        <translation>В книге нет описания.</translation>
+    </message>
+</context>
+<context>
     <name>FbAuthorDlg</name>
     <message>
         <source>Author</source>
@@ -248,7 +267,27 @@ Choose the encoding it is written in to read it again.</source>
     </message>
 </context>
 <context>
+    <name>FbGenres</name>
+    <message>
+        <source>en</source>
+        <comment>The language of the genre names: en or ru</comment>
+        <translation>ru</translation>
+    </message>
+</context>
+<context>
     <name>FbHeadEdit</name>
+    <message>
+        <source>&quot;%1&quot; was not found.</source>
+        <translation>«%1» не найдено.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n value(s) replaced.</source>
+        <translation>
+            <numerusform>Заменено %n значение.</numerusform>
+            <numerusform>Заменено %n значения.</numerusform>
+            <numerusform>Заменено %n значений.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>&amp;Append</source>
         <translation>&amp;Добавить</translation>
@@ -268,6 +307,22 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>&amp;Redo</source>
         <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Find what:</source>
+        <translation>Найти:</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Замена</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Заменить на:</translation>
     </message>
 </context>
 <context>
@@ -354,6 +409,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Key</source>
         <translation>Ключ</translation>
+    </message>
+    <message>
+        <source>The schema does not allow this element here:</source>
+        <translation>Схема не допускает здесь этот элемент:</translation>
     </message>
     <message>
         <source>Value</source>
@@ -444,6 +503,51 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Type</source>
         <translation>Тип</translation>
+    </message>
+</context>
+<context>
+    <name>FbImgsWidget</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid picture name: it must start with a letter or an underscore and hold only letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;.</source>
+        <translation>«%1» не годится как имя рисунка: оно должно начинаться с буквы или знака подчёркивания и состоять только из букв, цифр и знаков «-», «_» и «.».</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Не удалось записать файл %1:
+%2.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Delete picture</source>
+        <translation>Удаление рисунка</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Новое имя:</translation>
+    </message>
+    <message>
+        <source>Rename picture</source>
+        <translation>Переименование рисунка</translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation>Переименовать...</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Сохранение рисунка</translation>
+    </message>
+    <message>
+        <source>The book already has a picture named &quot;%1&quot;.</source>
+        <translation>В книге уже есть рисунок с именем «%1».</translation>
     </message>
 </context>
 <context>
@@ -700,6 +804,10 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Настройки программы</translation>
     </message>
     <message>
+        <source>Book &amp;annotation...</source>
+        <translation>&amp;Аннотация книги...</translation>
+    </message>
+    <message>
         <source>Cannot write file %1: %2.</source>
         <translation></translation>
     </message>
@@ -738,6 +846,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Edit</source>
         <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Edit the annotation of the book</source>
+        <translation>Изменить аннотацию книги</translation>
     </message>
     <message>
         <source>Exit the application</source>
@@ -925,6 +1037,10 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbNodeDlg</name>
+    <message>
+        <source>&quot;%1&quot; is not allowed here.</source>
+        <translation>«%1» здесь не допускается.</translation>
+    </message>
     <message>
         <source>Insert tag</source>
         <translation>Вставка тега</translation>

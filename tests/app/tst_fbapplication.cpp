@@ -254,7 +254,8 @@ void TestFbApplication::catalogueCounts()
         if (entry.translations.join(QString()).isEmpty())
             ++empty;
     }
-    const QMap<QString, int> expected{{"FbAuthorDlg", 7},
+    const QMap<QString, int> expected{{"FbAnnotDlg", 4},
+                                      {"FbAuthorDlg", 7},
                                       {"FbAutosaver", 2},
                                       {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
@@ -263,16 +264,18 @@ void TestFbApplication::catalogueCounts()
                                       {"FbEncodingDialog", 4},
                                       {"FbFileWatch", 6},
                                       {"FbFind", 9},
-                                      {"FbHeadEdit", 5},
+                                      {"FbGenres", 1},
+                                      {"FbHeadEdit", 11},
                                       {"FbHeadItem", 18},
-                                      {"FbHeadModel", 8},
+                                      {"FbHeadModel", 9},
                                       {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},
+                                      {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 2},
                                       {"FbMainDock", 13},
-                                      {"FbMainWindow", 100},
+                                      {"FbMainWindow", 101},
                                       {"FbNetworkAccessManager", 1},
-                                      {"FbNodeDlg", 3},
+                                      {"FbNodeDlg", 4},
                                       {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},
                                       {"FbNotes", 4},
@@ -298,7 +301,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 444);
+    QCOMPARE(entries.size(), 469);
     QCOMPARE(empty, 26);
 }
 

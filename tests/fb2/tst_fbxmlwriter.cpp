@@ -144,6 +144,10 @@ void tst_FbXmlWriter::layout_data()
     QTest::newRow("subtitle element made of two paragraphs keeps their words apart")
             << page(inSection("<fb:subtitle><p>Period: .</p><p>Bang: !</p></fb:subtitle>"))
             << sectionOutput("\n      <subtitle>Period: . Bang: !</subtitle>");
+    QTest::newRow("subtitle element takes its first paragraph's id")
+            << page(inSection("<fb:subtitle><p id=\"s1\">One</p><p id=\"s2\">two</p>"
+                              "</fb:subtitle>"))
+            << sectionOutput("\n      <subtitle id=\"s1\">One two</subtitle>");
     QTest::newRow("new empty subtitle element")
             << page(inSection("<fb:subtitle><p><br></p></fb:subtitle>"))
             << sectionOutput("\n      <subtitle/>");

@@ -4,9 +4,15 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QModelIndex>
 #include <QStringList>
+#include <QTimer>
 #include <QWebElement>
+
+#include <functional>
+#include <memory>
 
 // Helpers shared by the description tests: the markup under an element and the rows
 // of the description model.
@@ -43,6 +49,23 @@ inline QModelIndex find(const FbHeadModel *model, const QString &path, int colum
         index = found;
     }
     return index.sibling(index.row(), column);
+}
+
+// Runs `work` on the next modal dialog as soon as it is open; the dialog must be
+// closed by `work`.
+inline void onModal(std::function<void(QDialog *)> work)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [work, poll]() {
+        if (auto dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            work(dlg);
+            if (dlg->isVisible())
+                dlg->reject();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 } // namespace FbTestHead

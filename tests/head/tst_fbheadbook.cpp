@@ -38,6 +38,8 @@ private slots:
     void readerMarkup();
     void editsSaveValid_data();
     void editsSaveValid();
+    void buildFromEmpty_data();
+    void buildFromEmpty();
     void corpus_data();
     void corpus();
 
@@ -84,9 +86,17 @@ QModelIndex TestFbHeadBook::find(const QString &path, int column) const
 
 bool TestFbHeadBook::validates(const QString &xml, QString *message)
 {
+    // The program's own Check, and the published schema when it is there.
     FbSchemaHandler handler;
-    const bool ok = handler.validate(xml.toUtf8()) == FbSchemaHandler::Valid;
+    bool ok = handler.validate(xml.toUtf8()) == FbSchemaHandler::Valid;
     *message = handler.statusMessage();
+    const QString reference = FbTest::referenceSchemaDir();
+    if (ok && !reference.isEmpty()) {
+        FbReferenceSchema schema(reference + QStringLiteral("/FictionBook2.1.xsd"));
+        QStringList messages;
+        ok = schema.isValid() && FbTest::validate(schema, xml.toUtf8(), QUrl(), &messages);
+        *message = schema.messages.join(QLatin1Char('\n')) + messages.join(QLatin1Char('\n'));
+    }
     return ok;
 }
 
@@ -169,6 +179,103 @@ void TestFbHeadBook::editsSaveValid()
     QVERIFY2(xml.contains(written), qPrintable(xml.left(1500)));
     QString message;
     QVERIFY2(validates(xml, &message), qPrintable(message));
+}
+
+// Steps "parent path|name|value": the element is appended under the item the path
+// names, then given the value (for an author "first-name=A;last-name=B").
+void TestFbHeadBook::buildFromEmpty_data()
+{
+    QTest::addColumn<QStringList>("steps");
+
+    const QStringList titleInfo{"title-info|lang|en", "title-info|book-title|Stars",
+                                "title-info|genre|sf_space",
+                                "title-info|author|first-name=Ann;last-name=Lee"};
+    const QStringList documentInfo{"document-info|version|1.0", "document-info|id|book-1",
+                                   "document-info|date|2024",
+                                   "document-info|author|nickname=maker"};
+    QTest::newRow("required elements, last first")
+            << QStringList{"|document-info|", "|title-info|"} + titleInfo + documentInfo;
+
+    QStringList everything{"|custom-info|Notes",
+                           "|publish-info|",
+                           "|document-info|",
+                           "|src-title-info|",
+                           "|title-info|",
+                           "title-info|sequence|Sky",
+                           "title-info|translator|nickname=tr",
+                           "title-info|src-lang|de"};
+    everything += titleInfo;
+    everything += QStringList{"title-info|coverpage|",
+                              "title-info/coverpage|image|#cover.png",
+                              "title-info|date|2001",
+                              "title-info|keywords|space",
+                              "title-info|annotation|",
+                              "title-info|genre|sf_humor",
+                              "title-info|author|nickname=second",
+                              "src-title-info|lang|de",
+                              "src-title-info|book-title|Sterne",
+                              "src-title-info|author|last-name=Lee;first-name=Ann",
+                              "src-title-info|genre|sf",
+                              "document-info|history|",
+                              "document-info|src-ocr|scan",
+                              "document-info|src-url|http://example.org/",
+                              "document-info|program-used|Quillfold"};
+    everything += documentInfo;
+    everything += QStringList{"publish-info|sequence|Series", "publish-info|isbn|978-3-16-148410-0",
+                              "publish-info|year|2001",       "publish-info|city|Town",
+                              "publish-info|publisher|House", "publish-info|book-name|Stars"};
+    QTest::newRow("every element, against schema order") << everything;
+
+    // The same steps by element name: each kind lands among others already there.
+    QStringList byName = everything;
+    std::stable_sort(byName.begin() + 5, byName.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char('|'), 1, 1) < b.section(QLatin1Char('|'), 1, 1);
+    });
+    QTest::newRow("every element, by name") << byName;
+}
+
+void TestFbHeadBook::buildFromEmpty()
+{
+    QFETCH(QStringList, steps);
+
+    // A book whose description is empty; the cover picture is in the book.
+    const QByteArray book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                            "xmlns:l=\"http://www.w3.org/1999/xlink\"><description/>"
+                            "<body><section><p>Text</p></section></body>"
+                            "<binary id=\"cover.png\" content-type=\"image/png\">"
+            + FbTest::pngImage().toBase64() + "</binary></FictionBook>";
+    QVERIFY(read(book));
+    QAbstractItemModelTester tester(m_model.get(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QUndoStack *stack = m_view->page()->undoStack();
+    for (const QString &step : qAsConst(steps)) {
+        const QStringList parts = step.split(QLatin1Char('|'));
+        const QString name = parts.at(1);
+        const QString value = parts.at(2);
+        const QModelIndex parent = find(parts.at(0));
+        QVERIFY2(parent.isValid(), qPrintable(step));
+        const int count = stack->count();
+        const QModelIndex added = m_model->append(parent, name);
+        QVERIFY2(added.isValid(), qPrintable(step));
+        QCOMPARE(stack->count(), count + 1);
+        if (value.contains(QLatin1Char('='))) {
+            QMap<QString, QString> fields;
+            for (const QString &field : value.split(QLatin1Char(';')))
+                fields.insert(field.section(QLatin1Char('='), 0, 0),
+                              field.section(QLatin1Char('='), 1));
+            QVERIFY(m_model->setFields(added, fields));
+        } else if (!value.isEmpty()) {
+            QVERIFY2(m_model->setData(added.sibling(added.row(), 1), value), qPrintable(step));
+        }
+    }
+
+    QString xml;
+    int anchor = 0;
+    int focus = 0;
+    QVERIFY(m_view->save(&xml, anchor, focus));
+    QString message;
+    QVERIFY2(validates(xml, &message), qPrintable(message + "\n" + xml.left(3000)));
 }
 
 void TestFbHeadBook::corpus_data()

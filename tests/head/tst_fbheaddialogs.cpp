@@ -1,4 +1,5 @@
 #include "fbauthordlg.h"
+#include "fbgenres.h"
 #include "fbheaddelegate.h"
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
@@ -8,13 +9,16 @@
 #include "fbtestsupport.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTranslator>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -55,6 +59,8 @@ private slots:
     void authorDlg();
     void nodeEditDlg();
     void genreCodes();
+    void genreNames_data();
+    void genreNames();
     void genreEditor_data();
     void genreEditor();
     void otherEditors();
@@ -101,7 +107,8 @@ void TestFbHeadDialogs::nodeDlgTyping_data()
     QTest::addColumn<QString>("documentationOf"); // lookup under title-info; "" for a message
 
     QTest::newRow("known name") << "lang" << true << "lang";
-    QTest::newRow("unknown name: the type's documentation") << "x-note" << true << "x-note";
+    QTest::newRow("name the schema does not allow here") << "x-note" << false << "";
+    QTest::newRow("name of another element refused") << "first-name" << false << "";
     QTest::newRow("space refused") << "book title" << false << "";
     QTest::newRow("angle brackets refused") << "<b>x</b>" << false << "";
     QTest::newRow("quote refused") << "a\"b" << false << "";
@@ -207,21 +214,77 @@ void TestFbHeadDialogs::genreCodes()
     QCOMPARE(codes, reference);
 }
 
+void TestFbHeadDialogs::genreNames_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << int(FbGenres::English);
+    QTest::newRow("Russian") << int(FbGenres::Russian);
+}
+
+void TestFbHeadDialogs::genreNames()
+{
+    QFETCH(int, language);
+    const auto lang = FbGenres::Language(language);
+
+    // One name for every code of the genre schema, and no name for anything else.
+    QStringList codes = FbGenres::codes();
+    codes.sort();
+    QCOMPARE(codes, FbHeadDelegate::genres());
+
+    QSet<QString> names;
+    for (const FbGenres::Group &group : FbGenres::groups()) {
+        QVERIFY2(!group.names[lang].isEmpty(), qPrintable(group.key));
+        QVERIFY2(!group.genres.isEmpty(), qPrintable(group.key));
+        for (const FbGenres::Genre &genre : group.genres) {
+            const QString name = genre.names[lang];
+            QVERIFY2(!name.isEmpty(), qPrintable(genre.code));
+            QCOMPARE(FbGenres::name(genre.code, lang), name);
+            QCOMPARE(FbGenres::groupName(genre.code, lang), group.names[lang]);
+            // Each name tells one genre from the others.
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.insert(name);
+            // A Russian name is written in Cyrillic, an English one is not.
+            const bool cyrillic = name.contains(QRegularExpression("[\\x{0400}-\\x{04FF}]"));
+            QVERIFY2(cyrillic == (lang == FbGenres::Russian), qPrintable(name));
+        }
+    }
+    QCOMPARE(FbGenres::name(QStringLiteral("prose_contemporary"), lang), QString());
+}
+
 void TestFbHeadDialogs::genreEditor_data()
 {
+    QTest::addColumn<bool>("russian"); // the interface speaks Russian
     QTest::addColumn<QString>("typed");
-    QTest::newRow("code from the list") << "sf_humor";
-    QTest::newRow("code not in the list is kept") << "my_own_genre";
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("name from the list") << false << "Humorous science fiction (sf_humor)"
+                                        << "sf_humor";
+    QTest::newRow("Russian name from the list") << true << "Юмористическая фантастика (sf_humor)"
+                                                << "sf_humor";
+    QTest::newRow("code typed") << false << "sf_humor"
+                                << "sf_humor";
+    QTest::newRow("code not in the list is kept") << false << "my_own_genre"
+                                                  << "my_own_genre";
 }
 
 void TestFbHeadDialogs::genreEditor()
 {
+    QFETCH(bool, russian);
     QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    QTranslator translator;
+    if (russian) {
+        QVERIFY(translator.load(QStringLiteral("ru"), QStringLiteral(":ts")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QCOMPARE(FbGenres::currentLanguage(), russian ? FbGenres::Russian : FbGenres::English);
 
     QWebPage page;
     page.mainFrame()->setHtml(
             "<html><body><fb:description><fb:title-info><fb:genre>sf_space</fb:genre>"
-            "</fb:title-info></fb:description></body></html>");
+            "<fb:genre>prose_contemporary</fb:genre></fb:title-info></fb:description>"
+            "</body></html>");
     FbHeadModel model(&page);
     const QModelIndex titleIndex = model.index(0, 0, model.index(0, 0));
     const QModelIndex genre = model.index(0, 1, titleIndex);
@@ -233,19 +296,45 @@ void TestFbHeadDialogs::genreEditor()
     QComboBox *combo = qobject_cast<QComboBox *>(editor);
     QVERIFY(combo);
     QVERIFY(combo->isEditable());
-    QCOMPARE(combo->count(), FbHeadDelegate::genres().size());
+    // Every genre under its group's heading, which cannot be picked.
+    QCOMPARE(combo->count(), FbGenres::codes().size() + FbGenres::groups().size());
+    const auto *list = qobject_cast<QStandardItemModel *>(combo->model());
+    QVERIFY(list);
+    QCOMPARE(list->item(0)->text(), FbGenres::groups().first().names[russian ? 1 : 0]);
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsSelectable));
     QVERIFY(combo->completer());
 
     delegate.setEditorData(editor, genre);
-    QCOMPARE(combo->currentText(), QStringLiteral("sf_space"));
-    // Typing replaces the old code instead of extending it.
-    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("sf_space"));
+    const QString shown = russian ? QStringLiteral("Космическая фантастика (sf_space)")
+                                  : QStringLiteral("Space fiction (sf_space)");
+    QCOMPARE(combo->currentText(), shown);
+    // Typing replaces the old genre instead of extending it.
+    QCOMPARE(combo->lineEdit()->selectedText(), shown);
+    // Searching by a part of the name offers the genre.
+    combo->completer()->setCompletionPrefix(russian ? QStringLiteral("космич")
+                                                    : QStringLiteral("space fic"));
+    QCOMPARE(combo->completer()->currentCompletion(), shown);
 
     combo->setEditText(typed);
     delegate.setModelData(editor, &model, genre);
-    QCOMPARE(genre.data().toString(), typed);
-    QCOMPARE(page.mainFrame()->findFirstElement("fb\\:genre").toPlainText(), typed);
-    QCOMPARE(combo->findText(typed) >= 0, FbHeadDelegate::genres().contains(typed));
+    QCOMPARE(genre.data().toString(), stored);
+    QCOMPARE(page.mainFrame()->findFirstElement("fb\\:genre").toPlainText(), stored);
+
+    // A code the table does not know is shown, and kept, as it stands.
+    const QModelIndex unknown = model.index(1, 1, titleIndex);
+    delegate.setEditorData(editor, unknown);
+    QCOMPARE(combo->currentText(), QStringLiteral("prose_contemporary"));
+    delegate.setModelData(editor, &model, unknown);
+    QCOMPARE(unknown.data().toString(), QStringLiteral("prose_contemporary"));
+
+    // The tree shows a known genre by its name beside the code.
+    QStyleOptionViewItem option;
+    delegate.initStyleOption(&option, genre);
+    QCOMPARE(option.text,
+             FbGenres::name(stored).isEmpty()
+                     ? stored
+                     : QStringLiteral("%1 (%2)").arg(FbGenres::name(stored), stored));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestFbHeadDialogs::otherEditors()

@@ -1,3 +1,4 @@
+#include "fbactions.h"
 #include "fbheadedit.h"
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
@@ -7,6 +8,7 @@
 #include "fbtextpage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -38,26 +40,10 @@ const char *const descriptionPage = R"(<html><head>
 <fb:body><fb:section><p>Text</p></fb:section></fb:body>
 </body></html>)";
 
-// Runs `work` on the next modal dialog as soon as it is open; the dialog must be
-// closed by `work`.
-void onModal(std::function<void(QDialog *)> work)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [work, poll]() {
-        if (auto dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            work(dlg);
-            if (dlg->isVisible())
-                dlg->reject();
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 } // namespace
 
 using FbTestHead::childTags;
+using FbTestHead::onModal;
 
 class TestFbHeadEdit : public QObject
 {
@@ -76,6 +62,10 @@ private slots:
     void appendRefusesBadName();
     void removeAndUndo();
     void removeDescriptionRow();
+    void editMenuUndo();
+    void editMenuClipboard_data();
+    void editMenuClipboard();
+    void editMenuFindReplace();
     void activateOpensEditor_data();
     void activateOpensEditor();
     void activateAuthor();
@@ -198,22 +188,24 @@ void TestFbHeadEdit::append_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("parent"); // selector of the element that gets the child
+    QTest::addColumn<int>("position"); // of the new element among the parent's children
 
-    const QStringList titleInfo{"genre",    "author",     "book-title", "annotation",
-                                "keywords", "date",       "coverpage",  "lang",
-                                "src-lang", "translator", "sequence"};
-    const QStringList author{"first-name", "middle-name", "last-name",
-                             "nickname",   "home-page",   "email"};
+    // What the fixture's title-info and author do not hold yet, or may hold again.
+    const QStringList titleInfo{"genre",     "author",   "keywords",   "date",
+                                "coverpage", "src-lang", "translator", "sequence"};
+    const QStringList author{"middle-name", "nickname", "home-page", "email"};
     QTest::newRow("title-info offers its fields") << "title-info" << titleInfo << "keywords"
-                                                  << "fb\\:title-info";
+                                                  << "fb\\:title-info" << 4;
     QTest::newRow("first name: sibling in the author")
             << "title-info/author/first-name" << author << "email"
-            << "fb\\:title-info > fb\\:author";
+            << "fb\\:title-info > fb\\:author" << 2;
     QTest::newRow("annotation: works on its parent")
             << "title-info/annotation" << titleInfo << "date"
-            << "fb\\:title-info";
+            << "fb\\:title-info" << 4;
     QTest::newRow("value column current") << "title-info/book-title" << titleInfo << "src-lang"
-                                          << "fb\\:title-info";
+                                          << "fb\\:title-info" << 5;
+    QTest::newRow("genre after the genre") << "title-info" << titleInfo << "genre"
+                                           << "fb\\:title-info" << 1;
 }
 
 void TestFbHeadEdit::append()
@@ -222,6 +214,7 @@ void TestFbHeadEdit::append()
     QFETCH(QStringList, offered);
     QFETCH(QString, typed);
     QFETCH(QString, parent);
+    QFETCH(int, position);
 
     m_head->updateTree();
     m_head->setCurrentIndex(find(current, 1));
@@ -239,7 +232,9 @@ void TestFbHeadEdit::append()
     QMetaObject::invokeMethod(m_head, "appendNode");
 
     QCOMPARE(seen, offered);
-    QCOMPARE(childTags(owner), before + QStringList{typed});
+    QStringList after = before;
+    after.insert(position, typed);
+    QCOMPARE(childTags(owner), after);
     auto model = qobject_cast<FbHeadModel *>(m_head->model());
     QCOMPARE(model->item(m_head->currentIndex())->name(), typed);
     QVERIFY(!m_text->page()->undoStack()->isClean());
@@ -312,7 +307,6 @@ void TestFbHeadEdit::activateOpensEditor_data()
     QTest::newRow("genre value") << "title-info/genre" << 1 << true;
     QTest::newRow("genre match") << "title-info/genre" << 2 << true;
     QTest::newRow("key column") << "title-info/book-title" << 0 << false;
-    QTest::newRow("annotation value") << "title-info/annotation" << 1 << false;
     QTest::newRow("extra of a title") << "title-info/book-title" << 2 << false;
 }
 
@@ -392,6 +386,151 @@ void TestFbHeadEdit::editCurrent()
     QCOMPARE(seen, shown);
     QCOMPARE(find(path, 1).data().toString(), after);
     QCOMPARE(m_text->page()->undoStack()->count(), shown == after ? 0 : 1);
+}
+
+namespace {
+
+// The main window's Edit actions, registered the way the window does it.
+struct EditActions
+{
+    explicit EditActions(FbHeadEdit *head)
+    {
+        for (int key :
+             {actUndo, actRedo, actCut, actCopy, actPaste, actFind, actReplace, actPasteText}) {
+            actions[key] = new QAction(head);
+            actions[key]->setEnabled(false);
+            head->setAction(key, actions[key]);
+        }
+    }
+    QMap<int, QAction *> actions;
+};
+
+} // namespace
+
+void TestFbHeadEdit::editMenuUndo()
+{
+    m_head->updateTree();
+    EditActions edit(m_head);
+    QToolBar tool;
+    m_head->connectActions(&tool);
+    QAction *undo = edit.actions[actUndo];
+    QAction *redo = edit.actions[actRedo];
+    QVERIFY(tool.actions().contains(undo));
+    QVERIFY(!undo->isEnabled());
+    // Paste (no style) is the text view's only.
+    QVERIFY(!edit.actions[actPasteText]->isEnabled());
+
+    auto *model = qobject_cast<FbHeadModel *>(m_head->model());
+    QVERIFY(model->setData(find("title-info/book-title", 1), QStringLiteral("Moons")));
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(dom("fb\\:book-title").toPlainText(), QStringLiteral("Stars"));
+    QVERIFY(redo->isEnabled());
+    redo->trigger();
+    QCOMPARE(dom("fb\\:book-title").toPlainText(), QStringLiteral("Moons"));
+
+    // Unbound, the actions do nothing here any more.
+    m_head->disconnectActions();
+    QVERIFY(!undo->isEnabled());
+    m_text->page()->undoStack()->undo();
+    QVERIFY(!undo->isEnabled());
+    redo->setEnabled(true);
+    redo->trigger();
+    QCOMPARE(dom("fb\\:book-title").toPlainText(), QStringLiteral("Stars"));
+}
+
+void TestFbHeadEdit::editMenuClipboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("value"); // of the cell afterwards
+    QTest::addColumn<QString>("clipboard"); // afterwards
+
+    QTest::newRow("copy a value") << int(actCopy) << "title-info/book-title" << 1 << true << "Stars"
+                                  << "Stars";
+    QTest::newRow("copy a key") << int(actCopy) << "title-info/lang" << 0 << true
+                                << "<lang> Language"
+                                << "<lang> Language";
+    QTest::newRow("cut a value") << int(actCut) << "title-info/book-title" << 1 << true << ""
+                                 << "Stars";
+    QTest::newRow("paste into a value")
+            << int(actPaste) << "title-info/book-title" << 1 << true << "from the clipboard"
+            << "from the\nclipboard";
+    QTest::newRow("no cut from a key")
+            << int(actCut) << "title-info/lang" << 0 << false << "<lang> Language"
+            << "from the\nclipboard";
+    QTest::newRow("no paste into an author")
+            << int(actPaste) << "title-info/author" << 1 << false << "Lee Ann"
+            << "from the\nclipboard";
+}
+
+void TestFbHeadEdit::editMenuClipboard()
+{
+    QFETCH(int, key);
+    QFETCH(QString, path);
+    QFETCH(int, column);
+    QFETCH(bool, enabled);
+    QFETCH(QString, value);
+    QFETCH(QString, clipboard);
+
+    m_head->updateTree();
+    EditActions edit(m_head);
+    m_head->connectActions(nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("from the\nclipboard"));
+    const QModelIndex index = find(path, column);
+    m_head->setCurrentIndex(index);
+    QAction *action = edit.actions[key];
+    QCOMPARE(action->isEnabled(), enabled);
+    const int steps = m_text->page()->undoStack()->count();
+    if (enabled)
+        action->trigger();
+    QCOMPARE(find(path, column).data().toString(), value);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    // A changed value is one step to undo.
+    const bool changed = key != actCopy && enabled;
+    QCOMPARE(m_text->page()->undoStack()->count(), steps + (changed ? 1 : 0));
+}
+
+void TestFbHeadEdit::editMenuFindReplace()
+{
+    m_head->updateTree();
+    EditActions edit(m_head);
+    m_head->connectActions(nullptr);
+
+    // Find goes from the current cell to the next one holding the text, wrapping.
+    m_head->setCurrentIndex(find("title-info/lang", 1));
+    onModal([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>()->setText(QStringLiteral("ANN"));
+        dlg->accept();
+    });
+    edit.actions[actFind]->trigger();
+    QCOMPARE(m_head->currentIndex(), find("title-info/author", 1));
+    // The dialog offers the last text again.
+    onModal([](QDialog *dlg) {
+        QCOMPARE(dlg->findChild<QLineEdit *>()->text(), QStringLiteral("ANN"));
+        dlg->accept();
+    });
+    edit.actions[actFind]->trigger();
+    QCOMPARE(m_head->currentIndex(), find("title-info/author/first-name", 1));
+
+    // Replace changes every editable value that holds the text, as one step.
+    onModal([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>(QStringLiteral("find"))->setText(QStringLiteral("a"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("replace"))->setText(QStringLiteral("o"));
+        dlg->accept();
+    });
+    const int steps = m_text->page()->undoStack()->count();
+    edit.actions[actReplace]->trigger();
+    QCOMPARE(m_text->page()->undoStack()->count(), steps + 1);
+    QCOMPARE(dom("fb\\:first-name").toPlainText(), QStringLiteral("onn"));
+    QCOMPARE(dom("fb\\:book-title").toPlainText(), QStringLiteral("Stors"));
+    // Keys and the annotation are not values to edit.
+    QCOMPARE(dom("fb\\:annotation").toPlainText(), QStringLiteral("About it."));
+    m_text->page()->undoStack()->undo();
+    QCOMPARE(dom("fb\\:first-name").toPlainText(), QStringLiteral("Ann"));
+    QCOMPARE(dom("fb\\:book-title").toPlainText(), QStringLiteral("Stars"));
 }
 
 QTEST_MAIN(TestFbHeadEdit)

@@ -359,27 +359,46 @@ void TestFbHeadModel::append_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("selector"); // the parent element in the page
     QTest::addColumn<QString>("inner"); // the new element's content
+    QTest::addColumn<int>("row"); // where the schema puts it among the items
 
-    QTest::newRow("annotation gets an empty paragraph") << "title-info"
-                                                        << "annotation"
-                                                        << "fb\\:title-info"
-                                                        << "<p><br></p>";
+    // The fixture's title-info: genre, author, book-title, annotation, keywords, date,
+    // coverpage, lang, sequence.
+    QTest::newRow("second annotation refused") << "title-info"
+                                               << "annotation"
+                                               << "fb\\:title-info"
+                                               << "" << -1;
     QTest::newRow("history gets an empty paragraph") << "document-info"
                                                      << "history"
                                                      << "fb\\:document-info"
-                                                     << "<p><br></p>";
-    QTest::newRow("genre goes last, not in schema order") << "title-info"
-                                                          << "genre"
-                                                          << "fb\\:title-info"
-                                                          << "";
-    QTest::newRow("author field") << "title-info/author"
-                                  << "middle-name"
-                                  << "fb\\:title-info > fb\\:author"
-                                  << "";
-    QTest::newRow("name outside the schema") << ""
-                                             << "x-note"
-                                             << "fb\\:description"
-                                             << "";
+                                                     << "<p><br></p>" << 2;
+    QTest::newRow("genre goes after the genres") << "title-info"
+                                                 << "genre"
+                                                 << "fb\\:title-info"
+                                                 << "" << 1;
+    QTest::newRow("translator before the sequence") << "title-info"
+                                                    << "translator"
+                                                    << "fb\\:title-info"
+                                                    << "" << 8;
+    QTest::newRow("sequence goes last") << "title-info"
+                                        << "sequence"
+                                        << "fb\\:title-info"
+                                        << "" << 9;
+    QTest::newRow("middle name between the names") << "title-info/author"
+                                                   << "middle-name"
+                                                   << "fb\\:title-info > fb\\:author"
+                                                   << "" << 1;
+    QTest::newRow("src-title-info after title-info") << ""
+                                                     << "src-title-info"
+                                                     << "fb\\:description"
+                                                     << "" << 1;
+    QTest::newRow("second title-info refused") << ""
+                                               << "title-info"
+                                               << "fb\\:description"
+                                               << "" << -1;
+    QTest::newRow("name outside the schema refused") << ""
+                                                     << "x-note"
+                                                     << "fb\\:description"
+                                                     << "" << -1;
 }
 
 void TestFbHeadModel::append()
@@ -388,31 +407,45 @@ void TestFbHeadModel::append()
     QFETCH(QString, name);
     QFETCH(QString, selector);
     QFETCH(QString, inner);
+    QFETCH(int, row);
 
     QWebElement parent = dom(selector);
     const QStringList before = childTags(parent);
     const QModelIndex parentIndex = find(path);
-    const int rows = m_model->rowCount(parentIndex);
     QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
 
     // Whatever column is current, rows go under the element's first column.
+    if (row < 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not allow"));
     const QModelIndex added = m_model->append(parentIndex.sibling(parentIndex.row(), 1), name);
+    if (row < 0) {
+        QVERIFY(!added.isValid());
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(childTags(parent), before);
+        QCOMPARE(m_page->undoStack()->count(), 0);
+        return;
+    }
     QVERIFY(added.isValid());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(0).toModelIndex(), parentIndex);
-    QCOMPARE(inserted.first().at(1).toInt(), rows);
-    QCOMPARE(inserted.first().at(2).toInt(), rows);
-    QCOMPARE(added.row(), rows);
+    QCOMPARE(inserted.first().at(1).toInt(), row);
+    QCOMPARE(inserted.first().at(2).toInt(), row);
+    QCOMPARE(added.row(), row);
     QCOMPARE(m_model->item(added)->name(), name);
+    QCOMPARE(m_model->index(row, 0, parentIndex), added);
 
-    QCOMPARE(childTags(parent), before + QStringList{name});
-    QCOMPARE(parent.lastChild().tagName(), QStringLiteral("FB:") + name.toUpper());
-    QCOMPARE(parent.lastChild().toInnerXml(), inner);
+    // The page gets the element at the same place among the element children.
+    QStringList after = before;
+    after.insert(row, name);
+    QCOMPARE(childTags(parent), after);
+    QWebElement element = m_model->item(added)->element();
+    QCOMPARE(element.tagName(), QStringLiteral("FB:") + name.toUpper());
+    QCOMPARE(element.toInnerXml(), inner);
 
     m_page->undoStack()->undo();
     QCOMPARE(childTags(parent), before);
     m_page->undoStack()->redo();
-    QCOMPARE(childTags(parent), before + QStringList{name});
+    QCOMPARE(childTags(parent), after);
 }
 
 void TestFbHeadModel::appendRefusesBadNames_data()

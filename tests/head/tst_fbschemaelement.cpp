@@ -43,6 +43,8 @@ private slots:
     void documentation();
     void title_data();
     void title();
+    void occursAndRequired_data();
+    void occursAndRequired();
 };
 
 void TestFbSchemaElement::initTestCase()
@@ -285,4 +287,41 @@ void TestFbSchemaElement::title()
 }
 
 QTEST_GUILESS_MAIN(TestFbSchemaElement)
+void TestFbSchemaElement::occursAndRequired_data()
+{
+    QTest::addColumn<QString>("path"); // the parent; the last step is the child asked about
+    QTest::addColumn<int>("maxOccurs");
+    QTest::addColumn<QString>("required"); // "name=value" pairs, comma-separated
+
+    QTest::newRow("one title information") << "description/title-info" << 1 << "";
+    QTest::newRow("genres without end") << "description/title-info/genre" << -1 << "";
+    QTest::newRow("a sequence needs its name")
+            << "description/title-info/sequence" << -1 << "name=";
+    QTest::newRow("two outputs at most, with mode and include-all")
+            << "description/output" << 2 << "mode=free,include-all=require";
+    QTest::newRow("custom information needs its type")
+            << "description/custom-info" << -1 << "info-type=";
+    QTest::newRow("an author's first name once")
+            << "description/title-info/author/first-name" << 1 << "";
+    QTest::newRow("e-mails without end") << "description/title-info/author/email" << -1 << "";
+    QTest::newRow("not declared there") << "description/title-info/isbn" << 0 << "";
+}
+
+void TestFbSchemaElement::occursAndRequired()
+{
+    QFETCH(QString, path);
+    QFETCH(int, maxOccurs);
+    QFETCH(QString, required);
+
+    const QString parent = path.section(QLatin1Char('/'), 0, -2);
+    const QString child = path.section(QLatin1Char('/'), -1);
+    QCOMPARE(lookup(parent).maxOccurs(child), maxOccurs);
+    if (maxOccurs == 0)
+        return;
+    QStringList attributes;
+    for (const auto &attribute : lookup(path).requiredAttributes())
+        attributes << attribute.first + QLatin1Char('=') + attribute.second;
+    QCOMPARE(attributes.join(QLatin1Char(',')), required);
+}
+
 #include "tst_fbschemaelement.moc"

@@ -7,7 +7,12 @@
 #include "tst_fbimgs.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QtTest>
@@ -35,6 +40,50 @@ QStringList listedNames(FbListView *list)
     return names;
 }
 
+// A document whose text and cover refer to cover.png, and that links to it too; map.png
+// is in the store but not used.
+bool loadReferencing(FbTextEdit &view)
+{
+    FbStore *store = new FbStore;
+    store->binary(QStringLiteral("cover.png"), FbTest::pngImage(2, 2));
+    store->binary(QStringLiteral("map.png"), FbTest::pngImage(3, 3));
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(
+            FbTestPage::markup(QStringLiteral(
+                    "<fb:description><fb:title-info><fb:coverpage><img src=\"#cover.png\">"
+                    "</fb:coverpage></fb:title-info></fb:description><fb:body><fb:section>"
+                    "<p id=\"p\">text <img src=\"#cover.png\"> <a href=\"#cover.png\">see</a>"
+                    " <a href=\"#map.png.old\">other</a></p></fb:section></fb:body>")),
+            store);
+    return !loaded.isEmpty() || loaded.wait(10000);
+}
+
+QStringList references(FbTextEdit &view)
+{
+    QStringList result;
+    const QWebElement doc = view.page()->mainFrame()->documentElement();
+    for (const QWebElement &e : doc.findAll(QStringLiteral("img")))
+        result << e.attribute(QStringLiteral("src"));
+    for (const QWebElement &e : doc.findAll(QStringLiteral("a")))
+        result << e.attribute(QStringLiteral("href"));
+    return result;
+}
+
+QAction *panelAction(FbImgsWidget &panel, const QString &text)
+{
+    for (QAction *action : listOf(panel)->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void makeCurrent(FbImgsWidget &panel, int row)
+{
+    FbListView *list = listOf(panel);
+    list->setCurrentIndex(list->model()->index(row, 1));
+}
+
 } // namespace
 
 class TestFbImgsWidget : public QObject
@@ -49,6 +98,11 @@ private slots:
     void previewShowsThePicture();
     void selectingARowPreviewsIt();
     void noCurrentRowClearsThePreview();
+    void followsTheStore();
+    void rename_data();
+    void rename();
+    void deleteOnlyUnused();
+    void saveAs();
 };
 
 void TestFbImgsWidget::listsTheDocument()
@@ -185,6 +239,156 @@ void TestFbImgsWidget::noCurrentRowClearsThePreview()
     QVERIFY(FbImgsTest::loadDocument(view,
                                      {{QStringLiteral("cover.png"), FbTest::pngImage(4, 4)}}));
     QTRY_COMPARE(preview->page()->mainFrame()->findAllElements(QStringLiteral("img")).count(), 0);
+}
+
+void TestFbImgsWidget::followsTheStore()
+{
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(FbImgsTest::loadDocument(view, {{QStringLiteral("first.png"), FbTest::pngImage()}}));
+    FbImgsWidget panel(&view);
+    FbListView *list = listOf(panel);
+    QAbstractItemModelTester tester(list->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // A picture inserted into the text shows up at once.
+    const QString name
+            = view.page()->manager()->add(QStringLiteral("/tmp/new.png"), FbTest::pngImage(4, 4));
+    QCOMPARE(listedNames(list), QStringList({QStringLiteral("first.png"), name}));
+    FbTestPage::placeCaret(*view.page(), QStringLiteral("#p"));
+    view.execCommand(QStringLiteral("insertImage"), QLatin1Char('#') + name);
+    QVERIFY(view.page()->undoStack()->canUndo());
+    // Undoing the insertion keeps the picture, as the store does.
+    view.page()->undoStack()->undo();
+    QCOMPARE(listedNames(list), QStringList({QStringLiteral("first.png"), name}));
+}
+
+void TestFbImgsWidget::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("renamed");
+
+    QTest::newRow("a new name") << "front.jpg" << true;
+    QTest::newRow("a name with letters of another script") << "обложка_1" << true;
+    QTest::newRow("the name of another picture") << "map.png" << false;
+    QTest::newRow("a space") << "front page" << false;
+    QTest::newRow("a leading digit") << "1cover" << false;
+    QTest::newRow("a quote") << "a\"b" << false;
+    QTest::newRow("a colon") << "fb:cover" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestFbImgsWidget::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, renamed);
+
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadReferencing(view));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 0);
+    QCOMPARE(panel.currentName(), QStringLiteral("cover.png"));
+    const QStringList before = references(view);
+    QUndoStack *stack = view.page()->undoStack();
+
+    QAction *action = panelAction(panel, QStringLiteral("Rename..."));
+    QVERIFY(action && action->isEnabled());
+    bool warned = false;
+    FbImgsTest::answerModal<QInputDialog>([typed, renamed, &warned](QInputDialog *dialog) {
+        QCOMPARE(dialog->textValue(), QStringLiteral("cover.png"));
+        dialog->setTextValue(typed);
+        // A refused name is explained in a message box.
+        if (!renamed) {
+            FbImgsTest::answerModal<QMessageBox>([&warned](QMessageBox *box) {
+                warned = true;
+                box->accept();
+            });
+        }
+        dialog->accept();
+    });
+    action->trigger();
+
+    FbStore *store = view.page()->manager()->store();
+    if (!renamed) {
+        QVERIFY(warned);
+        QCOMPARE(references(view), before);
+        QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+        QCOMPARE(stack->count(), 0);
+        return;
+    }
+    QVERIFY(!warned);
+    QStringList after = before;
+    after.replaceInStrings(QRegularExpression("^#cover\\.png$"), QLatin1Char('#') + typed);
+    QCOMPARE(references(view), after);
+    QCOMPARE(FbImgsTest::names(store), QStringList({typed, "map.png"}));
+    QCOMPARE(listedNames(listOf(panel)), QStringList({typed, "map.png"}));
+    // One step, undone as a whole.
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(references(view), before);
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+    stack->redo();
+    QCOMPARE(references(view), after);
+}
+
+void TestFbImgsWidget::deleteOnlyUnused()
+{
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadReferencing(view));
+    FbImgsWidget panel(&view);
+    QAction *action = panelAction(panel, QStringLiteral("Delete"));
+    QVERIFY(action);
+    FbStore *store = view.page()->manager()->store();
+    QUndoStack *stack = view.page()->undoStack();
+
+    // The cover is used, by the text and the description.
+    makeCurrent(panel, 0);
+    QVERIFY(!action->isEnabled());
+    action->setEnabled(true);
+    action->trigger();
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+    QCOMPARE(stack->count(), 0);
+
+    // The map is not: it goes, as one step, and comes back at its place.
+    makeCurrent(panel, 1);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png"}));
+    QCOMPARE(listedNames(listOf(panel)), QStringList({"cover.png"}));
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+    QCOMPARE(store->data(QStringLiteral("map.png")), FbTest::pngImage(3, 3));
+    stack->redo();
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png"}));
+}
+
+void TestFbImgsWidget::saveAs()
+{
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadReferencing(view));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 1);
+    QAction *action = panelAction(panel, QStringLiteral("Save As..."));
+    QVERIFY(action && action->isEnabled());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("saved.png"));
+    QVERIFY(panel.savePicture(panel.currentName(), path));
+    QCOMPARE(FbTest::readFile(path), FbTest::pngImage(3, 3));
+    // An existing file is replaced as a whole.
+    QVERIFY(panel.savePicture(QStringLiteral("cover.png"), path));
+    QCOMPARE(FbTest::readFile(path), FbTest::pngImage(2, 2));
+
+    // A folder that is not there: nothing written, and the reason told.
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/x.png"));
+    QVERIFY(!panel.savePicture(panel.currentName(), missing, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(!panel.savePicture(QStringLiteral("not-in-the-book.png"), path));
+    // Saving a copy changes nothing in the book.
+    QCOMPARE(view.page()->undoStack()->count(), 0);
 }
 
 QTEST_MAIN(TestFbImgsWidget)

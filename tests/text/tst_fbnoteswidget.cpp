@@ -77,12 +77,16 @@ private slots:
     void rebuiltAfterLoad();
     void rebuiltAfterInsertion();
     void keptForOtherEdits();
+    void followsLinkChanges_data();
+    void followsLinkChanges();
 
 private:
     FbNotesModel *model() const;
     // The section of the preview that shows the note; null before the preview is set.
     QWebElement previewNote() const;
     void makeCurrent(int row);
+    // Waits for the panel's next look at the page's links.
+    bool waitForLook();
 
     FbTextEdit *m_view = nullptr;
     FbNotesWidget *m_panel = nullptr;
@@ -228,6 +232,74 @@ void TestFbNotesWidget::keptForOtherEdits()
     page->appendSection(page->body().findFirst(QStringLiteral("fb\\:body")));
     page->undoStack()->undo();
     QCOMPARE(m_list->model(), old.data());
+    // The panel looks at the links, finds them as they were and keeps its list.
+    QVERIFY(waitForLook());
+    QCOMPARE(m_list->model(), old.data());
+    QVERIFY(placeCaret(*page, QStringLiteral("p"), 1));
+    m_view->execCommand(QStringLiteral("insertText"), QStringLiteral("typed"));
+    QVERIFY(waitForLook());
+    QCOMPARE(m_list->model(), old.data());
+}
+
+bool TestFbNotesWidget::waitForLook()
+{
+    QTimer *timer = m_panel->findChild<QTimer *>(QStringLiteral("linksRefresh"));
+    if (!timer || !timer->isActive())
+        return false;
+    QSignalSpy looked(timer, &QTimer::timeout);
+    return looked.wait(10000);
+}
+
+void TestFbNotesWidget::followsLinkChanges_data()
+{
+    QTest::addColumn<QString>("script"); // run in the page, the caret in the first paragraph
+    QTest::addColumn<bool>("undo"); // then undone, after the panel's look
+    QTest::addColumn<QStringList>("titles"); // the Title column afterwards
+
+    const QStringList before{"1", "2", "3", "4"};
+    QTest::newRow("link typed")
+            << "var r=document.createRange();r.setStart(document.querySelector('p').firstChild,0);"
+               "r.setEnd(document.querySelector('p').firstChild,3);"
+               "var s=getSelection();s.removeAllRanges();s.addRange(r);"
+               "document.execCommand('createLink',false,'#note2')"
+            << false << QStringList{"One", "1", "2", "3", "4"};
+    QTest::newRow("link pasted")
+            << "document.execCommand('insertHTML',false,'<a href=\"#note1\">pasted</a>')" << false
+            << QStringList{"pasted", "1", "2", "3", "4"};
+    QTest::newRow("link pasted, then undone")
+            << "document.execCommand('insertHTML',false,'<a href=\"#note1\">pasted</a>')" << true
+            << before;
+    QTest::newRow("link removed")
+            << "var r=document.createRange();r.selectNode(document.querySelector('a'));"
+               "var s=getSelection();s.removeAllRanges();s.addRange(r);"
+               "document.execCommand('delete',false,null)"
+            << false << QStringList{"2", "3", "4"};
+}
+
+void TestFbNotesWidget::followsLinkChanges()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, undo);
+    QFETCH(QStringList, titles);
+
+    FbTextPage *page = m_view->page();
+    QVERIFY(placeCaret(*page, QStringLiteral("p"), 0));
+    QAbstractItemModel *old = m_list->model();
+    page->mainFrame()->evaluateJavaScript(script);
+    // Not at every keystroke: the list is looked at again a while later.
+    QCOMPARE(m_list->model(), old);
+    QVERIFY(waitForLook());
+    if (undo) {
+        QVERIFY(m_list->model() != old);
+        page->undoStack()->undo();
+        QVERIFY(waitForLook());
+    }
+    QStringList shown;
+    for (int row = 0; row < m_list->model()->rowCount(); ++row)
+        shown << m_list->model()->index(row, 1).data().toString();
+    QCOMPARE(shown, titles);
+    QAbstractItemModelTester tester(m_list->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 QTEST_MAIN(TestFbNotesWidget)

@@ -1,0 +1,56 @@
+#ifndef FBIMGSCOMMANDS_H
+#define FBIMGSCOMMANDS_H
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QUndoCommand>
+#include <QWebElement>
+
+class FbBinary;
+class FbStore;
+class FbTextPage;
+
+// Undoable edits of a document's pictures, pushed on the page's undo stack.
+
+// The elements of the page that refer to the picture `name`: pictures by their `src`,
+// links by their `href`, each with the attribute that names it.
+QList<QPair<QWebElement, QString>> fbPictureReferences(FbTextPage *page, const QString &name);
+
+// Whether the text is a valid id for a picture (an XML name without a colon).
+bool fbIsPictureId(const QString &name);
+
+// Renames a picture of the store, and every reference of the page follows.
+class FbImgRenameCmd : public QUndoCommand
+{
+public:
+    FbImgRenameCmd(FbTextPage *page, const QString &from, const QString &to);
+    void redo() override;
+    void undo() override;
+
+private:
+    void apply(const QString &from, const QString &to);
+
+    QPointer<FbStore> m_store;
+    QList<QPair<QWebElement, QString>> m_references;
+    QString m_from;
+    QString m_to;
+};
+
+// Takes a picture no element refers to out of the store; undo puts it back.
+class FbImgDeleteCmd : public QUndoCommand
+{
+public:
+    FbImgDeleteCmd(FbTextPage *page, const QString &name);
+    ~FbImgDeleteCmd() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    QPointer<FbStore> m_store;
+    QString m_name;
+    FbBinary *m_binary; // owned while it is out of the store
+    int m_row;
+};
+
+#endif // FBIMGSCOMMANDS_H
