@@ -273,7 +273,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 2},
                                       {"FbMainDock", 13},
-                                      {"FbMainWindow", 101},
+                                      {"FbMainWindow", 102},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},
                                       {"FbNodeEditDlg", 2},
