@@ -213,10 +213,8 @@ void FbMainDock::switchMode(int mode)
         QString text;
         int anchor = 0;
         int focus = 0;
-        if (!m_textEdit->save(&text, anchor, focus)) {
-            qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+        if (!pageXml(&text, &anchor, &focus))
             return;
-        }
         m_modified = isModified();
         m_pendingFile.clear();
         m_codeEdit->setPlainText(text);
@@ -299,16 +297,27 @@ void FbMainDock::setMode(int mode)
     emit status(QString());
 }
 
+bool FbMainDock::pageXml(QString *text, int *anchor, int *focus)
+{
+    int anchorOffset = 0;
+    int focusOffset = 0;
+    if (!m_textEdit->save(text, anchorOffset, focusOffset)) {
+        qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+        return false;
+    }
+    if (anchor)
+        *anchor = anchorOffset;
+    if (focus)
+        *focus = focusOffset;
+    return true;
+}
+
 void FbMainDock::check()
 {
     // The XML view, entered now, would show this same text.
     QString text;
-    int anchor = 0;
-    int focus = 0;
-    if (!m_textEdit->save(&text, anchor, focus)) {
-        qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
+    if (!pageXml(&text))
         return;
-    }
     m_codeEdit->check(text, false);
 }
 

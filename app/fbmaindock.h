@@ -120,6 +120,9 @@ private slots:
 
 private:
     bool writeXml(QIODevice *device);
+    // The page as the XML view shows it, with the selection's ends in that text; false,
+    // after saying so, when it cannot be written.
+    bool pageXml(QString *text, int *anchor = nullptr, int *focus = nullptr);
     // A reading of the page failed: the message in plain words to the window's log,
     // the failed file's own text (not binary data) into the XML view, at the error.
     void readFailed(QtMsgType type, int row, int col, const QString &msg);

@@ -8,6 +8,7 @@
 #include "fbmainwindow.h"
 #include "fbsetupdlg.h"
 #include "fbtestsupport.h"
+#include "fbtestwindow.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
@@ -131,16 +132,6 @@ void answerMessageBox(const QString &button, QString *text)
         }
         box->reject();
     });
-}
-
-FbMainDock *dockOf(FbMainWindow *window)
-{
-    return window->findChild<FbMainDock *>();
-}
-
-QString pageText(FbMainWindow *window)
-{
-    return dockOf(window)->textEdit()->page()->mainFrame()->toPlainText();
 }
 
 QAction *menuAction(FbMainWindow *window, const QString &menuTitle, const QString &text)

@@ -6,6 +6,7 @@
 #include "fbrecoverystore.h"
 #include "fbsavedialog.h"
 #include "fbtestsupport.h"
+#include "fbtestwindow.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 #include "fbzip.h"
@@ -86,16 +87,6 @@ void answerBox(QObject *context, const QString &button, QString *text = nullptr)
         }
         box->reject();
     });
-}
-
-FbMainDock *dockOf(FbMainWindow *window)
-{
-    return window->findChild<FbMainDock *>();
-}
-
-QString pageText(FbMainWindow *window)
-{
-    return dockOf(window)->textEdit()->page()->mainFrame()->toPlainText();
 }
 
 void touch(FbMainWindow *window)
