@@ -90,7 +90,6 @@ void TestQuillfold::cleanup()
 
 void TestQuillfold::start(const QStringList &arguments)
 {
-    m_process.reset(new QProcess);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // Window settings of this run only.
@@ -103,15 +102,30 @@ void TestQuillfold::start(const QStringList &arguments)
     env.remove(QStringLiteral("DESKTOP_SESSION"));
     env.remove(QStringLiteral("KDE_FULL_SESSION"));
     env.remove(QStringLiteral("GNOME_DESKTOP_SESSION_ID"));
-    m_process->setProcessEnvironment(env);
-    m_process->setWorkingDirectory(m_dir->path());
-    m_process->start(m_binary, arguments);
-    QVERIFY(m_process->waitForStarted(10000));
+    // On a busy machine the virtual X server now and then refuses a new client, and the
+    // program ends at once, before it has a window; such a start is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_process.reset(new QProcess);
+        m_process->setProcessEnvironment(env);
+        m_process->setWorkingDirectory(m_dir->path());
+        m_process->start(m_binary, arguments);
+        QVERIFY(m_process->waitForStarted(10000));
+        if (!m_process->waitForFinished(1500))
+            return;
+        const QByteArray errors = m_process->readAllStandardError();
+        if (!errors.contains("could not connect to display")) {
+            qWarning("The program ended at once: %s", errors.constData());
+            return;
+        }
+    }
 }
 
 QStringList TestQuillfold::windows(const QString &namePattern) const
 {
     QStringList ids;
+    // A search by process id 0 would find windows of any program.
+    if (m_process->state() != QProcess::Running)
+        return ids;
     const QString pid = QString::number(m_process->processId());
     const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--pid"), pid,
                                        QStringLiteral("--name"), namePattern})
@@ -126,6 +140,8 @@ QStringList TestQuillfold::messageBoxes() const
     // Shown windows only (the toolkit keeps a hidden one with the program's name), and
     // only by their title (the search also matches other names of a window).
     QStringList boxes;
+    if (m_process->state() != QProcess::Running)
+        return boxes;
     const QString pid = QString::number(m_process->processId());
     const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--pid"), pid, QStringLiteral("--name"),
