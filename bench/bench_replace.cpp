@@ -92,12 +92,7 @@ int main(int argc, char *argv[])
     int textCount[n] = {}, codeCount[n] = {};
     for (int round = 0; round < rounds; ++round) {
         views.showText();
-        QFile *file = FbBench::openBook(path);
-        if (!file)
-            return 1;
-        const double open = FbBench::timeUntil(edit->page(), &QWebPage::loadFinished, [&] {
-            edit->page()->read(static_cast<QIODevice *>(file));
-        });
+        const double open = FbBench::readBook(edit, path);
         if (open < 0) {
             std::fprintf(stderr, "The book did not load.\n");
             return 1;

@@ -49,11 +49,7 @@ int main(int argc, char *argv[])
     FbBench::Views views;
     FbTextEdit *edit = views.edit;
     auto *session = new FbSpellSession(edit, views.code);
-    QFile *file = FbBench::openBook(path);
-    if (!file)
-        return 1;
-    const double openMs = FbBench::timeUntil(edit->page(), &QWebPage::loadFinished,
-                                             [&] { edit->page()->read(file); });
+    const double openMs = FbBench::readBook(edit, path);
     QTest::qWait(300);
     if (openMs < 0 || session->language().isEmpty()) {
         std::fprintf(stderr, "The book did not load, or no dictionary for its language.\n");

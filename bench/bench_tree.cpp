@@ -71,11 +71,7 @@ int main(int argc, char *argv[])
 
     FbBench::Views views;
     FbTextEdit *edit = views.edit;
-    QFile *file = FbBench::openBook(path);
-    if (!file
-        || FbBench::timeUntil(edit->page(), &QWebPage::loadFinished, [&] {
-               edit->page()->read(file);
-           }) < 0) {
+    if (FbBench::readBook(edit, path) < 0) {
         std::fprintf(stderr, "The book did not load.\n");
         return 1;
     }

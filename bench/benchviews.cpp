@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLayout>
 #include <QStackedWidget>
 #include <QTest>
@@ -49,6 +50,15 @@ void caretAtEnd(FbTextEdit *edit, QWebElement element)
             "p.scrollIntoView(); var s = window.getSelection(); s.removeAllRanges();"
             "var r = document.createRange(); r.selectNodeContents(p);"
             "r.collapse(false); s.addRange(r);"));
+}
+
+double readBook(FbTextEdit *edit, const QString &path)
+{
+    QFile *file = openBook(path);
+    if (!file)
+        return -1;
+    return timeUntil(edit->page(), &QWebPage::loadFinished,
+                     [&] { edit->page()->read(static_cast<QIODevice *>(file)); });
 }
 
 QVector<double> typeKeys(FbTextEdit *edit, int count)

@@ -31,6 +31,10 @@ struct Views
 // Scrolls to the element and puts a collapsed caret at the end of its text.
 void caretAtEnd(FbTextEdit *edit, QWebElement element);
 
+// Opens the book at `path` in the view: the milliseconds from read() to the page's
+// loadFinished, or -1 when the file cannot be opened or the book did not load.
+double readBook(FbTextEdit *edit, const QString &path);
+
 // Types `count` characters of a sentence into the view one by one; the time of each
 // keystroke until the page has handled it.
 QVector<double> typeKeys(FbTextEdit *edit, int count);
