@@ -39,6 +39,11 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             const double late = FbBench::msSince(m_last);
             m_worst = qMax(m_worst, late - 5);
+            // With the load trace on, every long wait is listed with the time it ended,
+            // next to the steps of the open.
+            if (m_trace && late - 5 > 50)
+                std::fprintf(stderr, "freeze %.0f ms ending at %.1f ms\n", late - 5,
+                             FbBench::msSince(m_started));
             m_last.restart();
         });
     }
@@ -61,6 +66,7 @@ private:
     QElapsedTimer m_last;
     QElapsedTimer m_started;
     double m_worst = 0;
+    const bool m_trace = !qEnvironmentVariableIsEmpty("QUILLFOLD_TRACE_LOAD");
 };
 
 // Notes the first paint of the view once the page holds a paragraph of the book.
@@ -128,7 +134,14 @@ int main(int argc, char *argv[])
                         reader, &FbReadThread::html, reader,
                         [&] { readerMs = FbBench::msSince(clock); }, Qt::DirectConnection);
         });
-        QTest::qWait(100);
+        // The load ends when the page takes edits again; what the engine still does then
+        // (a layout it left for later) counts too.
+        QElapsedTimer settle;
+        settle.start();
+        while (views.edit->page()->isLoading() && settle.elapsed() < 600000)
+            QTest::qWait(5);
+        const double editable = FbBench::msSince(clock);
+        QTest::qWait(500);
         const double freeze = meter.stop();
         // A save runs on the GUI thread; the window is busy for as long as it takes.
         QBuffer saved;
@@ -141,9 +154,9 @@ int main(int argc, char *argv[])
         QTest::qWait(100);
         const double saveFreeze = meter.stop();
         std::printf("%s (%.1f MB): reader %.0f ms, first text %.0f ms, loaded %.0f ms, "
-                    "longest freeze %.0f ms; longest freeze of a save %.0f ms\n",
+                    "editable %.0f ms, longest freeze %.0f ms; longest freeze of a save %.0f ms\n",
                     qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size() / 1048576.0,
-                    readerMs, watch.firstText, total, freeze, saveFreeze);
+                    readerMs, watch.firstText, total, editable, freeze, saveFreeze);
     }
     return 0;
 }

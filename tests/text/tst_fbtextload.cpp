@@ -159,13 +159,24 @@ void TestFbTextLoad::phases()
     QCOMPARE(loading.at(1).at(0).toBool(), false);
     QCOMPARE(finished.count(), 1);
 
-    // "Reading" of an unknown amount, then "Laying out" that only grows.
+    // "Reading" of an unknown amount, then, as the pieces come, how much has been read,
+    // and "Laying out" that only grows, to the end.
     QVERIFY(progress.count() >= 3);
     QCOMPARE(progress.at(0).at(0).toString(), QStringLiteral("Reading"));
     QCOMPARE(progress.at(0).at(1).toInt(), -1);
+    int i = 1;
     int last = -1;
+    int readings = 0;
+    for (; i < progress.count() && progress.at(i).at(0).toString() == QLatin1String("Reading");
+         ++i, ++readings) {
+        QVERIFY(progress.at(i).at(1).toInt() >= last);
+        QVERIFY(progress.at(i).at(1).toInt() < 100);
+        last = progress.at(i).at(1).toInt();
+    }
+    QVERIFY2(readings > 2, "the page did not get the book while it was read");
+    last = -1;
     int layouts = 0;
-    for (int i = 1; i < progress.count(); ++i) {
+    for (; i < progress.count(); ++i) {
         QCOMPARE(progress.at(i).at(0).toString(), QStringLiteral("Laying out"));
         QVERIFY(progress.at(i).at(1).toInt() >= last);
         last = progress.at(i).at(1).toInt();
