@@ -1,6 +1,7 @@
 #include "fbmaindock.h"
 
 #include "fbactions.h"
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fbencodingdialog.h"
 #include "fbheadedit.h"
@@ -77,6 +78,7 @@ FbMainDock::FbMainDock(QWidget *parent)
         readFailed(QtFatalMsg, row, col, msg);
     });
     connect(page, &QWebPage::loadFinished, this, &FbMainDock::pageLoaded);
+    connect(page, &FbTextPage::failedInPart, this, &FbMainDock::restorePage);
     connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connect(page, &FbTextPage::loading, this, &FbMainDock::pageLoading);
     connect(page, &FbTextPage::progress, this, &FbMainDock::progress);
@@ -167,8 +169,10 @@ void FbMainDock::pageLoading(bool busy)
             action->setEnabled(false);
         m_textEdit->disableActions();
         m_headEdit->setEnabled(false);
-        emit status(tr("The book is loading..."));
+        if (!m_restoring)
+            emit status(tr("The book is loading..."));
     } else {
+        m_restoring = false;
         for (QAction *action : qAsConst(m_modeActions))
             action->setEnabled(true);
         m_headEdit->setEnabled(true);
@@ -394,6 +398,14 @@ void FbMainDock::pageLoaded()
     // The description view shows the page as it is now, not the one it replaced.
     if (m_mode == ModeHead)
         m_headEdit->updateTree();
+}
+
+void FbMainDock::restorePage()
+{
+    // Only an untitled, unchanged window opens a book into itself: what it had is the
+    // blank book. The failed file's text stays in the XML view, where the error is.
+    m_restoring = true;
+    m_textEdit->page()->read(FbBlankBook::text());
 }
 
 void FbMainDock::setReading(bool reading)

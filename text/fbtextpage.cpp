@@ -134,8 +134,7 @@ void FbTextPage::watchReader(FbReadThread *reader)
             other->setParent(nullptr);
         }
     }
-    if (m_pieceReader)
-        stopLayingOut();
+    stopLayingOut();
     setLoading(true);
     emit progress(tr("Reading"), -1);
     // A reader that ends without delivering a book (it failed, or it was abandoned)
@@ -145,6 +144,7 @@ void FbTextPage::watchReader(FbReadThread *reader)
         if (reader == m_pieceReader) {
             FbLoadTrace::mark("reader failed after pieces");
             cancelLoading();
+            emit failedInPart();
             return;
         }
         if (!m_layingOut

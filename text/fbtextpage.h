@@ -108,6 +108,10 @@ signals:
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);
     void fatal(int row, int col, const QString &msg);
+    // The reader failed (after its error or fatal) when part of its book had already
+    // gone into the page: the page stopped taking it there, as cancelLoading() stops a
+    // book, and no longer holds what it held before read().
+    void failedInPart();
 
 public slots:
     void html(const QString &html, FbStore *store);
