@@ -26,8 +26,8 @@ namespace {
 // process ever share picture URLs. Only touched on the GUI thread.
 int s_urlCounter = 0;
 
-// Markup of at least this many characters goes to the engine in pieces.
-int s_piecesFrom = 2 * 1024 * 1024;
+// Books of at least this many characters go to the engine in pieces.
+int s_piecesFrom = FbTextPage::defaultPiecesFrom;
 
 QString scriptResult(const QVariant &value)
 {
@@ -399,16 +399,20 @@ void FbTextPage::loadFinished(bool ok)
             setLoading(false);
         return;
     }
+    // The caret went in with the start of the book (and the user may have moved it
+    // since): the book is ready now.
+    if (hasCaret()) {
+        FbLoadTrace::mark("loading ended");
+        setLoading(false);
+        return;
+    }
     // Placing the caret in a big book takes the engine a while of its own: it comes in
     // the next turn of the event loop, after those who waited for the load.
     const int load = ++m_loadNumber;
     QTimer::singleShot(0, this, [this, load]() {
         if (load != m_loadNumber)
             return;
-        // The caret went in with the start of the book, and the user may have moved it
-        // since; it is placed only when the page has none.
-        if (!hasCaret())
-            body().select();
+        body().select();
         FbLoadTrace::mark("caret placed");
         setLoading(false);
         FbLoadTrace::mark("loading ended");

@@ -68,9 +68,11 @@ public:
     void push(QUndoCommand *command, const QString &text = QString());
 
     // Books of at least this many characters come into the page in pieces while the
-    // reader still reads them, shown while the rest follows (2 Mi by default; 0: every
-    // book); so does markup of that size that came whole.
+    // reader still reads them, shown while the rest follows (defaultPiecesFrom unless
+    // set; 0: every book); so does markup of that size that came whole. Smaller books
+    // are laid out at once.
     static void setPiecesFrom(int characters);
+    static constexpr int defaultPiecesFrom = 256 * 1024;
 
     // A fresh base URL "fb2:/N/" from the process-wide load counter.
     static QUrl createUrl();

@@ -115,7 +115,8 @@ void TestFbTextLoad::sameAsSingleLoad()
     if (book.isEmpty())
         QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available.");
     FbTextPage::setPiecesFrom(inPieces ? 0 : 2 * 1024 * 1024);
-    const auto restore = qScopeGuard([] { FbTextPage::setPiecesFrom(2 * 1024 * 1024); });
+    const auto restore
+            = qScopeGuard([] { FbTextPage::setPiecesFrom(FbTextPage::defaultPiecesFrom); });
 
     // The single load: the reader's markup given to the engine at once.
     Receiver receiver;
@@ -330,7 +331,8 @@ void TestFbTextLoad::failedReadEndsLoading()
     QFETCH(bool, inPart);
     QVERIFY(!book.isEmpty());
     FbTextPage::setPiecesFrom(inPieces ? 0 : 2 * 1024 * 1024);
-    const auto restore = qScopeGuard([] { FbTextPage::setPiecesFrom(2 * 1024 * 1024); });
+    const auto restore
+            = qScopeGuard([] { FbTextPage::setPiecesFrom(FbTextPage::defaultPiecesFrom); });
     QWebView view;
     auto page = new FbTextPage(&view);
     view.setPage(page);
