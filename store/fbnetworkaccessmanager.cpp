@@ -171,7 +171,10 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
         && !m_document.isNull()) {
         QByteArray document;
         document.swap(m_document);
-        return new FbDocumentReply(op, request, document);
+        auto *reply = new FbDocumentReply(op, request, document);
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                &FbNetworkAccessManager::documentProgress);
+        return reply;
     }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
         // A source is "#" and the binary's name as it stands; the engine sends it with

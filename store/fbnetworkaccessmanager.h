@@ -63,8 +63,8 @@ protected:
 signals:
     // setStore gave the manager another store (a document was loaded).
     void storeChanged();
-    // How much of the document coming in pieces the engine has read, of `total` bytes
-    // (-1 while it is still being written).
+    // How much of the document the engine has read, of `total` bytes (-1 while a
+    // document that comes in pieces is still being written).
     void documentProgress(qint64 read, qint64 total);
 
 private:

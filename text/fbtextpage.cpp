@@ -78,12 +78,12 @@ FbTextPage::FbTextPage(QObject *parent)
     connect(this, &QWebPage::loadProgress, this, &FbTextPage::loadProgress);
     connect(manager(), &FbNetworkAccessManager::documentProgress, this,
             &FbTextPage::documentProgress);
-    // The first caret in a document costs the engine time that grows with the document
-    // (about a second for 50 MB): a book that comes in pieces gets it with its start.
+    // Should the start have had no place for a caret, it goes in with the first layout.
     connect(mainFrame(), &QWebFrame::initialLayoutCompleted, this, [this] {
-        if (m_layingOut && m_streamed) {
+        if (m_layingOut && m_streamed && !m_caretEarly && !hasCaret()) {
             body().select();
-            FbLoadTrace::mark("caret placed at the start");
+            m_caretEarly = true;
+            FbLoadTrace::mark("caret placed at the first layout");
         }
     });
     connect(this, &QWebPage::contentsChanged, this, &FbTextPage::fixContents);
@@ -215,6 +215,7 @@ void FbTextPage::piece(const QByteArray &markup, int percent)
         ++m_loadNumber;
         m_pieceReader = reader;
         m_fromPieces = true;
+        m_caretEarly = false;
         m_readComplete = false;
         m_percent = -1;
         setLoading(true);
@@ -266,12 +267,30 @@ void FbTextPage::html(const QString &html, FbStore *store)
         mainFrame()->setHtml(html, url);
         return;
     }
+    m_caretEarly = false;
     manager()->setDocument(html.toUtf8());
     mainFrame()->load(url);
 }
 
 void FbTextPage::documentProgress(qint64 read, qint64 total)
 {
+    // The first caret in a document costs the engine time that grows with the document
+    // (about a second for 50 MB): a book that comes in pieces gets it while its start is
+    // small, in a turn of the event loop after the engine has read a piece, as soon as
+    // the start has a place for it (a long description shows no text).
+    if (m_layingOut && m_streamed && !m_caretEarly && !m_caretPending && read < 4 * 1024 * 1024) {
+        m_caretPending = true;
+        const int load = m_loadNumber;
+        QTimer::singleShot(0, this, [this, load]() {
+            m_caretPending = false;
+            if (load != m_loadNumber || !m_layingOut || m_caretEarly)
+                return;
+            if (!hasCaret())
+                body().select();
+            m_caretEarly = hasCaret();
+            FbLoadTrace::mark(m_caretEarly ? "caret placed at the start" : "no caret yet");
+        });
+    }
     // The engine's own estimate knows no size for a document that grows.
     if (!m_layingOut || !m_fromPieces || !m_readComplete || total <= 0)
         return;

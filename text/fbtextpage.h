@@ -189,6 +189,9 @@ private:
     bool m_fromPieces = false;
     // The reader has completed the book the engine takes in pieces.
     bool m_readComplete = false;
+    // The caret has been put into the start of the book coming in pieces.
+    bool m_caretEarly = false;
+    bool m_caretPending = false;
     int m_percent = -1;
     // Counts the books handed to the engine, so that a late step of one is not taken
     // for the next.
