@@ -107,10 +107,12 @@ FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIOD
     return thread;
 }
 
-void FbReadThread::abandon(QObject *page)
+void FbReadThread::abandon(QObject *page, FbReadThread *keep)
 {
     const auto threads = page->findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *thread : threads) {
+        if (thread == keep)
+            continue;
         disconnect(thread, nullptr, page, nullptr);
         disconnect(page, nullptr, thread, nullptr);
         thread->requestInterruption();

@@ -42,8 +42,8 @@ public:
     // thread's finished() with no html() before it.
     static FbReadThread *execute(QObject *page, QXmlInputSource *source, QIODevice *device,
                                  int piecesFrom = -1);
-    // Detaches every reader started for `page` (see above).
-    static void abandon(QObject *page);
+    // Detaches every reader started for `page` (see above), but `keep`.
+    static void abandon(QObject *page, FbReadThread *keep = nullptr);
 
     FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device);
     ~FbReadThread() override;

@@ -125,15 +125,7 @@ void FbTextPage::watchReader(FbReadThread *reader)
 {
     // The newest book wins: readers still busy with an earlier one are let go, and one
     // whose pieces are coming in stops there.
-    const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
-    for (FbReadThread *other : readers) {
-        if (other != reader) {
-            disconnect(other, nullptr, this, nullptr);
-            disconnect(this, nullptr, other, nullptr);
-            other->requestInterruption();
-            other->setParent(nullptr);
-        }
-    }
+    FbReadThread::abandon(this, reader);
     stopLayingOut();
     setLoading(true);
     emit progress(tr("Reading"), -1);
