@@ -12,8 +12,10 @@ enum Kind {
     KindHead,
     KindBody,
     KindTable,
-    // The parser's own tbody around the rows of a table.
+    // The parser's own tbody around the rows of a table, and colgroup around its
+    // columns.
     KindRowGroup,
+    KindColumnGroup,
     KindRow,
     KindCell,
     KindParagraph,
@@ -72,6 +74,16 @@ QString asciiUpper(const QString &name)
     return result;
 }
 
+// The parser reads CR LF and a lone CR as one line feed, everywhere in the page.
+QString lineFeeds(QString text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 // A character that a numeric reference gives the same in HTML as in XML: HTML maps
 // 0x80-0x9F to windows-1252 and replaces NUL and surrogates.
 bool isPlainCharacter(uint code)
@@ -84,6 +96,12 @@ bool isPlainCharacter(uint code)
         return false;
     return code <= 0x10ffff && code != 0xfffe && code != 0xffff;
 }
+
+// The engine's parser keeps a text node to 65,536 characters, starting another one
+// beyond (at a character boundary of its own choosing), and nests elements no deeper
+// than 512 levels, putting deeper ones beside their parent. The walk stays below both.
+const int maxText = 60000;
+const int maxDepth = 500;
 
 } // namespace
 
@@ -287,10 +305,10 @@ bool FbMarkupWalk::Parser::readComment(QString *out)
             // XML comments hold no "--": this is their end.
             if (m_p + 2 == m_end || m_p[2].unicode() != '>')
                 return fail("a comment with \"--\" inside");
-            QString data(start, int(m_p - start));
-            if (data.contains(QLatin1Char('\r')) || data.contains(QChar(0)))
-                return fail("a comment with a carriage return");
-            *out = data;
+            const QString data(start, int(m_p - start));
+            if (data.contains(QChar(0)))
+                return fail("a NUL character");
+            *out = lineFeeds(data);
             m_p += 3;
             return true;
         }
@@ -402,12 +420,12 @@ bool FbMarkupWalk::Parser::readRawText(const char *endTag, QString *out)
             break;
         if (m_p->unicode() == '<' && m_p + 1 != m_end && m_p[1].unicode() == '/')
             return fail("an end tag inside a style or script");
-        if (m_p->unicode() == '\r' || m_p->unicode() == 0)
-            return fail("a carriage return inside a style or script");
+        if (m_p->unicode() == 0)
+            return fail("a NUL character");
     }
     if (m_p == m_end)
         return fail("an unclosed style or script");
-    *out = QString(start, int(m_p - start));
+    *out = lineFeeds(QString(start, int(m_p - start)));
     m_p += qstrlen(endTag);
     return true;
 }
@@ -470,6 +488,7 @@ bool FbMarkupWalk::Parser::text(const QString &text)
         switch (m_open.last().kind) {
         case KindTable:
         case KindRowGroup:
+        case KindColumnGroup:
         case KindRow:
             // Text between the rows and cells of a table goes out ahead of the table.
             if (!isSpaceOnly(text))
@@ -481,7 +500,7 @@ bool FbMarkupWalk::Parser::text(const QString &text)
         break;
     }
     m_text += text;
-    return true;
+    return m_text.size() <= maxText || fail("a text the engine would split");
 }
 
 bool FbMarkupWalk::Parser::comment(const QString &data)
@@ -557,13 +576,31 @@ bool FbMarkupWalk::Parser::startTag(const QString &name, const QVector<Attribute
 bool FbMarkupWalk::Parser::bodyStartTag(const QString &name, const QVector<Attribute> &attributes,
                                         bool selfClosing)
 {
+    if (m_open.size() >= maxDepth)
+        return fail("elements nested deeper than the engine nests them");
     const Kind top = m_open.last().kind;
-    if (top == KindTable || top == KindRowGroup) {
-        // Rows are the only content of a table the parser keeps in place; it puts
-        // them into a tbody of its own.
+    if (top == KindTable || top == KindRowGroup || top == KindColumnGroup) {
+        // Rows and columns are the only content of a table the parser keeps in place;
+        // it puts rows into a tbody of its own, and columns into a colgroup, each
+        // group ending where one of the other kind starts.
+        if (name == QLatin1String("col")) {
+            if (top == KindRowGroup)
+                pop();
+            if (top != KindColumnGroup)
+                push(QStringLiteral("colgroup"), KindColumnGroup, {});
+            // A column is a void element; its end tag means nothing to the parser.
+            if (!selfClosing && !at("</col>"))
+                return fail("a column with content");
+            if (!selfClosing)
+                m_p += 6;
+            element(name, attributes);
+            return true;
+        }
         if (name != QLatin1String("tr") || selfClosing)
             return fail("an element other than a row directly in a table");
-        if (top == KindTable)
+        if (top == KindColumnGroup)
+            pop();
+        if (top != KindRowGroup)
             push(QStringLiteral("tbody"), KindRowGroup, {});
         push(name, KindRow, attributes);
         return true;
@@ -578,7 +615,7 @@ bool FbMarkupWalk::Parser::bodyStartTag(const QString &name, const QVector<Attri
     if (name == QLatin1String("img") || name == QLatin1String("br")) {
         if (name == QLatin1String("img")) {
             // Only pictures of the book's own store: others are fetched on saving.
-            bool own = false;
+            bool own = true;
             for (const Attribute &attribute : attributes) {
                 if (attribute.name == QLatin1String("src"))
                     own = attribute.value.startsWith(QLatin1Char('#'));
@@ -650,7 +687,8 @@ bool FbMarkupWalk::Parser::endTag(const QString &name)
         return true;
     case InBody: {
         const Open &top = m_open.last();
-        if (top.kind == KindRowGroup && name == QLatin1String("table")) {
+        if ((top.kind == KindRowGroup || top.kind == KindColumnGroup)
+            && name == QLatin1String("table")) {
             pop();
             pop();
             return true;
