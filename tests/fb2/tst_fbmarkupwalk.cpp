@@ -8,10 +8,12 @@
 #include "fbstore.h"
 #include "fbtestreader.h"
 #include "fbtestsupport.h"
+#include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWebView>
@@ -182,6 +184,8 @@ private slots:
 
     void shapes_data();
     void shapes();
+    void inPieces_data();
+    void inPieces();
     void corpus_data();
     void corpus();
     void mutated_data();
@@ -234,6 +238,26 @@ void TestFbMarkupWalk::shapes()
     QVERIFY2(result >= 0, "the reader refused the book");
     QVERIFY2(result > 0, "the walk and the page wrote different books");
     QCOMPARE(result == 1, plain);
+}
+
+void TestFbMarkupWalk::inPieces_data()
+{
+    // A big book comes into the page in pieces, which the engine's parser takes one
+    // after the other: the page it builds is still the one the walk reports.
+    QTest::addColumn<QByteArray>("fb2");
+    QTest::newRow("generated book") << FbTest::bigBook(40, 30);
+    QByteArray shapes;
+    for (const char *shape : keptShapes)
+        shapes += QByteArray(shape).repeated(20) + "\n";
+    QTest::newRow("every kept shape, many times") << book(shapes);
+}
+
+void TestFbMarkupWalk::inPieces()
+{
+    QFETCH(QByteArray, fb2);
+    FbTextPage::setPiecesFrom(0);
+    const auto restore = qScopeGuard([] { FbTextPage::setPiecesFrom(2 * 1024 * 1024); });
+    QCOMPARE(compare(fb2), 1);
 }
 
 void TestFbMarkupWalk::corpus_data()
