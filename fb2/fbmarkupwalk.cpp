@@ -161,6 +161,7 @@ private:
     QVector<Open> m_open;
     // Text not reported yet: the DOM joins neighbouring pieces into one node.
     QString m_text;
+    bool m_styleFound = false;
 };
 
 bool FbMarkupWalk::Parser::at(const char *text) const
@@ -319,7 +320,6 @@ bool FbMarkupWalk::Parser::readComment(QString *out)
 bool FbMarkupWalk::Parser::readName(QString *name, bool attribute)
 {
     const QChar *start = m_p;
-    QString result;
     for (; m_p != m_end; ++m_p) {
         const ushort u = m_p->unicode();
         if (isHtmlSpace(u) || u == '/' || u == '>' || (attribute && u == '='))
@@ -330,8 +330,8 @@ bool FbMarkupWalk::Parser::readName(QString *name, bool attribute)
     }
     if (m_p == start)
         return fail("an empty name");
-    result = QString(start, int(m_p - start)).toLower();
-    *name = result;
+    // HTML lower-cases ASCII letters of names; others were refused above.
+    *name = QString(start, int(m_p - start)).toLower();
     return true;
 }
 
@@ -550,8 +550,11 @@ bool FbMarkupWalk::Parser::startTag(const QString &name, const QVector<Attribute
                 origin = origin
                         || (attribute.name == QLatin1String("id")
                             && attribute.value == QLatin1String("origin"));
-            if (origin && m_style.isNull())
-                m_style = content.isNull() ? QString(QLatin1String("")) : content;
+            // The writer takes the first style element of that id.
+            if (origin && !m_styleFound) {
+                m_style = content;
+                m_styleFound = true;
+            }
         } else {
             return fail("an element in the head that the reader does not write");
         }
