@@ -4,6 +4,10 @@
 
 #include <QVector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What an open element is to the HTML parser, as far as the walk needs to know.
@@ -220,6 +224,24 @@ bool FbMarkupWalk::Parser::readText(QString *out)
 {
     const QChar *run = m_p;
     while (m_p != m_end) {
+#ifdef __SSE2__
+        // Eight characters at a time while none of them ends or interrupts the run.
+        const __m128i lt = _mm_set1_epi16('<');
+        const __m128i amp = _mm_set1_epi16('&');
+        const __m128i cr = _mm_set1_epi16('\r');
+        const __m128i nul = _mm_setzero_si128();
+        while (m_end - m_p >= 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
+            const __m128i hit
+                    = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, lt), _mm_cmpeq_epi16(a, amp)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, nul)));
+            if (_mm_movemask_epi8(hit))
+                break;
+            m_p += 8;
+        }
+        if (m_p == m_end)
+            break;
+#endif
         const ushort u = m_p->unicode();
         if (u == '<')
             break;
