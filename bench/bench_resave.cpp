@@ -7,8 +7,9 @@
 // --resave BOOK OUT` (the reader's markup written without a page where it can be),
 // the same through the page (QUILLFOLD_RESAVE_PAGE=1, how every book was resaved
 // before), and `pandoc -f fb2 -t fb2` (said to be skipped when pandoc is not
-// installed). Each run prints the three times and the ratios pandoc / resave; the
-// summary gives their ranges over the runs. Then one resave with
+// installed). Each run prints the three times and the ratios (resave / pandoc, and the
+// speed-ups pandoc / resave and pandoc / page); the summary gives their ranges over
+// the runs. Then one resave with
 // QUILLFOLD_RESAVE_TIMES shows where its time goes, next to `quillfold --version`
 // (the process start alone).
 
@@ -100,9 +101,9 @@ int main(int argc, char **argv)
             continue;
         }
         printf("\nbook: %s (%.1f MB)\n", qPrintable(book), QFileInfo(book).size() / 1e6);
-        printf("%-5s %12s %12s %12s %16s %16s\n", "run", "resave ms", "page ms", "pandoc ms",
-               "pandoc/resave", "pandoc/page");
-        QVector<double> direct, page, reference, ratio, pageRatio;
+        printf("%-5s %11s %11s %11s %14s %14s %12s\n", "run", "resave ms", "page ms", "pandoc ms",
+               "resave/pandoc", "pandoc/resave", "pandoc/page");
+        QVector<double> direct, page, reference, share, ratio, pageRatio;
         for (int run = 1; run <= runs; ++run) {
             const double d = resave(quillfold, book, out, false);
             const double p = resave(quillfold, book, out, true);
@@ -119,19 +120,23 @@ int main(int argc, char **argv)
                 page << p;
             if (r > 0) {
                 reference << r;
-                if (d > 0)
+                if (d > 0) {
+                    share << d / r;
                     ratio << r / d;
+                }
                 if (p > 0)
                     pageRatio << r / p;
             }
-            printf("%-5d %12.0f %12.0f %12s %16s %16s\n", run, d, p,
+            printf("%-5d %11.0f %11.0f %11s %14s %14s %12s\n", run, d, p,
                    r > 0 ? qPrintable(QString::number(r, 'f', 0)) : "skipped",
+                   r > 0 && d > 0 ? qPrintable(QString::number(d / r, 'f', 3)) : "-",
                    r > 0 && d > 0 ? qPrintable(QString::number(r / d, 'f', 2)) : "-",
                    r > 0 && p > 0 ? qPrintable(QString::number(r / p, 'f', 2)) : "-");
         }
-        printf("range %12s %12s %12s %16s %16s\n", qPrintable(range(direct, "%.0f")),
+        printf("range %11s %11s %11s %14s %14s %12s\n", qPrintable(range(direct, "%.0f")),
                qPrintable(range(page, "%.0f")), qPrintable(range(reference, "%.0f")),
-               qPrintable(range(ratio, "%.2f")), qPrintable(range(pageRatio, "%.2f")));
+               qPrintable(range(share, "%.3f")), qPrintable(range(ratio, "%.2f")),
+               qPrintable(range(pageRatio, "%.2f")));
 
         // Where the time of one resave goes.
         QProcess steps;
