@@ -6,6 +6,7 @@
 #include "fbresources.h"
 #include "fbtextcommands.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -98,6 +99,12 @@ FbTextPage::~FbTextPage()
     blockSignals(true);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
+    // The engine lets go of a big book's document only in a garbage collection, which
+    // clearing its caches runs: seconds for 50 MB. It comes right after the page has
+    // gone rather than with the start of the next book opened.
+    if (m_streamed && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { QWebSettings::clearMemoryCaches(); });
 }
 
 FbNetworkAccessManager *FbTextPage::manager() const
@@ -203,6 +210,7 @@ void FbTextPage::piece(const QByteArray &markup, int percent)
         FbLoadTrace::mark("first piece received", markup.size());
         stopLayingOut();
         QWebSettings::clearMemoryCaches();
+        FbLoadTrace::mark("memory caches cleared");
         m_pieceUrl = createUrl();
         ++m_loadNumber;
         m_pieceReader = reader;
@@ -239,6 +247,7 @@ void FbTextPage::html(const QString &html, FbStore *store)
         return;
     }
     QWebSettings::clearMemoryCaches();
+    FbLoadTrace::mark("memory caches cleared");
     const QUrl url = createUrl();
     manager()->setStore(url, store);
     ++m_loadNumber;
