@@ -521,6 +521,6 @@ bool FbSaveHandler::save()
     if (!begin())
         return false;
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
-    frame->evaluateJavaScript(script);
+    frame->evaluateJavaScript(script + QLatin1String("\nfbExportWalk(handler).step(-1);"));
     return end();
 }
