@@ -100,4 +100,29 @@ double timeProgram(const QString &program, const QStringList &args, int *exitCod
     return ms;
 }
 
+FreezeMeter::FreezeMeter()
+{
+    m_timer.setInterval(5);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        const double late = msSince(m_last);
+        m_worst = qMax(m_worst, late - 5);
+        m_last.restart();
+    });
+}
+
+void FreezeMeter::start()
+{
+    m_worst = 0;
+    m_last.start();
+    m_started.start();
+    m_timer.start();
+}
+
+double FreezeMeter::stop()
+{
+    m_timer.stop();
+    return qMax(m_worst, msSince(m_last) - 5);
+}
+
 } // namespace FbBench

@@ -68,6 +68,24 @@ double timeUntil(Sender *sender, Signal signal, const std::function<void()> &sta
     return arrived ? ms : -1;
 }
 
+// Measures how late a fast repeating timer fires: the longest lateness is the longest
+// time the event loop (the window) could not react.
+class FreezeMeter : public QObject
+{
+public:
+    FreezeMeter();
+    void start();
+    double elapsedMs() const { return msSince(m_started); }
+    // The longest lateness since start(), in milliseconds.
+    double stop();
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    QElapsedTimer m_started;
+    double m_worst = 0;
+};
+
 } // namespace FbBench
 
 #endif // BENCHSUPPORT_H

@@ -153,10 +153,12 @@ void FbBookSaver::fileWritten(bool ok, const QString &error)
         return;
     m_running = false;
     release();
-    if (ok)
+    if (ok) {
+        emit progress(100);
         emit finished(true, QString());
-    else
+    } else {
         emit finished(false, error.isEmpty() ? tr("the document could not be written") : error);
+    }
 }
 
 void FbBookSaver::fail(const QString &error)
