@@ -314,6 +314,7 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
     if (!encoding.isEmpty())
         writer.setCodec(encoding.toLatin1());
     FbSaveHandler handler(&writer);
+    handler.setReleaseMemory(true);
     if (!handler.save()) {
         const QString reason = writer.deviceFailed() || writer.errorString().isEmpty()
                 ? out.errorString()

@@ -44,6 +44,8 @@ struct Round
     double stepsMs = -1;
     double stepsFreeze = -1;
     double longestStep = -1;
+    double oncePeak = -1;
+    double stepsPeak = -1;
     bool same = false;
 };
 
@@ -68,6 +70,7 @@ Round saveBoth(FbTextEdit *edit, const QString &file)
         QTest::qWait(20);
     QTest::qWait(50);
     round.onceFreeze = meter.stop();
+    round.oncePeak = meter.peakMb();
     if (!saved)
         return round;
 
@@ -94,6 +97,7 @@ Round saveBoth(FbTextEdit *edit, const QString &file)
     round.stepsMs = FbBench::msSince(clock);
     QTest::qWait(50);
     round.stepsFreeze = meter.stop();
+    round.stepsPeak = meter.peakMb();
     round.longestStep = saver.longestStepMs();
     QFile written(file);
     round.same = ok && written.open(QIODevice::ReadOnly) && written.readAll() == once.data();
@@ -136,7 +140,8 @@ int main(int argc, char **argv)
     }
     printf("open (read until loaded):    %8.0f ms\n", openMs);
     QTemporaryDir saves;
-    QVector<double> onceMs, onceFreeze, stepsMs, stepsFreeze, longestStep;
+    QVector<double> onceMs, onceFreeze, stepsMs, stepsFreeze, longestStep, oncePeak, stepsPeak;
+    const double loadedMb = FbBench::residentBytes() / 1048576.0;
     bool same = true;
     for (int i = 0; i < rounds; ++i) {
         const Round round = saveBoth(views.edit, saves.filePath(QStringLiteral("book.fb2")));
@@ -149,6 +154,8 @@ int main(int argc, char **argv)
         stepsMs << round.stepsMs;
         stepsFreeze << round.stepsFreeze;
         longestStep << round.longestStep;
+        oncePeak << round.oncePeak;
+        stepsPeak << round.stepsPeak;
         same = same && round.same;
     }
     printf("save at once:                %8s ms, longest freeze %s ms\n", qPrintable(range(onceMs)),
@@ -156,6 +163,8 @@ int main(int argc, char **argv)
     printf("save in steps (the window):  %8s ms, longest freeze %s ms, longest step %s ms\n",
            qPrintable(range(stepsMs)), qPrintable(range(stepsFreeze)),
            qPrintable(range(longestStep)));
+    printf("resident size: loaded %.0f MB; peak while saving at once %s MB, in steps %s MB\n",
+           loadedMb, qPrintable(range(oncePeak)), qPrintable(range(stepsPeak)));
     printf("in steps / at once:          %8.2f   (median times)\n",
            FbBench::median(stepsMs) / FbBench::median(onceMs));
     printf("save at once / open:         %8.2f   (goal <= 0.5)\n",
