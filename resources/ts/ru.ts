@@ -87,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>FbBookSaver</name>
+    <message>
+        <source>the document could not be written</source>
+        <translation>не удалось записать документ</translation>
+    </message>
+    <message>
+        <source>the page changed while it was being saved</source>
+        <translation>страница изменилась во время сохранения</translation>
+    </message>
+</context>
+<context>
     <name>FbCodeEdit</name>
     <message>
         <source>Validation successful</source>
@@ -580,6 +591,14 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Книга ещё загружается; режим сменится, когда она загрузится.</translation>
     </message>
     <message>
+        <source>The book is being saved...</source>
+        <translation>Книга сохраняется...</translation>
+    </message>
+    <message>
+        <source>The book is being saved; try again when it is saved.</source>
+        <translation>Книга сохраняется; повторите, когда она сохранится.</translation>
+    </message>
+    <message>
         <source>Go back</source>
         <translation>Вернуться</translation>
     </message>
@@ -1001,7 +1020,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>the document could not be written</source>
-        <translation></translation>
+        <translation>не удалось записать документ</translation>
     </message>
     <message>
         <source>&lt;b&gt;Quillfold&lt;/b&gt; is an application for creating and editing FB2-files.</source>
