@@ -1020,7 +1020,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>the document could not be written</source>
-        <translation>не удалось записать документ</translation>
+        <translation></translation>
     </message>
     <message>
         <source>&lt;b&gt;Quillfold&lt;/b&gt; is an application for creating and editing FB2-files.</source>

@@ -258,6 +258,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbAuthorDlg", 7},
                                       {"FbAutosaver", 2},
                                       {"FbBlankBook", 5},
+                                      {"FbBookSaver", 2},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 15},
@@ -272,7 +273,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImgsModel", 3},
                                       {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 2},
-                                      {"FbMainDock", 13},
+                                      {"FbMainDock", 15},
                                       {"FbMainWindow", 102},
                                       {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},
@@ -301,7 +302,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 469);
+    QCOMPARE(entries.size(), 473);
     QCOMPARE(empty, 26);
 }
 
