@@ -479,8 +479,9 @@ void FbSaveHandler::updateDocumentInfo()
 
 bool FbSaveHandler::begin(bool refreshInfo)
 {
+    // A writer without a page writes a book that was never edited (a batch resave).
     QWebPage *page = m_writer->page();
-    if (!page || !page->mainFrame())
+    if (page ? !page->mainFrame() : !m_writer->store())
         return false;
     if (m_writer->hasError()) {
         qCritical("%s", qPrintable(m_writer->errorString()));
@@ -489,7 +490,8 @@ bool FbSaveHandler::begin(bool refreshInfo)
     m_writer->writeDocumentStart();
     // The undo stack's clean state is the document's saved state: a page saved
     // since its last change keeps the program and date it was saved with.
-    const bool modified = page->undoStack() ? !page->undoStack()->isClean() : page->isModified();
+    const bool modified
+            = page && (page->undoStack() ? !page->undoStack()->isClean() : page->isModified());
     if (refreshInfo && modified)
         updateDocumentInfo();
     return true;

@@ -53,6 +53,14 @@ FbXmlWriter::FbXmlWriter(QWebView *view, QIODevice *device, QString *buffer)
     init();
 }
 
+FbXmlWriter::FbXmlWriter(FbStore *store, const QString &style, QIODevice *device)
+    : FbXmlWriter(nullptr, device, new QString)
+{
+    m_store = store;
+    m_style = style;
+    m_style.replace(QLatin1String("<\\/"), QLatin1String("</"));
+}
+
 FbXmlWriter::~FbXmlWriter()
 {
     if (m_device)
@@ -79,6 +87,8 @@ QWebPage *FbXmlWriter::page() const
 
 FbStore *FbXmlWriter::store() const
 {
+    if (m_store)
+        return m_store;
     QWebPage *page = this->page();
     if (!page)
         return nullptr;

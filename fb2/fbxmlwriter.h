@@ -25,6 +25,9 @@ class FbXmlWriter : public QXmlStreamWriter
 public:
     FbXmlWriter(QWebView *view, QIODevice *device);
     FbXmlWriter(QWebView *view, QString *text);
+    // For a book that is in no page (a batch resave): its pictures are in `store`, and
+    // `style` is the text of the page's style element the reader wrote.
+    FbXmlWriter(FbStore *store, const QString &style, QIODevice *device);
     ~FbXmlWriter();
 
     QWebView *view() const { return m_view; }
@@ -124,6 +127,7 @@ private:
     void writeBinary(const QString &name, const QByteArray &data);
 
     QWebView *m_view;
+    FbStore *m_store = nullptr;
     QStringList m_names;
     QString *m_text;
     QString m_style;
