@@ -128,6 +128,8 @@ bool FbResave::loadPage(QWebView *view)
     FbStore *store = m_store;
     m_store = nullptr;
     page->html(m_html, store);
+    // The page has taken the markup; it is not held through the load and the walk.
+    m_html = QString();
     if (page->isLoading())
         loop.exec();
     if (!loaded)
