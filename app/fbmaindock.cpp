@@ -668,6 +668,11 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
     return true;
 }
 
+void FbMainDock::cancelSave()
+{
+    m_saver->cancel();
+}
+
 void FbMainDock::saveDone(bool ok, const QString &error)
 {
     m_textEdit->page()->setSaving(false);

@@ -59,6 +59,9 @@ public:
     // ".zip". False, with the reason, when the save cannot start.
     bool startSave(const QString &fileName, const QString &codec, QString *reason);
     bool isSaving() const;
+    // Stops a save started by startSave(): the old file stays as it was, the document
+    // stays modified, and saveFinished() follows with an empty error.
+    void cancelSave();
     bool isModified() const;
     // Asks before a save from the XML view whose text is not well-formed XML: the caret
     // goes to the error, and the user saves anyway (true) or goes back (false). True
@@ -119,7 +122,8 @@ signals:
     void saving(bool busy);
     // The save started by startSave() is over: the file holds the document and it is no
     // longer modified (`ok`), or the old file is as it was and the document stays
-    // modified; `error` says why, in the device's own words where it has them.
+    // modified; `error` says why, in the device's own words where it has them (empty
+    // when the save was cancelled).
     void saveFinished(bool ok, const QString &error);
     // An open was cancelled; `pageChanged` when part of the book had replaced what the
     // page held.

@@ -578,6 +578,10 @@ void FbMainWindow::saved(bool ok, const QString &error)
     m_savingFile.clear();
     m_saveOk = ok;
     m_watch->setHeld(false);
+    if (!ok && error.isEmpty()) {
+        statusBar()->showMessage(tr("Saving the book was cancelled; the file is as it was."), 5000);
+        return;
+    }
     if (!ok) {
         cannotWrite(fileName, error);
         return;
@@ -731,7 +735,7 @@ void FbMainWindow::openSettings()
 void FbMainWindow::buildProgress()
 {
     // A book opening or saving is shown in the status bar; Escape or Cancel stops an
-    // open and leaves the window with the book it had.
+    // open (the window keeps the book it had) or a save (the file stays as it was).
     auto progress = new FbLoadProgress(statusBar());
     statusBar()->addPermanentWidget(progress);
     connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
@@ -740,11 +744,21 @@ void FbMainWindow::buildProgress()
         if (!busy)
             progress->setProgress(QString(), 100);
     });
+    connect(m_dock, &FbMainDock::saving, progress,
+            [progress](bool busy) { progress->setCancellable(busy, true); });
+    // A save is stopped the same way; the old file then stays as it was.
     auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setEnabled(false);
     connect(m_dock, &FbMainDock::loading, escape, &QShortcut::setEnabled);
-    connect(escape, &QShortcut::activated, m_dock, &FbMainDock::cancelLoad);
-    connect(progress, &FbLoadProgress::cancel, m_dock, &FbMainDock::cancelLoad);
+    connect(m_dock, &FbMainDock::saving, escape, &QShortcut::setEnabled);
+    auto cancel = [this] {
+        if (m_dock->isSaving())
+            m_dock->cancelSave();
+        else
+            m_dock->cancelLoad();
+    };
+    connect(escape, &QShortcut::activated, m_dock, cancel);
+    connect(progress, &FbLoadProgress::cancel, m_dock, cancel);
     connect(m_dock, &FbMainDock::loadCanceled, this, [this](bool pageChanged) {
         // Only an untitled, unchanged window opens a book into itself.
         setDocumentFile(QString());

@@ -100,6 +100,15 @@ bool FbBookSaver::start(const QByteArray &bytes, const QString &fileName, QStrin
     return true;
 }
 
+void FbBookSaver::cancel()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    release();
+    emit finished(false, QString());
+}
+
 void FbBookSaver::walked(bool complete)
 {
     m_longestStep = qMax(m_longestStep, m_walk->longestStepMs());

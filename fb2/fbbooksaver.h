@@ -42,6 +42,9 @@ public:
     bool start(const QByteArray &bytes, const QString &fileName, QString *reason);
 
     bool isRunning() const { return m_running; }
+    // Stops the save: the file is thrown away and the old one stays. finished() follows
+    // with `ok` false and an empty error.
+    void cancel();
     QString fileName() const;
     // The longest time one step held the event loop, in milliseconds.
     double longestStepMs() const { return m_longestStep; }
@@ -49,7 +52,8 @@ public:
 signals:
     // How far the save has come, 0 to 100; -1 while a zip is packed.
     void progress(int percent);
-    // The file is in place (`ok`), or not: `error` is the device's or the writer's reason.
+    // The file is in place (`ok`), or not: `error` is the device's or the writer's reason,
+    // empty only for a save that was cancelled.
     void finished(bool ok, const QString &error);
 
 private:

@@ -571,6 +571,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>Stop opening the book (Esc)</source>
         <translation>Прервать открытие книги (Esc)</translation>
     </message>
+    <message>
+        <source>Stop saving; the file stays as it was (Esc)</source>
+        <translation>Прервать сохранение; файл останется прежним (Esc)</translation>
+    </message>
 </context>
 <context>
     <name>FbMainDock</name>
@@ -637,6 +641,10 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbMainWindow</name>
+    <message>
+        <source>Saving the book was cancelled; the file is as it was.</source>
+        <translation>Сохранение книги прервано; файл остался прежним.</translation>
+    </message>
     <message>
         <source>Opening the book was cancelled.</source>
         <translation>Открытие книги прервано.</translation>

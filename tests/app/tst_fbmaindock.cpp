@@ -1353,6 +1353,9 @@ void TestFbMainDock::saveInStepsFails_data()
             << "book.fb2"
             << "x-no-such-codec" << false << "Unknown encoding: x-no-such-codec";
     QTest::newRow("a full disk") << "/dev/full" << QString() << true << "No space left on device";
+    // Stopped by the user before its first step.
+    QTest::newRow("cancelled") << "book.fb2"
+                               << "cancel" << true << QString();
 }
 
 void TestFbMainDock::saveInStepsFails()
@@ -1373,8 +1376,15 @@ void TestFbMainDock::saveInStepsFails()
     const QString path = target.startsWith(QLatin1Char('/')) ? target : dir.filePath(target);
     QSignalSpy finished(h.dock, &FbMainDock::saveFinished);
     QString reason;
-    QCOMPARE(h.dock->startSave(path, codec, &reason), starts);
-    if (starts) {
+    const bool cancel = codec == QLatin1String("cancel");
+    QCOMPARE(h.dock->startSave(path, cancel ? QString() : codec, &reason), starts);
+    if (cancel) {
+        QVERIFY(h.dock->isSaving());
+        h.dock->cancelSave();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().at(0).toBool());
+        QCOMPARE(finished.first().at(1).toString(), QString());
+    } else if (starts) {
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!finished.first().at(0).toBool());
@@ -1383,7 +1393,7 @@ void TestFbMainDock::saveInStepsFails()
         QVERIFY(!h.dock->isSaving());
         QVERIFY(finished.isEmpty());
     }
-    QVERIFY(!reason.isEmpty());
+    QVERIFY(cancel || !reason.isEmpty());
     if (!error.isEmpty())
         QCOMPARE(reason, error);
     // The document is still to be saved, and the views take changes again.
@@ -1391,8 +1401,10 @@ void TestFbMainDock::saveInStepsFails()
     QVERIFY(!h.dock->isSaving());
     QVERIFY(h.insert->isEnabled());
     QCOMPARE(FbTest::readFile(dir.filePath(QStringLiteral("book.fb2"))), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("book.fb2")});
+    // What was written of the new file goes once its thread is done with it.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                              QStringList{QStringLiteral("book.fb2")}, 10000);
+    QCOMPARE(finished.count(), starts ? 1 : 0);
 }
 
 QTEST_MAIN(TestFbMainDock)

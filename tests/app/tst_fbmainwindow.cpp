@@ -645,6 +645,8 @@ void TestFbMainWindow::saveKeepsWindowResponsive_data()
     QTest::newRow("left to finish") << QString();
     QTest::newRow("the window is closed") << QStringLiteral("close");
     QTest::newRow("the program is quit") << QStringLiteral("quit");
+    QTest::newRow("cancelled with Escape") << QStringLiteral("escape");
+    QTest::newRow("cancelled with the Cancel button") << QStringLiteral("button");
 }
 
 void TestFbMainWindow::saveKeepsWindowResponsive()
@@ -663,6 +665,14 @@ void TestFbMainWindow::saveKeepsWindowResponsive()
     auto *phase = progress->findChild<QLabel *>();
     auto *bar = progress->findChild<QProgressBar *>();
     QVERIFY(phase && bar);
+    const QByteArray original = FbTest::readFile(path);
+    const bool cancel
+            = meanwhile == QLatin1String("escape") || meanwhile == QLatin1String("button");
+    if (cancel) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        dock->textEdit()->setFocus();
+    }
 
     // Looks at the window at every turn of its event loop while the save runs, and tries
     // what a user might meanwhile; whatever is answered comes only after the save.
@@ -682,7 +692,13 @@ void TestFbMainWindow::saveKeepsWindowResponsive()
         shown = shown && progress->isVisible() && phase->text() == QLatin1String("Saving");
         percent = qMax(percent, bar->value());
         QTest::keyClicks(dock->textEdit(), QStringLiteral("typed"));
-        if (turns == 3 && !meanwhile.isEmpty()) {
+        if (turns == 3 && meanwhile == QLatin1String("escape")) {
+            QTest::keyClick(dock->textEdit(), Qt::Key_Escape);
+        } else if (turns == 3 && meanwhile == QLatin1String("button")) {
+            auto *button = progress->findChild<QToolButton *>();
+            if (button && button->isVisible())
+                button->click();
+        } else if (turns == 3 && !meanwhile.isEmpty()) {
             if (meanwhile == QLatin1String("close"))
                 closed = window->close();
             else
@@ -699,6 +715,20 @@ void TestFbMainWindow::saveKeepsWindowResponsive()
     QVERIFY(commandsOff);
     QVERIFY(shown);
     QVERIFY2(percent > 0, qPrintable(QString::number(percent)));
+    if (cancel) {
+        // Stopped: the file is as it was, the book still to be saved, nothing asked.
+        QVERIFY(!dock->isSaving());
+        QCOMPARE(FbTest::readFile(path), original);
+        QVERIFY(window->isWindowModified());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(window->statusBar()->currentMessage().contains(QLatin1String("cancelled")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{QStringLiteral("big.fb2")}, 10000);
+        closeAll();
+        return;
+    }
     const QByteArray saved = FbTest::readFile(path);
     QVERIFY(saved.contains("Chapter 299"));
     QVERIFY(!saved.contains("typed"));
