@@ -28,41 +28,6 @@
 
 namespace {
 
-// Measures how late a fast repeating timer fires.
-class FreezeMeter : public QObject
-{
-public:
-    FreezeMeter()
-    {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double late = FbBench::msSince(m_last);
-            m_worst = qMax(m_worst, late - 5);
-            m_last.restart();
-        });
-    }
-    void start()
-    {
-        m_worst = 0;
-        m_last.start();
-        m_started.start();
-        m_timer.start();
-    }
-    double elapsedMs() const { return FbBench::msSince(m_started); }
-    double stop()
-    {
-        m_timer.stop();
-        return qMax(m_worst, FbBench::msSince(m_last) - 5);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_last;
-    QElapsedTimer m_started;
-    double m_worst = 0;
-};
-
 // Notes the first paint of the view once the page holds a paragraph of the book.
 class PaintWatch : public QObject
 {
@@ -115,7 +80,7 @@ int main(int argc, char *argv[])
         FbBench::Views views;
         QElapsedTimer clock;
         PaintWatch watch(views.edit, &clock);
-        FreezeMeter meter;
+        FbBench::FreezeMeter meter;
         double readerMs = -1;
         QFile *file = FbBench::openBook(path);
         meter.start();
@@ -130,7 +95,8 @@ int main(int argc, char *argv[])
         });
         QTest::qWait(100);
         const double freeze = meter.stop();
-        // A save runs on the GUI thread; the window is busy for as long as it takes.
+        // The save at once (the XML view's and --resave's): the window is busy for as long
+        // as it takes. bench_save measures the window's save in steps.
         QBuffer saved;
         saved.open(QIODevice::WriteOnly);
         meter.start();
