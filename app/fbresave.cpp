@@ -128,6 +128,8 @@ bool FbResave::loadPage(QWebView *view)
     FbStore *store = m_store;
     m_store = nullptr;
     page->html(m_html, store);
+    // The page has taken the markup; it is not held through the load and the walk.
+    m_html = QString();
     if (page->isLoading())
         loop.exec();
     if (!loaded)
@@ -158,6 +160,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
         FbSaveHandler handler(&writer);
+        handler.setReleaseMemory(true);
         saved = handler.save();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()

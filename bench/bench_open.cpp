@@ -40,47 +40,6 @@
 
 namespace {
 
-// Measures how late a fast repeating timer fires.
-class FreezeMeter : public QObject
-{
-public:
-    FreezeMeter()
-    {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double late = FbBench::msSince(m_last);
-            m_worst = qMax(m_worst, late - 5);
-            // With the load trace on, every long wait is listed with the time it ended,
-            // next to the steps of the open.
-            if (m_trace && late - 5 > 50)
-                std::fprintf(stderr, "freeze %.0f ms ending at %.1f ms\n", late - 5,
-                             FbBench::msSince(m_started));
-            m_last.restart();
-        });
-    }
-    void start()
-    {
-        m_worst = 0;
-        m_last.start();
-        m_started.start();
-        m_timer.start();
-    }
-    double elapsedMs() const { return FbBench::msSince(m_started); }
-    double stop()
-    {
-        m_timer.stop();
-        return qMax(m_worst, FbBench::msSince(m_last) - 5);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_last;
-    QElapsedTimer m_started;
-    double m_worst = 0;
-    const bool m_trace = !qEnvironmentVariableIsEmpty("QUILLFOLD_TRACE_LOAD");
-};
-
 // Notes the first paint of the view once the page holds a paragraph of the book.
 class PaintWatch : public QObject
 {
@@ -198,7 +157,7 @@ int main(int argc, char *argv[])
         }
         QElapsedTimer clock;
         QScopedPointer<PaintWatch> watch;
-        FreezeMeter meter;
+        FbBench::FreezeMeter meter;
         QString markup;
         meter.start();
         auto start = [&] {
@@ -229,7 +188,8 @@ int main(int argc, char *argv[])
         r.firstText = watch->firstText;
         QTest::qWait(inWindow ? 2500 : 500);
         r.freeze = meter.stop();
-        // A save runs on the GUI thread; the window is busy for as long as it takes.
+        // The save at once (the XML view's and --resave's): the window is busy for as long
+        // as it takes. bench_save measures the window's save in steps.
         QBuffer saved;
         saved.open(QIODevice::WriteOnly);
         meter.start();

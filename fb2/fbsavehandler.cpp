@@ -10,6 +10,7 @@
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <algorithm>
@@ -523,6 +524,10 @@ bool FbSaveHandler::save()
     if (!begin())
         return false;
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
-    frame->evaluateJavaScript(script);
+    // What the engine keeps after a load (caches, the loading scripts' garbage) is let
+    // go first; the walk's own garbage then stays within what that was.
+    if (m_releaseMemory)
+        QWebSettings::clearMemoryCaches();
+    frame->evaluateJavaScript(script + QLatin1String("\nfbExportWalk(handler).step(-1);"));
     return end();
 }

@@ -158,6 +158,8 @@ void FbXmlWriter::writeDocumentStart()
 void FbXmlWriter::writeDocumentEnd()
 {
     writeEndDocument();
+    // Pictures still deferred go before the end written just now.
+    while (writeNextBinary()) { }
     flush(true);
     // A file takes the bytes into its buffer first; a full disk shows on flushing.
     auto file = qobject_cast<QFileDevice *>(m_device);
@@ -308,19 +310,49 @@ void FbXmlWriter::writeBinaries()
     FbStore *store = this->store();
     if (!store)
         return;
-    if (m_deferBinaries && m_text) {
-        // Closes a pending start tag, so the offset is past everything written so far.
+    if (m_deferBinaries) {
+        // Closes a pending start tag, so the place is past everything written so far.
         writeCharacters(QString());
-        m_binariesOffset = m_text->length();
+        if (m_text)
+            m_binariesOffset = m_text->length();
+        else
+            flush(true);
     }
     for (const QString &name : qAsConst(m_names)) {
         if (name.isEmpty() || !store->exists(name))
             continue;
-        if (m_deferBinaries && m_text)
+        if (m_deferBinaries)
             m_deferred.append({name, store->data(name)});
         else
             writeBinary(name, store->data(name));
     }
+    m_holding = m_deferBinaries && m_device && !m_deferred.isEmpty();
+}
+
+bool FbXmlWriter::writeNextBinary()
+{
+    if (!m_device || m_nextBinary >= m_deferred.size())
+        return false;
+    const Binary binary = m_deferred.at(m_nextBinary);
+    // The bytes are let go once they are written.
+    m_deferred[m_nextBinary++] = Binary();
+    // What was written after the pictures' place (the end of the document) waits.
+    QString after;
+    after.swap(*m_buffer);
+    QString text;
+    FbXmlWriter writer(nullptr, &text);
+    writer.m_drain = this;
+    writer.writeBinary(binary.name, binary.data);
+    // Closes the end tag's pending output.
+    writer.writeCharacters(QString());
+    writer.flush(true);
+    m_buffer->swap(after);
+    if (m_nextBinary >= m_deferred.size()) {
+        m_holding = false;
+        m_deferred.clear();
+        m_nextBinary = 0;
+    }
+    return true;
 }
 
 void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data)
@@ -329,9 +361,20 @@ void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data)
     writeAttribute(QStringLiteral("id"), name);
     writeContentType(name, data);
     newLine();
-    const QString text = QString::fromLatin1(data.toBase64());
-    for (int pos = 0; pos < text.length(); pos += 76)
-        writeCharacters(text.mid(pos, 76) + QLatin1Char('\n'));
+    // In lines of 76 characters, handed on a few thousand lines at a time: a big
+    // picture is never held as one text.
+    const QByteArray base64 = data.toBase64();
+    QString lines;
+    for (int pos = 0; pos < base64.size(); pos += 76) {
+        lines += QLatin1String(base64.constData() + pos, qMin(76, base64.size() - pos));
+        lines += QLatin1Char('\n');
+        if (lines.size() >= chunkSize) {
+            writeCharacters(lines);
+            lines.clear();
+            flush(false);
+        }
+    }
+    writeCharacters(lines);
     writeCharacters(indentUnit);
     writeEndElement();
     flush(false);
@@ -466,7 +509,14 @@ void FbXmlWriter::setFocusOffset(int offset)
 
 void FbXmlWriter::flush(bool force)
 {
-    if (!m_device || m_buffer->isEmpty())
+    if (m_drain) {
+        if (m_buffer->isEmpty() || (!force && m_buffer->length() < chunkSize))
+            return;
+        m_drain->encodeChunk(*m_buffer);
+        m_buffer->clear();
+        return;
+    }
+    if (!m_device || m_buffer->isEmpty() || m_holding)
         return;
     if (!force && m_buffer->length() < chunkSize)
         return;

@@ -75,10 +75,14 @@ public:
     void writeContentType(const QString &name, const QByteArray &data);
 
     // With deferred binaries, writeBinaries() writes nothing: it takes the bytes of the
-    // referenced pictures from the store and notes where their elements belong in the
-    // output string, so that another thread can encode them (binaryElements()) and put
-    // them in. Only for writing into a string.
+    // referenced pictures from the store and notes where their elements belong. Into a
+    // string, another thread can then encode them (binaryElements()) and put them in at
+    // binariesOffset(); into a device, writeNextBinary() writes them one at a time, and
+    // what the document has after them waits until they are all written.
     void setBinariesDeferred(bool deferred) { m_deferBinaries = deferred; }
+    // Writes the next deferred picture into the device; false when none is left.
+    bool writeNextBinary();
+    int deferredCount() const { return m_deferred.size(); }
     struct Binary
     {
         QString name;
@@ -148,6 +152,13 @@ private:
     bool m_deferBinaries = false;
     QVector<Binary> m_deferred;
     int m_binariesOffset = -1;
+    // Deferred pictures already written into the device.
+    int m_nextBinary = 0;
+    // Device output waits while deferred pictures are still to come before it.
+    bool m_holding = false;
+    // The writer whose device takes this one's output as it comes (a picture written
+    // apart from the document's own writer, in that writer's encoding state).
+    FbXmlWriter *m_drain = nullptr;
 };
 
 #endif // FBXMLWRITER_H

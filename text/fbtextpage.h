@@ -54,6 +54,11 @@ public:
     // as it was; one already partly in the page is stopped there. Returns whether the
     // page still holds what it held before read().
     bool cancelLoading();
+    // Whether the book is being saved from the page, which takes no changes meanwhile
+    // (the text view drops input as while loading), so that the saved book is the page
+    // as it was when the save began. Set by whoever saves.
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving) { m_saving = saving; }
 
     // Lookups; a failed lookup gives a null element.
     FbTextElement doc() const;
@@ -178,6 +183,7 @@ private:
 
     FbTextLogger m_logger;
     bool m_loading = false;
+    bool m_saving = false;
     // The book's markup has been handed to the engine; its loadFinished ends loading.
     bool m_layingOut = false;
     // The book came to the engine in pieces (a big one).

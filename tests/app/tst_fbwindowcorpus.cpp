@@ -120,6 +120,8 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     }
     QVERIFY(dock->textEdit()->isEnabled());
 
+    // The window's Save walks the page in steps and writes the file on a thread of its
+    // own: the file must hold exactly what the save at once wrote.
     QAction *save = saveAction(window.data());
     QVERIFY(save);
     save->trigger();
