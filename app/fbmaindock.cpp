@@ -1,6 +1,7 @@
 #include "fbmaindock.h"
 
 #include "fbactions.h"
+#include "fbblankbook.h"
 #include "fbbooksaver.h"
 #include "fbcodeedit.h"
 #include "fbencodingdialog.h"
@@ -79,6 +80,7 @@ FbMainDock::FbMainDock(QWidget *parent)
         readFailed(QtFatalMsg, row, col, msg);
     });
     connect(page, &QWebPage::loadFinished, this, &FbMainDock::pageLoaded);
+    connect(page, &FbTextPage::failedInPart, this, &FbMainDock::restorePage);
     connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connect(page, &FbTextPage::loading, this, &FbMainDock::pageLoading);
     connect(page, &FbTextPage::progress, this, &FbMainDock::progress);
@@ -181,7 +183,11 @@ void FbMainDock::pageLoading(bool busy)
 {
     // Nothing may act on half a book: the views' commands wait until it is whole, and
     // then every view takes it up as when it is shown.
-    setBusy(busy, tr("The book is loading..."));
+    // The book given back to the page after a failed open comes without a note: the
+    // failure's stays.
+    setBusy(busy, m_restoring ? QString() : tr("The book is loading..."));
+    if (!busy)
+        m_restoring = false;
     emit loading(busy);
 }
 
@@ -194,7 +200,8 @@ void FbMainDock::setBusy(bool busy, const QString &note)
             action->setEnabled(false);
         m_textEdit->disableActions();
         m_headEdit->setEnabled(false);
-        emit status(note);
+        if (!note.isEmpty())
+            emit status(note);
     } else {
         for (QAction *action : qAsConst(m_modeActions))
             action->setEnabled(true);
@@ -432,6 +439,14 @@ void FbMainDock::pageLoaded()
     // The description view shows the page as it is now, not the one it replaced.
     if (m_mode == ModeHead)
         m_headEdit->updateTree();
+}
+
+void FbMainDock::restorePage()
+{
+    // Only an untitled, unchanged window opens a book into itself: what it had is the
+    // blank book. The failed file's text stays in the XML view, where the error is.
+    m_restoring = true;
+    m_textEdit->page()->read(FbBlankBook::text());
 }
 
 void FbMainDock::setReading(bool reading)

@@ -152,6 +152,9 @@ private:
     // the failed file's own text (not binary data) into the XML view, at the error.
     void readFailed(QtMsgType type, int row, int col, const QString &msg);
     void pageLoaded();
+    // A book that failed when part of it was in the page: the page gets back the book a
+    // window has before it opens one, while the failure is shown as for any other.
+    void restorePage();
     // While the page reads a changed XML text, the text and description views show
     // the old document and take no edits, which the new one would throw away.
     void setReading(bool reading);
@@ -182,6 +185,8 @@ private:
     // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
     // undo history included.
     QString m_xmlSource;
+    // The page is given its book back after a failed open; nothing is announced.
+    bool m_restoring = false;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
     // The save in steps, and what it saves from.

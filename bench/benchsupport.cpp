@@ -107,6 +107,11 @@ FreezeMeter::FreezeMeter()
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
         const double late = msSince(m_last);
         m_worst = qMax(m_worst, late - 5);
+        // With the load trace on, every long wait is listed with the time it ended, next
+        // to the steps of the open.
+        if (m_trace && late - 5 > 50)
+            std::fprintf(stderr, "freeze %.0f ms ending at %.1f ms\n", late - 5,
+                         msSince(m_started));
         m_peak = qMax(m_peak, residentBytes());
         m_last.restart();
     });

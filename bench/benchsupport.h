@@ -88,6 +88,7 @@ private:
     QElapsedTimer m_started;
     double m_worst = 0;
     qint64 m_peak = 0;
+    const bool m_trace = !qEnvironmentVariableIsEmpty("QUILLFOLD_TRACE_LOAD");
 };
 
 // The resident size of this process now, in bytes (0 where it cannot be told).

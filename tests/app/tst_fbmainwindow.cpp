@@ -233,6 +233,8 @@ private slots:
     void settingsKeptAcrossWindows();
     void openingBigBook_data();
     void openingBigBook();
+    void bigBookFailingLate_data();
+    void bigBookFailingLate();
     void closePrompt_data();
     void closePrompt();
     void closeSaveCancelledKeepsWindow();
@@ -487,6 +489,55 @@ void TestFbMainWindow::openingBigBook()
     QVERIFY(save->isEnabled());
     QVERIFY(xml->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return !progress->isVisible(); }, 5000));
+    closeAll();
+}
+
+void TestFbMainWindow::bigBookFailingLate_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("cut short at the end") << QByteArray("</FictionBook>") << QByteArray();
+    QTest::newRow("tag mismatch in the last section")
+            << QByteArray("</section>") << QByteArray("</sectio>");
+}
+
+void TestFbMainWindow::bigBookFailingLate()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    // The start of the book is in the page when the reader comes to the error. Lines as
+    // in a real book: the XML view places the caret at the error.
+    QByteArray book = FbTest::bigBook(600, 40).replace("</p>", "</p>\n");
+    book.replace(book.lastIndexOf(from), from.size(), to);
+    const QString path = writeFixture(QStringLiteral("broken.fb2"), book);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainDock *dock = dockOf(window);
+    QSignalSpy failed(dock, &FbMainDock::loadFailed);
+    QSignalSpy inPart(dock->textEdit()->page(), &FbTextPage::failedInPart);
+    answerFileDialog(path);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty() && !inPart.isEmpty(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 60000));
+
+    // As with any book that cannot be read: the message in the log, the file's text in
+    // the XML view at the error, and Save does not write over the file unasked.
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    bool said = false;
+    for (int i = 0; i < log->model()->rowCount(); ++i)
+        said = said
+                || log->model()->index(i, 0).data().toString().startsWith(
+                        QLatin1String("The file is not an FB2 book: "));
+    QVERIFY(said);
+    QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
+    QVERIFY(dock->codeEdit()->text().contains(QLatin1String("Chapter 599")));
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QVERIFY(!window->isWindowModified());
+    // The text view has the book the window had, not the start of the broken one.
+    QVERIFY(pageText(window).contains(QLatin1String("Main text")));
+    QVERIFY(!pageText(window).contains(QLatin1String("Chapter 0")));
+    QCOMPARE(dock->textEdit()->page()->undoStack()->count(), 0);
+    QVERIFY(menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->isEnabled());
     closeAll();
 }
 
