@@ -97,6 +97,10 @@ FbTextPage::~FbTextPage()
     // this is no longer a text page, and whoever listens to it may be half destroyed:
     // nothing of it reaches anybody.
     blockSignals(true);
+    // The frame and the manager outlive this part of the page and may still signal.
+    mainFrame()->disconnect(this);
+    if (FbNetworkAccessManager *m = manager())
+        m->disconnect(this);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
     // The engine lets go of a big book's document only in a garbage collection, which
