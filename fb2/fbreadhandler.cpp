@@ -216,6 +216,13 @@ QByteArray decodeBase64(const QString &text)
     return result;
 }
 
+// A character of the base64 alphabet, padding included.
+bool isBase64Char(ushort u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+            || u == '/' || u == '=';
+}
+
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
 // also with quotation marks and white space as character references, the way
 // QXmlStreamWriter escapes.
@@ -313,6 +320,7 @@ public:
     { }
 
     NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    void addText(const QString &text) override;
     void finish(const QString &name) override;
 
 private:
@@ -351,12 +359,20 @@ public:
                 const QXmlAttributes &attributes, const QString &tag, int kind);
 
     NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    ~TextHandler() override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override { return m_paragraph; }
 
 private:
     void flushSpace();
+    // Text and elements that stand straight in a table or a row, where the page
+    // allows only rows and cells (anything else its parser moves out, ahead of the
+    // table), go into a cell of their own, in a row of their own for a table: the
+    // text stays where it was, in a form the book's schema allows.
+    bool isStray(const QString &name) const;
+    TextHandler *strayCell();
+    void closeStray();
     // The element has content, and so has the one it is unwrapped into.
     void markContent();
 
@@ -373,6 +389,8 @@ private:
     int m_unwrapped = 0;
     // For an unwrapped paragraph, the element whose content it is.
     TextHandler *m_unwrappedInto = nullptr;
+    // Of a table or a row: the row or cell open for stray content.
+    TextHandler *m_stray = nullptr;
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -401,18 +419,35 @@ public:
 
     bool hasChild() const { return m_child != nullptr; }
     void addText(const QString &text) override { m_text.append(text); }
+    // A comment inside the base64 text is kept with the number of base64 characters
+    // before it, so that it can be put back at the same place of the same bytes.
+    void addComment(const QString &text)
+    {
+        for (const QChar *p = m_text.constData() + m_counted,
+                         *end = m_text.constData() + m_text.size();
+             p != end; ++p) {
+            if (isBase64Char(p->unicode()))
+                ++m_characters;
+        }
+        m_counted = m_text.size();
+        m_comments.append({m_characters, text});
+    }
     void finish(const QString &) override
     {
         m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
-        m_owner->addBinary(m_id, decodeBase64(m_text), m_row, m_column);
+        m_owner->addBinary(m_id, decodeBase64(m_text), m_comments, m_row, m_column);
         m_text.clear();
     }
 
 private:
     QString m_id;
     QString m_text;
+    FbBinaryComments m_comments;
+    // How much of m_text has been counted, and how many base64 characters it holds.
+    int m_counted = 0;
+    int m_characters = 0;
     int m_row = 0;
     int m_column = 0;
 };
@@ -435,6 +470,20 @@ FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString
         return new TextHandler(m_owner, false, name, attributes, QStringLiteral("fb:") + name,
                                textKind(name));
     }
+}
+
+void FbReadHandler::RootHandler::addText(const QString &text)
+{
+    // Text straight in the root belongs to no element of the book, yet it is text of
+    // the book: it stays between the root's children, where the page body stands
+    // for the root.
+    if (text == QLatin1String(" "))
+        return;
+    if (m_head) {
+        writeHead();
+        m_head = false;
+    }
+    m_owner->writeText(text);
 }
 
 void FbReadHandler::RootHandler::finish(const QString &)
@@ -526,9 +575,53 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
         m_owner->enterParagraph();
 }
 
+FbReadHandler::TextHandler::~TextHandler()
+{
+    delete m_stray;
+}
+
+bool FbReadHandler::TextHandler::isStray(const QString &name) const
+{
+    if (m_tag == QLatin1String("tr"))
+        return name != QLatin1String("td") && name != QLatin1String("th");
+    if (m_tag == QLatin1String("table"))
+        return name != QLatin1String("tr") && name != QLatin1String("col")
+                && name != QLatin1String("td") && name != QLatin1String("th");
+    return false;
+}
+
+FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell()
+{
+    if (!m_stray) {
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  tr("Text stands straight in a table, outside its cells; it is "
+                                     "put into a cell of its own."));
+        m_empty = false;
+        const bool row = m_tag == QLatin1String("table");
+        const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
+        m_stray = new TextHandler(m_owner, false, tag, QXmlAttributes(), tag, KindTable);
+    }
+    return m_tag == QLatin1String("table") ? m_stray->strayCell() : m_stray;
+}
+
+void FbReadHandler::TextHandler::closeStray()
+{
+    if (!m_stray)
+        return;
+    m_stray->closeStray();
+    m_stray->finish(m_stray->m_tag);
+    delete m_stray;
+    m_stray = nullptr;
+}
+
 FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
                                                                    const QXmlAttributes &attributes)
 {
+    if (isStray(name))
+        return strayCell()->createChild(name, attributes);
+    closeStray();
     const int kind = textKind(name);
     if (m_paragraph && kind == KindParag) {
         // A paragraph inside a paragraph (<text-author><p>X</p></text-author>, found in
@@ -549,6 +642,11 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
 
 void FbReadHandler::TextHandler::addText(const QString &text)
 {
+    if (isStray(QString())) {
+        if (text != QLatin1String(" "))
+            strayCell()->addText(text);
+        return;
+    }
     if (text == QLatin1String(" ")) {
         // At the start of a paragraph (an unwrapped one too) white space means nothing.
         if (!((m_outer || m_tag.isEmpty()) && m_empty))
@@ -578,6 +676,7 @@ void FbReadHandler::TextHandler::flushSpace()
 
 void FbReadHandler::TextHandler::finish(const QString &name)
 {
+    closeStray();
     // White space at the end of an unwrapped paragraph ends a paragraph: no content.
     if (m_tag.isEmpty())
         return;
@@ -649,7 +748,10 @@ bool FbReadHandler::comment(const QString &text)
     // indented from the first of them on.
     if (m_afterRoot)
         m_writer.setAutoFormatting(false);
-    if (m_paragraphDepth > 0) {
+    if (m_binary && !m_binary->hasChild()) {
+        // It stays inside the binary, where the writer puts it back.
+        m_binary->addComment(text);
+    } else if (m_paragraphDepth > 0) {
         m_inline.append(QLatin1String("<!--"));
         m_inline.append(safe);
         m_inline.append(QLatin1String("-->"));
@@ -763,16 +865,25 @@ void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
     m_locator = locator;
 }
 
-void FbReadHandler::addBinary(const QString &id, const QByteArray &data, int row, int column)
+void FbReadHandler::addBinary(const QString &id, const QByteArray &data,
+                              const FbBinaryComments &comments, int row, int column)
 {
     // The first binary of an id is the one a reader shows for it; a later one of the
     // same id waits for the end, when every id of the book is known.
     if (m_binaryIds.contains(id)) {
-        m_duplicates.append({id, data, row, column});
+        m_duplicates.append({id, data, comments, row, column});
         return;
     }
     m_binaryIds.insert(id);
+    emitBinary(id, data, comments);
+}
+
+void FbReadHandler::emitBinary(const QString &id, const QByteArray &data,
+                               const FbBinaryComments &comments)
+{
     emit binary(id, data);
+    for (const FbBinaryComment &comment : comments)
+        emit binaryComment(id, comment.offset, comment.text);
 }
 
 void FbReadHandler::addDuplicates()
@@ -792,7 +903,7 @@ void FbReadHandler::addDuplicates()
                         "among the pictures of the book, and is saved with the book once the "
                         "text shows it.")
                              .arg(id, fresh));
-        emit binary(fresh, duplicate.data);
+        emitBinary(fresh, duplicate.data, duplicate.comments);
     }
     m_duplicates.clear();
 }

@@ -95,6 +95,7 @@ bool FbReadThread::parse()
     QXmlStreamWriter writer(&m_html);
     FbReadHandler handler(writer);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
+    connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
     connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
             &FbReadThread::warning, Qt::DirectConnection);
     connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,

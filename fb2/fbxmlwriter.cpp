@@ -304,24 +304,42 @@ void FbXmlWriter::writeBinaries()
         m_binariesOffset = m_text->length();
     }
     for (const QString &name : qAsConst(m_names)) {
-        if (name.isEmpty() || !store->exists(name))
+        FbBinary *binary = name.isEmpty() ? nullptr : store->find(name);
+        if (!binary)
             continue;
         if (m_deferBinaries && m_text)
-            m_deferred.append({name, store->data(name)});
+            m_deferred.append({name, binary->data(), binary->comments()});
         else
-            writeBinary(name, store->data(name));
+            writeBinary(name, binary->data(), binary->comments());
     }
 }
 
-void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data)
+void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
+                              const FbBinaryComments &comments)
 {
     startElementAt(QStringLiteral("binary"), 2);
     writeAttribute(QStringLiteral("id"), name);
     writeContentType(name, data);
     newLine();
     const QString text = QString::fromLatin1(data.toBase64());
-    for (int pos = 0; pos < text.length(); pos += 76)
-        writeCharacters(text.mid(pos, 76) + QLatin1Char('\n'));
+    int next = 0; // the next comment
+    auto writeComments = [&](int pos) {
+        for (; next < comments.size() && qMin(comments.at(next).offset, text.length()) <= pos;
+             ++next)
+            writeComment(comments.at(next).text);
+    };
+    writeComments(0);
+    for (int pos = 0; pos < text.length();) {
+        // Up to the end of the line or to the next comment, whichever comes first.
+        const int lineEnd = qMin(pos - pos % 76 + 76, text.length());
+        const int stop = next < comments.size() ? qBound(pos + 1, comments.at(next).offset, lineEnd)
+                                                : lineEnd;
+        writeCharacters(text.mid(pos, stop - pos));
+        pos = stop;
+        if (pos == lineEnd)
+            writeCharacters(QStringLiteral("\n"));
+        writeComments(pos);
+    }
     writeCharacters(indentUnit);
     writeEndElement();
     flush(false);
@@ -332,7 +350,7 @@ QString FbXmlWriter::binaryElements(const QVector<Binary> &binaries)
     QString text;
     FbXmlWriter writer(nullptr, &text);
     for (const Binary &binary : binaries)
-        writer.writeBinary(binary.name, binary.data);
+        writer.writeBinary(binary.name, binary.data, binary.comments);
     // Closes the last end tag's pending output.
     writer.writeCharacters(QString());
     return text;
