@@ -6,6 +6,7 @@
 #include <QXmlLocator>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <array>
 
 #ifdef __SSE2__
@@ -373,6 +374,13 @@ private:
     bool isStray(const QString &name) const;
     TextHandler *strayCell();
     void closeStray();
+    // The name an attribute of the book has in the page.
+    static QString pageAttribute(const QXmlAttributes &attributes, int i, int kind);
+    // Of the outer paragraph: takes the attributes of a paragraph unwrapped into it
+    // (`direct` when straight into it), those it has none of by name. When both have
+    // an id, and the unwrapped one stands straight in it, the outer element is ended
+    // and one of its kind with the inner attributes begins: true then.
+    bool adoptAttributes(const QXmlAttributes &attributes, bool direct);
     // The element has content, and so has the one it is unwrapped into.
     void markContent();
 
@@ -385,12 +393,12 @@ private:
     // A word break not written yet: it is written only when more content follows,
     // so that a paragraph holding nothing but white space still counts as empty.
     bool m_space;
-    // Paragraphs unwrapped into this element so far.
-    int m_unwrapped = 0;
     // For an unwrapped paragraph, the element whose content it is.
     TextHandler *m_unwrappedInto = nullptr;
     // Of a table or a row: the row or cell open for stray content.
     TextHandler *m_stray = nullptr;
+    // Of the outer paragraph: the attributes written on it, under their page names.
+    QVector<QPair<QString, QString>> m_attributes;
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -555,29 +563,113 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
         inner->append(QLatin1Char('"'));
     };
     for (int i = 0; i < attributes.count(); ++i) {
-        QString attr = attributes.qName(i);
-        const QString value = attributes.value(i);
-        const bool href = localPart(attributes, i) == QLatin1String("href");
-        if (href && kind == KindLink)
-            attr = QStringLiteral("href");
-        else if (href && kind == KindImage)
-            attr = QStringLiteral("src");
-        else if (attr == QLatin1String("style"))
-            attr = styleAttribute();
-        attribute(safeAttributeName(attr, value), value);
+        const QString attr = pageAttribute(attributes, i, kind);
+        attribute(attr, attributes.value(i));
+        if (m_outer)
+            m_attributes.append({attr, attributes.value(i)});
     }
     if (m_tag == QLatin1String("p")
-        && (name == QLatin1String("text-author") || name == QLatin1String("subtitle")))
+        && (name == QLatin1String("text-author") || name == QLatin1String("subtitle"))) {
         attribute(QStringLiteral("fb:class"), name);
+        if (m_outer)
+            m_attributes.append({QStringLiteral("fb:class"), name});
+    }
     if (inner)
         inner->append(QLatin1Char('>'));
-    if (m_outer)
+    if (m_outer) {
         m_owner->enterParagraph();
+        m_owner->m_outerParagraph = this;
+    }
+}
+
+QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attributes, int i, int kind)
+{
+    QString attr = attributes.qName(i);
+    const bool href = localPart(attributes, i) == QLatin1String("href");
+    if (href && kind == KindLink)
+        attr = QStringLiteral("href");
+    else if (href && kind == KindImage)
+        attr = QStringLiteral("src");
+    else if (attr == QLatin1String("style"))
+        attr = styleAttribute();
+    return safeAttributeName(attr, attributes.value(i));
+}
+
+bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attributes, bool direct)
+{
+    // Only the start tag of the outer paragraph has been written so far (its content
+    // waits in m_inline), so attributes can still be added to it.
+    QVector<QPair<QString, QString>> fresh;
+    QVector<QPair<QString, QString>> conflicts;
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QString attr = pageAttribute(attributes, i, KindParag);
+        const QString value = attributes.value(i);
+        auto known = std::find_if(
+                m_attributes.cbegin(), m_attributes.cend(),
+                [&attr](const QPair<QString, QString> &a) { return a.first == attr; });
+        if (known == m_attributes.cend())
+            fresh.append({attr, value});
+        else if (known->second != value)
+            conflicts.append({attr, value});
+    }
+    auto addFresh = [&]() {
+        for (const auto &a : qAsConst(fresh)) {
+            writer().writeAttribute(a.first, a.second);
+            m_attributes.append(a);
+        }
+    };
+    if (conflicts.isEmpty()) {
+        addFresh();
+        return false;
+    }
+    const bool hasId = std::any_of(
+            conflicts.cbegin(), conflicts.cend(),
+            [](const QPair<QString, QString> &a) { return a.first == QLatin1String("id"); });
+    if (hasId && direct && m_tag == QLatin1String("p")) {
+        // Both have an id, and either may be the target of a link: the outer element
+        // ends here, and one of its kind carrying the inner one's attributes goes on
+        // with the content, so both ids stay on elements a link can lead to.
+        QVector<QPair<QString, QString>> next = conflicts + fresh;
+        for (const auto &a : qAsConst(m_attributes)) {
+            if (std::none_of(next.cbegin(), next.cend(),
+                             [&a](const QPair<QString, QString> &b) { return a.first == b.first; }))
+                next.append(a);
+        }
+        QXmlStreamWriter &w = writer();
+        if (!m_owner->m_inline.isEmpty()) {
+            w.writeDTD(m_owner->m_inline);
+            m_owner->m_inline.clear();
+        }
+        if (m_empty)
+            w.writeCharacters(QString());
+        w.writeEndElement();
+        w.writeStartElement(m_tag);
+        for (const auto &a : qAsConst(next))
+            w.writeAttribute(a.first, a.second);
+        m_attributes = next;
+        m_empty = true;
+        return true;
+    }
+    // Attributes the outer element has already, with another value: the outer one's
+    // stays, and the user is told what could not be kept.
+    addFresh();
+    for (const auto &a : qAsConst(conflicts)) {
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  tr("A paragraph inside another one has the attribute %1=\"%2\", "
+                                     "which the outer element has with another value; the outer "
+                                     "one's value is kept.")
+                                          .arg(a.first, a.second));
+    }
+    return false;
 }
 
 FbReadHandler::TextHandler::~TextHandler()
 {
     delete m_stray;
+    if (m_owner->m_outerParagraph == this)
+        m_owner->m_outerParagraph = nullptr;
 }
 
 bool FbReadHandler::TextHandler::isStray(const QString &name) const
@@ -601,7 +693,7 @@ FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell()
         m_empty = false;
         const bool row = m_tag == QLatin1String("table");
         const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
-        m_stray = new TextHandler(m_owner, false, tag, QXmlAttributes(), tag, KindTable);
+        m_stray = new TextHandler(m_owner, m_paragraph, tag, QXmlAttributes(), tag, KindTable);
     }
     return m_tag == QLatin1String("table") ? m_stray->strayCell() : m_stray;
 }
@@ -630,8 +722,17 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         // apart the words where two such paragraphs meet.
         auto inner = new TextHandler(m_owner, true, name, attributes, QString(), kind);
         inner->m_unwrappedInto = this;
+        // Its attributes (an id a link may lead to) go to the outer paragraph.
+        TextHandler *outer = m_owner->m_outerParagraph;
+        if (outer && outer->adoptAttributes(attributes, outer == this)) {
+            // A new element of the outer one's kind begins with this content.
+            m_space = false;
+            return inner;
+        }
         // The word break is written only if more content comes.
-        inner->m_space = m_space || m_unwrapped++ > 0;
+        // The edges of a paragraph separate words: a word break stands between it and
+        // the content before it (and after it, see finish).
+        inner->m_space = m_space || !m_empty;
         m_space = false;
         return inner;
     }
@@ -669,7 +770,9 @@ void FbReadHandler::TextHandler::flushSpace()
 {
     if (!m_space)
         return;
-    m_owner->writeText(QStringLiteral(" "));
+    // One word break: none after text that ends with one already.
+    if (!(m_owner->m_paragraphDepth > 0 && m_owner->m_inline.endsWith(QLatin1Char(' '))))
+        m_owner->writeText(QStringLiteral(" "));
     m_space = false;
     markContent();
 }
@@ -678,8 +781,12 @@ void FbReadHandler::TextHandler::finish(const QString &name)
 {
     closeStray();
     // White space at the end of an unwrapped paragraph ends a paragraph: no content.
-    if (m_tag.isEmpty())
+    // A word break follows it, written only if more content comes.
+    if (m_tag.isEmpty()) {
+        if (m_unwrappedInto && !m_empty)
+            m_unwrappedInto->m_space = true;
         return;
+    }
     if (!m_outer)
         flushSpace();
     if (m_paragraph && !m_outer) {
@@ -705,8 +812,11 @@ void FbReadHandler::TextHandler::finish(const QString &name)
             w.writeCharacters(QString());
     }
     w.writeEndElement();
-    if (m_outer)
+    if (m_outer) {
         m_owner->leaveParagraph();
+        if (m_owner->m_outerParagraph == this)
+            m_owner->m_outerParagraph = nullptr;
+    }
 }
 
 FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)

@@ -119,6 +119,8 @@ private:
     BinaryHandler *m_binary = nullptr;
     // The same for a stylesheet element.
     StyleHandler *m_stylesheet = nullptr;
+    // The paragraph-level element whose content is being collected, if any.
+    TextHandler *m_outerParagraph = nullptr;
     QXmlLocator *m_locator = nullptr;
     // Text of an element outside paragraphs was the last thing written.
     bool m_afterText = false;

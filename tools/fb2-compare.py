@@ -360,8 +360,10 @@ def text_form(path):
         if node.name == "binary":
             # A binary nothing refers to is not part of the book; the comments inside
             # one that is count where they stand in it.
-            if dict(node.attrs).get("id", "") in refs:
-                comments.extend("comment %r" % c for _, c in binary_comments(node))
+            name = dict(node.attrs).get("id", "")
+            if name in refs:
+                comments.extend("comment %r in binary %r" % (c, name)
+                                for _, c in binary_comments(node))
             return
         if node.name == "stylesheet":
             return
