@@ -179,12 +179,18 @@ namespace {
 
 // Whether a book keeps the reader's limits on its shape (with the place, when it
 // breaks one), judged on its text as the reader decodes it.
-bool keepsLimits(const QByteArray &book, int *row, int *col, QString *message)
+bool keepsLimits(const QString &fileName, const QByteArray &book, int *row, int *col,
+                 QString *message)
 {
     FbXmlDecoder decoder;
     // Undecodable bytes are the check's to report; the limits are looked at in the
     // text all the same.
-    decoder.decode(book);
+    if (decoder.decode(book) && decoder.looksLikeUtf8())
+        printError(QStringLiteral("%1:%2:%3: ")
+                           .arg(fileName)
+                           .arg(decoder.utf8Row())
+                           .arg(decoder.utf8Column())
+                   + tr("warning: ") + decoder.utf8Warning());
     return FbReadLimits::check(decoder.text(), row, col, message);
 }
 
@@ -210,7 +216,7 @@ int FbCommandLine::check(const QStringList &files)
         device.reset();
         int row = 0;
         int col = 0;
-        if (!keepsLimits(book, &row, &col, &reason)) {
+        if (!keepsLimits(fileName, book, &row, &col, &reason)) {
             out << fileName;
             if (row > 0)
                 out << ':' << row << ':' << col;

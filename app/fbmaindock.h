@@ -159,6 +159,10 @@ private:
     QString m_xmlSource;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
+    // A book read as the single-byte encoding it declares whose bytes look like UTF-8:
+    // once it is in, reopening it in UTF-8 is offered.
+    QString m_utf8File;
+    QByteArray m_utf8Bytes;
 };
 
 // The checkable menu and toolbar action that puts a dock into one view mode.

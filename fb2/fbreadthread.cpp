@@ -114,6 +114,9 @@ bool FbReadThread::parse()
             emit fatal(decoder.row(), decoder.column(), decoder.message());
             return false;
         }
+        // Read as declared all the same; the user is told, and may reopen it.
+        if (decoder.looksLikeUtf8())
+            emit warning(decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning());
         delete m_source;
         m_source = new QXmlInputSource;
         m_source->setData(decoder.takeText());

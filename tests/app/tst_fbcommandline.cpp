@@ -377,6 +377,9 @@ void tst_FbCommandLine::extremeBooks_data()
     QVERIFY(writeFile(m_dir.filePath("inline.fb2"),
                       paragraphBook(QByteArray("<emphasis>a</emphasis> ").repeated(50000))));
     QVERIFY(writeFile(m_dir.filePath("longword.fb2"), paragraphBook(QByteArray(99999, 'x'))));
+    QVERIFY(writeFile(m_dir.filePath("utf8as1251.fb2"),
+                      paragraphBook(QString::fromUtf8("Съешь же ещё этих мягких булок").toUtf8())
+                              .replace("UTF-8", "windows-1251")));
     QVERIFY(writeFile(m_dir.filePath("words.fb2"),
                       paragraphBook(QByteArray("word ").repeated(400000))));
     // Sparse: the size is there without the bytes.
@@ -443,6 +446,14 @@ void tst_FbCommandLine::extremeBooks_data()
             << "Parse error at line 2, column \\d+: An element has more than 1000 attributes\\.";
     QTest::newRow("resave refuses a zipped book from a pipe") << "cat $D/inline.fb2.zip | " + resave
                     + "/dev/stdin $D/out.fb2" << 1 << "A paragraph holds more than 5000 elements";
+    // Read as declared, with a warning.
+    QTest::newRow("resave of UTF-8 Cyrillic declared windows-1251 warns and goes on")
+            << resave + "$D/utf8as1251.fb2 $D/out.fb2" << 0
+            << "utf8as1251.fb2: .*line 2, column \\d+: The book says it is in windows-1251, but "
+               "its bytes read as Cyrillic text in UTF-8";
+    QTest::newRow("check of UTF-8 Cyrillic declared windows-1251 warns")
+            << "\"$Q\" --check $D/utf8as1251.fb2" << 1
+            << "^[^ ]*utf8as1251.fb2:2:\\d+: warning: The book says it is in windows-1251";
     QTest::newRow("check reads a pipe once")
             << "cat $D/valid.fb2 | \"$Q\" --check /dev/stdin" << 0 << "/dev/stdin: valid";
 }
