@@ -127,16 +127,19 @@ bool FbReadThread::parse()
     int row = 0;
     int col = 0;
     QString message;
-    if (!FbReadLimits::check(text, &row, &col, &message)) {
+    QVector<int> valueSpaces;
+    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces)) {
         emit fatal(row, col, message);
         return false;
     }
-    bool changed = false;
-    if (!FbXmlDecoder::checkText(text, &changed, &row, &col, &message)) {
+    FbReadLimits::normalizeValueSpaces(text, valueSpaces);
+    bool changed = !valueSpaces.isEmpty();
+    bool rewritten = false;
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
         emit fatal(row, col, message);
         return false;
     }
-    if (changed)
+    if (changed || rewritten)
         m_source->setData(text);
     // A document that may declare entities has their expansions counted, against
     // entity bombs; the others are parsed with the default features.
