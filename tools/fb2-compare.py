@@ -355,15 +355,17 @@ def text_form(path):
     words = []  # the text pieces, in document order
     attributes = []
     comments = []
+    binaries = []
 
     def walk(node, top):
         if node.name == "binary":
             # A binary nothing refers to is not part of the book; the comments inside
             # one that is count where they stand in it.
+            # Binaries have no order of their own: theirs are listed by binary.
             name = dict(node.attrs).get("id", "")
             if name in refs:
-                comments.extend("comment %r in binary %r" % (c, name)
-                                for _, c in binary_comments(node))
+                binaries.append((name, ["comment %r in binary %r" % (c, name)
+                                        for _, c in binary_comments(node)]))
             return
         if node.name == "stylesheet":
             return
@@ -388,6 +390,8 @@ def text_form(path):
     # Text of neighbouring elements runs together, so a word split or merged by the
     # copy shows.
     text = XML_SPACE.split("".join(words))
+    for _, inside in sorted(binaries):
+        comments.extend(inside)
     return ["text " + w for w in text if w] + sorted(attributes) + comments
 
 

@@ -260,7 +260,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbBlankBook", 5},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
-                                      {"FbCommandLine", 15},
+                                      {"FbCommandLine", 16},
                                       {"FbEncodingDialog", 4},
                                       {"FbFileWatch", 6},
                                       {"FbFind", 9},
@@ -281,7 +281,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 4},
                                       {"FbNotesModel", 3},
                                       {"FbOutputFile", 1},
-                                      {"FbReadHandler", 6},
+                                      {"FbReadHandler", 8},
                                       {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7},
                                       {"FbRecoveryStore", 8},
@@ -296,12 +296,12 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTextPage", 25},
                                       {"FbTreeModel", 1},
                                       {"FbTreeView", 25},
-                                      {"FbXmlDecoder", 5},
+                                      {"FbXmlDecoder", 6},
                                       {"FbXmlError", 16},
                                       {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 469);
+    QCOMPARE(entries.size(), 473);
     QCOMPARE(empty, 26);
 }
 

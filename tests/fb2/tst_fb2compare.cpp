@@ -150,6 +150,12 @@ void tst_Fb2Compare::compare_data()
     QTest::newRow("text mode sees a comment taken out of a binary")
             << book(pictures + commented + b) << book(pictures + "<!--c-->" + a + b) << "--text"
             << 1;
+    QTest::newRow("text mode: binaries in another order keep their comments")
+            << book(pictures + commented
+                    + QByteArray(b).replace(gif, "R0lG<!--d-->ODlhAQABAAAAACw="))
+            << book(pictures + QByteArray(b).replace(gif, "R0lGOD<!--d-->lhAQABAAAAACw=")
+                    + commented)
+            << "--text" << 0;
     QTest::newRow("text mode: a comment in a binary nothing shows does not count")
             << book(pictures + a + b
                     + QByteArray(unused).replace(gif, "R0lG<!--c-->ODlhAQABAAAAACw="))
