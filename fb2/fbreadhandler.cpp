@@ -329,6 +329,7 @@ private:
 
     QString m_style;
     bool m_head;
+    QString m_early;
 };
 
 class FbReadHandler::StyleHandler : public BaseHandler
@@ -487,15 +488,20 @@ void FbReadHandler::RootHandler::addText(const QString &text)
     // for the root.
     if (text == QLatin1String(" "))
         return;
-    if (m_head) {
-        writeHead();
-        m_head = false;
-    }
-    m_owner->writeText(text);
+    // Before the first child the head is not written yet (a stylesheet may follow):
+    // such text waits for the start of the page body.
+    if (m_head)
+        m_early.append(text);
+    else
+        m_owner->writeText(text);
 }
 
 void FbReadHandler::RootHandler::finish(const QString &)
 {
+    if (m_head && !m_early.isEmpty()) {
+        writeHead();
+        m_head = false;
+    }
     if (!m_head)
         writer().writeEndElement();
     m_owner->m_afterRoot = true;
@@ -528,6 +534,10 @@ void FbReadHandler::RootHandler::writeHead()
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("body"));
+    if (!m_early.isEmpty()) {
+        m_owner->writeText(m_early);
+        m_early.clear();
+    }
 }
 
 FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,

@@ -139,6 +139,10 @@ void tst_FbKeepBook::roundTrip_data()
     QTest::newRow("text straight in the root stays between its children")
             << book("<body><section><p>a</p></section></body>stray") << QStringList{"</body>stray"}
             << true;
+    QTest::newRow("text in the root ahead of a stylesheet keeps the stylesheet")
+            << book("<body><section><p>a</p></section></body>",
+                    "early<stylesheet type=\"text/css\">p{color:red}</stylesheet>")
+            << QStringList{"<stylesheet type=\"text/css\">p{color:red}</stylesheet> early"} << true;
 }
 
 void tst_FbKeepBook::roundTrip()
