@@ -91,6 +91,26 @@ MARKS = (
 DECLARATION = re.compile(r"\sencoding\s*=\s*([\"'])([^\"']*)\1")
 
 
+def lookup_encoding(label):
+    """The codec an encoding label names. Quillfold's toolkit matches labels leniently,
+    letters and digits alone counting ("Windows-1?251" is windows-1251); so here."""
+    try:
+        return codecs.lookup(label).name
+    except LookupError:
+        pass
+    key = re.sub(r"[^a-z0-9]", "", label.lower())
+    import encodings.aliases
+    for alias, codec in encodings.aliases.aliases.items():
+        if re.sub(r"[^a-z0-9]", "", alias) == key:
+            return codecs.lookup(codec).name
+    for candidate in (key, re.sub(r"^windows", "cp", key), re.sub(r"^koi8", "koi8_", key)):
+        try:
+            return codecs.lookup(candidate).name
+        except LookupError:
+            continue
+    return None
+
+
 def encoding_of(data):
     """The encoding and the length of the mark, decided as Quillfold decides them:
     the mark wins over the declaration; a declaration is read only when the bytes
@@ -107,9 +127,8 @@ def encoding_of(data):
     match = DECLARATION.search(data[:end].decode("latin-1"))
     if not match:
         return "utf-8", 0
-    try:
-        name = codecs.lookup(match.group(2)).name
-    except LookupError:
+    name = lookup_encoding(match.group(2))
+    if name is None:
         return "utf-8", 0
     if name.startswith(("utf-16", "utf-32", "utf_16", "utf_32")) or name in ("utf-8", "utf-8-sig"):
         return "utf-8", 0

@@ -175,6 +175,14 @@ void tst_Fb2Compare::compare_data()
     QTest::newRow("a single-byte book declared UTF-16 is read as UTF-8")
             << section("<p>Жук</p>").replace("UTF-8", "UTF-16") << section("<p>Жук</p>") << "--text"
             << 0;
+    // The toolkit matches an encoding label by its letters and digits alone.
+    QTest::newRow("an encoding label with a stray byte names the same encoding")
+            << section(QTextCodec::codecForName("windows-1251")
+                               ->fromUnicode(QString::fromUtf8("<p>Жук</p>")))
+                       .replace("UTF-8",
+                                "Windows-1\xff"
+                                "251")
+            << section("<p>Жук</p>") << "--text" << 0;
     QTest::newRow("not XML") << p << QByteArray("<FictionBook><p></FictionBook>") << QString() << 2;
 }
 
