@@ -739,10 +739,10 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
             m_space = false;
             return inner;
         }
-        // The word break is written only if more content comes.
         // The edges of a paragraph separate words: a word break stands between it and
-        // the content before it (and after it, see finish).
-        inner->m_space = m_space || !m_empty;
+        // the content before it (and after it, see finish), in an inline element of a
+        // paragraph with content too. It is written only if more content comes.
+        inner->m_space = m_space || !m_empty || (outer && outer != this && !outer->m_empty);
         m_space = false;
         return inner;
     }
@@ -793,7 +793,8 @@ void FbReadHandler::TextHandler::finish(const QString &name)
     // White space at the end of an unwrapped paragraph ends a paragraph: no content.
     // A word break follows it, written only if more content comes.
     if (m_tag.isEmpty()) {
-        if (m_unwrappedInto && !m_empty)
+        // A word break it did not write yet (it got no content) is the outer one's.
+        if (m_unwrappedInto && (!m_empty || m_space))
             m_unwrappedInto->m_space = true;
         return;
     }

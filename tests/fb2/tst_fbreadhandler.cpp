@@ -134,6 +134,10 @@ void TestFbReadHandler::markup_data()
                "<table><tr><td><p>e</p><empty-line/></td></tr></table></body>"
             << "<fb:body>\n  <p>a b</p>\n  <fb:stanza>\n    <p>c d</p>\n  </fb:stanza>\n"
                "  <table>\n    <tr>\n      <td>e</td>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("a paragraph inside an inline element, and an empty one, still part words")
+            << "<body><p>a<emphasis><p>b</p></emphasis>c<v><!--x--></v><strong>d</strong></p>"
+               "</body>"
+            << "<fb:body>\n  <p>a<i> b </i>c<!--x--> <b>d</b></p>\n</fb:body>";
     QTest::newRow("attributes of a paragraph unwrapped into a text-author go to it")
             << "<body><epigraph><text-author style=\"s\"><p id=\"n1\" style=\"s\" "
                "xml:lang=\"ru\">X</p></text-author></epigraph></body>"
