@@ -135,10 +135,21 @@ def encoding_of(data):
     return name, 0
 
 
+def byte_as_code_point(error):
+    """A byte a single-byte code page leaves undefined (0x98 of windows-1251) reads as
+    the code point of its value, as the toolkit's (and the WHATWG) tables have it."""
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error("fb2-compare-byte", byte_as_code_point)
+
+
 def decode(data):
     """The document's text, decoded by its byte-order mark or its declaration."""
     encoding, size = encoding_of(data)
-    return data[size:].decode(encoding)
+    if encoding.startswith(("utf", "UTF")):
+        return data[size:].decode(encoding)
+    return data[size:].decode(encoding, "fb2-compare-byte")
 
 
 def parse(path):
