@@ -184,7 +184,9 @@ void tst_Fb2Compare::compare_data()
                                 "251")
             << section("<p>Жук</p>") << "--text" << 0;
     QTest::newRow("a byte windows-1251 leaves undefined reads as its code point")
-            << section("<p>a\x98b</p>").replace("UTF-8", "windows-1251")
+            << section("<p>a\x98"
+                       "b</p>")
+                       .replace("UTF-8", "windows-1251")
             << section("<p>a\xc2\x98"
                        "b</p>")
             << "--text" << 0;
