@@ -1,29 +1,16 @@
 #include "fbcommandline.h"
 
-#include "fbnetworkaccessmanager.h"
-#include "fboutputfile.h"
 #include "fbreadlimits.h"
-#include "fbreadthread.h"
-#include "fbsavehandler.h"
+#include "fbresave.h"
 #include "fbschemahandler.h"
-#include "fbstore.h"
-#include "fbtextpage.h"
 #include "fbxmldecoder.h"
-#include "fbxmlwriter.h"
 #include "fbzip.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
 #include <QScopedPointer>
-#include <QTextCodec>
 #include <QTextStream>
-#include <QWebFrame>
-#include <QWebSettings>
-#include <QWebView>
 #include <QXmlInputSource>
 
 #include <cstdio>
@@ -236,114 +223,6 @@ int FbCommandLine::check(const QStringList &files)
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
 {
-    if (!encoding.isEmpty() && !QTextCodec::codecForName(encoding.toLatin1())) {
-        printError(tr("Unknown encoding: %1").arg(encoding));
-        return 1;
-    }
-    // The file, or the book inside a zip.
-    QString reason;
-    QIODevice *file = FbZip::openBook(input, &reason);
-    if (!file) {
-        printError(reason);
-        return 1;
-    }
-
-    QWebView view;
-    auto page = new FbTextPage(&view);
-    view.setPage(page);
-    // Nobody sees this page: the engine builds the document without styling, laying out
-    // or decoding pictures, which only serve the eye. The document is the same.
-    page->settings()->setAttribute(QWebSettings::AutoLoadImages, false);
-    page->settings()->setUserStyleSheetUrl(QUrl(
-            QStringLiteral("data:text/css;charset=utf-8,html%7Bdisplay:none%20!important%7D")));
-
-    // The page takes the reader's store when the book arrives, destroying the one
-    // it had; the loads that finish after that are the book's.
-    QEventLoop loop;
-    bool arrived = false;
-    bool loaded = false;
-    bool failed = false;
-    QObject::connect(page->manager()->store(), &QObject::destroyed, &loop,
-                     [&arrived] { arrived = true; });
-    QObject::connect(page, &QWebPage::loadFinished, &loop, [&](bool ok) {
-        if (!arrived)
-            return;
-        loaded = ok;
-        if (!ok) {
-            printError(tr("%1: the page of the book could not be loaded.").arg(input));
-            failed = true;
-        }
-        loop.quit();
-    });
-    auto report = [&](int row, int col, const QString &msg) {
-        printError(
-                input + QLatin1String(": ")
-                + QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
-    };
-    QObject::connect(page, &FbTextPage::warning, &loop, report);
-    auto fail = [&](int row, int col, const QString &msg) {
-        report(row, col, msg);
-        failed = true;
-        loop.quit();
-    };
-    QObject::connect(page, &FbTextPage::error, &loop, fail);
-    QObject::connect(page, &FbTextPage::fatal, &loop, fail);
-
-    page->read(file);
-    // The reader deletes itself through the event loop after it has delivered the
-    // book or its diagnostics; if neither came, the book cannot be read.
-    for (QObject *child : page->children()) {
-        if (qobject_cast<FbReadThread *>(child))
-            QObject::connect(child, &QObject::destroyed, &loop, [&] {
-                if (!arrived && !failed) {
-                    printError(tr("%1: the book could not be read.").arg(input));
-                    failed = true;
-                    loop.quit();
-                }
-            });
-    }
-    loop.exec();
-    if (failed || !loaded)
-        return 1;
-
-    FbOutputFile out(output);
-    auto cannotWrite = [&](const QString &reason) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(output, reason));
-        return 1;
-    };
-    if (!out.open())
-        return cannotWrite(out.errorString());
-    // A zip gets the book written into memory and then the whole archive.
-    const bool zipped = FbZip::isZip(output);
-    QBuffer book;
-    if (zipped)
-        book.open(QIODevice::WriteOnly);
-    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
-    FbXmlWriter writer(&view, target);
-    if (!encoding.isEmpty())
-        writer.setCodec(encoding.toLatin1());
-    FbSaveHandler handler(&writer);
-    if (!handler.save()) {
-        const QString reason = writer.deviceFailed() || writer.errorString().isEmpty()
-                ? out.errorString()
-                : writer.errorString();
-        out.cancel();
-        return cannotWrite(reason);
-    }
-    if (zipped) {
-        QByteArray zip;
-        if (!FbZip::packBook(FbZip::entryName(output), book.data(), &zip, &reason)) {
-            out.cancel();
-            printError(reason);
-            return 1;
-        }
-        if (out.device()->write(zip) != zip.size()) {
-            const QString reason = out.errorString();
-            out.cancel();
-            return cannotWrite(reason);
-        }
-    }
-    if (!out.commit())
-        return cannotWrite(out.errorString());
-    return 0;
+    FbResave resave(input, output, encoding);
+    return resave.run();
 }

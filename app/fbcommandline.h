@@ -17,8 +17,8 @@ class QCommandLineParser;
 //         return cmd.run();
 //     for (const QString &file : cmd.files()) ...
 //
-// Batch commands: --resave IN OUT [--encoding NAME] reads IN into a text page and
-// writes it as FB2 to OUT, exactly as opening and saving in the editor does; --check
+// Batch commands: --resave IN OUT [--encoding NAME] reads IN and writes it as FB2 to
+// OUT, exactly as opening and saving in the editor does (FbResave); --check
 // FILE... checks books against the schema. A zipped book may stand for any of them:
 // IN is read as the editor opens it, and OUT is written as a zip when its name ends
 // with ".zip" or when the file it replaces is one.

@@ -46,7 +46,9 @@ void FbLoadProgress::setProgress(const QString &phase, int percent)
     repaint();
 }
 
-void FbLoadProgress::setCancellable(bool cancellable)
+void FbLoadProgress::setCancellable(bool cancellable, bool saving)
 {
+    m_cancel->setToolTip(saving ? tr("Stop saving; the file stays as it was (Esc)")
+                                : tr("Stop opening the book (Esc)"));
     m_cancel->setVisible(cancellable);
 }

@@ -8,8 +8,8 @@ class QProgressBar;
 class QToolButton;
 
 // The status bar's note of a book on its way in or out: the phase ("Reading", "Laying
-// out", "Saving"), a progress bar (a busy one while the amount is unknown) and, while
-// a book opens, a Cancel button. Hidden when nothing is going on.
+// out", "Saving"), a progress bar (a busy one while the amount is unknown) and a Cancel
+// button. Hidden when nothing is going on.
 class FbLoadProgress : public QWidget
 {
     Q_OBJECT
@@ -22,8 +22,8 @@ public slots:
     // widget. It paints at once, so that a phase that keeps the window busy is seen
     // before it starts.
     void setProgress(const QString &phase, int percent);
-    // Whether the Cancel button is offered (only an open can be cancelled).
-    void setCancellable(bool cancellable);
+    // Whether the Cancel button is offered, for an open or (`saving`) for a save.
+    void setCancellable(bool cancellable, bool saving = false);
 
 signals:
     void cancel();

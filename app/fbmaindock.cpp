@@ -1,6 +1,8 @@
 #include "fbmaindock.h"
 
 #include "fbactions.h"
+#include "fbblankbook.h"
+#include "fbbooksaver.h"
 #include "fbcodeedit.h"
 #include "fbencodingdialog.h"
 #include "fbheadedit.h"
@@ -60,6 +62,7 @@ FbMainDock::FbMainDock(QWidget *parent)
     , m_toolbar(nullptr)
     , m_modified(false)
     , m_mode(ModeText)
+    , m_saver(new FbBookSaver(this))
 {
     m_textFrame->layout()->addWidget(m_textEdit);
     addWidget(m_textFrame);
@@ -77,6 +80,7 @@ FbMainDock::FbMainDock(QWidget *parent)
         readFailed(QtFatalMsg, row, col, msg);
     });
     connect(page, &QWebPage::loadFinished, this, &FbMainDock::pageLoaded);
+    connect(page, &FbTextPage::failedInPart, this, &FbMainDock::restorePage);
     connectToWindow(page, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connect(page, &FbTextPage::loading, this, &FbMainDock::pageLoading);
     connect(page, &FbTextPage::progress, this, &FbMainDock::progress);
@@ -90,6 +94,10 @@ FbMainDock::FbMainDock(QWidget *parent)
                     SLOT(checkMessage(QtMsgType, QString, int, int)));
     connectToWindow(this, SIGNAL(status(QString)), parent, SLOT(status(QString)));
 
+    connect(m_saver, &FbBookSaver::progress, this,
+            [this](int percent) { emit progress(tr("Saving"), percent); });
+    connect(m_saver, &FbBookSaver::finished, this, &FbMainDock::saveDone);
+
     QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
     connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(tools, SIGNAL(warning(int, int, QString)), parent,
@@ -101,7 +109,8 @@ FbMainDock::~FbMainDock()
     // The views go after the dock's own part, and the window is being destroyed
     // already: what they still emit reaches neither.
     QWidget *window = parentWidget();
-    const QList<QObject *> senders = {m_textEdit, m_textEdit->page(), m_headEdit, m_codeEdit, this};
+    const QList<QObject *> senders
+            = {m_textEdit, m_textEdit->page(), m_headEdit, m_codeEdit, m_saver, this};
     for (QObject *sender : senders) {
         disconnect(sender, nullptr, this, nullptr);
         if (window)
@@ -156,10 +165,34 @@ bool FbMainDock::isLoading() const
     return m_textEdit->page() && m_textEdit->page()->isLoading();
 }
 
+bool FbMainDock::isSaving() const
+{
+    return m_saver->isRunning();
+}
+
+QString FbMainDock::busyReason() const
+{
+    if (isSaving())
+        return tr("The book is being saved; try again when it is saved.");
+    if (isLoading())
+        return tr("The book is still loading; it can be saved when it is in.");
+    return QString();
+}
+
 void FbMainDock::pageLoading(bool busy)
 {
     // Nothing may act on half a book: the views' commands wait until it is whole, and
     // then every view takes it up as when it is shown.
+    // The book given back to the page after a failed open comes without a note: the
+    // failure's stays.
+    setBusy(busy, m_restoring ? QString() : tr("The book is loading..."));
+    if (!busy)
+        m_restoring = false;
+    emit loading(busy);
+}
+
+void FbMainDock::setBusy(bool busy, const QString &note)
+{
     if (busy) {
         for (QMenu *menu : qAsConst(m_menus))
             menu->setEnabled(false);
@@ -167,7 +200,8 @@ void FbMainDock::pageLoading(bool busy)
             action->setEnabled(false);
         m_textEdit->disableActions();
         m_headEdit->setEnabled(false);
-        emit status(tr("The book is loading..."));
+        if (!note.isEmpty())
+            emit status(note);
     } else {
         for (QAction *action : qAsConst(m_modeActions))
             action->setEnabled(true);
@@ -180,14 +214,17 @@ void FbMainDock::pageLoading(bool busy)
             m_textEdit->connectActions(m_toolbar);
         else if (currentWidget() == m_headEdit)
             m_headEdit->connectActions(m_toolbar);
+        else if (currentWidget() == m_codeEdit)
+            m_codeEdit->connectActions(m_toolbar);
         if (QAction *check = m_codeEdit->act(actCheck))
             check->setEnabled(true);
     }
-    emit loading(busy);
 }
 
 void FbMainDock::cancelLoad()
 {
+    if (isSaving())
+        return;
     FbTextPage *page = m_textEdit->page();
     if (!page || !page->isLoading())
         return;
@@ -202,6 +239,12 @@ void FbMainDock::switchMode(int mode)
 {
     if (mode == m_mode || mode < ModeText || mode > ModeXml)
         return;
+    if (isSaving()) {
+        emit status(busyReason());
+        if (QAction *action = m_modeActions.value(m_mode))
+            action->setChecked(true);
+        return;
+    }
     if (isLoading()) {
         emit status(tr("The book is still loading; the view changes when it is in."));
         if (QAction *action = m_modeActions.value(m_mode))
@@ -314,6 +357,8 @@ bool FbMainDock::pageXml(QString *text, int *anchor, int *focus)
 
 void FbMainDock::check()
 {
+    if (isSaving())
+        return;
     // The XML view, entered now, would show this same text.
     QString text;
     if (!pageXml(&text))
@@ -412,6 +457,14 @@ void FbMainDock::pageLoaded()
         m_headEdit->updateTree();
 }
 
+void FbMainDock::restorePage()
+{
+    // Only an untitled, unchanged window opens a book into itself: what it had is the
+    // blank book. The failed file's text stays in the XML view, where the error is.
+    m_restoring = true;
+    m_textEdit->page()->read(FbBlankBook::text());
+}
+
 void FbMainDock::setReading(bool reading)
 {
     m_textFrame->setEnabled(!reading);
@@ -420,6 +473,14 @@ void FbMainDock::setReading(bool reading)
 
 bool FbMainDock::load(const QString &fileName, QString *reason)
 {
+    if (isSaving()) {
+        // The page is being written out: it must stay as it is until it is in the file.
+        const QString why = busyReason();
+        qWarning("%s", qUtf8Printable(why));
+        if (reason)
+            *reason = why;
+        return false;
+    }
     // The file's bytes, or the book inside a zip; the reader and the XML view decode
     // them. Nothing is touched when the file or the archive cannot be read.
     QString why;
@@ -474,6 +535,10 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
 
 void FbMainDock::loadText(const QString &xml)
 {
+    if (isSaving()) {
+        qWarning("%s", qUtf8Printable(busyReason()));
+        return;
+    }
     m_pendingFile.clear();
     if (currentWidget() == m_codeEdit) {
         m_codeEdit->setPlainText(xml);
@@ -599,6 +664,10 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
 
 bool FbMainDock::save(QIODevice *device, const QString &codec)
 {
+    if (isSaving()) {
+        qWarning("%s", qUtf8Printable(busyReason()));
+        return false;
+    }
     if (isLoading()) {
         qWarning("%s",
                  qUtf8Printable(tr("The book is still loading; it can be saved when it is in.")));
@@ -642,6 +711,53 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     if (fromXml)
         m_codeEdit->document()->setModified(false);
     return true;
+}
+
+bool FbMainDock::startSave(const QString &fileName, const QString &codec, QString *reason)
+{
+    const QString busy = busyReason();
+    if (!busy.isEmpty()) {
+        *reason = busy;
+        return false;
+    }
+    m_savingXml = currentWidget() == m_codeEdit;
+    const bool started = m_savingXml
+            ? m_saver->start(encodeXml(m_codeEdit->text(), declaredCodec(m_codeEdit->text())),
+                             fileName, reason)
+            : m_saver->start(m_textEdit, fileName, codec, reason);
+    if (!started)
+        return false;
+    m_textEdit->page()->setSaving(true);
+    m_codeReadOnly = m_codeEdit->isReadOnly();
+    m_codeEdit->setReadOnly(true);
+    setBusy(true, tr("The book is being saved..."));
+    emit saving(true);
+    return true;
+}
+
+void FbMainDock::cancelSave()
+{
+    m_saver->cancel();
+}
+
+void FbMainDock::saveDone(bool ok, const QString &error)
+{
+    m_textEdit->page()->setSaving(false);
+    m_codeEdit->setReadOnly(m_codeReadOnly);
+    setBusy(false, QString());
+    if (ok) {
+        // The file holds the document as it is: the views take it as saved.
+        m_modified = false;
+        if (m_savingXml)
+            m_codeEdit->document()->setModified(false);
+        else
+            m_textEdit->page()->undoStack()->setClean();
+    }
+    emit modificationChanged(isModified());
+    emit status(QString());
+    emit progress(QString(), 100);
+    emit saving(false);
+    emit saveFinished(ok, error);
 }
 
 bool FbMainDock::writeXml(QIODevice *device)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+class FbBookSaver;
 class FbCodeEdit;
 class FbEncodingDialog;
 class FbHeadEdit;
@@ -50,6 +51,17 @@ public:
     // Saves the document from the current view into an open device; a QSaveFile is
     // committed only when everything was written. On failure the document stays modified.
     bool save(QIODevice *device, const QString &codec);
+    // Starts saving the document from the current view into the file, `codec` as for
+    // save(), with the same bytes; the window stays responsive meanwhile. The page is
+    // walked in steps and the file written on a thread of its own; until saveFinished()
+    // the document takes no changes (as while a book loads), so the file holds the
+    // document as it was when the save began. A zip is written when the name ends in
+    // ".zip". False, with the reason, when the save cannot start.
+    bool startSave(const QString &fileName, const QString &codec, QString *reason);
+    bool isSaving() const;
+    // Stops a save started by startSave(): the old file stays as it was, the document
+    // stays modified, and saveFinished() follows with an empty error.
+    void cancelSave();
     bool isModified() const;
     // Asks before a save from the XML view whose text is not well-formed XML: the caret
     // goes to the error, and the user saves anyway (true) or goes back (false). True
@@ -106,6 +118,13 @@ signals:
     void loading(bool busy);
     // The phase of an open or a save and how far it is (-1: unknown).
     void progress(const QString &phase, int percent);
+    // A save started by startSave() began or ended; meanwhile no view acts on the document.
+    void saving(bool busy);
+    // The save started by startSave() is over: the file holds the document and it is no
+    // longer modified (`ok`), or the old file is as it was and the document stays
+    // modified; `error` says why, in the device's own words where it has them (empty
+    // when the save was cancelled).
+    void saveFinished(bool ok, const QString &error);
     // An open was cancelled; `pageChanged` when part of the book had replaced what the
     // page held.
     void loadCanceled(bool pageChanged);
@@ -116,10 +135,16 @@ signals:
 private slots:
     void textChanged(bool changed);
     void pageLoading(bool busy);
+    void saveDone(bool ok, const QString &error);
     void error(int row, int col);
 
 private:
     bool writeXml(QIODevice *device);
+    // Nothing may act on the document while it loads or is saved: the views' commands,
+    // the mode switches and the description view wait; `note` goes to the status bar.
+    void setBusy(bool busy, const QString &note);
+    // Why the document cannot be touched now (it is loading or being saved), or empty.
+    QString busyReason() const;
     // The page as the XML view shows it, with the selection's ends in that text; false,
     // after saying so, when it cannot be written.
     bool pageXml(QString *text, int *anchor = nullptr, int *focus = nullptr);
@@ -127,6 +152,9 @@ private:
     // the failed file's own text (not binary data) into the XML view, at the error.
     void readFailed(QtMsgType type, int row, int col, const QString &msg);
     void pageLoaded();
+    // A book that failed when part of it was in the page: the page gets back the book a
+    // window has before it opens one, while the failure is shown as for any other.
+    void restorePage();
     // While the page reads a changed XML text, the text and description views show
     // the old document and take no edits, which the new one would throw away.
     void setReading(bool reading);
@@ -157,12 +185,18 @@ private:
     // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
     // undo history included.
     QString m_xmlSource;
+    // The page is given its book back after a failed open; nothing is announced.
+    bool m_restoring = false;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
     // A book read as the single-byte encoding it declares whose bytes look like UTF-8:
     // once it is in, reopening it in UTF-8 is offered.
     QString m_utf8File;
     QByteArray m_utf8Bytes;
+    // The save in steps, and what it saves from.
+    FbBookSaver *m_saver;
+    bool m_savingXml = false;
+    bool m_codeReadOnly = false;
 };
 
 // The checkable menu and toolbar action that puts a dock into one view mode.

@@ -11,7 +11,6 @@
 #include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
-#include "fboutputfile.h"
 #include "fbpanels.h"
 #include "fbrecoveryprompt.h"
 #include "fbrecoverystore.h"
@@ -26,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -118,6 +118,7 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     m_dock = new FbMainDock(this);
     connect(m_dock, &FbMainDock::modificationChanged, this, &FbMainWindow::textChanged);
     connect(m_dock, &FbMainDock::loadFailed, this, [this] { m_readFailed = true; });
+    connect(m_dock, &FbMainDock::saveFinished, this, &FbMainWindow::saved);
     setCentralWidget(m_dock);
 
     buildActions();
@@ -430,6 +431,9 @@ void FbMainWindow::storeWindowSettings()
 
 void FbMainWindow::closeEvent(QCloseEvent *event)
 {
+    // A save under way ends first, so that no file is left half written; then the
+    // document is as the save left it.
+    waitForSave();
     if (confirmClose()) {
         storeWindowSettings();
         event->accept();
@@ -476,7 +480,8 @@ void FbMainWindow::openFile(const QString &fileName)
         existing->activateWindow();
         return;
     }
-    if (m_isUntitled && !isWindowModified()) {
+    // A window whose book is being saved keeps it.
+    if (m_isUntitled && !isWindowModified() && !m_dock->isSaving()) {
         QString reason;
         if (m_dock->load(fileName, &reason)) {
             m_codec = FbEncoding::ofFile(fileName);
@@ -539,28 +544,67 @@ bool FbMainWindow::saveThroughDialog()
 
 bool FbMainWindow::writeFile(const QString &fileName, const QString &codec)
 {
-    if (!m_watch->confirmOverwrite(fileName))
+    if (m_dock->isSaving() || !m_watch->confirmOverwrite(fileName))
         return false;
     // Written beside the old file and moved over it only when the whole document was
-    // written, so that a failed save leaves the previous file as it was.
-    FbOutputFile file(fileName);
-    if (!file.open() || !m_dock->save(file.device(), codec) || !file.commit()) {
-        QString reason = file.errorString();
-        if (reason.isEmpty())
-            reason = tr("the document could not be written");
-        QMessageBox::warning(this, QCoreApplication::applicationName(),
-                             tr("Cannot write file %1: %2.").arg(fileName, reason),
-                             QMessageBox::Ok);
+    // written, so that a failed save leaves the previous file as it was. The window
+    // stays responsive while it is written; the document takes no changes meanwhile.
+    // The file's own changes meanwhile are no other program's.
+    m_watch->setHeld(true);
+    QString reason;
+    if (!m_dock->startSave(fileName, codec, &reason)) {
+        m_watch->setHeld(false);
+        cannotWrite(fileName, reason);
         return false;
+    }
+    m_savingFile = fileName;
+    m_saveOk = false;
+    waitForSave();
+    return m_saveOk;
+}
+
+void FbMainWindow::waitForSave()
+{
+    if (!m_dock->isSaving())
+        return;
+    QEventLoop loop;
+    connect(m_dock, &FbMainDock::saveFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void FbMainWindow::saved(bool ok, const QString &error)
+{
+    const QString fileName = m_savingFile;
+    m_savingFile.clear();
+    m_saveOk = ok;
+    m_watch->setHeld(false);
+    if (!ok && error.isEmpty()) {
+        statusBar()->showMessage(tr("Saving the book was cancelled; the file is as it was."), 5000);
+        return;
+    }
+    if (!ok) {
+        cannotWrite(fileName, error);
+        return;
     }
     // What the file now holds: the XML view writes the encoding its declaration names.
     m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);
-    return true;
+}
+
+void FbMainWindow::cannotWrite(const QString &fileName, const QString &reason)
+{
+    QMessageBox::warning(
+            this, QCoreApplication::applicationName(),
+            tr("Cannot write file %1: %2.")
+                    .arg(fileName,
+                         reason.isEmpty() ? tr("the document could not be written") : reason),
+            QMessageBox::Ok);
 }
 
 void FbMainWindow::reload()
 {
+    if (m_dock->isSaving())
+        return;
     if (!m_dock->load(m_fileName))
         return;
     m_codec = FbEncoding::ofFile(m_fileName);
@@ -691,7 +735,7 @@ void FbMainWindow::openSettings()
 void FbMainWindow::buildProgress()
 {
     // A book opening or saving is shown in the status bar; Escape or Cancel stops an
-    // open and leaves the window with the book it had.
+    // open (the window keeps the book it had) or a save (the file stays as it was).
     auto progress = new FbLoadProgress(statusBar());
     statusBar()->addPermanentWidget(progress);
     connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
@@ -700,11 +744,21 @@ void FbMainWindow::buildProgress()
         if (!busy)
             progress->setProgress(QString(), 100);
     });
+    connect(m_dock, &FbMainDock::saving, progress,
+            [progress](bool busy) { progress->setCancellable(busy, true); });
+    // A save is stopped the same way; the old file then stays as it was.
     auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setEnabled(false);
     connect(m_dock, &FbMainDock::loading, escape, &QShortcut::setEnabled);
-    connect(escape, &QShortcut::activated, m_dock, &FbMainDock::cancelLoad);
-    connect(progress, &FbLoadProgress::cancel, m_dock, &FbMainDock::cancelLoad);
+    connect(m_dock, &FbMainDock::saving, escape, &QShortcut::setEnabled);
+    auto cancel = [this] {
+        if (m_dock->isSaving())
+            m_dock->cancelSave();
+        else
+            m_dock->cancelLoad();
+    };
+    connect(escape, &QShortcut::activated, m_dock, cancel);
+    connect(progress, &FbLoadProgress::cancel, m_dock, cancel);
     connect(m_dock, &FbMainDock::loadCanceled, this, [this](bool pageChanged) {
         // Only an untitled, unchanged window opens a book into itself.
         setDocumentFile(QString());
@@ -764,6 +818,7 @@ void FbMainWindow::buildActions()
     act->setStatusTip(tr("Save the document to disk"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSave);
     connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
+    connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
     menu->addAction(act);
     tool->addAction(act);
 
@@ -772,6 +827,7 @@ void FbMainWindow::buildActions()
     act->setStatusTip(tr("Save the document under a new name"));
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
     connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
+    connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
     menu->addAction(act);
     m_recentMenu = menu->addMenu(tr("Open &Recent"));
     updateRecentMenu();

@@ -76,6 +76,7 @@ private slots:
     void openSettings();
     void offerRecovery();
     void reload();
+    void saved(bool ok, const QString &error);
 
 private:
     void buildActions();
@@ -86,6 +87,9 @@ private:
     void storeWindowSettings();
     bool confirmClose();
     bool writeFile(const QString &fileName, const QString &codec);
+    // Until the save in progress is over (the window stays responsive meanwhile).
+    void waitForSave();
+    void cannotWrite(const QString &fileName, const QString &reason);
     // The save dialog, then the write; false when cancelled or failed.
     bool saveThroughDialog();
     void setDocumentFile(const QString &fileName);
@@ -115,6 +119,9 @@ private:
     QString m_codec;
     FbAutosaver *m_autosaver;
     FbFileWatch *m_watch;
+    // The file the save in progress writes, and how the last save ended.
+    QString m_savingFile;
+    bool m_saveOk = false;
 };
 
 #endif // FBMAINWINDOW_H

@@ -2,14 +2,24 @@
 #include "fbcommandline.h"
 #include "fbmainwindow.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     // Read before the application exists: a batch command runs without a display.
     FbCommandLine commandLine(argc, argv);
     if (commandLine.headless()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        FbApplication app(argc, argv);
-        return commandLine.run();
+        auto app = new FbApplication(argc, argv);
+        const int status = commandLine.run();
+        // The command has written and closed its files. Taking the application down
+        // only costs time (the offscreen platform loads the whole font configuration
+        // just to release it), so the process ends here.
+        Q_UNUSED(app)
+        fflush(stdout);
+        fflush(stderr);
+        _exit(status);
     }
 
     FbApplication app(argc, argv);

@@ -100,4 +100,49 @@ double timeProgram(const QString &program, const QStringList &args, int *exitCod
     return ms;
 }
 
+FreezeMeter::FreezeMeter()
+{
+    m_timer.setInterval(5);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        const double late = msSince(m_last);
+        m_worst = qMax(m_worst, late - 5);
+        // With the load trace on, every long wait is listed with the time it ended, next
+        // to the steps of the open.
+        if (m_trace && late - 5 > 50)
+            std::fprintf(stderr, "freeze %.0f ms ending at %.1f ms\n", late - 5,
+                         msSince(m_started));
+        m_peak = qMax(m_peak, residentBytes());
+        m_last.restart();
+    });
+}
+
+void FreezeMeter::start()
+{
+    m_worst = 0;
+    m_peak = residentBytes();
+    m_last.start();
+    m_started.start();
+    m_timer.start();
+}
+
+double FreezeMeter::stop()
+{
+    m_timer.stop();
+    m_peak = qMax(m_peak, residentBytes());
+    return qMax(m_worst, msSince(m_last) - 5);
+}
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 } // namespace FbBench

@@ -68,6 +68,32 @@ double timeUntil(Sender *sender, Signal signal, const std::function<void()> &sta
     return arrived ? ms : -1;
 }
 
+// Measures how late a fast repeating timer fires: the longest lateness is the longest
+// time the event loop (the window) could not react.
+class FreezeMeter : public QObject
+{
+public:
+    FreezeMeter();
+    void start();
+    double elapsedMs() const { return msSince(m_started); }
+    // The longest lateness since start(), in milliseconds.
+    double stop();
+    // The largest resident size of the process seen at the timer's ticks since start(),
+    // in MiB.
+    double peakMb() const { return m_peak / 1048576.0; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    QElapsedTimer m_started;
+    double m_worst = 0;
+    qint64 m_peak = 0;
+    const bool m_trace = !qEnvironmentVariableIsEmpty("QUILLFOLD_TRACE_LOAD");
+};
+
+// The resident size of this process now, in bytes (0 where it cannot be told).
+qint64 residentBytes();
+
 } // namespace FbBench
 
 #endif // BENCHSUPPORT_H

@@ -1,5 +1,6 @@
 #include "fbreadthread.h"
 
+#include "fbloadtrace.h"
 #include "fbreadhandler.h"
 #include "fbreadlimits.h"
 #include "fbstore.h"
@@ -38,6 +39,33 @@ bool hasDoctype(const QString &text)
 
 } // namespace
 
+// The converter of a book read in pieces: after every element that ends it lets the
+// thread send what has been written, once enough has come together. Elements end many
+// times a second, and the markup written so far ends there with a complete tag.
+class FbReadThread::PieceHandler : public FbReadHandler
+{
+public:
+    PieceHandler(QXmlStreamWriter &writer, FbReadThread *thread)
+        : FbReadHandler(writer)
+        , m_thread(thread)
+    { }
+
+    bool endElement(const QString &namespaceURI, const QString &localName,
+                    const QString &qName) override
+    {
+        const bool ok = FbReadHandler::endElement(namespaceURI, localName, qName);
+        if (!ok || !m_thread->m_inPieces)
+            return ok;
+        const int due = m_thread->m_sent ? laterPiece : firstPiece;
+        if (m_thread->m_html.size() - m_thread->m_sent >= due)
+            m_thread->sendPiece(false);
+        return ok;
+    }
+
+private:
+    FbReadThread *m_thread;
+};
+
 FbReadThread::FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device)
     : QThread(parent)
     , m_device(device)
@@ -57,12 +85,17 @@ FbReadThread::~FbReadThread()
     delete m_device;
 }
 
-void FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *device)
+FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *device,
+                                    int piecesFrom)
 {
     qRegisterMetaType<FbStore *>("FbStore*");
     auto thread = new FbReadThread(page, source, device);
     // By signature: the page is any object with these members.
     connect(thread, SIGNAL(html(QString, FbStore *)), page, SLOT(html(QString, FbStore *)));
+    if (piecesFrom >= 0 && page->metaObject()->indexOfSlot("piece(QByteArray,int)") >= 0) {
+        thread->m_piecesFrom = piecesFrom;
+        connect(thread, SIGNAL(piece(QByteArray, int)), page, SLOT(piece(QByteArray, int)));
+    }
     connect(thread, SIGNAL(warning(int, int, QString)), page, SIGNAL(warning(int, int, QString)));
     connect(thread, SIGNAL(error(int, int, QString)), page, SIGNAL(error(int, int, QString)));
     connect(thread, SIGNAL(fatal(int, int, QString)), page, SIGNAL(fatal(int, int, QString)));
@@ -71,12 +104,15 @@ void FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *de
     // abandon its readers still lets them go before they could be destroyed running.
     connect(page, &QObject::destroyed, thread, [page]() { abandon(page); });
     thread->start(QThread::InheritPriority);
+    return thread;
 }
 
-void FbReadThread::abandon(QObject *page)
+void FbReadThread::abandon(QObject *page, FbReadThread *keep)
 {
     const auto threads = page->findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *thread : threads) {
+        if (thread == keep)
+            continue;
         disconnect(thread, nullptr, page, nullptr);
         disconnect(page, nullptr, thread, nullptr);
         thread->requestInterruption();
@@ -86,14 +122,35 @@ void FbReadThread::abandon(QObject *page)
 
 void FbReadThread::run()
 {
-    if (parse())
-        emit html(m_html, m_store);
+    FbLoadTrace::mark("reader started");
+    if (!parse())
+        return;
+    if (m_inPieces)
+        sendPiece(true);
+    FbLoadTrace::mark("reader done, markup characters", m_html.size());
+    emit html(m_html, m_store);
+}
+
+void FbReadThread::sendPiece(bool last)
+{
+    int end = m_html.size();
+    // A pair of UTF-16 halves stays together (only the last piece ends the text).
+    if (!last && end > m_sent && m_html.at(end - 1).isHighSurrogate())
+        --end;
+    if (end <= m_sent && !last)
+        return;
+    const QByteArray bytes = QStringView(m_html).mid(m_sent, end - m_sent).toUtf8();
+    if (m_sent == 0)
+        FbLoadTrace::mark("first piece sent");
+    m_sent = end;
+    const int percent = m_textSize > 0 ? int(qMin<qint64>(99, qint64(end) * 100 / m_textSize)) : -1;
+    emit piece(bytes, percent);
 }
 
 bool FbReadThread::parse()
 {
     QXmlStreamWriter writer(&m_html);
-    FbReadHandler handler(writer);
+    PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
     connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
@@ -110,13 +167,16 @@ bool FbReadThread::parse()
 
     if (m_device) {
         FbXmlDecoder decoder;
-        if (!decoder.decode(m_device->readAll())) {
+        const QByteArray bytes = m_device->readAll();
+        FbLoadTrace::mark("bytes read", bytes.size());
+        if (!decoder.decode(bytes)) {
             emit fatal(decoder.row(), decoder.column(), decoder.message());
             return false;
         }
         // Read as declared all the same; the user is told, and may reopen it.
         if (decoder.looksLikeUtf8())
             emit warning(decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning());
+        FbLoadTrace::mark("decoded");
         delete m_source;
         m_source = new QXmlInputSource;
         m_source->setData(decoder.takeText());
@@ -132,6 +192,7 @@ bool FbReadThread::parse()
         emit fatal(row, col, message);
         return false;
     }
+    FbLoadTrace::mark("limits checked");
     FbReadLimits::normalizeValueSpaces(text, valueSpaces);
     bool changed = !valueSpaces.isEmpty();
     bool rewritten = false;
@@ -139,8 +200,11 @@ bool FbReadThread::parse()
         emit fatal(row, col, message);
         return false;
     }
+    FbLoadTrace::mark("characters checked");
     if (changed || rewritten)
         m_source->setData(text);
+    m_textSize = text.size();
+    m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
     // A document that may declare entities has their expansions counted, against
     // entity bombs; the others are parsed with the default features.
     if (hasDoctype(m_source->data())) {
@@ -148,5 +212,6 @@ bool FbReadThread::parse()
         reader.setFeature(
                 QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);
     }
+    FbLoadTrace::mark("parsing");
     return reader.parse(m_source);
 }

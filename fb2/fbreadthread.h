@@ -32,15 +32,33 @@ public:
     // encoding, and a document holding characters XML does not allow are refused with
     // a fatal error at the place (FbXmlDecoder), rather than read with those
     // characters replaced or dropped.
-    static void execute(QObject *page, QXmlInputSource *source, QIODevice *device);
-    // Detaches every reader started for `page` (see above).
-    static void abandon(QObject *page);
+    //
+    // Reading while the page loads: when `piecesFrom` is not negative and the decoded
+    // text of the book has at least that many characters, and `page` has the slot
+    // piece(QByteArray,int), the markup also goes to that slot while it is written, in
+    // pieces of UTF-8 that follow one another (see piece()); html() still comes at the
+    // end with all of it and the full store. A read that fails after some pieces have
+    // gone sends no html(): the page learns of it from the diagnostics and from the
+    // thread's finished() with no html() before it.
+    static FbReadThread *execute(QObject *page, QXmlInputSource *source, QIODevice *device,
+                                 int piecesFrom = -1);
+    // Detaches every reader started for `page` (see above), but `keep`.
+    static void abandon(QObject *page, FbReadThread *keep = nullptr);
 
     FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device);
     ~FbReadThread() override;
 
+    // The first piece holds at least this many characters of markup (the page's head
+    // and the start of the book), every later one at least laterPiece.
+    static constexpr int firstPiece = 16 * 1024;
+    static constexpr int laterPiece = 96 * 1024;
+
 signals:
     void html(const QString &html, FbStore *store);
+    // The next part of the markup as UTF-8, cut after an element has ended, with how
+    // much of the book's text has been read (percent, below 100). The pieces together
+    // are the UTF-8 of the markup that html() brings.
+    void piece(const QByteArray &markup, int percent);
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);
     void fatal(int row, int col, const QString &msg);
@@ -49,12 +67,22 @@ protected:
     void run() override;
 
 private:
+    class PieceHandler;
+
     bool parse();
+    // Sends what has been written since the last piece; `last` at the end of the markup.
+    void sendPiece(bool last);
 
     QIODevice *m_device;
     QXmlInputSource *m_source;
     FbStore *m_store;
     QString m_html;
+    int m_piecesFrom = -1;
+    // Pieces are sent for this book.
+    bool m_inPieces = false;
+    // Characters of m_html already sent, and of the book's text in all.
+    int m_sent = 0;
+    int m_textSize = 0;
 };
 
 #endif // FBREADTHREAD_H

@@ -10,6 +10,7 @@
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <algorithm>
@@ -478,8 +479,9 @@ void FbSaveHandler::updateDocumentInfo()
 
 bool FbSaveHandler::begin(bool refreshInfo)
 {
+    // A writer without a page writes a book that was never edited (a batch resave).
     QWebPage *page = m_writer->page();
-    if (!page || !page->mainFrame())
+    if (page ? !page->mainFrame() : !m_writer->store())
         return false;
     if (m_writer->hasError()) {
         qCritical("%s", qPrintable(m_writer->errorString()));
@@ -488,7 +490,8 @@ bool FbSaveHandler::begin(bool refreshInfo)
     m_writer->writeDocumentStart();
     // The undo stack's clean state is the document's saved state: a page saved
     // since its last change keeps the program and date it was saved with.
-    const bool modified = page->undoStack() ? !page->undoStack()->isClean() : page->isModified();
+    const bool modified
+            = page && (page->undoStack() ? !page->undoStack()->isClean() : page->isModified());
     if (refreshInfo && modified)
         updateDocumentInfo();
     return true;
@@ -521,6 +524,10 @@ bool FbSaveHandler::save()
     if (!begin())
         return false;
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
-    frame->evaluateJavaScript(script);
+    // What the engine keeps after a load (caches, the loading scripts' garbage) is let
+    // go first; the walk's own garbage then stays within what that was.
+    if (m_releaseMemory)
+        QWebSettings::clearMemoryCaches();
+    frame->evaluateJavaScript(script + QLatin1String("\nfbExportWalk(handler).step(-1);"));
     return end();
 }

@@ -25,6 +25,11 @@ public:
     // False when there is no page, the page has no main frame, or the writer failed
     // (unknown codec, device write error); the reason goes to the log.
     bool save();
+    // For a page nobody sees (a save from the command line): the web engine's caches and
+    // garbage are let go before the walk, so that the save takes no more memory than the
+    // load before it did. Never for a page on screen, which the engine would then lay out
+    // anew.
+    void setReleaseMemory(bool release) { m_releaseMemory = release; }
 
     // save() in two steps, for a walk driven from outside in slices: begin() writes the
     // declaration (and refreshes the document information when asked and the page is
@@ -52,6 +57,7 @@ private:
     void updateDocumentInfo();
 
     FbXmlWriter *m_writer;
+    bool m_releaseMemory = false;
 };
 
 #endif // FBSAVEHANDLER_H

@@ -53,6 +53,14 @@ FbXmlWriter::FbXmlWriter(QWebView *view, QIODevice *device, QString *buffer)
     init();
 }
 
+FbXmlWriter::FbXmlWriter(FbStore *store, const QString &style, QIODevice *device)
+    : FbXmlWriter(nullptr, device, new QString)
+{
+    m_store = store;
+    m_style = style;
+    m_style.replace(QLatin1String("<\\/"), QLatin1String("</"));
+}
+
 FbXmlWriter::~FbXmlWriter()
 {
     if (m_device)
@@ -79,6 +87,8 @@ QWebPage *FbXmlWriter::page() const
 
 FbStore *FbXmlWriter::store() const
 {
+    if (m_store)
+        return m_store;
     QWebPage *page = this->page();
     if (!page)
         return nullptr;
@@ -148,6 +158,8 @@ void FbXmlWriter::writeDocumentStart()
 void FbXmlWriter::writeDocumentEnd()
 {
     writeEndDocument();
+    // Pictures still deferred go before the end written just now.
+    while (writeNextBinary()) { }
     flush(true);
     // A file takes the bytes into its buffer first; a full disk shows on flushing.
     auto file = qobject_cast<QFileDevice *>(m_device);
@@ -298,20 +310,50 @@ void FbXmlWriter::writeBinaries()
     FbStore *store = this->store();
     if (!store)
         return;
-    if (m_deferBinaries && m_text) {
-        // Closes a pending start tag, so the offset is past everything written so far.
+    if (m_deferBinaries) {
+        // Closes a pending start tag, so the place is past everything written so far.
         writeCharacters(QString());
-        m_binariesOffset = m_text->length();
+        if (m_text)
+            m_binariesOffset = m_text->length();
+        else
+            flush(true);
     }
     for (const QString &name : qAsConst(m_names)) {
         FbBinary *binary = name.isEmpty() ? nullptr : store->find(name);
         if (!binary)
             continue;
-        if (m_deferBinaries && m_text)
+        if (m_deferBinaries)
             m_deferred.append({name, binary->data(), binary->comments()});
         else
             writeBinary(name, binary->data(), binary->comments());
     }
+    m_holding = m_deferBinaries && m_device && !m_deferred.isEmpty();
+}
+
+bool FbXmlWriter::writeNextBinary()
+{
+    if (!m_device || m_nextBinary >= m_deferred.size())
+        return false;
+    const Binary binary = m_deferred.at(m_nextBinary);
+    // The bytes are let go once they are written.
+    m_deferred[m_nextBinary++] = Binary();
+    // What was written after the pictures' place (the end of the document) waits.
+    QString after;
+    after.swap(*m_buffer);
+    QString text;
+    FbXmlWriter writer(nullptr, &text);
+    writer.m_drain = this;
+    writer.writeBinary(binary.name, binary.data, binary.comments);
+    // Closes the end tag's pending output.
+    writer.writeCharacters(QString());
+    writer.flush(true);
+    m_buffer->swap(after);
+    if (m_nextBinary >= m_deferred.size()) {
+        m_holding = false;
+        m_deferred.clear();
+        m_nextBinary = 0;
+    }
+    return true;
 }
 
 void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
@@ -321,25 +363,38 @@ void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
     writeAttribute(QStringLiteral("id"), name);
     writeContentType(name, data);
     newLine();
-    const QString text = QString::fromLatin1(data.toBase64());
+    // In lines of 76 characters, handed on a few thousand lines at a time: a big
+    // picture is never held as one text. The comments of the book go back after as
+    // many base64 characters as stood before them.
+    const QByteArray base64 = data.toBase64();
+    const int size = base64.size();
+    QString lines;
     int next = 0; // the next comment
     auto writeComments = [&](int pos) {
-        for (; next < comments.size() && qMin(comments.at(next).offset, text.length()) <= pos;
-             ++next)
+        for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next) {
+            writeCharacters(lines);
+            lines.clear();
             writeComment(comments.at(next).text);
+        }
     };
     writeComments(0);
-    for (int pos = 0; pos < text.length();) {
+    for (int pos = 0; pos < size;) {
         // Up to the end of the line or to the next comment, whichever comes first.
-        const int lineEnd = qMin(pos - pos % 76 + 76, text.length());
+        const int lineEnd = qMin(pos - pos % 76 + 76, size);
         const int stop = next < comments.size() ? qBound(pos + 1, comments.at(next).offset, lineEnd)
                                                 : lineEnd;
-        writeCharacters(text.mid(pos, stop - pos));
+        lines += QLatin1String(base64.constData() + pos, stop - pos);
         pos = stop;
         if (pos == lineEnd)
-            writeCharacters(QStringLiteral("\n"));
+            lines += QLatin1Char('\n');
         writeComments(pos);
+        if (lines.size() >= chunkSize) {
+            writeCharacters(lines);
+            lines.clear();
+            flush(false);
+        }
     }
+    writeCharacters(lines);
     writeCharacters(indentUnit);
     writeEndElement();
     flush(false);
@@ -474,7 +529,14 @@ void FbXmlWriter::setFocusOffset(int offset)
 
 void FbXmlWriter::flush(bool force)
 {
-    if (!m_device || m_buffer->isEmpty())
+    if (m_drain) {
+        if (m_buffer->isEmpty() || (!force && m_buffer->length() < chunkSize))
+            return;
+        m_drain->encodeChunk(*m_buffer);
+        m_buffer->clear();
+        return;
+    }
+    if (!m_device || m_buffer->isEmpty() || m_holding)
         return;
     if (!force && m_buffer->length() < chunkSize)
         return;

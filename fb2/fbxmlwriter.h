@@ -27,6 +27,9 @@ class FbXmlWriter : public QXmlStreamWriter
 public:
     FbXmlWriter(QWebView *view, QIODevice *device);
     FbXmlWriter(QWebView *view, QString *text);
+    // For a book that is in no page (a batch resave): its pictures are in `store`, and
+    // `style` is the text of the page's style element the reader wrote.
+    FbXmlWriter(FbStore *store, const QString &style, QIODevice *device);
     ~FbXmlWriter();
 
     QWebView *view() const { return m_view; }
@@ -74,10 +77,14 @@ public:
     void writeContentType(const QString &name, const QByteArray &data);
 
     // With deferred binaries, writeBinaries() writes nothing: it takes the bytes of the
-    // referenced pictures from the store and notes where their elements belong in the
-    // output string, so that another thread can encode them (binaryElements()) and put
-    // them in. Only for writing into a string.
+    // referenced pictures from the store and notes where their elements belong. Into a
+    // string, another thread can then encode them (binaryElements()) and put them in at
+    // binariesOffset(); into a device, writeNextBinary() writes them one at a time, and
+    // what the document has after them waits until they are all written.
     void setBinariesDeferred(bool deferred) { m_deferBinaries = deferred; }
+    // Writes the next deferred picture into the device; false when none is left.
+    bool writeNextBinary();
+    int deferredCount() const { return m_deferred.size(); }
     struct Binary
     {
         QString name;
@@ -126,6 +133,7 @@ private:
                      const FbBinaryComments &comments = FbBinaryComments());
 
     QWebView *m_view;
+    FbStore *m_store = nullptr;
     QStringList m_names;
     QString *m_text;
     QString m_style;
@@ -150,6 +158,13 @@ private:
     bool m_deferBinaries = false;
     QVector<Binary> m_deferred;
     int m_binariesOffset = -1;
+    // Deferred pictures already written into the device.
+    int m_nextBinary = 0;
+    // Device output waits while deferred pictures are still to come before it.
+    bool m_holding = false;
+    // The writer whose device takes this one's output as it comes (a picture written
+    // apart from the document's own writer, in that writer's encoding state).
+    FbXmlWriter *m_drain = nullptr;
 };
 
 #endif // FBXMLWRITER_H

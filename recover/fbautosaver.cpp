@@ -3,6 +3,7 @@
 #include "fbrecoverywriter.h"
 #include "fbresources.h"
 #include "fbsavehandler.h"
+#include "fbsavewalk.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
@@ -134,7 +135,9 @@ void FbAutosaver::pauseOver()
 {
     if (!m_modified || !m_changed || m_interval <= 0 || recoveryFailed)
         return;
-    if (isBusy()) {
+    // Nor while the window saves the book: the save walks the page already.
+    FbTextPage *page = m_text ? m_text->page() : nullptr;
+    if (isBusy() || (page && page->isSaving())) {
         m_pause.start(m_pauseDelay);
         return;
     }
@@ -191,43 +194,27 @@ void FbAutosaver::writeNow()
     m_writer = new FbXmlWriter(m_text, m_walkText);
     m_writer->setBinariesDeferred(true);
     m_handler = new FbSaveHandler(m_writer);
+    m_walk = new FbSaveWalk(page, m_handler, this);
+    m_walk->setBudget(m_budget);
+    connect(m_walk, &FbSaveWalk::finished, this, &FbAutosaver::walked);
     // The copy leaves the page as it is: the program and date of the document
     // information are for Save to refresh.
-    if (!m_handler->begin(false)) {
+    if (!m_handler->begin(false) || !m_walk->start())
         abandon();
-        return;
-    }
-    m_firstStep = true;
-    step(++m_walk);
 }
 
-void FbAutosaver::step(int walk)
+void FbAutosaver::walked(bool complete)
 {
-    if (walk != m_walk || !m_handler || !m_text || !m_text->page())
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    QWebFrame *frame = m_text->page()->mainFrame();
-    // Exposed at every step: a save in between exposes its own handler under that name.
-    frame->addToJavaScriptWindowObject(QStringLiteral("handler"), m_handler);
-    if (m_firstStep) {
-        m_firstStep = false;
-        frame->evaluateJavaScript(readScript(QStringLiteral("export_steps.js")));
-    }
-    const QVariant done = frame->evaluateJavaScript(
-            QStringLiteral("window.fbExportStep ? fbExportStep(%1) : null").arg(m_budget));
-    if (done.type() != QVariant::Bool) {
-        // The page was replaced, or its script failed: this walk cannot go on.
-        abandon();
-        emit copyAbandoned();
-        m_changed = true;
-        m_pause.start(m_pauseDelay);
-    } else if (done.toBool()) {
+    m_longestStep = qMax(m_longestStep, m_walk->longestStepMs());
+    if (complete) {
         finishWalk();
-    } else {
-        QTimer::singleShot(0, this, [this, walk] { step(walk); });
+        return;
     }
-    m_longestStep = qMax(m_longestStep, clock.nsecsElapsed() / 1e6);
+    // The page was replaced, or its script failed: this walk cannot go on.
+    abandon();
+    emit copyAbandoned();
+    m_changed = true;
+    m_pause.start(m_pauseDelay);
 }
 
 void FbAutosaver::finishWalk()
@@ -244,7 +231,13 @@ void FbAutosaver::finishWalk()
 
 void FbAutosaver::abandon()
 {
-    ++m_walk;
+    // Called from the walk's own signal too: it goes later.
+    if (m_walk) {
+        m_walk->stop();
+        m_walk->disconnect(this);
+        m_walk->deleteLater();
+        m_walk = nullptr;
+    }
     delete m_handler;
     m_handler = nullptr;
     delete m_writer;

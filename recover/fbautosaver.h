@@ -13,6 +13,7 @@
 
 class FbRecoveryWriter;
 class FbSaveHandler;
+class FbSaveWalk;
 class FbTextEdit;
 class FbXmlWriter;
 struct FbRecoveryJob;
@@ -81,7 +82,7 @@ signals:
 
 private:
     void pauseOver();
-    void step(int walk);
+    void walked(bool complete);
     void abandon();
     void finishWalk();
     void send(FbRecoveryJob &job);
@@ -105,12 +106,11 @@ private:
     // Changes that no copy started since holds.
     bool m_changed = false;
 
-    // The walk in progress: its number, text, writer and handler.
-    int m_walk = 0;
+    // The walk in progress: its text, writer and handler.
     QString *m_walkText = nullptr;
     FbXmlWriter *m_writer = nullptr;
     FbSaveHandler *m_handler = nullptr;
-    bool m_firstStep = false;
+    FbSaveWalk *m_walk = nullptr;
     double m_longestStep = 0;
 
     QThread m_thread;

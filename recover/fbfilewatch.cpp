@@ -60,7 +60,7 @@ bool FbFileWatch::eventFilter(QObject *watched, QEvent *event)
 
 void FbFileWatch::check()
 {
-    if (m_fileName.isEmpty() || m_telling)
+    if (m_fileName.isEmpty() || m_telling || m_held)
         return;
     const Stamp now = stampOf(m_fileName);
     // The watch goes with a file that was replaced; the new one is watched again.

@@ -25,6 +25,9 @@ public:
     QString fileName() const { return m_fileName; }
     // True when the file is no longer as last stamped.
     bool isChanged() const;
+    // While the window's own save writes the file, its changes are not another
+    // program's: nothing is told. The window stamps the file anew after the save.
+    void setHeld(bool held) { m_held = held; }
     // Before a save over `fileName`: true when it may be written, that is, when the
     // file is unchanged or the user agrees to write over the newer file.
     bool confirmOverwrite(const QString &fileName);
@@ -61,6 +64,7 @@ private:
     // The state of the file the user was last told about.
     Stamp m_told;
     bool m_telling = false;
+    bool m_held = false;
 };
 
 #endif // FBFILEWATCH_H

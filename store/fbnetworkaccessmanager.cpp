@@ -64,12 +64,60 @@ void FbNetworkAccessManager::setStore(const QUrl &base, FbStore *store)
         delete m_store;
     m_store = store ? store : new FbStore(this);
     m_store->setParent(this);
+    if (m_path == m_growingPath)
+        serveWaiting(true);
     emit storeChanged();
 }
 
 void FbNetworkAccessManager::setDocument(const QByteArray &html)
 {
     m_document = html;
+}
+
+void FbNetworkAccessManager::beginDocument(const QUrl &base)
+{
+    dropDocument();
+    m_growingPath = base.path();
+}
+
+void FbNetworkAccessManager::appendDocument(const QByteArray &piece)
+{
+    if (m_growingReply)
+        m_growingReply->append(piece);
+    else if (!m_growingAsked)
+        m_growing.append(piece);
+}
+
+void FbNetworkAccessManager::endDocument()
+{
+    m_growingComplete = true;
+    if (m_growingReply)
+        m_growingReply->complete();
+}
+
+void FbNetworkAccessManager::dropDocument()
+{
+    serveWaiting(false);
+    m_growingPath.clear();
+    m_growing.clear();
+    m_growingComplete = false;
+    m_growingAsked = false;
+    m_growingReply.clear();
+}
+
+void FbNetworkAccessManager::serveWaiting(bool withStore)
+{
+    const QList<QPointer<FbImageReply>> waiting = m_waiting;
+    m_waiting.clear();
+    for (const QPointer<FbImageReply> &reply : waiting) {
+        if (!reply)
+            continue;
+        QString name = reply->url().fragment(QUrl::FullyDecoded);
+        if (withStore && !m_store->exists(name)
+            && m_store->exists(reply->url().fragment(QUrl::FullyEncoded)))
+            name = reply->url().fragment(QUrl::FullyEncoded);
+        reply->serve(withStore ? m_store->data(name) : QByteArray());
+    }
 }
 
 QString FbNetworkAccessManager::add(const QString &path, const QByteArray &data)
@@ -101,11 +149,32 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
                                                      QIODevice *outgoingData)
 {
     const QUrl url = request.url();
+    if (url.scheme() == QLatin1String("fb2") && !m_growingPath.isEmpty()
+        && url.path() == m_growingPath) {
+        if (!url.hasFragment() && !m_growingAsked) {
+            m_growingAsked = true;
+            QByteArray start;
+            start.swap(m_growing);
+            m_growingReply = new FbDocumentReply(op, request, start, m_growingComplete);
+            connect(m_growingReply, &QNetworkReply::downloadProgress, this,
+                    &FbNetworkAccessManager::documentProgress);
+            return m_growingReply;
+        }
+        // A picture of the book before its store has come: it waits for the store.
+        if (url.hasFragment() && m_path != m_growingPath) {
+            auto *reply = new FbImageReply(op, request, QByteArray(), true);
+            m_waiting.append(reply);
+            return reply;
+        }
+    }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path && !url.hasFragment()
         && !m_document.isNull()) {
         QByteArray document;
         document.swap(m_document);
-        return new FbDocumentReply(op, request, document);
+        auto *reply = new FbDocumentReply(op, request, document);
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                &FbNetworkAccessManager::documentProgress);
+        return reply;
     }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
         // A source is "#" and the binary's name as it stands; the engine sends it with
@@ -121,7 +190,7 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
 }
 
 FbImageReply::FbImageReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
-                           const QByteArray &data)
+                           const QByteArray &data, bool waiting)
     : QNetworkReply(nullptr)
     , m_content(data)
     , m_offset(0)
@@ -130,6 +199,14 @@ FbImageReply::FbImageReply(QNetworkAccessManager::Operation op, const QNetworkRe
     setRequest(request);
     setUrl(request.url());
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!waiting)
+        serve(data);
+}
+
+void FbImageReply::serve(const QByteArray &data)
+{
+    m_content = data;
+    m_offset = 0;
     setHeader(QNetworkRequest::ContentLengthHeader, QVariant(int(m_content.size())));
     setAttribute(QNetworkRequest::CacheSaveControlAttribute, QVariant(false));
     QMetaObject::invokeMethod(this, "readyRead", Qt::QueuedConnection);
@@ -183,16 +260,19 @@ const qint64 laterPiece = 128 * 1024;
 } // namespace
 
 FbDocumentReply::FbDocumentReply(QNetworkAccessManager::Operation op,
-                                 const QNetworkRequest &request, const QByteArray &data)
+                                 const QNetworkRequest &request, const QByteArray &data,
+                                 bool complete)
     : QNetworkReply(nullptr)
     , m_content(data)
+    , m_complete(complete)
 {
     setOperation(op);
     setRequest(request);
     setUrl(request.url());
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/html; charset=utf-8"));
-    setHeader(QNetworkRequest::ContentLengthHeader, QVariant(qlonglong(m_content.size())));
+    if (complete)
+        setHeader(QNetworkRequest::ContentLengthHeader, QVariant(qlonglong(m_content.size())));
     setAttribute(QNetworkRequest::CacheSaveControlAttribute, QVariant(false));
     QMetaObject::invokeMethod(
             this,
@@ -217,38 +297,79 @@ void FbDocumentReply::abort()
 {
     m_content.clear();
     m_available = m_offset = 0;
+    m_complete = true;
     close();
+}
+
+void FbDocumentReply::append(const QByteArray &data)
+{
+    if (!isOpen() || isFinished() || m_complete)
+        return;
+    // What the engine has read goes once it is the larger part, so that the document is
+    // not held twice and the copying stays linear.
+    if (m_offset > 1024 * 1024 && m_offset * 2 > m_content.size()) {
+        m_content.remove(0, int(m_offset));
+        m_available -= m_offset;
+        m_offset = 0;
+    }
+    m_content.append(data);
+    // The engine has read all it was given and waits for more.
+    if (m_started && m_offset >= m_available)
+        schedule();
+}
+
+void FbDocumentReply::complete()
+{
+    if (m_complete)
+        return;
+    m_complete = true;
+    if (m_started && m_offset >= m_available)
+        schedule();
+}
+
+void FbDocumentReply::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &FbDocumentReply::deliver);
 }
 
 void FbDocumentReply::deliver()
 {
+    m_scheduled = false;
     if (!isOpen() || isFinished())
         return;
-    if (m_offset >= m_available)
-        m_available = qMin(qint64(m_content.size()),
-                           m_available + (m_available ? laterPiece : firstPiece));
-    emit readyRead();
+    const qint64 size = m_content.size();
+    if (m_offset >= m_available) {
+        m_available = qMin(size, m_available + (m_started ? laterPiece : firstPiece));
+        m_started = true;
+    }
+    if (m_available > m_offset)
+        emit readyRead();
     // With the last piece handed over the reply is complete; the engine reads what is
     // left when it hears so (it may wait for that before it looks at a short document).
-    if (m_available >= m_content.size()) {
+    if (m_complete && m_available >= m_content.size()) {
         setFinished(true);
         emit finished();
-        return;
     }
 }
 
 qint64 FbDocumentReply::readData(char *data, qint64 maxlen)
 {
-    if (m_offset >= m_content.size())
+    if (m_complete && m_offset >= m_content.size())
         return -1;
     const qint64 count = qMin(maxlen, m_available - m_offset);
     if (count > 0) {
         memcpy(data, m_content.constData() + m_offset, size_t(count));
         m_offset += count;
+        m_read += count;
+        emit downloadProgress(m_read, m_complete ? m_read + m_content.size() - m_offset : -1);
     }
     // All that was handed over has been read: the next piece (or the end) comes after
-    // the event loop has run, so the engine can lay out and paint in between.
-    if (m_offset >= m_available && m_available < m_content.size())
-        QTimer::singleShot(0, this, &FbDocumentReply::deliver);
+    // the event loop has run, so the engine can lay out and paint in between. A growing
+    // document with nothing more yet waits for append().
+    if (m_offset >= m_available && (m_available < m_content.size() || m_complete))
+        schedule();
     return count;
 }

@@ -1,9 +1,13 @@
 #ifndef FBNETWORKACCESSMANAGER_H
 #define FBNETWORKACCESSMANAGER_H
 
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
+class FbDocumentReply;
+class FbImageReply;
 class FbStore;
 
 // The network access manager of an editing page. It owns the document's store and
@@ -32,6 +36,15 @@ public:
     // The reply hands it to the engine piece by piece through the event loop, so the
     // engine lays out and paints the start of a big book while it parses the rest.
     void setDocument(const QByteArray &html);
+    // A document that is still being written: the request for `base` is answered with
+    // what appendDocument() has brought so far and then with the rest as it comes,
+    // until endDocument(). Its pictures wait until setStore() gives the store for
+    // `base` (the store fills at the end of a book). dropDocument() gives up the
+    // document: no more of it comes, and its pictures get no data.
+    void beginDocument(const QUrl &base);
+    void appendDocument(const QByteArray &piece);
+    void endDocument();
+    void dropDocument();
 
     QString add(const QString &path, const QByteArray &data);
     int count() const;
@@ -50,24 +63,40 @@ protected:
 signals:
     // setStore gave the manager another store (a document was loaded).
     void storeChanged();
+    // How much of the document the engine has read, of `total` bytes (-1 while a
+    // document that comes in pieces is still being written).
+    void documentProgress(qint64 read, qint64 total);
 
 private:
+    void serveWaiting(bool withStore);
+
     FbStore *m_store;
     QString m_path;
     QByteArray m_document;
     bool m_remoteAllowed = false;
+    // The document coming in pieces: its path, what came before the engine asked for
+    // it, its reply once asked, and the pictures waiting for its store.
+    QString m_growingPath;
+    QByteArray m_growing;
+    bool m_growingComplete = false;
+    bool m_growingAsked = false;
+    QPointer<FbDocumentReply> m_growingReply;
+    QList<QPointer<FbImageReply>> m_waiting;
 };
 
-// A reply holding a copy of one binary's bytes. It is complete at construction:
-// readyRead and then finished arrive through the event loop, and every successful
-// read announces more data, until a read returns -1.
+// A reply holding a copy of one binary's bytes. It is complete at construction (or,
+// made `waiting`, once serve() has given it the bytes): readyRead and then finished
+// arrive through the event loop, and every successful read announces more data, until
+// a read returns -1.
 class FbImageReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
     FbImageReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
-                 const QByteArray &data);
+                 const QByteArray &data, bool waiting = false);
+
+    void serve(const QByteArray &data);
 
     bool isSequential() const override;
     qint64 bytesAvailable() const override;
@@ -83,14 +112,19 @@ private:
 
 // A reply that hands an HTML document over in pieces: the first piece small, so that
 // the engine has the first screen quickly, then larger ones, each after the event loop
-// has run, until everything has been read.
+// has run, until everything has been read. A document not `complete` at construction
+// grows through append() until complete() says it is whole; meanwhile the engine takes
+// what has come and waits for more. What the engine has read is let go.
 class FbDocumentReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
     FbDocumentReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request,
-                    const QByteArray &data);
+                    const QByteArray &data, bool complete = true);
+
+    void append(const QByteArray &data);
+    void complete();
 
     bool isSequential() const override;
     qint64 bytesAvailable() const override;
@@ -101,10 +135,17 @@ protected:
 
 private:
     void deliver();
+    void schedule();
 
+    // Bytes not yet read start at m_offset; the engine may read up to m_available.
     QByteArray m_content;
     qint64 m_offset = 0;
     qint64 m_available = 0;
+    // Bytes read in all.
+    qint64 m_read = 0;
+    bool m_complete;
+    bool m_started = false;
+    bool m_scheduled = false;
 };
 
 #endif // FBNETWORKACCESSMANAGER_H

@@ -420,7 +420,7 @@ bool FbTextEdit::event(QEvent *event)
         break;
     }
     FbTextPage *page = input ? this->page() : nullptr;
-    if (!page || !page->isLoading())
+    if (!page || !(page->isLoading() || page->isSaving()))
         return FbTextBase::event(event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Escape stops the loading: it is the window's, not the page's.

@@ -1,10 +1,12 @@
 #include "fbtextpage.h"
 
+#include "fbloadtrace.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbreadthread.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -25,8 +27,8 @@ namespace {
 // process ever share picture URLs. Only touched on the GUI thread.
 int s_urlCounter = 0;
 
-// Markup of at least this many characters goes to the engine in pieces.
-int s_piecesFrom = 2 * 1024 * 1024;
+// Books of at least this many characters go to the engine in pieces.
+int s_piecesFrom = FbTextPage::defaultPiecesFrom;
 
 QString scriptResult(const QVariant &value)
 {
@@ -75,6 +77,16 @@ FbTextPage::FbTextPage(QObject *parent)
 
     connect(this, &QWebPage::loadFinished, this, &FbTextPage::loadFinished);
     connect(this, &QWebPage::loadProgress, this, &FbTextPage::loadProgress);
+    connect(manager(), &FbNetworkAccessManager::documentProgress, this,
+            &FbTextPage::documentProgress);
+    // Should the start have had no place for a caret, it goes in with the first layout.
+    connect(mainFrame(), &QWebFrame::initialLayoutCompleted, this, [this] {
+        if (m_layingOut && m_streamed && !m_caretEarly && !hasCaret()) {
+            body().select();
+            m_caretEarly = true;
+            FbLoadTrace::mark("caret placed at the first layout");
+        }
+    });
     connect(this, &QWebPage::contentsChanged, this, &FbTextPage::fixContents);
     connect(this, &QWebPage::selectionChanged, this, &FbTextPage::showStatus);
 }
@@ -87,6 +99,12 @@ FbTextPage::~FbTextPage()
     blockSignals(true);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
+    // The engine lets go of a big book's document only in a garbage collection, which
+    // clearing its caches runs: seconds for 50 MB. It comes right after the page has
+    // gone rather than with the start of the next book opened.
+    if (m_streamed && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { QWebSettings::clearMemoryCaches(); });
 }
 
 FbNetworkAccessManager *FbTextPage::manager() const
@@ -96,50 +114,77 @@ FbNetworkAccessManager *FbTextPage::manager() const
 
 void FbTextPage::read(QIODevice *device)
 {
-    FbReadThread::execute(this, nullptr, device);
-    watchReader();
+    FbLoadTrace::start("open");
+    FbReadThread *reader = FbReadThread::execute(this, nullptr, device, s_piecesFrom);
+    watchReader(reader);
 }
 
 void FbTextPage::read(const QString &xml)
 {
+    FbLoadTrace::start("open text");
     auto source = new QXmlInputSource;
     source->setData(xml);
-    FbReadThread::execute(this, source, nullptr);
-    watchReader();
+    FbReadThread *reader = FbReadThread::execute(this, source, nullptr, s_piecesFrom);
+    watchReader(reader);
 }
 
-void FbTextPage::watchReader()
+void FbTextPage::watchReader(FbReadThread *reader)
 {
+    // The newest book wins: readers still busy with an earlier one are let go, and one
+    // whose pieces are coming in stops there.
+    FbReadThread::abandon(this, reader);
+    stopLayingOut();
     setLoading(true);
     emit progress(tr("Reading"), -1);
     // A reader that ends without delivering a book (it failed, or it was abandoned)
-    // ends the loading with the page as it was.
-    const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
-    for (FbReadThread *reader : readers) {
-        connect(
-                reader, &QThread::finished, this,
-                [this]() {
-                    if (!m_layingOut
-                        && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly)
-                                        .size()
-                                <= 1)
-                        setLoading(false);
-                },
-                Qt::UniqueConnection);
-    }
+    // ends the loading; one that failed after part of its book went into the page stops
+    // there, as a cancelled open does.
+    connect(reader, &QThread::finished, this, [this, reader]() {
+        if (reader == m_pieceReader) {
+            FbLoadTrace::mark("reader failed after pieces");
+            cancelLoading();
+            emit failedInPart();
+            return;
+        }
+        if (!m_layingOut
+            && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
+            setLoading(false);
+    });
+}
+
+bool FbTextPage::fromAbandonedReader() const
+{
+    // A call queued by a reader before it was let go still arrives.
+    QObject *reader = sender();
+    return reader && qobject_cast<FbReadThread *>(reader) && reader->parent() != this;
+}
+
+void FbTextPage::stopLayingOut()
+{
+    m_pieceReader = nullptr;
+    manager()->dropDocument();
+    if (!m_layingOut)
+        return;
+    // Its end is not taken for the end of a later book.
+    m_layingOut = false;
+    ++m_loadNumber;
+    triggerAction(QWebPage::Stop);
 }
 
 bool FbTextPage::cancelLoading()
 {
     if (!m_loading)
         return true;
+    FbReadThread::abandon(this);
     if (!m_layingOut) {
-        FbReadThread::abandon(this);
+        stopLayingOut();
         setLoading(false);
         return true;
     }
     // Part of the book is in the page already; the engine stops taking the rest and
     // reports the load as finished.
+    m_pieceReader = nullptr;
+    manager()->dropDocument();
     triggerAction(QWebPage::Stop);
     return false;
 }
@@ -154,20 +199,65 @@ void FbTextPage::setLoading(bool busy)
     emit loading(busy);
 }
 
+void FbTextPage::piece(const QByteArray &markup, int percent)
+{
+    if (fromAbandonedReader())
+        return;
+    auto *reader = qobject_cast<FbReadThread *>(sender());
+    if (!reader || reader != m_pieceReader) {
+        // The start of a book: the engine takes it from the page's own new address,
+        // piece by piece as the reader writes it; its pictures wait for the store.
+        FbLoadTrace::mark("first piece received", markup.size());
+        stopLayingOut();
+        QWebSettings::clearMemoryCaches();
+        FbLoadTrace::mark("memory caches cleared");
+        m_pieceUrl = createUrl();
+        ++m_loadNumber;
+        m_pieceReader = reader;
+        m_fromPieces = true;
+        m_caretEarly = false;
+        m_readComplete = false;
+        m_percent = -1;
+        setLoading(true);
+        m_layingOut = true;
+        m_streamed = true;
+        manager()->beginDocument(m_pieceUrl);
+        manager()->appendDocument(markup);
+        mainFrame()->load(m_pieceUrl);
+    } else {
+        manager()->appendDocument(markup);
+    }
+    if (percent >= 0)
+        emit progress(tr("Reading"), percent);
+}
+
 void FbTextPage::html(const QString &html, FbStore *store)
 {
+    if (fromAbandonedReader())
+        return;
+    FbLoadTrace::mark("html received", html.size());
+    if (m_pieceReader && sender() == m_pieceReader) {
+        // The book whose pieces the engine is taking is whole: its pictures come now.
+        m_pieceReader = nullptr;
+        m_readComplete = true;
+        manager()->setStore(m_pieceUrl, store);
+        manager()->endDocument();
+        m_percent = -1;
+        emit progress(tr("Laying out"), 0);
+        return;
+    }
     QWebSettings::clearMemoryCaches();
+    FbLoadTrace::mark("memory caches cleared");
     const QUrl url = createUrl();
     manager()->setStore(url, store);
     ++m_loadNumber;
-    if (m_layingOut) {
-        // The book before this one is still coming in: it stops here, and its end is
-        // not taken for the end of this one.
-        m_layingOut = false;
-        triggerAction(QWebPage::Stop);
-    }
+    // The book before this one is still coming in: it stops here, and its end is not
+    // taken for the end of this one.
+    stopLayingOut();
     setLoading(true);
     m_layingOut = true;
+    m_readComplete = true;
+    m_fromPieces = false;
     emit progress(tr("Laying out"), 0);
     // A small book is laid out at once faster than in pieces, and shown in well under a
     // second all the same. A bigger one goes to the engine piece by piece through the
@@ -178,13 +268,45 @@ void FbTextPage::html(const QString &html, FbStore *store)
         mainFrame()->setHtml(html, url);
         return;
     }
+    m_caretEarly = false;
     manager()->setDocument(html.toUtf8());
     mainFrame()->load(url);
 }
 
+void FbTextPage::documentProgress(qint64 read, qint64 total)
+{
+    // The first caret in a document costs the engine time that grows with the document
+    // (about a second for 50 MB): a book that comes in pieces gets it while its start is
+    // small, in a turn of the event loop after the engine has read a piece, as soon as
+    // the start has a place for it (a long description shows no text).
+    if (m_layingOut && m_streamed && !m_caretEarly && !m_caretPending && read < 4 * 1024 * 1024) {
+        m_caretPending = true;
+        const int load = m_loadNumber;
+        QTimer::singleShot(0, this, [this, load]() {
+            m_caretPending = false;
+            if (load != m_loadNumber || !m_layingOut || m_caretEarly)
+                return;
+            if (!hasCaret())
+                body().select();
+            m_caretEarly = hasCaret();
+            FbLoadTrace::mark(m_caretEarly ? "caret placed at the start" : "no caret yet");
+        });
+    }
+    // The engine's own estimate knows no size for a document that grows.
+    if (!m_layingOut || !m_fromPieces || !m_readComplete || total <= 0)
+        return;
+    const int percent = int(read * 100 / total);
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    emit progress(tr("Laying out"), percent);
+}
+
 void FbTextPage::loadProgress(int percent)
 {
-    if (m_layingOut)
+    // A book that comes in pieces from the reader is measured by what the engine has
+    // taken of it (documentProgress).
+    if (m_layingOut && !m_fromPieces)
         emit progress(tr("Laying out"), percent);
 }
 
@@ -285,13 +407,23 @@ void FbTextPage::loadFinished(bool ok)
     Q_UNUSED(ok)
     // The book is whole (or stopped where it was): listeners of loading() may act on it.
     const bool book = m_layingOut;
+    FbLoadTrace::mark("load finished");
     mainFrame()->addToJavaScriptWindowObject(QStringLiteral("logger"), &m_logger);
     installCleaner();
+    FbLoadTrace::mark("cleaner installed");
     removeStyles();
+    FbLoadTrace::mark("styles removed");
     if (!book || !m_streamed) {
         body().select();
         if (book)
             setLoading(false);
+        return;
+    }
+    // The caret went in with the start of the book (and the user may have moved it
+    // since): the book is ready now.
+    if (hasCaret()) {
+        FbLoadTrace::mark("loading ended");
+        setLoading(false);
         return;
     }
     // Placing the caret in a big book takes the engine a while of its own: it comes in
@@ -301,8 +433,17 @@ void FbTextPage::loadFinished(bool ok)
         if (load != m_loadNumber)
             return;
         body().select();
+        FbLoadTrace::mark("caret placed");
         setLoading(false);
+        FbLoadTrace::mark("loading ended");
     });
+}
+
+bool FbTextPage::hasCaret() const
+{
+    return mainFrame()
+            ->evaluateJavaScript(QStringLiteral("window.getSelection().rangeCount > 0"))
+            .toBool();
 }
 
 bool FbTextPage::installCleaner()

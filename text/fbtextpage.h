@@ -4,9 +4,12 @@
 #include "fbtextelement.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 #include <QWebPage>
 
 class FbNetworkAccessManager;
+class FbReadThread;
 class FbStore;
 class QIODevice;
 class QUndoCommand;
@@ -51,6 +54,11 @@ public:
     // as it was; one already partly in the page is stopped there. Returns whether the
     // page still holds what it held before read().
     bool cancelLoading();
+    // Whether the book is being saved from the page, which takes no changes meanwhile
+    // (the text view drops input as while loading), so that the saved book is the page
+    // as it was when the save began. Set by whoever saves.
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving) { m_saving = saving; }
 
     // Lookups; a failed lookup gives a null element.
     FbTextElement doc() const;
@@ -64,9 +72,12 @@ public:
     // Pushes the command on the page's undo stack inside a macro named by `text`.
     void push(QUndoCommand *command, const QString &text = QString());
 
-    // Books whose markup has at least this many characters come into the page in
-    // pieces, shown while the rest follows (2 Mi by default; 0: every book).
+    // Books of at least this many characters come into the page in pieces while the
+    // reader still reads them, shown while the rest follows (defaultPiecesFrom unless
+    // set; 0: every book); so does markup of that size that came whole. Smaller books
+    // are laid out at once.
     static void setPiecesFrom(int characters);
+    static constexpr int defaultPiecesFrom = 256 * 1024;
 
     // A fresh base URL "fb2:/N/" from the process-wide load counter.
     static QUrl createUrl();
@@ -104,9 +115,17 @@ signals:
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);
     void fatal(int row, int col, const QString &msg);
+    // The reader failed (after its error or fatal) when part of its book had already
+    // gone into the page: the page stopped taking it there, as cancelLoading() stops a
+    // book, and no longer holds what it held before read().
+    void failedInPart();
 
 public slots:
     void html(const QString &html, FbStore *store);
+    // The next piece of the markup of a book the reader is still reading: the first one
+    // starts loading it into the page, the following ones go on with it, and html()
+    // completes it with the store.
+    void piece(const QByteArray &markup, int percent);
 
     void insertBody();
     void insertTitle();
@@ -139,6 +158,7 @@ private slots:
 
 private:
     bool installCleaner();
+    bool hasCaret() const;
     void removeStyles();
     // Whether a section holds text (paragraphs, poems, cites ...) besides its heading.
     static bool holdsText(const FbTextElement &section);
@@ -153,14 +173,32 @@ private:
     void dissolveInCopy(FbTextElement &parent, int n);
 
     void setLoading(bool busy);
-    void watchReader();
+    void watchReader(FbReadThread *reader);
+    // Whether a call came from a reader this page has given up (a call already on its
+    // way when the reader was abandoned).
+    bool fromAbandonedReader() const;
+    // Stops the engine taking the book that is coming in (part of it is in the page).
+    void stopLayingOut();
+    void documentProgress(qint64 read, qint64 total);
 
     FbTextLogger m_logger;
     bool m_loading = false;
+    bool m_saving = false;
     // The book's markup has been handed to the engine; its loadFinished ends loading.
     bool m_layingOut = false;
     // The book came to the engine in pieces (a big one).
     bool m_streamed = false;
+    // The reader whose pieces the engine is taking, until its html() completes them.
+    QPointer<FbReadThread> m_pieceReader;
+    QUrl m_pieceUrl;
+    // The book in the engine came in pieces from the reader.
+    bool m_fromPieces = false;
+    // The reader has completed the book the engine takes in pieces.
+    bool m_readComplete = false;
+    // The caret has been put into the start of the book coming in pieces.
+    bool m_caretEarly = false;
+    bool m_caretPending = false;
+    int m_percent = -1;
     // Counts the books handed to the engine, so that a late step of one is not taken
     // for the next.
     int m_loadNumber = 0;

@@ -87,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>FbBookSaver</name>
+    <message>
+        <source>the document could not be written</source>
+        <translation>не удалось записать документ</translation>
+    </message>
+    <message>
+        <source>the page changed while it was being saved</source>
+        <translation>страница изменилась во время сохранения</translation>
+    </message>
+</context>
+<context>
     <name>FbCodeEdit</name>
     <message>
         <source>Validation successful</source>
@@ -564,6 +575,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>Stop opening the book (Esc)</source>
         <translation>Прервать открытие книги (Esc)</translation>
     </message>
+    <message>
+        <source>Stop saving; the file stays as it was (Esc)</source>
+        <translation>Прервать сохранение; файл останется прежним (Esc)</translation>
+    </message>
 </context>
 <context>
     <name>FbMainDock</name>
@@ -582,6 +597,14 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>The book is still loading; the view changes when it is in.</source>
         <translation>Книга ещё загружается; режим сменится, когда она загрузится.</translation>
+    </message>
+    <message>
+        <source>The book is being saved...</source>
+        <translation>Книга сохраняется...</translation>
+    </message>
+    <message>
+        <source>The book is being saved; try again when it is saved.</source>
+        <translation>Книга сохраняется; повторите, когда она сохранится.</translation>
     </message>
     <message>
         <source>Go back</source>
@@ -622,6 +645,10 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbMainWindow</name>
+    <message>
+        <source>Saving the book was cancelled; the file is as it was.</source>
+        <translation>Сохранение книги прервано; файл остался прежним.</translation>
+    </message>
     <message>
         <source>Opening the book was cancelled.</source>
         <translation>Открытие книги прервано.</translation>

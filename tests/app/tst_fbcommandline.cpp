@@ -126,6 +126,8 @@ private slots:
     void resave();
     void resaveFailures_data();
     void resaveFailures();
+    void resaveRoutes_data();
+    void resaveRoutes();
     void program_data();
     void program();
     void resaveZip_data();
@@ -229,6 +231,43 @@ void tst_FbCommandLine::resave()
     QCOMPARE(texts(saved, "p"), texts(book, "p"));
     QCOMPARE(texts(saved, "book-title"), texts(book, "book-title"));
     QVERIFY(saved.contains("l:href=\"#n1\""));
+}
+
+void tst_FbCommandLine::resaveRoutes_data()
+{
+    // Books the resave writes from the reader's markup, and books whose markup the page's
+    // HTML parser rebuilds, which go through a page (as QUILLFOLD_RESAVE_PAGE makes
+    // every book do): either way the same bytes, which the window's save writes too.
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("plain book") << QByteArray("<p>a <emphasis>b</emphasis></p>"
+                                              "<table><tr><td>c</td></tr></table>");
+    QTest::newRow("text directly in a table")
+            << QByteArray("<table>loose<tr><td>c</td></tr></table><p>after</p>");
+    QTest::newRow("link in a link")
+            << QByteArray("<p><a l:href=\"#a\">x<a l:href=\"#b\">y</a></a> z</p>");
+    QTest::newRow("cell outside a table") << QByteArray("<p>a</p><td>cell</td><p>b</p>");
+}
+
+void tst_FbCommandLine::resaveRoutes()
+{
+    QFETCH(QByteArray, content);
+    const QString in = m_dir.filePath("routes.fb2");
+    QVERIFY(writeFile(in,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                      "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                      "<book-title>T</book-title></title-info></description><body><section>"
+                              + content + "</section></body></FictionBook>\n"));
+    const QString direct = m_dir.filePath("routes-direct.fb2");
+    const QString page = m_dir.filePath("routes-page.fb2");
+    QCOMPARE(runCommandLine({"--resave", in, direct}), 0);
+    qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+    const int status = runCommandLine({"--resave", in, page});
+    qunsetenv("QUILLFOLD_RESAVE_PAGE");
+    QCOMPARE(status, 0);
+    const QByteArray written = bookOf(direct);
+    QVERIFY(written.contains("<section>"));
+    QCOMPARE(written, bookOf(page));
 }
 
 void tst_FbCommandLine::resaveFailures_data()

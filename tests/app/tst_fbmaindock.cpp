@@ -11,6 +11,7 @@
 #include "../head/fbtesthead.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -29,6 +30,8 @@
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QtTest>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(QtMsgType)
 
@@ -97,6 +100,47 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A picture of noise, so that its PNG is about as big as its pixels.
+QByteArray noisePicture(int size, quint32 seed)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    quint32 state = seed;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A book with text in many scripts (windows-1251 holds only some of it), a comment and
+// pictures, three of them far bigger than the pieces the writer hands on at a time.
+QByteArray mixedBook()
+{
+    QByteArray book = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                      "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                      "<genre>prose</genre><book-title>Mixed</book-title><lang>ru</lang>"
+                      "</title-info></description><body><section><p>marker word</p>";
+    for (int i = 0; i < 200; ++i)
+        book += "<p>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 " + QByteArray::number(i)
+                + " \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 &amp; <emphasis>a</emphasis></p>"
+                  "<!-- note -->";
+    for (int i = 0; i < 4; ++i)
+        book += "<image l:href=\"#p" + QByteArray::number(i) + ".png\"/>";
+    book += "</section></body>";
+    for (int i = 0; i < 4; ++i)
+        book += "<binary id=\"p" + QByteArray::number(i) + ".png\" content-type=\"image/png\">"
+                + (i == 0 ? FbTest::pngImage() : noisePicture(160 + 20 * i, i)).toBase64()
+                + "</binary>";
+    return book + "</FictionBook>";
 }
 
 } // namespace
@@ -204,6 +248,11 @@ private slots:
     void failedZipSaveKeepsOldFile();
     void zipRoundTrip_data();
     void zipRoundTrip();
+    void saveInSteps_data();
+    void saveInSteps();
+    void saveInStepsRefusesChanges();
+    void saveInStepsFails_data();
+    void saveInStepsFails();
 };
 
 void TestFbMainDock::stack()
@@ -1216,6 +1265,209 @@ void TestFbMainDock::notABook()
         QVERIFY(why.contains(reason));
         QCOMPARE(h.dock->codeEdit()->text(), QStringLiteral("kept"));
     }
+}
+
+void TestFbMainDock::saveInSteps_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("modified");
+    const int text = FbMainDock::ModeText;
+    const QByteArray mixed = mixedBook();
+    QTest::newRow("UTF-8") << mixed << QString() << "book.fb2" << text << false;
+    QTest::newRow("changed: the document information is refreshed")
+            << mixed << QString() << "book.fb2" << text << true;
+    QTest::newRow("windows-1251, references for what it lacks") << mixed << "windows-1251"
+                                                                << "book.fb2" << text << false;
+    QTest::newRow("UTF-16, one byte-order mark") << mixed << "UTF-16"
+                                                 << "book.fb2" << text << false;
+    QTest::newRow("zip") << mixed << QString() << "book.fb2.zip" << text << true;
+    QTest::newRow("from the description view")
+            << mixed << QString() << "book.fb2" << int(FbMainDock::ModeHead) << true;
+    QTest::newRow("from the XML view")
+            << mixed << QString() << "book.fb2" << int(FbMainDock::ModeXml) << true;
+    QTest::newRow("a long book, many steps") << FbTest::bigBook(300, 20) << "KOI8-R"
+                                             << "book.fb2" << text << false;
+}
+
+void TestFbMainDock::saveInSteps()
+{
+    QFETCH(QByteArray, book);
+    QFETCH(QString, codec);
+    QFETCH(QString, fileName);
+    QFETCH(int, mode);
+    QFETCH(bool, modified);
+
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir, book));
+    QVERIFY(QTest::qWaitFor([&] { return !h.dock->isLoading(); }, 30000));
+    QVERIFY(h.frame()->toPlainText().contains(QStringLiteral("Paragraph 1"))
+            || h.frame()->toPlainText().contains(QStringLiteral("marker word")));
+    h.dock->switchMode(mode);
+    if (modified) {
+        if (mode == FbMainDock::ModeXml)
+            h.dock->codeEdit()->appendPlainText(QStringLiteral("<!-- typed -->"));
+        else
+            h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    }
+    QCOMPARE(h.dock->isModified(), modified);
+
+    QSignalSpy finished(h.dock, &FbMainDock::saveFinished);
+    QSignalSpy progress(h.dock, &FbMainDock::progress);
+    const QString path = dir.filePath(fileName);
+    QString reason;
+    QVERIFY2(h.dock->startSave(path, codec, &reason), qPrintable(reason));
+    QVERIFY(h.dock->isSaving());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QVERIFY(!h.dock->isSaving());
+    QVERIFY(!h.dock->isModified());
+    // "Saving" with the amount done, growing, then the note goes.
+    QList<int> percents;
+    for (const QList<QVariant> &report : qAsConst(progress)) {
+        if (report.at(0).toString() == QLatin1String("Saving") && report.at(1).toInt() >= 0)
+            percents << report.at(1).toInt();
+    }
+    QVERIFY(!percents.isEmpty());
+    QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+    QCOMPARE(percents.last(), 100);
+    QCOMPARE(progress.last().at(0).toString(), QString());
+
+    // Exactly what the save at once writes of the same document, which is not modified
+    // now, so that the document information stays as the save in steps wrote it.
+    QBuffer once;
+    QVERIFY(once.open(QIODevice::WriteOnly));
+    QVERIFY(h.dock->save(&once, codec));
+    QByteArray saved = FbTest::readFile(path);
+    if (fileName.endsWith(QLatin1String(".zip"))) {
+        QString error;
+        QVERIFY2(FbZip::readBook(path, &saved, &error), qPrintable(error));
+    }
+    QVERIFY(saved.size() > 1000);
+    QVERIFY2(saved == once.data(), saved.left(200).constData());
+}
+
+void TestFbMainDock::saveInStepsRefusesChanges()
+{
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir, FbTest::bigBook(200, 20)));
+    QVERIFY(QTest::qWaitFor([&] { return !h.dock->isLoading(); }, 30000));
+    QVERIFY(h.waitForText(QStringLiteral("Chapter 199")));
+    FbTextEdit *edit = h.dock->textEdit();
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    QSignalSpy finished(h.dock, &FbMainDock::saveFinished);
+    QSignalSpy saving(h.dock, &FbMainDock::saving);
+    const QString path = dir.filePath(QStringLiteral("saved.fb2"));
+    QString reason;
+    QVERIFY2(h.dock->startSave(path, QString(), &reason), qPrintable(reason));
+    const QString before = h.frame()->toPlainText();
+
+    // The walk has not taken its first step yet: everything below happens while the save
+    // is under way, and none of it may reach the document.
+    QCOMPARE(saving.count(), 1);
+    QVERIFY(!h.insert->isEnabled());
+    for (QAction *mode : qAsConst(h.modes))
+        QVERIFY(!mode->isEnabled());
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeText));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("typed"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(h.frame()->toPlainText(), before);
+    QString why;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("being saved"));
+    QVERIFY(!h.dock->load(dir.filePath(QStringLiteral("book.fb2")), &why));
+    QVERIFY2(why.contains(QStringLiteral("being saved")), qPrintable(why));
+    QVERIFY(!h.dock->startSave(dir.filePath(QStringLiteral("other.fb2")), QString(), &why));
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("being saved"));
+    QVERIFY(!h.dock->save(&buffer, QString()));
+
+    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.first().at(0).toBool());
+    QCOMPARE(saving.count(), 2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("other.fb2"))));
+    QVERIFY(!h.dock->isModified());
+    // The file holds the page as it was; now the document takes changes again.
+    QVERIFY(FbTest::readFile(path).contains("Chapter 199"));
+    QVERIFY(!FbTest::readFile(path).contains("typed"));
+    QVERIFY(h.insert->isEnabled());
+    for (QAction *mode : qAsConst(h.modes))
+        QVERIFY(mode->isEnabled());
+    h.dock->switchMode(FbMainDock::ModeXml);
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
+}
+
+void TestFbMainDock::saveInStepsFails_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder that is not there")
+            << "missing/book.fb2" << QString() << false << QString();
+    QTest::newRow("an unknown encoding")
+            << "book.fb2"
+            << "x-no-such-codec" << false << "Unknown encoding: x-no-such-codec";
+    QTest::newRow("a full disk") << "/dev/full" << QString() << true << "No space left on device";
+    // Stopped by the user before its first step.
+    QTest::newRow("cancelled") << "book.fb2"
+                               << "cancel" << true << QString();
+}
+
+void TestFbMainDock::saveInStepsFails()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, codec);
+    QFETCH(bool, starts);
+    QFETCH(QString, error);
+    if (target.startsWith(QLatin1Char('/')) && !QFileInfo(target).exists())
+        QSKIP("This system has no /dev/full.");
+
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    const QByteArray old = FbTest::readFile(dir.filePath(QStringLiteral("book.fb2")));
+    const QString path = target.startsWith(QLatin1Char('/')) ? target : dir.filePath(target);
+    QSignalSpy finished(h.dock, &FbMainDock::saveFinished);
+    QString reason;
+    const bool cancel = codec == QLatin1String("cancel");
+    QCOMPARE(h.dock->startSave(path, cancel ? QString() : codec, &reason), starts);
+    if (cancel) {
+        QVERIFY(h.dock->isSaving());
+        h.dock->cancelSave();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().at(0).toBool());
+        QCOMPARE(finished.first().at(1).toString(), QString());
+    } else if (starts) {
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().at(0).toBool());
+        reason = finished.first().at(1).toString();
+    } else {
+        QVERIFY(!h.dock->isSaving());
+        QVERIFY(finished.isEmpty());
+    }
+    QVERIFY(cancel || !reason.isEmpty());
+    if (!error.isEmpty())
+        QCOMPARE(reason, error);
+    // The document is still to be saved, and the views take changes again.
+    QVERIFY(h.dock->isModified());
+    QVERIFY(!h.dock->isSaving());
+    QVERIFY(h.insert->isEnabled());
+    QCOMPARE(FbTest::readFile(dir.filePath(QStringLiteral("book.fb2"))), old);
+    // What was written of the new file goes once its thread is done with it.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                              QStringList{QStringLiteral("book.fb2")}, 10000);
+    QCOMPARE(finished.count(), starts ? 1 : 0);
 }
 
 QTEST_MAIN(TestFbMainDock)

@@ -2,8 +2,8 @@
 #include "fbapplication.h"
 #include "fbblankbook.h"
 #include "fbcodeedit.h"
-#include "fblogdock.h"
 #include "fbloadprogress.h"
+#include "fblogdock.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
 #include "fbsetupdlg.h"
@@ -17,22 +17,24 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUndoStack>
 #include <QWebElement>
@@ -231,12 +233,16 @@ private slots:
     void settingsKeptAcrossWindows();
     void openingBigBook_data();
     void openingBigBook();
+    void bigBookFailingLate_data();
+    void bigBookFailingLate();
     void closePrompt_data();
     void closePrompt();
     void closeSaveCancelledKeepsWindow();
     void saveWritesBack();
     void saveAsFromUntitled();
     void failedSaveIsReported();
+    void saveKeepsWindowResponsive_data();
+    void saveKeepsWindowResponsive();
     void openIntoUntitledWindow();
     void openFileShownElsewhere();
     void openFromChangedWindow();
@@ -443,7 +449,9 @@ void TestFbMainWindow::openingBigBook()
     // The start of the book is on screen while the rest comes in; meanwhile nothing may
     // save or convert half a book.
     QVERIFY(QTest::qWaitFor(
-            [&] { return dock->isLoading() && pageText(window).contains(QLatin1String("Chapter 0")); },
+            [&] {
+                return dock->isLoading() && pageText(window).contains(QLatin1String("Chapter 0"));
+            },
             30000));
     QVERIFY(progress->isVisible());
     QVERIFY(!save->isEnabled());
@@ -468,7 +476,10 @@ void TestFbMainWindow::openingBigBook()
     } else {
         // The window is as it was before the open: an untitled blank book.
         QVERIFY(QTest::qWaitFor(
-                [&] { return !dock->isLoading() && pageText(window).contains(QLatin1String("Main text")); },
+                [&] {
+                    return !dock->isLoading()
+                            && pageText(window).contains(QLatin1String("Main text"));
+                },
                 30000));
         QVERIFY(window->isUntitled());
         QVERIFY(window->fileName() != QFileInfo(path).canonicalFilePath());
@@ -478,6 +489,55 @@ void TestFbMainWindow::openingBigBook()
     QVERIFY(save->isEnabled());
     QVERIFY(xml->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return !progress->isVisible(); }, 5000));
+    closeAll();
+}
+
+void TestFbMainWindow::bigBookFailingLate_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("cut short at the end") << QByteArray("</FictionBook>") << QByteArray();
+    QTest::newRow("tag mismatch in the last section")
+            << QByteArray("</section>") << QByteArray("</sectio>");
+}
+
+void TestFbMainWindow::bigBookFailingLate()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    // The start of the book is in the page when the reader comes to the error. Lines as
+    // in a real book: the XML view places the caret at the error.
+    QByteArray book = FbTest::bigBook(600, 40).replace("</p>", "</p>\n");
+    book.replace(book.lastIndexOf(from), from.size(), to);
+    const QString path = writeFixture(QStringLiteral("broken.fb2"), book);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    FbMainDock *dock = dockOf(window);
+    QSignalSpy failed(dock, &FbMainDock::loadFailed);
+    QSignalSpy inPart(dock->textEdit()->page(), &FbTextPage::failedInPart);
+    answerFileDialog(path);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty() && !inPart.isEmpty(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 60000));
+
+    // As with any book that cannot be read: the message in the log, the file's text in
+    // the XML view at the error, and Save does not write over the file unasked.
+    auto *log = window->findChild<FbLogDock *>();
+    QVERIFY(log);
+    bool said = false;
+    for (int i = 0; i < log->model()->rowCount(); ++i)
+        said = said
+                || log->model()->index(i, 0).data().toString().startsWith(
+                        QLatin1String("The file is not an FB2 book: "));
+    QVERIFY(said);
+    QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
+    QVERIFY(dock->codeEdit()->text().contains(QLatin1String("Chapter 599")));
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QVERIFY(!window->isWindowModified());
+    // The text view has the book the window had, not the start of the broken one.
+    QVERIFY(pageText(window).contains(QLatin1String("Main text")));
+    QVERIFY(!pageText(window).contains(QLatin1String("Chapter 0")));
+    QCOMPARE(dock->textEdit()->page()->undoStack()->count(), 0);
+    QVERIFY(menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->isEnabled());
     closeAll();
 }
 
@@ -628,6 +688,115 @@ void TestFbMainWindow::failedSaveIsReported()
     QCOMPARE(caption, QStringLiteral("Quillfold"));
     QVERIFY(window->isWindowModified());
     QVERIFY(dockOf(window)->isModified());
+}
+
+void TestFbMainWindow::saveKeepsWindowResponsive_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("left to finish") << QString();
+    QTest::newRow("the window is closed") << QStringLiteral("close");
+    QTest::newRow("the program is quit") << QStringLiteral("quit");
+    QTest::newRow("cancelled with Escape") << QStringLiteral("escape");
+    QTest::newRow("cancelled with the Cancel button") << QStringLiteral("button");
+}
+
+void TestFbMainWindow::saveKeepsWindowResponsive()
+{
+    QFETCH(QString, meanwhile);
+    const QString path = writeFixture(QStringLiteral("big.fb2"), FbTest::bigBook(300, 30));
+    QPointer<FbMainWindow> window = openWindow(path, QStringLiteral("Chapter 0"));
+    FbMainDock *dock = dockOf(window);
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 60000));
+    dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("x")));
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+    QAction *saveAs = menuAction(window, QStringLiteral("&File"), QStringLiteral("Save &As..."));
+    QVERIFY(save && saveAs);
+    auto *progress = window->findChild<FbLoadProgress *>();
+    QVERIFY(progress);
+    auto *phase = progress->findChild<QLabel *>();
+    auto *bar = progress->findChild<QProgressBar *>();
+    QVERIFY(phase && bar);
+    const QByteArray original = FbTest::readFile(path);
+    const bool cancel
+            = meanwhile == QLatin1String("escape") || meanwhile == QLatin1String("button");
+    if (cancel) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        dock->textEdit()->setFocus();
+    }
+
+    // Looks at the window at every turn of its event loop while the save runs, and tries
+    // what a user might meanwhile; whatever is answered comes only after the save.
+    int turns = 0;
+    int percent = -1;
+    bool commandsOff = true;
+    bool shown = true;
+    bool closed = false;
+    bool savedBeforeClosing = false;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, window, [&] {
+        if (!dock->isSaving())
+            return;
+        ++turns;
+        commandsOff = commandsOff && !save->isEnabled() && !saveAs->isEnabled();
+        shown = shown && progress->isVisible() && phase->text() == QLatin1String("Saving");
+        percent = qMax(percent, bar->value());
+        QTest::keyClicks(dock->textEdit(), QStringLiteral("typed"));
+        if (turns == 3 && meanwhile == QLatin1String("escape")) {
+            QTest::keyClick(dock->textEdit(), Qt::Key_Escape);
+        } else if (turns == 3 && meanwhile == QLatin1String("button")) {
+            auto *button = progress->findChild<QToolButton *>();
+            if (button && button->isVisible())
+                button->click();
+        } else if (turns == 3 && !meanwhile.isEmpty()) {
+            if (meanwhile == QLatin1String("close"))
+                closed = window->close();
+            else
+                QApplication::closeAllWindows();
+            savedBeforeClosing = !dock->isSaving() && !window->isWindowModified();
+        }
+    });
+    probe.start();
+    save->trigger();
+    probe.stop();
+
+    // A close waits inside the probe's third turn until the save is over.
+    QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+    QVERIFY(commandsOff);
+    QVERIFY(shown);
+    QVERIFY2(percent > 0, qPrintable(QString::number(percent)));
+    if (cancel) {
+        // Stopped: the file is as it was, the book still to be saved, nothing asked.
+        QVERIFY(!dock->isSaving());
+        QCOMPARE(FbTest::readFile(path), original);
+        QVERIFY(window->isWindowModified());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(window->statusBar()->currentMessage().contains(QLatin1String("cancelled")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{QStringLiteral("big.fb2")}, 10000);
+        closeAll();
+        return;
+    }
+    const QByteArray saved = FbTest::readFile(path);
+    QVERIFY(saved.contains("Chapter 299"));
+    QVERIFY(!saved.contains("typed"));
+    QVERIFY(saved.trimmed().endsWith("</FictionBook>"));
+    if (meanwhile.isEmpty()) {
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(save->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !progress->isVisible(); }, 5000));
+        QVERIFY(!pageText(window).contains(QLatin1String("typed")));
+        closeAll();
+    } else {
+        // The close waited for the save, after which nothing was left to ask about.
+        QVERIFY(savedBeforeClosing);
+        if (meanwhile == QLatin1String("close"))
+            QVERIFY(closed);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
+    }
 }
 
 void TestFbMainWindow::openIntoUntitledWindow()

@@ -88,16 +88,27 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     QVERIFY(direct.open(QIODevice::WriteOnly));
     QVERIFY(dock->save(&direct, window->codec()));
 
-    // The headless resave builds its page without styling or pictures; it must write
-    // exactly what the window writes.
-    const QString resaved = dir.filePath(QStringLiteral("resaved.fb2"));
-    QProcess resave;
-    resave.start(FbTest::programPath(),
-                 {QStringLiteral("--resave"), path, resaved, QStringLiteral("--encoding"),
-                  window->codec()});
-    QVERIFY(resave.waitForFinished(120000));
-    QCOMPARE(resave.exitCode(), 0);
-    QVERIFY2(FbTest::readFile(resaved) == direct.data(), "--resave differs from the window's save");
+    // The headless resave writes most books straight from the reader's markup, and
+    // the others through a page built without styling or pictures (as every book with
+    // QUILLFOLD_RESAVE_PAGE): both ways must write exactly what the window writes.
+    for (const bool page : {false, true}) {
+        const QString resaved = dir.filePath(QStringLiteral("resaved.fb2"));
+        QProcess resave;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (page)
+            environment.insert(QStringLiteral("QUILLFOLD_RESAVE_PAGE"), QStringLiteral("1"));
+        else
+            environment.remove(QStringLiteral("QUILLFOLD_RESAVE_PAGE"));
+        resave.setProcessEnvironment(environment);
+        resave.start(FbTest::programPath(),
+                     {QStringLiteral("--resave"), path, resaved, QStringLiteral("--encoding"),
+                      window->codec()});
+        QVERIFY(resave.waitForFinished(120000));
+        QCOMPARE(resave.exitCode(), 0);
+        QVERIFY2(FbTest::readFile(resaved) == direct.data(),
+                 page ? "--resave through the page differs from the window's save"
+                      : "--resave differs from the window's save");
+    }
 
     const int route[] = {FbMainDock::ModeXml, FbMainDock::ModeText, FbMainDock::ModeHead,
                          FbMainDock::ModeXml, FbMainDock::ModeText};
@@ -109,6 +120,8 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     }
     QVERIFY(dock->textEdit()->isEnabled());
 
+    // The window's Save walks the page in steps and writes the file on a thread of its
+    // own: the file must hold exactly what the save at once wrote.
     QAction *save = saveAction(window.data());
     QVERIFY(save);
     save->trigger();

@@ -71,6 +71,44 @@ public slots:
     void onFocus(int offset) { events.append("focus " + QString::number(offset)); }
 };
 
+// The same record, from the batches a handler with onBatch() gets.
+class BatchRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList events;
+    int batches = 0;
+
+public slots:
+    void onBatch(const QStringList &batch)
+    {
+        ++batches;
+        static const QHash<QString, QString> names
+                = {{"a", "anchor "}, {"f", "focus "}, {"t", "txt "},
+                   {"c", "com "},    {"n", "new "},   {"e", "end "}};
+        for (int i = 0; i + 1 < batch.size(); i += 2) {
+            if (batch.at(i) == QLatin1String("@")) {
+                events.append("attr " + batch.at(i + 1) + "=" + batch.value(i + 2));
+                ++i;
+            } else {
+                events.append(names.value(batch.at(i)) + batch.at(i + 1));
+            }
+        }
+    }
+};
+
+// Loads `body` into the page and runs `select` in it.
+bool loadBody(QWebPage &page, const QString &body, const QString &select)
+{
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.mainFrame()->setHtml("<html><head></head><body>" + body + "</body></html>");
+    if (loaded.isEmpty() && !loaded.wait(5000))
+        return false;
+    page.mainFrame()->evaluateJavaScript("document.getSelection().removeAllRanges();" + select);
+    return true;
+}
+
 } // namespace
 
 class tst_FbHtmlHandler : public QObject
@@ -84,6 +122,8 @@ private slots:
     void events();
     void walk_data();
     void walk();
+    void walkInSteps_data();
+    void walkInSteps();
 };
 
 void tst_FbHtmlHandler::localName_data()
@@ -211,16 +251,81 @@ void tst_FbHtmlHandler::walk()
     const QString script = readScript("export.js");
     QVERIFY(!script.isEmpty());
     QWebPage page;
-    QSignalSpy loaded(&page, &QWebPage::loadFinished);
-    page.mainFrame()->setHtml("<html><head></head><body>" + body + "</body></html>");
-    QVERIFY(!loaded.isEmpty() || loaded.wait(5000));
+    QVERIFY(loadBody(page, body, select));
     QWebFrame *frame = page.mainFrame();
-    frame->evaluateJavaScript("document.getSelection().removeAllRanges();" + select);
-
-    WalkRecorder recorder;
-    frame->addToJavaScriptWindowObject("handler", &recorder);
     frame->evaluateJavaScript(script);
-    QCOMPARE(recorder.events, events);
+
+    // The whole walk at once, and in the shortest steps there are.
+    WalkRecorder whole;
+    frame->addToJavaScriptWindowObject("handler", &whole);
+    frame->evaluateJavaScript("fbExportWalk(handler).step(-1);");
+    QCOMPARE(whole.events, events);
+    WalkRecorder stepped;
+    frame->addToJavaScriptWindowObject("handler", &stepped);
+    QVERIFY(frame->evaluateJavaScript("var w = fbExportWalk(handler); var n = 0;"
+                                      "while (!w.step(0) && n < 100000) n++; w.percent();")
+                    .toInt()
+            == 100);
+    QCOMPARE(stepped.events, events);
+}
+
+void tst_FbHtmlHandler::walkInSteps_data()
+{
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("a call for each report") << false;
+    QTest::newRow("reports in batches") << true;
+}
+
+void tst_FbHtmlHandler::walkInSteps()
+{
+    // A book long enough for many steps: attributes, comments, nested inline elements
+    // and a selection far into it.
+    QFETCH(bool, batched);
+    QString body;
+    for (int i = 0; i < 600; ++i)
+        body += QStringLiteral("<fb:section id=\"s%1\"><p fb:class=\"subtitle\">Part %1</p>"
+                               "<!--c%1--><p>Text <b>%1</b> &amp; <i>more</i></p></fb:section>")
+                        .arg(i);
+    QWebPage page;
+    QVERIFY(loadBody(page, body,
+                     "var p = document.querySelectorAll('p');"
+                     "document.getSelection().setBaseAndExtent(p[700].firstChild, 2, "
+                     "p[701].firstChild, 3);"));
+    QWebFrame *frame = page.mainFrame();
+    frame->evaluateJavaScript(readScript("export.js"));
+
+    WalkRecorder whole;
+    frame->addToJavaScriptWindowObject("handler", &whole);
+    frame->evaluateJavaScript("fbExportWalk(handler).step(-1);");
+    QVERIFY(whole.events.size() > 600 * 15);
+    QVERIFY(whole.events.contains("anchor 2"));
+
+    // Two walks at once, their steps taken in turn, each report everything to its own
+    // handler in the same order; their percentages grow to 100.
+    WalkRecorder first;
+    WalkRecorder second;
+    BatchRecorder inBatches;
+    QObject *handler = batched ? static_cast<QObject *>(&inBatches) : &second;
+    frame->addToJavaScriptWindowObject("one", &first);
+    frame->addToJavaScriptWindowObject("two", handler);
+    const QVariantList result
+            = frame->evaluateJavaScript(
+                           "(function(){var a = fbExportWalk(one), b = fbExportWalk(two);"
+                           "var steps = 0, last = 0, grows = true, da = false, db = false;"
+                           "while (!(da && db) && steps < 100000) {"
+                           "  if (!da) da = a.step(0); if (!db) db = b.step(0); steps++;"
+                           "  var p = b.percent(); if (p < last) grows = false; last = p; }"
+                           "return [steps, grows, a.percent(), b.percent()];})()")
+                      .toList();
+    QCOMPARE(result.size(), 4);
+    QVERIFY2(result.at(0).toInt() > 10, qPrintable(result.at(0).toString()));
+    QVERIFY(result.at(1).toBool());
+    QCOMPARE(result.at(2).toInt(), 100);
+    QCOMPARE(result.at(3).toInt(), 100);
+    QCOMPARE(first.events, whole.events);
+    QCOMPARE(batched ? inBatches.events : second.events, whole.events);
+    if (batched)
+        QVERIFY(inBatches.batches > 1);
 }
 
 QTEST_MAIN(tst_FbHtmlHandler)

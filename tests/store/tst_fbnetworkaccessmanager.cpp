@@ -19,6 +19,10 @@ private slots:
     void emptyReply_data();
     void emptyReply();
     void partialReads();
+    void growingDocument_data();
+    void growingDocument();
+    void picturesWaitForTheStore_data();
+    void picturesWaitForTheStore();
     void info_data();
     void info();
     void setStoreReplacesTheStore();
@@ -157,6 +161,103 @@ void TestFbNetworkAccessManager::partialReads()
     QCOMPARE(reply->bytesAvailable(), qint64(0));
     char c;
     QCOMPARE(reply->read(&c, 1), qint64(-1));
+}
+
+void TestFbNetworkAccessManager::growingDocument_data()
+{
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::addColumn<bool>("endedBefore");
+    const QByteArray big(3 * 1024 * 1024 + 17, 'b');
+    QTest::newRow("all of it before the request, ended")
+            << QByteArrayList{"<html>", "<body>one</body></html>"} << QByteArrayList() << true;
+    QTest::newRow("a start before the request, the rest after")
+            << QByteArrayList{"<html><body>"} << QByteArrayList{"one", "two", "</body></html>"}
+            << false;
+    QTest::newRow("nothing before the request")
+            << QByteArrayList() << QByteArrayList{"<html>", "</html>"} << false;
+    QTest::newRow("nothing at all") << QByteArrayList() << QByteArrayList() << false;
+    // Larger than the pieces the engine gets per turn, and than what is kept once read.
+    QTest::newRow("big pieces on both sides")
+            << QByteArrayList{big, "x"} << QByteArrayList{big, "y", big} << false;
+}
+
+void TestFbNetworkAccessManager::growingDocument()
+{
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, after);
+    QFETCH(bool, endedBefore);
+    FbNetworkAccessManager manager;
+    const QUrl base(QStringLiteral("fb2:/7/"));
+    manager.beginDocument(base);
+    for (const QByteArray &piece : before)
+        manager.appendDocument(piece);
+    if (endedBefore)
+        manager.endDocument();
+    QScopedPointer<QNetworkReply> reply(manager.get(QNetworkRequest(base)));
+    QByteArray bytes;
+    connect(reply.data(), &QIODevice::readyRead, this, [&]() { bytes += reply->readAll(); });
+    QSignalSpy finished(reply.data(), &QNetworkReply::finished);
+    for (const QByteArray &piece : after) {
+        QCoreApplication::processEvents();
+        manager.appendDocument(piece);
+    }
+    if (!endedBefore) {
+        // Whatever has been read, the document is not over until it is ended.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        manager.endDocument();
+    }
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    bytes += reply->readAll();
+    QCOMPARE(bytes.size(), (before + after).join().size());
+    QCOMPARE(bytes, (before + after).join());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(),
+             QStringLiteral("text/html; charset=utf-8"));
+}
+
+void TestFbNetworkAccessManager::picturesWaitForTheStore_data()
+{
+    QTest::addColumn<bool>("storeComes");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the store comes") << true << "cover.jpg";
+    QTest::newRow("the store comes, a name with a space") << true << "a b.png";
+    QTest::newRow("the document is dropped") << false << "cover.jpg";
+}
+
+void TestFbNetworkAccessManager::picturesWaitForTheStore()
+{
+    QFETCH(bool, storeComes);
+    QFETCH(QString, name);
+    FbNetworkAccessManager manager;
+    manager.setStore(QUrl(QStringLiteral("fb2:/8/")), storeWith({{"old", "old bytes"}}));
+    const QUrl base(QStringLiteral("fb2:/9/"));
+    manager.beginDocument(base);
+    QUrl url = base;
+    url.setFragment(name);
+    QScopedPointer<QNetworkReply> picture(manager.get(QNetworkRequest(url)));
+    QSignalSpy finished(picture.data(), &QNetworkReply::finished);
+    QSignalSpy readyRead(picture.data(), &QIODevice::readyRead);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    // The picture waits: its binary is at the end of the book.
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(readyRead.count(), 0);
+    // The previous document's pictures are still served meanwhile.
+    QScopedPointer<QNetworkReply> old(manager.get(QNetworkRequest(QUrl("fb2:/8/#old"))));
+    QCOMPARE(readAllOf(old.data()), QByteArray("old bytes"));
+    if (storeComes) {
+        auto *store = new FbStore;
+        store->binary(name, "picture bytes");
+        manager.setStore(base, store);
+    } else {
+        manager.dropDocument();
+    }
+    QCOMPARE(readAllOf(picture.data()), storeComes ? QByteArray("picture bytes") : QByteArray());
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestFbNetworkAccessManager::info_data()

@@ -28,6 +28,7 @@ private slots:
     void editsWaitForTheWholeBook();
     void cancel_data();
     void cancel();
+    void failedReadEndsLoading_data();
     void failedReadEndsLoading();
 };
 
@@ -114,7 +115,8 @@ void TestFbTextLoad::sameAsSingleLoad()
     if (book.isEmpty())
         QSKIP("The shared corpus of FB2 books (../shared/corpus) is not available.");
     FbTextPage::setPiecesFrom(inPieces ? 0 : 2 * 1024 * 1024);
-    const auto restore = qScopeGuard([] { FbTextPage::setPiecesFrom(2 * 1024 * 1024); });
+    const auto restore
+            = qScopeGuard([] { FbTextPage::setPiecesFrom(FbTextPage::defaultPiecesFrom); });
 
     // The single load: the reader's markup given to the engine at once.
     Receiver receiver;
@@ -138,6 +140,13 @@ void TestFbTextLoad::sameAsSingleLoad()
     QVERIFY(readWhole(*page, book));
 
     QCOMPARE(page->mainFrame()->toHtml(), single->mainFrame()->toHtml());
+    // The pictures, which the engine asks for before the reader has reached the
+    // binaries at the end of the book, are shown all the same.
+    const QString sizes
+            = QStringLiteral("Array.prototype.map.call(document.images, function(i) {"
+                             " return i.naturalWidth + 'x' + i.naturalHeight; }).join(' ')");
+    QCOMPARE(page->mainFrame()->evaluateJavaScript(sizes).toString(),
+             single->mainFrame()->evaluateJavaScript(sizes).toString());
     QCOMPARE(page->undoStack()->count(), 0);
     QVERIFY(page->undoStack()->isClean());
     QCOMPARE(storeNames(page->manager()->store()), storeNames(single->manager()->store()));
@@ -159,13 +168,24 @@ void TestFbTextLoad::phases()
     QCOMPARE(loading.at(1).at(0).toBool(), false);
     QCOMPARE(finished.count(), 1);
 
-    // "Reading" of an unknown amount, then "Laying out" that only grows.
+    // "Reading" of an unknown amount, then, as the pieces come, how much has been read,
+    // and "Laying out" that only grows, to the end.
     QVERIFY(progress.count() >= 3);
     QCOMPARE(progress.at(0).at(0).toString(), QStringLiteral("Reading"));
     QCOMPARE(progress.at(0).at(1).toInt(), -1);
+    int i = 1;
     int last = -1;
+    int readings = 0;
+    for (; i < progress.count() && progress.at(i).at(0).toString() == QLatin1String("Reading");
+         ++i, ++readings) {
+        QVERIFY(progress.at(i).at(1).toInt() >= last);
+        QVERIFY(progress.at(i).at(1).toInt() < 100);
+        last = progress.at(i).at(1).toInt();
+    }
+    QVERIFY2(readings > 2, "the page did not get the book while it was read");
+    last = -1;
     int layouts = 0;
-    for (int i = 1; i < progress.count(); ++i) {
+    for (; i < progress.count(); ++i) {
         QCOMPARE(progress.at(i).at(0).toString(), QStringLiteral("Laying out"));
         QVERIFY(progress.at(i).at(1).toInt() >= last);
         last = progress.at(i).at(1).toInt();
@@ -262,21 +282,90 @@ void TestFbTextLoad::cancel()
     }
 }
 
+namespace {
+
+// The generated big book with `from` replaced by `to` at its last occurrence.
+QByteArray brokenNearTheEnd(const QByteArray &from, const QByteArray &to)
+{
+    QByteArray book = FbTest::bigBook(600, 40);
+    const int at = book.lastIndexOf(from);
+    return at < 0 ? QByteArray() : book.replace(at, from.size(), to);
+}
+
+} // namespace
+
+void TestFbTextLoad::failedReadEndsLoading_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    QTest::addColumn<bool>("inPieces");
+    // Whether part of the book is in the page when the reader fails.
+    QTest::addColumn<bool>("inPart");
+    QTest::newRow("cut short, read whole")
+            << QByteArray("<FictionBook><body><p>cut short") << false << false;
+    QTest::newRow("cut short, in pieces")
+            << QByteArray("<FictionBook><body><p>cut short") << true << false;
+    QTest::newRow("end tag missing at the end")
+            << brokenNearTheEnd("</FictionBook>", "") << true << true;
+    QTest::newRow("tag mismatch in the last section")
+            << brokenNearTheEnd("</section>", "</sectio>") << true << true;
+    QTest::newRow("undeclared entity in the last paragraph")
+            << brokenNearTheEnd("&amp;", "&nbsp;") << true << true;
+    QByteArray deep;
+    for (int i = 0; i < 1100; ++i)
+        deep += "<emphasis>";
+    QTest::newRow("nested too deep in the last paragraph")
+            << brokenNearTheEnd("some", deep + "some") << true << true;
+    // Found before the first piece goes: the page keeps what it had.
+    QTest::newRow("byte invalid in UTF-8 at the end") << brokenNearTheEnd("Chapter 599",
+                                                                          "Chapter \xff"
+                                                                          "599")
+                                                      << true << false;
+    QTest::newRow("a word over the length limit at the end")
+            << brokenNearTheEnd("Chapter 599", QByteArray(100001, 'w')) << true << false;
+}
+
 void TestFbTextLoad::failedReadEndsLoading()
 {
+    QFETCH(QByteArray, book);
+    QFETCH(bool, inPieces);
+    QFETCH(bool, inPart);
+    QVERIFY(!book.isEmpty());
+    FbTextPage::setPiecesFrom(inPieces ? 0 : 2 * 1024 * 1024);
+    const auto restore
+            = qScopeGuard([] { FbTextPage::setPiecesFrom(FbTextPage::defaultPiecesFrom); });
     QWebView view;
     auto page = new FbTextPage(&view);
     view.setPage(page);
+    view.show();
     QVERIFY(readWhole(*page,
                       "<FictionBook><body><section><p>before</p></section></body>"
                       "</FictionBook>"));
     QSignalSpy loading(page, &FbTextPage::loading);
+    QSignalSpy error(page, &FbTextPage::error);
     QSignalSpy fatal(page, &FbTextPage::fatal);
-    page->read(device("<FictionBook><body><p>cut short"));
-    QVERIFY(QTest::qWaitFor([&] { return loading.count() == 2; }, 10000));
+    QSignalSpy failedInPart(page, &FbTextPage::failedInPart);
+    QSignalSpy finished(page, &QWebPage::loadFinished);
+    page->read(device(book));
+    QVERIFY(QTest::qWaitFor([&] { return loading.count() == 2; }, 60000));
     QCOMPARE(loading.at(1).at(0).toBool(), false);
-    QVERIFY(!fatal.isEmpty());
-    QVERIFY(page->mainFrame()->toPlainText().contains(QLatin1String("before")));
+    QVERIFY(!page->isLoading());
+    QCOMPARE(error.count() + fatal.count() > 0, true);
+    QCOMPARE(failedInPart.count(), inPart ? 1 : 0);
+    // The end of a failed book never arrives: no more of it comes into the page.
+    QTest::qWait(300);
+    QVERIFY(!page->isLoading());
+    QCOMPARE(loading.count(), 2);
+    QCOMPARE(page->undoStack()->count(), 0);
+    const QString text = page->mainFrame()->toPlainText();
+    QVERIFY(!text.contains(QLatin1String("Chapter 599")));
+    if (inPart) {
+        // Stopped where it was, as a cancelled open, once.
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!text.contains(QLatin1String("before")));
+    } else {
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(text.contains(QLatin1String("before")));
+    }
 }
 
 QTEST_MAIN(TestFbTextLoad)

@@ -1,0 +1,224 @@
+#include "fbresave.h"
+
+#include "fbmarkupwalk.h"
+#include "fboutputfile.h"
+#include "fbreadthread.h"
+#include "fbsavehandler.h"
+#include "fbstore.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+#include "fbzip.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTextCodec>
+#include <QUrl>
+#include <QWebSettings>
+#include <QWebView>
+
+#include <cstdio>
+
+namespace {
+
+void printError(const QString &text)
+{
+    fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    fflush(stderr);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FbCommandLine", text);
+}
+
+qint64 now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
+FbResave::FbResave(const QString &input, const QString &output, const QString &encoding)
+    : m_input(input)
+    , m_output(output)
+    , m_encoding(encoding)
+    , m_times(qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_TIMES"))
+    , m_started(now())
+{
+    m_last = m_started;
+    auto report = [this](int row, int col, const QString &msg) {
+        printError(
+                m_input + QLatin1String(": ")
+                + QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+    };
+    auto fail = [this, report](int row, int col, const QString &msg) {
+        report(row, col, msg);
+        m_failed = true;
+    };
+    connect(this, &FbResave::warning, this, report);
+    connect(this, &FbResave::error, this, fail);
+    connect(this, &FbResave::fatal, this, fail);
+}
+
+FbResave::~FbResave() = default;
+
+void FbResave::mark(const char *phase)
+{
+    if (!m_times)
+        return;
+    const qint64 t = now();
+    fprintf(stderr, "resave %-8s %8.1f ms\n", phase, (t - m_last) / 1e6);
+    m_last = t;
+}
+
+void FbResave::html(const QString &html, FbStore *store)
+{
+    m_html = html;
+    m_store = store;
+    // The reader's thread object, the store's parent so far, deletes itself.
+    store->setParent(this);
+}
+
+bool FbResave::read()
+{
+    // The file, or the book inside a zip.
+    QString reason;
+    QIODevice *file = FbZip::openBook(m_input, &reason);
+    if (!file) {
+        printError(reason);
+        return false;
+    }
+    QEventLoop loop;
+    FbReadThread::execute(this, nullptr, file);
+    // The reader delivers the book (or its diagnostics) and then deletes itself.
+    const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
+    for (FbReadThread *reader : readers)
+        connect(reader, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (m_failed)
+        return false;
+    if (!m_store) {
+        printError(tr("%1: the book could not be read.").arg(m_input));
+        return false;
+    }
+    return true;
+}
+
+bool FbResave::loadPage(QWebView *view)
+{
+    auto page = new FbTextPage(view);
+    view->setPage(page);
+    // Nobody sees this page: the engine builds the document without styling, laying out
+    // or decoding pictures, which only serve the eye. The document is the same.
+    page->settings()->setAttribute(QWebSettings::AutoLoadImages, false);
+    page->settings()->setUserStyleSheetUrl(QUrl(
+            QStringLiteral("data:text/css;charset=utf-8,html%7Bdisplay:none%20!important%7D")));
+    QEventLoop loop;
+    bool loaded = true;
+    connect(page, &QWebPage::loadFinished, &loop, [&](bool ok) { loaded = loaded && ok; });
+    connect(page, &FbTextPage::loading, &loop, [&](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    FbStore *store = m_store;
+    m_store = nullptr;
+    page->html(m_html, store);
+    // The page has taken the markup; it is not held through the load and the walk.
+    m_html = QString();
+    if (page->isLoading())
+        loop.exec();
+    if (!loaded)
+        printError(tr("%1: the page of the book could not be loaded.").arg(m_input));
+    return loaded;
+}
+
+int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
+{
+    FbOutputFile out(m_output);
+    auto cannotWrite = [&](const QString &reason) {
+        printError(QObject::tr("Cannot write file %1: %2.").arg(m_output, reason));
+        return 1;
+    };
+    if (!out.open())
+        return cannotWrite(out.errorString());
+    // A zip gets the book written into memory and then the whole archive.
+    const bool zipped = FbZip::isZip(m_output);
+    QBuffer book;
+    if (zipped)
+        book.open(QIODevice::WriteOnly);
+    QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
+
+    bool saved;
+    QString reason;
+    if (view) {
+        FbXmlWriter writer(view, target);
+        if (!m_encoding.isEmpty())
+            writer.setCodec(m_encoding.toLatin1());
+        FbSaveHandler handler(&writer);
+        handler.setReleaseMemory(true);
+        saved = handler.save();
+        if (!saved)
+            reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
+                                                                             : writer.errorString();
+    } else {
+        FbXmlWriter writer(m_store, walk->style(), target);
+        if (!m_encoding.isEmpty())
+            writer.setCodec(m_encoding.toLatin1());
+        FbSaveHandler handler(&writer);
+        saved = handler.begin() && walk->walk(&handler) && handler.end();
+        if (!saved)
+            reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
+                                                                             : writer.errorString();
+    }
+    mark("walk");
+    if (!saved) {
+        out.cancel();
+        return cannotWrite(reason);
+    }
+    if (zipped) {
+        QByteArray zip;
+        if (!FbZip::packBook(FbZip::entryName(m_output), book.data(), &zip, &reason)) {
+            out.cancel();
+            printError(reason);
+            return 1;
+        }
+        if (out.device()->write(zip) != zip.size()) {
+            const QString reason = out.errorString();
+            out.cancel();
+            return cannotWrite(reason);
+        }
+    }
+    if (!out.commit())
+        return cannotWrite(out.errorString());
+    mark("commit");
+    return 0;
+}
+
+int FbResave::run()
+{
+    if (!m_encoding.isEmpty() && !QTextCodec::codecForName(m_encoding.toLatin1())) {
+        printError(tr("Unknown encoding: %1").arg(m_encoding));
+        return 1;
+    }
+    if (!read())
+        return 1;
+    mark("read");
+    if (!qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
+        const FbMarkupWalk walk(m_html);
+        mark("check");
+        if (walk.isPlain())
+            return write(nullptr, &walk);
+        if (m_times)
+            fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
+    }
+    QWebView view;
+    if (!loadPage(&view))
+        return 1;
+    mark("page");
+    return write(&view, nullptr);
+}

@@ -1,0 +1,59 @@
+#ifndef FBRESAVE_H
+#define FBRESAVE_H
+
+#include <QObject>
+#include <QString>
+
+class FbMarkupWalk;
+class FbStore;
+class QWebView;
+
+// The batch command --resave IN OUT: reads a book and writes it as FB2, byte for byte
+// as opening it in a window and saving it does, without a window.
+//
+// The reader's markup is written straight from the markup (FbMarkupWalk) when the page
+// the web engine would build from it is known to be that markup; any other book is
+// loaded into a text page first and saved from it, as the window does. The environment
+// variable QUILLFOLD_RESAVE_PAGE makes every book take the page's way, and
+// QUILLFOLD_RESAVE_TIMES prints the time of each step on standard error.
+class FbResave : public QObject
+{
+    Q_OBJECT
+
+public:
+    FbResave(const QString &input, const QString &output, const QString &encoding);
+    ~FbResave() override;
+
+    // Reads, converts and writes; the exit status (problems are printed).
+    int run();
+
+public slots:
+    // The reader's result (connected by signature by the reader).
+    void html(const QString &html, FbStore *store);
+
+signals:
+    // The reader's problems, with row, column and message.
+    void warning(int row, int col, const QString &msg);
+    void error(int row, int col, const QString &msg);
+    void fatal(int row, int col, const QString &msg);
+
+private:
+    bool read();
+    // Loads the markup into a page of `view`, which takes the store.
+    bool loadPage(QWebView *view);
+    // Writes the page of `view`, or else the markup through `walk`.
+    int write(QWebView *view, const FbMarkupWalk *walk);
+    void mark(const char *phase);
+
+    QString m_input;
+    QString m_output;
+    QString m_encoding;
+    QString m_html;
+    FbStore *m_store = nullptr;
+    bool m_failed = false;
+    bool m_times;
+    qint64 m_started;
+    qint64 m_last = 0;
+};
+
+#endif // FBRESAVE_H

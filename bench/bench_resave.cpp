@@ -1,0 +1,161 @@
+// The batch resave against pandoc.
+//
+//     bench_resave [-n RUNS] [BOOK...]   (default: /tmp/big.fb2 and the largest book of
+//                                         the shared corpus)
+//
+// For each book and run, in this order and one right after the other: `quillfold
+// --resave BOOK OUT` (the reader's markup written without a page where it can be),
+// the same through the page (QUILLFOLD_RESAVE_PAGE=1, how every book was resaved
+// before), and `pandoc -f fb2 -t fb2` (said to be skipped when pandoc is not
+// installed). Each run prints the three times and the ratios (resave / pandoc, and the
+// speed-ups pandoc / resave and pandoc / page); the summary gives their ranges over
+// the runs. Then one resave with
+// QUILLFOLD_RESAVE_TIMES shows where its time goes, next to `quillfold --version`
+// (the process start alone).
+
+#include "benchsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString largestCorpusBook()
+{
+    const QString corpus = QStringLiteral(FB_SHARED_DIR "/corpus");
+    QString best;
+    qint64 size = -1;
+    QDirIterator it(corpus, {QStringLiteral("*.fb2")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.size() > size) {
+            size = info.size();
+            best = info.filePath();
+        }
+    }
+    return best;
+}
+
+// Wall time of a --resave, or -1; with `page` every book goes through the page.
+double resave(const QString &quillfold, const QString &book, const QString &out, bool page)
+{
+    if (page)
+        qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+    const double ms = FbBench::timeProgram(quillfold, {QStringLiteral("--resave"), book, out});
+    qunsetenv("QUILLFOLD_RESAVE_PAGE");
+    return ms;
+}
+
+QString range(const QVector<double> &values, const char *format)
+{
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QString::asprintf(format, *low) + QStringLiteral("-") + QString::asprintf(format, *high);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int runs = 3;
+    const int n = args.indexOf(QStringLiteral("-n"));
+    if (n >= 0 && n + 1 < args.size()) {
+        runs = qMax(1, args.at(n + 1).toInt());
+        args.erase(args.begin() + n, args.begin() + n + 2);
+    }
+    QStringList books = args;
+    if (books.isEmpty()) {
+        books << QStringLiteral("/tmp/big.fb2");
+        const QString corpus = largestCorpusBook();
+        if (!corpus.isEmpty())
+            books << corpus;
+    }
+
+    const QString quillfold = QStringLiteral(FB_BINARY_DIR "/app/quillfold");
+    if (!QFileInfo(quillfold).isExecutable()) {
+        fprintf(stderr, "%s is not built\n", qPrintable(quillfold));
+        return 1;
+    }
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (pandoc.isEmpty())
+        printf("pandoc: skipped (not installed; apt-get install pandoc)\n");
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.fb2"));
+
+    for (const QString &book : qAsConst(books)) {
+        if (!QFileInfo(book).isFile()) {
+            printf("%s: not found (python3 ../shared/tools/make-big-book.py /tmp/big.fb2 makes "
+                   "the big book)\n",
+                   qPrintable(book));
+            continue;
+        }
+        printf("\nbook: %s (%.1f MB)\n", qPrintable(book), QFileInfo(book).size() / 1e6);
+        printf("%-5s %11s %11s %11s %14s %14s %12s\n", "run", "resave ms", "page ms", "pandoc ms",
+               "resave/pandoc", "pandoc/resave", "pandoc/page");
+        QVector<double> direct, page, reference, share, ratio, pageRatio;
+        for (int run = 1; run <= runs; ++run) {
+            const double d = resave(quillfold, book, out, false);
+            const double p = resave(quillfold, book, out, true);
+            double r = -1;
+            if (!pandoc.isEmpty())
+                r = FbBench::timeProgram(pandoc,
+                                         {QStringLiteral("-f"), QStringLiteral("fb2"),
+                                          QStringLiteral("-t"), QStringLiteral("fb2"),
+                                          QStringLiteral("-o"),
+                                          dir.filePath(QStringLiteral("pandoc.fb2")), book});
+            if (d > 0)
+                direct << d;
+            if (p > 0)
+                page << p;
+            if (r > 0) {
+                reference << r;
+                if (d > 0) {
+                    share << d / r;
+                    ratio << r / d;
+                }
+                if (p > 0)
+                    pageRatio << r / p;
+            }
+            printf("%-5d %11.0f %11.0f %11s %14s %14s %12s\n", run, d, p,
+                   r > 0 ? qPrintable(QString::number(r, 'f', 0)) : "skipped",
+                   r > 0 && d > 0 ? qPrintable(QString::number(d / r, 'f', 3)) : "-",
+                   r > 0 && d > 0 ? qPrintable(QString::number(r / d, 'f', 2)) : "-",
+                   r > 0 && p > 0 ? qPrintable(QString::number(r / p, 'f', 2)) : "-");
+        }
+        printf("range %11s %11s %11s %14s %14s %12s\n", qPrintable(range(direct, "%.0f")),
+               qPrintable(range(page, "%.0f")), qPrintable(range(reference, "%.0f")),
+               qPrintable(range(share, "%.3f")), qPrintable(range(ratio, "%.2f")),
+               qPrintable(range(pageRatio, "%.2f")));
+
+        // Where the time of one resave goes.
+        QProcess steps;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLFOLD_RESAVE_TIMES"), QStringLiteral("1"));
+        steps.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        steps.start(quillfold, {QStringLiteral("--resave"), book, out});
+        steps.waitForFinished(600000);
+        const double total = FbBench::msSince(clock);
+        const double start = FbBench::timeProgram(quillfold, {QStringLiteral("--version")});
+        printf("steps of one resave (%.0f ms in all; quillfold --version alone %.0f ms):\n", total,
+               start);
+        for (const QString &line :
+             QString::fromLocal8Bit(steps.readAllStandardError()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("resave ")))
+                printf("  %s\n", qPrintable(line.mid(7)));
+        }
+    }
+    return 0;
+}
