@@ -97,12 +97,16 @@ void FbCodeEdit::gotoPosition(int line, int column)
     // Lines are text lines (blocks), as the gutter numbers them and as parsers and the
     // validator count them, also when a long line is wrapped on screen; columns are
     // characters, so a column past the end of a line carries on into the next one.
+    // The place is computed, not stepped to: a broken book written on one line of
+    // millions of characters would otherwise be walked character by character.
+    QTextDocument *doc = document();
+    QTextBlock block = line > 1 ? doc->findBlockByNumber(line - 1) : doc->firstBlock();
+    if (!block.isValid())
+        block = doc->lastBlock();
+    const int last = doc->characterCount() - 1;
+    const qint64 position = qint64(block.position()) + qMax(column - 1, 0);
     QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    if (line > 1)
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, line - 1);
-    if (column > 1)
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, column - 1);
+    cursor.setPosition(int(qMin<qint64>(position, last)));
     setTextCursor(cursor);
 
     QTextEdit::ExtraSelection selection;

@@ -71,6 +71,7 @@ private slots:
     void gotoPosition_data();
     void gotoPosition();
     void gotoPositionWrappedLine();
+    void gotoPositionFarIntoOneLine();
     void load_data();
     void load();
     void loadNothing();
@@ -283,6 +284,27 @@ void TestFbCodeEdit::gotoPositionWrappedLine()
 
     edit.gotoPosition(3, 2);
     QCOMPARE(edit.textCursor().blockNumber(), 2);
+    QCOMPARE(edit.textCursor().positionInBlock(), 1);
+}
+
+void TestFbCodeEdit::gotoPositionFarIntoOneLine()
+{
+    // A broken book written on one line: the error lies millions of characters in.
+    QString line = QStringLiteral("<p>");
+    while (line.size() < 3000000)
+        line += QStringLiteral("word ");
+    const int length = line.size();
+    FbCodeEdit edit;
+    edit.resize(400, 300);
+    edit.setPlainText(line + QStringLiteral("\nend"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+    edit.gotoPosition(1, length);
+    QCOMPARE(edit.textCursor().blockNumber(), 0);
+    QCOMPARE(edit.textCursor().positionInBlock(), length - 1);
+    edit.gotoPosition(1, length + 3);
+    QCOMPARE(edit.textCursor().blockNumber(), 1);
     QCOMPARE(edit.textCursor().positionInBlock(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -401,7 +402,11 @@ void TestFbImgsDlg::browseButtonOpensTheFileDialog()
         caption = files->windowTitle();
         filters = files->nameFilters();
         parent = files->parentWidget();
-        files->selectFile(path);
+        // selectFile() leaves a focused name field empty until the dialog's model has
+        // listed the folder, which a busy machine may not have done yet: type the path.
+        QLineEdit *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
         QMetaObject::invokeMethod(files, "accept");
     });
     QTest::mouseClick(edit->findChild<QToolButton *>(), Qt::LeftButton);
