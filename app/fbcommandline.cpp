@@ -3,6 +3,7 @@
 #include "fbreadlimits.h"
 #include "fbresave.h"
 #include "fbschemahandler.h"
+#include "fbxmldecoder.h"
 #include "fbzip.h"
 
 #include <QCommandLineParser>
@@ -163,25 +164,21 @@ int FbCommandLine::run()
 
 namespace {
 
-// Whether the book in a regular file keeps the reader's limits on its size and shape
-// (with the place, when it breaks one of shape). Archives and pipes are looked at
-// when they are read.
-bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
+// Whether a book keeps the reader's limits on its shape (with the place, when it
+// breaks one), judged on its text as the reader decodes it.
+bool keepsLimits(const QString &fileName, const QByteArray &book, int *row, int *col,
+                 QString *message)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile() || FbZip::isZip(fileName))
-        return true;
-    if (info.size() > FbZip::maxBookSize) {
-        // Refused by its size, before anything is read.
-        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, message));
-        return false;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    QXmlInputSource source;
-    source.setData(file.readAll());
-    return FbReadLimits::check(source.data(), row, col, message);
+    FbXmlDecoder decoder;
+    // Undecodable bytes are the check's to report; the limits are looked at in the
+    // text all the same.
+    if (decoder.decode(book) && decoder.looksLikeUtf8())
+        printError(QStringLiteral("%1:%2:%3: ")
+                           .arg(fileName)
+                           .arg(decoder.utf8Row())
+                           .arg(decoder.utf8Column())
+                   + tr("warning: ") + decoder.utf8Warning());
+    return FbReadLimits::check(decoder.text(), row, col, message);
 }
 
 } // namespace
@@ -189,15 +186,24 @@ bool keepsLimits(const QString &fileName, int *row, int *col, QString *message)
 int FbCommandLine::check(const QStringList &files)
 {
     QTextStream out(stdout);
-    // Books that the reader refuses (too large, or of a shape that would take the
-    // schema check minutes as well) are reported here; the others are checked.
+    // Each book is read once (a pipe gives its bytes only once), by the same path as
+    // the reader: zipped or not, from a file or a pipe, within the size limit. Books
+    // the reader refuses for their shape (which would take the schema check minutes
+    // as well) are reported here; the others are checked.
     int result = 0;
-    QStringList admitted;
     for (const QString &fileName : files) {
+        QString reason;
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
+        if (!device) {
+            out << fileName << ": " << reason << '\n';
+            result = 1;
+            continue;
+        }
+        const QByteArray book = device->readAll();
+        device.reset();
         int row = 0;
         int col = 0;
-        QString reason;
-        if (!keepsLimits(fileName, &row, &col, &reason)) {
+        if (!keepsLimits(fileName, book, &row, &col, &reason)) {
             out << fileName;
             if (row > 0)
                 out << ':' << row << ':' << col;
@@ -205,11 +211,14 @@ int FbCommandLine::check(const QStringList &files)
             result = 1;
             continue;
         }
-        admitted.append(fileName);
+        out.flush();
+        const int status = FbSchemaHandler::checkBook(fileName, book, out);
+        if (status == 2)
+            return 2;
+        result = qMax(result, status);
     }
-    if (admitted.isEmpty())
-        return result;
-    return qMax(result, FbSchemaHandler::checkFiles(admitted, out));
+    out.flush();
+    return result;
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

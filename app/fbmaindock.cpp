@@ -393,6 +393,8 @@ void FbMainDock::report(QtMsgType type, int row, int col, const QString &msg)
 void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg)
 {
     setReading(false);
+    m_utf8File.clear();
+    m_utf8Bytes.clear();
     const QString fileName = m_pendingFile;
     m_pendingFile.clear();
     if (fileName.isEmpty()) {
@@ -436,6 +438,20 @@ void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg
 void FbMainDock::pageLoaded()
 {
     setReading(false);
+    if (!m_utf8Bytes.isEmpty()) {
+        const QString fileName = m_utf8File;
+        const QByteArray bytes = m_utf8Bytes;
+        m_utf8File.clear();
+        m_utf8Bytes.clear();
+        FbXmlDecoder decoder;
+        decoder.decode(bytes);
+        offerEncoding(fileName, bytes,
+                      tr("Line %1, column %2: %3")
+                              .arg(decoder.utf8Row())
+                              .arg(decoder.utf8Column())
+                              .arg(decoder.utf8Warning()),
+                      decoder.utf8Offset(), decoder.encoding(), true);
+    }
     // The description view shows the page as it is now, not the one it replaced.
     if (m_mode == ModeHead)
         m_headEdit->updateTree();
@@ -496,6 +512,23 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
         return false;
     }
     m_pendingFile = fileName;
+    m_utf8File.clear();
+    m_utf8Bytes.clear();
+    if (!file->isSequential()) {
+        // The declaration is in the first bytes; only a book declared in a single-byte
+        // encoding is looked at further.
+        FbXmlDecoder probe;
+        probe.decode(file->peek(512));
+        if (!probe.encoding().startsWith(QLatin1String("UTF"), Qt::CaseInsensitive)) {
+            const QByteArray bytes = file->readAll();
+            file->seek(0);
+            FbXmlDecoder decoder;
+            if (decoder.decode(bytes) && decoder.looksLikeUtf8()) {
+                m_utf8File = fileName;
+                m_utf8Bytes = bytes;
+            }
+        }
+    }
     m_textEdit->page()->read(file);
     return true;
 }
@@ -569,6 +602,16 @@ void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool repor
     FbXmlDecoder decoder;
     const bool ok = decoder.decode(bytes);
     m_codeEdit->setPlainText(decoder.takeText());
+    if (ok && decoder.looksLikeUtf8()) {
+        const QString message = tr("Line %1, column %2: %3")
+                                        .arg(decoder.utf8Row())
+                                        .arg(decoder.utf8Column())
+                                        .arg(decoder.utf8Warning());
+        if (report)
+            qWarning("%s: %s", qUtf8Printable(fileName), qUtf8Printable(message));
+        offerEncoding(fileName, bytes, message, decoder.utf8Offset(), decoder.encoding(), toText);
+        return;
+    }
     if (ok || decoder.problem() != FbXmlDecoder::InvalidBytes)
         return;
     if (report)
@@ -606,8 +649,17 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
     }
     // The text now differs from the file's bytes: saving writes it in a declared encoding.
     m_codeEdit->document()->setModified(true);
-    if (toText)
+    if (!toText)
+        return;
+    if (currentWidget() == m_codeEdit) {
         switchMode(ModeText);
+        return;
+    }
+    // The text view shows the book as it was first read: it takes the text anew.
+    m_xmlSource = QString();
+    markModified();
+    setReading(true);
+    m_textEdit->page()->read(m_codeEdit->text());
 }
 
 bool FbMainDock::save(QIODevice *device, const QString &codec)

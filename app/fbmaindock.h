@@ -189,6 +189,10 @@ private:
     bool m_restoring = false;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
+    // A book read as the single-byte encoding it declares whose bytes look like UTF-8:
+    // once it is in, reopening it in UTF-8 is offered.
+    QString m_utf8File;
+    QByteArray m_utf8Bytes;
     // The save in steps, and what it saves from.
     FbBookSaver *m_saver;
     bool m_savingXml = false;

@@ -3,6 +3,7 @@
 #include "fbactions.h"
 #include "fbcodefinddlg.h"
 #include "fbhighlighter.h"
+#include "fbreadlimits.h"
 #include "fbreplacedlg.h"
 #include "fbschemahandler.h"
 #include "fbxmldecoder.h"
@@ -316,6 +317,21 @@ void FbCodeEdit::validate()
 
 void FbCodeEdit::check(const QString &xml, bool here)
 {
+    // Shapes no real book has (a hundred thousand attributes on an element, say) take
+    // the validator minutes, with the window waiting: they are refused at their place
+    // as the reader refuses them.
+    int row = 0;
+    int col = 0;
+    QString refused;
+    if (!FbReadLimits::check(xml, &row, &col, &refused)) {
+        emit checkStarted();
+        emit checkMessage(QtCriticalMsg,
+                          tr("Line %1, column %2: %3").arg(row).arg(col).arg(refused), row, col);
+        if (here)
+            gotoPosition(row, col);
+        emit status(refused);
+        return;
+    }
     FbSchemaHandler handler;
     const FbSchemaHandler::Result result = handler.validate(FbSchemaHandler::utf8Document(xml));
     if (result == FbSchemaHandler::SchemaInvalid) {

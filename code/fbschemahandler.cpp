@@ -455,33 +455,42 @@ int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, cons
             result = 1;
             continue;
         }
-        FbSchemaHandler handler;
-        handler.setLimit(0);
-        const Result status = handler.validate(book, schemaUrl);
-        if (status == SchemaInvalid) {
-            out << tr("Schema is not valid: ") << handler.statusMessage() << '\n';
-            out.flush();
+        const int status = checkBook(fileName, book, out, schemaUrl);
+        if (status == 2)
             return 2;
-        }
-        if (status == Valid)
-            out << fileName << ": valid\n";
-        else
-            result = 1;
-        for (const FbSchemaMessage &message : handler.messages()) {
-            out << fileName;
-            if (message.line > 0)
-                out << ':' << message.line << ':' << qMax(1, message.column);
-            out << ": ";
-            if (message.type == QtWarningMsg)
-                out << tr("warning: ");
-            out << message.text << '\n';
-        }
-        // An invalid file always has a line of its own, even when no message came.
-        if (status == DocumentInvalid && handler.messages().isEmpty())
-            out << fileName << ": " << tr("The document is not valid.") << '\n';
+        result = qMax(result, status);
     }
     out.flush();
     return result;
+}
+
+int FbSchemaHandler::checkBook(const QString &fileName, const QByteArray &book, QTextStream &out,
+                               const QUrl &schemaUrl)
+{
+    FbSchemaHandler handler;
+    handler.setLimit(0);
+    const Result status = handler.validate(book, schemaUrl);
+    if (status == SchemaInvalid) {
+        out << tr("Schema is not valid: ") << handler.statusMessage() << '\n';
+        out.flush();
+        return 2;
+    }
+    if (status == Valid)
+        out << fileName << ": valid\n";
+    for (const FbSchemaMessage &message : handler.messages()) {
+        out << fileName;
+        if (message.line > 0)
+            out << ':' << message.line << ':' << qMax(1, message.column);
+        out << ": ";
+        if (message.type == QtWarningMsg)
+            out << tr("warning: ");
+        out << message.text << '\n';
+    }
+    // An invalid file always has a line of its own, even when no message came.
+    if (status == DocumentInvalid && handler.messages().isEmpty())
+        out << fileName << ": " << tr("The document is not valid.") << '\n';
+    out.flush();
+    return status == Valid ? 0 : 1;
 }
 
 QByteArray FbSchemaHandler::utf8Document(const QString &text)

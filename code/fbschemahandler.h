@@ -64,6 +64,9 @@ public:
     // read, 2 when the schema itself cannot be loaded.
     static int checkFiles(const QStringList &files, QTextStream &out,
                           const QUrl &schema = defaultSchema());
+    // The same for one book already read, `fileName` naming it in the lines written.
+    static int checkBook(const QString &fileName, const QByteArray &book, QTextStream &out,
+                         const QUrl &schema = defaultSchema());
 
     // The text as UTF-8 bytes for the validator. An encoding named in the XML
     // declaration is changed to UTF-8, since the parser would decode the bytes by it.

@@ -6,6 +6,7 @@
 #include <QXmlLocator>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <array>
 
 #ifdef __SSE2__
@@ -216,6 +217,13 @@ QByteArray decodeBase64(const QString &text)
     return result;
 }
 
+// A character of the base64 alphabet, padding included.
+bool isBase64Char(ushort u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+            || u == '/' || u == '=';
+}
+
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
 // also with quotation marks and white space as character references, the way
 // QXmlStreamWriter escapes.
@@ -313,6 +321,7 @@ public:
     { }
 
     NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    void addText(const QString &text) override;
     void finish(const QString &name) override;
 
 private:
@@ -320,6 +329,7 @@ private:
 
     QString m_style;
     bool m_head;
+    QString m_early;
 };
 
 class FbReadHandler::StyleHandler : public BaseHandler
@@ -351,12 +361,27 @@ public:
                 const QXmlAttributes &attributes, const QString &tag, int kind);
 
     NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    ~TextHandler() override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override { return m_paragraph; }
 
 private:
     void flushSpace();
+    // Text and elements that stand straight in a table or a row, where the page
+    // allows only rows and cells (anything else its parser moves out, ahead of the
+    // table), go into a cell of their own, in a row of their own for a table: the
+    // text stays where it was, in a form the book's schema allows.
+    bool isStray(const QString &name) const;
+    TextHandler *strayCell();
+    void closeStray();
+    // The name an attribute of the book has in the page.
+    static QString pageAttribute(const QXmlAttributes &attributes, int i, int kind);
+    // Of the outer paragraph: takes the attributes of a paragraph unwrapped into it
+    // (`direct` when straight into it), those it has none of by name. When both have
+    // an id, and the unwrapped one stands straight in it, the outer element is ended
+    // and one of its kind with the inner attributes begins: true then.
+    bool adoptAttributes(const QXmlAttributes &attributes, bool direct);
     // The element has content, and so has the one it is unwrapped into.
     void markContent();
 
@@ -369,10 +394,12 @@ private:
     // A word break not written yet: it is written only when more content follows,
     // so that a paragraph holding nothing but white space still counts as empty.
     bool m_space;
-    // Paragraphs unwrapped into this element so far.
-    int m_unwrapped = 0;
     // For an unwrapped paragraph, the element whose content it is.
     TextHandler *m_unwrappedInto = nullptr;
+    // Of a table or a row: the row or cell open for stray content.
+    TextHandler *m_stray = nullptr;
+    // Of the outer paragraph: the attributes written on it, under their page names.
+    QVector<QPair<QString, QString>> m_attributes;
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -401,18 +428,35 @@ public:
 
     bool hasChild() const { return m_child != nullptr; }
     void addText(const QString &text) override { m_text.append(text); }
+    // A comment inside the base64 text is kept with the number of base64 characters
+    // before it, so that it can be put back at the same place of the same bytes.
+    void addComment(const QString &text)
+    {
+        for (const QChar *p = m_text.constData() + m_counted,
+                         *end = m_text.constData() + m_text.size();
+             p != end; ++p) {
+            if (isBase64Char(p->unicode()))
+                ++m_characters;
+        }
+        m_counted = m_text.size();
+        m_comments.append({m_characters, text});
+    }
     void finish(const QString &) override
     {
         m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
-        m_owner->addBinary(m_id, decodeBase64(m_text), m_row, m_column);
+        m_owner->addBinary(m_id, decodeBase64(m_text), m_comments, m_row, m_column);
         m_text.clear();
     }
 
 private:
     QString m_id;
     QString m_text;
+    FbBinaryComments m_comments;
+    // How much of m_text has been counted, and how many base64 characters it holds.
+    int m_counted = 0;
+    int m_characters = 0;
     int m_row = 0;
     int m_column = 0;
 };
@@ -437,8 +481,27 @@ FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString
     }
 }
 
+void FbReadHandler::RootHandler::addText(const QString &text)
+{
+    // Text straight in the root belongs to no element of the book, yet it is text of
+    // the book: it stays between the root's children, where the page body stands
+    // for the root.
+    if (text == QLatin1String(" "))
+        return;
+    // Before the first child the head is not written yet (a stylesheet may follow):
+    // such text waits for the start of the page body.
+    if (m_head)
+        m_early.append(text);
+    else
+        m_owner->writeText(text);
+}
+
 void FbReadHandler::RootHandler::finish(const QString &)
 {
+    if (m_head && !m_early.isEmpty()) {
+        writeHead();
+        m_head = false;
+    }
     if (!m_head)
         writer().writeEndElement();
     m_owner->m_afterRoot = true;
@@ -471,6 +534,10 @@ void FbReadHandler::RootHandler::writeHead()
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("body"));
+    if (!m_early.isEmpty()) {
+        m_owner->writeText(m_early);
+        m_early.clear();
+    }
 }
 
 FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
@@ -506,29 +573,157 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
         inner->append(QLatin1Char('"'));
     };
     for (int i = 0; i < attributes.count(); ++i) {
-        QString attr = attributes.qName(i);
-        const QString value = attributes.value(i);
-        const bool href = localPart(attributes, i) == QLatin1String("href");
-        if (href && kind == KindLink)
-            attr = QStringLiteral("href");
-        else if (href && kind == KindImage)
-            attr = QStringLiteral("src");
-        else if (attr == QLatin1String("style"))
-            attr = styleAttribute();
-        attribute(safeAttributeName(attr, value), value);
+        const QString attr = pageAttribute(attributes, i, kind);
+        attribute(attr, attributes.value(i));
+        if (m_outer)
+            m_attributes.append({attr, attributes.value(i)});
     }
     if (m_tag == QLatin1String("p")
-        && (name == QLatin1String("text-author") || name == QLatin1String("subtitle")))
+        && (name == QLatin1String("text-author") || name == QLatin1String("subtitle"))) {
         attribute(QStringLiteral("fb:class"), name);
+        if (m_outer)
+            m_attributes.append({QStringLiteral("fb:class"), name});
+    }
     if (inner)
         inner->append(QLatin1Char('>'));
-    if (m_outer)
+    if (m_outer) {
         m_owner->enterParagraph();
+        m_owner->m_outerParagraph = this;
+    }
+}
+
+QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attributes, int i, int kind)
+{
+    QString attr = attributes.qName(i);
+    const bool href = localPart(attributes, i) == QLatin1String("href");
+    if (href && kind == KindLink)
+        attr = QStringLiteral("href");
+    else if (href && kind == KindImage)
+        attr = QStringLiteral("src");
+    else if (attr == QLatin1String("style"))
+        attr = styleAttribute();
+    return safeAttributeName(attr, attributes.value(i));
+}
+
+bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attributes, bool direct)
+{
+    // Only the start tag of the outer paragraph has been written so far (its content
+    // waits in m_inline), so attributes can still be added to it.
+    QVector<QPair<QString, QString>> fresh;
+    QVector<QPair<QString, QString>> conflicts;
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QString attr = pageAttribute(attributes, i, KindParag);
+        const QString value = attributes.value(i);
+        auto known = std::find_if(
+                m_attributes.cbegin(), m_attributes.cend(),
+                [&attr](const QPair<QString, QString> &a) { return a.first == attr; });
+        if (known == m_attributes.cend())
+            fresh.append({attr, value});
+        else if (known->second != value)
+            conflicts.append({attr, value});
+    }
+    auto addFresh = [&]() {
+        for (const auto &a : qAsConst(fresh)) {
+            writer().writeAttribute(a.first, a.second);
+            m_attributes.append(a);
+        }
+    };
+    if (conflicts.isEmpty()) {
+        addFresh();
+        return false;
+    }
+    const bool hasId = std::any_of(
+            conflicts.cbegin(), conflicts.cend(),
+            [](const QPair<QString, QString> &a) { return a.first == QLatin1String("id"); });
+    if (hasId && direct && m_tag == QLatin1String("p")) {
+        // Both have an id, and either may be the target of a link: the outer element
+        // ends here, and one of its kind carrying the inner one's attributes goes on
+        // with the content, so both ids stay on elements a link can lead to.
+        QVector<QPair<QString, QString>> next = conflicts + fresh;
+        for (const auto &a : qAsConst(m_attributes)) {
+            if (std::none_of(next.cbegin(), next.cend(),
+                             [&a](const QPair<QString, QString> &b) { return a.first == b.first; }))
+                next.append(a);
+        }
+        QXmlStreamWriter &w = writer();
+        if (!m_owner->m_inline.isEmpty()) {
+            w.writeDTD(m_owner->m_inline);
+            m_owner->m_inline.clear();
+        }
+        if (m_empty)
+            w.writeCharacters(QString());
+        w.writeEndElement();
+        w.writeStartElement(m_tag);
+        for (const auto &a : qAsConst(next))
+            w.writeAttribute(a.first, a.second);
+        m_attributes = next;
+        m_empty = true;
+        return true;
+    }
+    // Attributes the outer element has already, with another value: the outer one's
+    // stays, and the user is told what could not be kept.
+    addFresh();
+    for (const auto &a : qAsConst(conflicts)) {
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  tr("A paragraph inside another one has the attribute %1=\"%2\", "
+                                     "which the outer element has with another value; the outer "
+                                     "one's value is kept.")
+                                          .arg(a.first, a.second));
+    }
+    return false;
+}
+
+FbReadHandler::TextHandler::~TextHandler()
+{
+    delete m_stray;
+    if (m_owner->m_outerParagraph == this)
+        m_owner->m_outerParagraph = nullptr;
+}
+
+bool FbReadHandler::TextHandler::isStray(const QString &name) const
+{
+    if (m_tag == QLatin1String("tr"))
+        return name != QLatin1String("td") && name != QLatin1String("th");
+    if (m_tag == QLatin1String("table"))
+        return name != QLatin1String("tr") && name != QLatin1String("col")
+                && name != QLatin1String("td") && name != QLatin1String("th");
+    return false;
+}
+
+FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell()
+{
+    if (!m_stray) {
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  tr("Text stands straight in a table, outside its cells; it is "
+                                     "put into a cell of its own."));
+        m_empty = false;
+        const bool row = m_tag == QLatin1String("table");
+        const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
+        m_stray = new TextHandler(m_owner, m_paragraph, tag, QXmlAttributes(), tag, KindTable);
+    }
+    return m_tag == QLatin1String("table") ? m_stray->strayCell() : m_stray;
+}
+
+void FbReadHandler::TextHandler::closeStray()
+{
+    if (!m_stray)
+        return;
+    m_stray->closeStray();
+    m_stray->finish(m_stray->m_tag);
+    delete m_stray;
+    m_stray = nullptr;
 }
 
 FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
                                                                    const QXmlAttributes &attributes)
 {
+    if (isStray(name))
+        return strayCell()->createChild(name, attributes);
+    closeStray();
     const int kind = textKind(name);
     if (m_paragraph && kind == KindParag) {
         // A paragraph inside a paragraph (<text-author><p>X</p></text-author>, found in
@@ -537,8 +732,17 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         // apart the words where two such paragraphs meet.
         auto inner = new TextHandler(m_owner, true, name, attributes, QString(), kind);
         inner->m_unwrappedInto = this;
-        // The word break is written only if more content comes.
-        inner->m_space = m_space || m_unwrapped++ > 0;
+        // Its attributes (an id a link may lead to) go to the outer paragraph.
+        TextHandler *outer = m_owner->m_outerParagraph;
+        if (outer && outer->adoptAttributes(attributes, outer == this)) {
+            // A new element of the outer one's kind begins with this content.
+            m_space = false;
+            return inner;
+        }
+        // The edges of a paragraph separate words: a word break stands between it and
+        // the content before it (and after it, see finish), in an inline element of a
+        // paragraph with content too. It is written only if more content comes.
+        inner->m_space = m_space || !m_empty || (outer && outer != this && !outer->m_empty);
         m_space = false;
         return inner;
     }
@@ -549,6 +753,11 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
 
 void FbReadHandler::TextHandler::addText(const QString &text)
 {
+    if (isStray(QString())) {
+        if (text != QLatin1String(" "))
+            strayCell()->addText(text);
+        return;
+    }
     if (text == QLatin1String(" ")) {
         // At the start of a paragraph (an unwrapped one too) white space means nothing.
         if (!((m_outer || m_tag.isEmpty()) && m_empty))
@@ -571,16 +780,24 @@ void FbReadHandler::TextHandler::flushSpace()
 {
     if (!m_space)
         return;
-    m_owner->writeText(QStringLiteral(" "));
+    // One word break: none after text that ends with one already.
+    if (!(m_owner->m_paragraphDepth > 0 && m_owner->m_inline.endsWith(QLatin1Char(' '))))
+        m_owner->writeText(QStringLiteral(" "));
     m_space = false;
     markContent();
 }
 
 void FbReadHandler::TextHandler::finish(const QString &name)
 {
+    closeStray();
     // White space at the end of an unwrapped paragraph ends a paragraph: no content.
-    if (m_tag.isEmpty())
+    // A word break follows it, written only if more content comes.
+    if (m_tag.isEmpty()) {
+        // A word break it did not write yet (it got no content) is the outer one's.
+        if (m_unwrappedInto && (!m_empty || m_space))
+            m_unwrappedInto->m_space = true;
         return;
+    }
     if (!m_outer)
         flushSpace();
     if (m_paragraph && !m_outer) {
@@ -606,8 +823,11 @@ void FbReadHandler::TextHandler::finish(const QString &name)
             w.writeCharacters(QString());
     }
     w.writeEndElement();
-    if (m_outer)
+    if (m_outer) {
         m_owner->leaveParagraph();
+        if (m_owner->m_outerParagraph == this)
+            m_owner->m_outerParagraph = nullptr;
+    }
 }
 
 FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
@@ -649,7 +869,10 @@ bool FbReadHandler::comment(const QString &text)
     // indented from the first of them on.
     if (m_afterRoot)
         m_writer.setAutoFormatting(false);
-    if (m_paragraphDepth > 0) {
+    if (m_binary && !m_binary->hasChild()) {
+        // It stays inside the binary, where the writer puts it back.
+        m_binary->addComment(text);
+    } else if (m_paragraphDepth > 0) {
         m_inline.append(QLatin1String("<!--"));
         m_inline.append(safe);
         m_inline.append(QLatin1String("-->"));
@@ -763,16 +986,25 @@ void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
     m_locator = locator;
 }
 
-void FbReadHandler::addBinary(const QString &id, const QByteArray &data, int row, int column)
+void FbReadHandler::addBinary(const QString &id, const QByteArray &data,
+                              const FbBinaryComments &comments, int row, int column)
 {
     // The first binary of an id is the one a reader shows for it; a later one of the
     // same id waits for the end, when every id of the book is known.
     if (m_binaryIds.contains(id)) {
-        m_duplicates.append({id, data, row, column});
+        m_duplicates.append({id, data, comments, row, column});
         return;
     }
     m_binaryIds.insert(id);
+    emitBinary(id, data, comments);
+}
+
+void FbReadHandler::emitBinary(const QString &id, const QByteArray &data,
+                               const FbBinaryComments &comments)
+{
     emit binary(id, data);
+    for (const FbBinaryComment &comment : comments)
+        emit binaryComment(id, comment.offset, comment.text);
 }
 
 void FbReadHandler::addDuplicates()
@@ -792,7 +1024,7 @@ void FbReadHandler::addDuplicates()
                         "among the pictures of the book, and is saved with the book once the "
                         "text shows it.")
                              .arg(id, fresh));
-        emit binary(fresh, duplicate.data);
+        emitBinary(fresh, duplicate.data, duplicate.comments);
     }
     m_duplicates.clear();
 }

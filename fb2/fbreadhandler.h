@@ -1,6 +1,7 @@
 #ifndef FBREADHANDLER_H
 #define FBREADHANDLER_H
 
+#include "fbstore.h"
 #include "fbxmlhandler.h"
 
 #include <QHash>
@@ -70,6 +71,9 @@ public:
 
 signals:
     void binary(const QString &name, const QByteArray &data);
+    // A comment that stood inside the base64 text of the binary `name`, after
+    // `offset` base64 characters; sent right after the binary.
+    void binaryComment(const QString &name, int offset, const QString &text);
 
 protected:
     NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) override;
@@ -91,13 +95,16 @@ private:
     void writeText(const QString &text);
     // Sends a binary out. Of two binaries with one id the first keeps it, and the
     // later one is sent under a fresh id, with a warning, at the end of the root.
-    void addBinary(const QString &id, const QByteArray &data, int row, int column);
+    void addBinary(const QString &id, const QByteArray &data, const FbBinaryComments &comments,
+                   int row, int column);
+    void emitBinary(const QString &id, const QByteArray &data, const FbBinaryComments &comments);
     void addDuplicates();
 
     struct Duplicate
     {
         QString id;
         QByteArray data;
+        FbBinaryComments comments;
         int row;
         int column;
     };
@@ -112,6 +119,8 @@ private:
     BinaryHandler *m_binary = nullptr;
     // The same for a stylesheet element.
     StyleHandler *m_stylesheet = nullptr;
+    // The paragraph-level element whose content is being collected, if any.
+    TextHandler *m_outerParagraph = nullptr;
     QXmlLocator *m_locator = nullptr;
     // Text of an element outside paragraphs was the last thing written.
     bool m_afterText = false;

@@ -33,6 +33,9 @@ public:
     // The position of the first broken limit, or -1.
     int scan(QString *message);
 
+    // Where attribute values hold a tab or a line break, when asked for.
+    QVector<int> *m_valueSpaces = nullptr;
+
 private:
     bool startsWith(int pos, const char *literal) const
     {
@@ -226,6 +229,13 @@ int Scanner::scan(QString *message)
                     const int close = m_text.indexOf(m_data[j], j + 1);
                     if (close < 0)
                         return -1;
+                    if (m_valueSpaces) {
+                        for (int k = j + 1; k < close; ++k) {
+                            const ushort v = m_data[k].unicode();
+                            if (v == '\t' || v == '\n' || v == '\r')
+                                m_valueSpaces->append(k);
+                        }
+                    }
                     j = close + 1;
                 }
             }
@@ -243,13 +253,38 @@ int Scanner::scan(QString *message)
 
 } // namespace
 
-bool FbReadLimits::check(const QString &text, int *row, int *col, QString *message)
+bool FbReadLimits::check(const QString &text, int *row, int *col, QString *message,
+                         QVector<int> *valueSpaces)
 {
-    const int pos = Scanner(text).scan(message);
+    Scanner scanner(text);
+    scanner.m_valueSpaces = valueSpaces;
+    const int pos = scanner.scan(message);
     if (pos < 0)
         return true;
     const QStringRef before = text.leftRef(pos);
     *row = before.count(QLatin1Char('\n')) + 1;
     *col = pos - before.lastIndexOf(QLatin1Char('\n'));
     return false;
+}
+
+void FbReadLimits::normalizeValueSpaces(QString &text, const QVector<int> &valueSpaces)
+{
+    if (valueSpaces.isEmpty())
+        return;
+    QString out;
+    out.reserve(text.size());
+    int copied = 0;
+    for (const int pos : valueSpaces) {
+        if (pos < copied)
+            continue;
+        out += text.midRef(copied, pos - copied);
+        out += QLatin1Char(' ');
+        copied = pos + 1;
+        // A line ends in CR LF as in LF alone: one space.
+        if (text.at(pos) == QLatin1Char('\r') && copied < text.size()
+            && text.at(copied) == QLatin1Char('\n'))
+            ++copied;
+    }
+    out += text.midRef(copied);
+    text = out;
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QVector>
 
 // Limits on the shape of a document, checked over its decoded text before it is
 // parsed. Qt's SAX parser compares every attribute of an element with all the others
@@ -32,7 +33,13 @@ public:
 
     // True when `text` keeps every limit. Otherwise false, with the line and column
     // (both from 1) of the offending place and a message for the user.
-    static bool check(const QString &text, int *row, int *col, QString *message);
+    // `valueSpaces`, when given, receives the places of the tabs and line breaks
+    // written inside attribute values, which XML reads as spaces; Qt's parser keeps
+    // them as they are, and a saved book would then hold a real line break there.
+    static bool check(const QString &text, int *row, int *col, QString *message,
+                      QVector<int> *valueSpaces = nullptr);
+    // Puts a space in each of those places (one for CR LF), as an XML parser reads them.
+    static void normalizeValueSpaces(QString &text, const QVector<int> &valueSpaces);
 };
 
 #endif // FBREADLIMITS_H

@@ -152,6 +152,7 @@ bool FbReadThread::parse()
     QXmlStreamWriter writer(&m_html);
     PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
+    connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
     connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
             &FbReadThread::warning, Qt::DirectConnection);
     connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
@@ -172,6 +173,9 @@ bool FbReadThread::parse()
             emit fatal(decoder.row(), decoder.column(), decoder.message());
             return false;
         }
+        // Read as declared all the same; the user is told, and may reopen it.
+        if (decoder.looksLikeUtf8())
+            emit warning(decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning());
         FbLoadTrace::mark("decoded");
         delete m_source;
         m_source = new QXmlInputSource;
@@ -183,18 +187,21 @@ bool FbReadThread::parse()
     int row = 0;
     int col = 0;
     QString message;
-    if (!FbReadLimits::check(text, &row, &col, &message)) {
+    QVector<int> valueSpaces;
+    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces)) {
         emit fatal(row, col, message);
         return false;
     }
     FbLoadTrace::mark("limits checked");
-    bool changed = false;
-    if (!FbXmlDecoder::checkText(text, &changed, &row, &col, &message)) {
+    FbReadLimits::normalizeValueSpaces(text, valueSpaces);
+    bool changed = !valueSpaces.isEmpty();
+    bool rewritten = false;
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
         emit fatal(row, col, message);
         return false;
     }
     FbLoadTrace::mark("characters checked");
-    if (changed)
+    if (changed || rewritten)
         m_source->setData(text);
     m_textSize = text.size();
     m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;

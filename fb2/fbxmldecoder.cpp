@@ -199,6 +199,8 @@ bool FbXmlDecoder::decode(const QByteArray &data)
     m_row = m_column = 0;
     m_offset = -1;
     m_message.clear();
+    m_utf8Row = m_utf8Column = 0;
+    m_utf8Offset = -1;
     int bomSize = 0;
     QTextCodec *codec = detect(data, &bomSize);
     if (m_forced) {
@@ -217,7 +219,49 @@ bool FbXmlDecoder::decode(const QByteArray &data)
     if (codec->mibEnum() == 106)
         return decodeUtf8(data, bomSize);
     decodeOther(codec, data, bomSize);
+    // An encoding the user chose is not second-guessed.
+    if (m_problem == NoProblem && !m_forced)
+        checkUtf8(data, bomSize);
     return m_problem == NoProblem;
+}
+
+void FbXmlDecoder::checkUtf8(const QByteArray &data, int start)
+{
+    // Only what one byte a character decodes: the byte offset is the text offset.
+    if (m_text.size() != data.size() - start)
+        return;
+    // Cyrillic letters in UTF-8 are D0 or D1 followed by 80-BF. A text in a single-byte
+    // encoding has such pairs by chance at most here and there, and hardly ever
+    // without a byte that UTF-8 refuses.
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const int size = data.size();
+    qint64 high = 0;
+    qint64 pairs = 0;
+    int first = -1;
+    for (int i = start; i < size; ++i) {
+        if (bytes[i] < 0x80)
+            continue;
+        ++high;
+        if ((bytes[i] == 0xd0 || bytes[i] == 0xd1) && i + 1 < size && bytes[i + 1] >= 0x80
+            && bytes[i + 1] <= 0xbf) {
+            if (first < 0)
+                first = i;
+            ++pairs;
+            ++high;
+            ++i;
+        }
+    }
+    if (pairs < 4 || pairs * 2 * 10 < high * 8 || invalidUtf8(bytes, size, start) >= 0)
+        return;
+    m_utf8Offset = first;
+    position(m_text, first - start, &m_utf8Row, &m_utf8Column);
+}
+
+QString FbXmlDecoder::utf8Warning() const
+{
+    return tr("The book says it is in %1, but its bytes read as Cyrillic text in UTF-8; read "
+              "in %1 its letters may come out garbled. If they do, reopen it in UTF-8.")
+            .arg(m_encoding);
 }
 
 bool FbXmlDecoder::decodeUtf8(const QByteArray &data, int start)

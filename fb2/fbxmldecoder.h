@@ -44,6 +44,18 @@ public:
     int offset() const { return m_offset; }
     QString message() const { return m_message; }
 
+    // After a successful decode in a single-byte encoding the document declares: its
+    // bytes are valid UTF-8 too, with many two-byte sequences of Cyrillic letters, as
+    // a book saved in UTF-8 under a wrong declaration has; read as declared, every
+    // such letter turns into two others. Such a book is still read as declared, and
+    // the reader is warned (utf8Warning(), at utf8Row() and utf8Column(), the first
+    // such letter).
+    bool looksLikeUtf8() const { return m_utf8Row > 0; }
+    int utf8Row() const { return m_utf8Row; }
+    int utf8Column() const { return m_utf8Column; }
+    int utf8Offset() const { return m_utf8Offset; }
+    QString utf8Warning() const;
+
     // Checks the decoded text of a document for what XML forbids and a parser would
     // drop or mangle without a word: characters outside the XML character range (NUL
     // and the other control characters but tab and line breaks, U+FFFE, U+FFFF, a
@@ -70,6 +82,7 @@ private:
     QTextCodec *detect(const QByteArray &data, int *bomSize);
     bool decodeUtf8(const QByteArray &data, int start);
     void decodeOther(QTextCodec *codec, const QByteArray &data, int start);
+    void checkUtf8(const QByteArray &data, int start);
 
     QTextCodec *m_forced;
     QString m_text;
@@ -79,6 +92,9 @@ private:
     int m_column = 0;
     int m_offset = -1;
     QString m_message;
+    int m_utf8Row = 0;
+    int m_utf8Column = 0;
+    int m_utf8Offset = -1;
 };
 
 #endif // FBXMLDECODER_H

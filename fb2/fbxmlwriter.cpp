@@ -319,12 +319,13 @@ void FbXmlWriter::writeBinaries()
             flush(true);
     }
     for (const QString &name : qAsConst(m_names)) {
-        if (name.isEmpty() || !store->exists(name))
+        FbBinary *binary = name.isEmpty() ? nullptr : store->find(name);
+        if (!binary)
             continue;
         if (m_deferBinaries)
-            m_deferred.append({name, store->data(name)});
+            m_deferred.append({name, binary->data(), binary->comments()});
         else
-            writeBinary(name, store->data(name));
+            writeBinary(name, binary->data(), binary->comments());
     }
     m_holding = m_deferBinaries && m_device && !m_deferred.isEmpty();
 }
@@ -342,7 +343,7 @@ bool FbXmlWriter::writeNextBinary()
     QString text;
     FbXmlWriter writer(nullptr, &text);
     writer.m_drain = this;
-    writer.writeBinary(binary.name, binary.data);
+    writer.writeBinary(binary.name, binary.data, binary.comments);
     // Closes the end tag's pending output.
     writer.writeCharacters(QString());
     writer.flush(true);
@@ -355,19 +356,38 @@ bool FbXmlWriter::writeNextBinary()
     return true;
 }
 
-void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data)
+void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
+                              const FbBinaryComments &comments)
 {
     startElementAt(QStringLiteral("binary"), 2);
     writeAttribute(QStringLiteral("id"), name);
     writeContentType(name, data);
     newLine();
     // In lines of 76 characters, handed on a few thousand lines at a time: a big
-    // picture is never held as one text.
+    // picture is never held as one text. The comments of the book go back after as
+    // many base64 characters as stood before them.
     const QByteArray base64 = data.toBase64();
+    const int size = base64.size();
     QString lines;
-    for (int pos = 0; pos < base64.size(); pos += 76) {
-        lines += QLatin1String(base64.constData() + pos, qMin(76, base64.size() - pos));
-        lines += QLatin1Char('\n');
+    int next = 0; // the next comment
+    auto writeComments = [&](int pos) {
+        for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next) {
+            writeCharacters(lines);
+            lines.clear();
+            writeComment(comments.at(next).text);
+        }
+    };
+    writeComments(0);
+    for (int pos = 0; pos < size;) {
+        // Up to the end of the line or to the next comment, whichever comes first.
+        const int lineEnd = qMin(pos - pos % 76 + 76, size);
+        const int stop = next < comments.size() ? qBound(pos + 1, comments.at(next).offset, lineEnd)
+                                                : lineEnd;
+        lines += QLatin1String(base64.constData() + pos, stop - pos);
+        pos = stop;
+        if (pos == lineEnd)
+            lines += QLatin1Char('\n');
+        writeComments(pos);
         if (lines.size() >= chunkSize) {
             writeCharacters(lines);
             lines.clear();
@@ -385,7 +405,7 @@ QString FbXmlWriter::binaryElements(const QVector<Binary> &binaries)
     QString text;
     FbXmlWriter writer(nullptr, &text);
     for (const Binary &binary : binaries)
-        writer.writeBinary(binary.name, binary.data);
+        writer.writeBinary(binary.name, binary.data, binary.comments);
     // Closes the last end tag's pending output.
     writer.writeCharacters(QString());
     return text;

@@ -1,6 +1,8 @@
 #ifndef FBXMLWRITER_H
 #define FBXMLWRITER_H
 
+#include "fbstore.h"
+
 #include <QStringList>
 #include <QTextCodec>
 #include <QVector>
@@ -87,6 +89,7 @@ public:
     {
         QString name;
         QByteArray data;
+        FbBinaryComments comments;
     };
     QVector<Binary> deferredBinaries() const { return m_deferred; }
     int binariesOffset() const { return m_binariesOffset; }
@@ -124,7 +127,10 @@ private:
     void encodeChunk(const QString &chunk);
     void writeIndent(int level);
     QString xmlChars(const QString &text);
-    void writeBinary(const QString &name, const QByteArray &data);
+    // The comments of the book that stood inside the base64 text go back after as
+    // many base64 characters as stood before them.
+    void writeBinary(const QString &name, const QByteArray &data,
+                     const FbBinaryComments &comments = FbBinaryComments());
 
     QWebView *m_view;
     FbStore *m_store = nullptr;

@@ -64,7 +64,14 @@ void FbStore::binary(const QString &name, const QByteArray &data)
     }
     item->setHash(QString());
     item->setData(data);
+    item->clearComments();
     emit changed();
+}
+
+void FbStore::binaryComment(const QString &name, int offset, const QString &text)
+{
+    if (FbBinary *item = find(name))
+        item->addComment(offset, text);
 }
 
 QString FbStore::add(const QString &path, const QByteArray &data)

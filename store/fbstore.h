@@ -4,6 +4,18 @@
 #include <QList>
 #include <QObject>
 #include <QTemporaryFile>
+#include <QVector>
+
+// A comment written inside the base64 text of a binary element: where it stood, as
+// the number of base64 characters (padding included) before it, and its text. The
+// writer puts it back after as many characters of the text it writes, which for the
+// same bytes is the same place.
+struct FbBinaryComment
+{
+    int offset;
+    QString text;
+};
+using FbBinaryComments = QVector<FbBinaryComment>;
 
 // One binary object of a document (in practice a picture): its bytes live in a
 // temporary file in the system's temporary folder, removed when the object is
@@ -30,11 +42,17 @@ public:
     // The size of the content as the last setData() wrote it.
     qint64 size() const override;
 
+    // The comments of the book inside this binary's base64 text, in order.
+    const FbBinaryComments &comments() const { return m_comments; }
+    void addComment(int offset, const QString &text) { m_comments.append({offset, text}); }
+    void clearComments() { m_comments.clear(); }
+
 private:
     QString m_name;
     QString m_hash;
     QString m_type;
     qint64 m_size;
+    FbBinaryComments m_comments;
 };
 
 // The binaries of one document, in order of first insertion. The store owns them;
@@ -77,8 +95,12 @@ signals:
 
 public slots:
     // Keeps `data` under `name`, replacing the content of a binary of that name in
-    // its place in the list. The reader sends every FB2 binary here.
+    // its place in the list. The reader sends every FB2 binary here. New content
+    // drops the comments the old content had.
     void binary(const QString &name, const QByteArray &data);
+    // Keeps a comment that stood inside the base64 text of the binary `name`, which
+    // the reader sends right after the binary itself.
+    void binaryComment(const QString &name, int offset, const QString &text);
 };
 
 #endif // FBSTORE_H

@@ -74,18 +74,82 @@ def local(name):
     return name.rsplit(":", 1)[-1].lower()
 
 
+# How the document's first bytes name its encoding, as Quillfold reads them: a
+# byte-order mark, or the way the first "<" is written in the wider Unicode
+# encodings (the bytes of the mark, how many of them are the mark, the encoding).
+MARKS = (
+    (b"\x00\x00\xfe\xff", 4, "utf-32-be"),
+    (b"\xff\xfe\x00\x00", 4, "utf-32-le"),
+    (codecs.BOM_UTF8, 3, "utf-8"),
+    (b"\xfe\xff", 2, "utf-16-be"),
+    (b"\xff\xfe", 2, "utf-16-le"),
+    (b"<\x00\x00\x00", 0, "utf-32-le"),
+    (b"\x00\x00\x00<", 0, "utf-32-be"),
+    (b"<\x00", 0, "utf-16-le"),
+    (b"\x00<", 0, "utf-16-be"),
+)
+DECLARATION = re.compile(r"\sencoding\s*=\s*([\"'])([^\"']*)\1")
+
+
+def lookup_encoding(label):
+    """The codec an encoding label names. Quillfold's toolkit matches labels leniently,
+    letters and digits alone counting ("Windows-1?251" is windows-1251); so here."""
+    try:
+        return codecs.lookup(label).name
+    except LookupError:
+        pass
+    key = re.sub(r"[^a-z0-9]", "", label.lower())
+    import encodings.aliases
+    for alias, codec in encodings.aliases.aliases.items():
+        if re.sub(r"[^a-z0-9]", "", alias) == key:
+            return codecs.lookup(codec).name
+    for candidate in (key, re.sub(r"^windows", "cp", key), re.sub(r"^koi8", "koi8_", key)):
+        try:
+            return codecs.lookup(candidate).name
+        except LookupError:
+            continue
+    return None
+
+
+def encoding_of(data):
+    """The encoding and the length of the mark, decided as Quillfold decides them:
+    the mark wins over the declaration; a declaration is read only when the bytes
+    start with "<?xml", and one that names a Unicode encoding for bytes written one
+    byte a character means UTF-8; no declaration means UTF-8."""
+    for mark, size, encoding in MARKS:
+        if data.startswith(mark):
+            return encoding, size
+    if not data.startswith(b"<?xml"):
+        return "utf-8", 0
+    end = data.find(b"?>")
+    if end < 0:
+        return "utf-8", 0
+    match = DECLARATION.search(data[:end].decode("latin-1"))
+    if not match:
+        return "utf-8", 0
+    name = lookup_encoding(match.group(2))
+    if name is None:
+        return "utf-8", 0
+    if name.startswith(("utf-16", "utf-32", "utf_16", "utf_32")) or name in ("utf-8", "utf-8-sig"):
+        return "utf-8", 0
+    return name, 0
+
+
+def byte_as_code_point(error):
+    """A byte a single-byte code page leaves undefined (0x98 of windows-1251) reads as
+    the code point of its value, as the toolkit's (and the WHATWG) tables have it."""
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error("fb2-compare-byte", byte_as_code_point)
+
+
 def decode(data):
     """The document's text, decoded by its byte-order mark or its declaration."""
-    for bom, enc in ((codecs.BOM_UTF8, "utf-8"), (codecs.BOM_UTF16_LE, "utf-16"),
-                     (codecs.BOM_UTF16_BE, "utf-16")):
-        if data.startswith(bom):
-            return data.decode(enc)
-    match = re.match(rb"\s*<\?xml[^>]*encoding\s*=\s*[\"']([A-Za-z0-9._:-]+)[\"']", data)
-    encoding = match.group(1).decode("ascii") if match else "utf-8"
-    try:
-        return data.decode(encoding)
-    except LookupError:
-        return data.decode("utf-8")
+    encoding, size = encoding_of(data)
+    if encoding.startswith(("utf", "UTF")):
+        return data[size:].decode(encoding)
+    return data[size:].decode(encoding, "fb2-compare-byte")
 
 
 def parse(path):
@@ -201,6 +265,8 @@ class Canonical:
             extra = {k: v for k, v in attrs.items() if k not in ("id", "content-type")}
             self.lines.append("  binary %r %s %s %d bytes sha1 %s" % (
                 name, kind, sorted(extra.items()), len(data), hashlib.sha1(data).hexdigest()))
+            for offset, comment in binary_comments(binary):
+                self.lines.append("    comment %r after %d base64 characters" % (comment, offset))
         self.lines.append("</%s>" % node.name)
 
     @staticmethod
@@ -284,6 +350,32 @@ class Canonical:
                 self.lines.append(pad + "</%s>" % value)
 
 
+BASE64_CHAR = re.compile(r"[A-Za-z0-9+/=]")
+
+
+def binary_comments(binary):
+    """The comments inside a binary element, each with the number of base64
+    characters (padding included) before it: the place it keeps in the same bytes."""
+    comments = []
+    count = 0
+    for child in binary.children:
+        if isinstance(child, str):
+            count += len(BASE64_CHAR.findall(child))
+        elif isinstance(child, tuple):
+            comments.append((count, child[1]))
+    return comments
+
+
+def references(node, refs):
+    for key, value in node.attrs:
+        if key == "href" and value.startswith("#"):
+            refs.add(value[1:])
+    for child in node.children:
+        if isinstance(child, Node):
+            references(child, refs)
+    return refs
+
+
 def canonical(path):
     return Canonical(parse(path)).lines
 
@@ -293,9 +385,19 @@ def text_form(path):
     words = []  # the text pieces, in document order
     attributes = []
     comments = []
+    binaries = []
 
     def walk(node, top):
-        if node.name in ("binary", "stylesheet"):
+        if node.name == "binary":
+            # A binary nothing refers to is not part of the book; the comments inside
+            # one that is count where they stand in it.
+            # Binaries have no order of their own: theirs are listed by binary.
+            name = dict(node.attrs).get("id", "")
+            if name in refs:
+                binaries.append((name, ["comment %r in binary %r" % (c, name)
+                                        for _, c in binary_comments(node)]))
+            return
+        if node.name == "stylesheet":
             return
         if not top:
             attributes.extend("%s=%r" % kv for kv in node.attrs)
@@ -312,10 +414,14 @@ def text_form(path):
                 walk(child, child.name == "fictionbook")
                 words.append(" ")
 
-    walk(parse(path), True)
+    document = parse(path)
+    refs = references(document, set())
+    walk(document, True)
     # Text of neighbouring elements runs together, so a word split or merged by the
     # copy shows.
     text = XML_SPACE.split("".join(words))
+    for _, inside in sorted(binaries):
+        comments.extend(inside)
     return ["text " + w for w in text if w] + sorted(attributes) + comments
 
 

@@ -174,6 +174,10 @@
         <translation>Для --resave нужны два имени файла: ИСТОЧНИК и НАЗНАЧЕНИЕ.</translation>
     </message>
     <message>
+        <source>warning: </source>
+        <translation>предупреждение: </translation>
+    </message>
+    <message>
         <source>Unknown encoding: %1</source>
         <translation>Неизвестная кодировка: %1</translation>
     </message>
@@ -1155,6 +1159,14 @@ Choose the encoding it is written in to read it again.</source>
 <context>
     <name>FbReadHandler</name>
     <message>
+        <source>Text stands straight in a table, outside its cells; it is put into a cell of its own.</source>
+        <translation>Текст стоит прямо в таблице, вне её ячеек; он помещён в отдельную ячейку.</translation>
+    </message>
+    <message>
+        <source>A paragraph inside another one has the attribute %1=&quot;%2&quot;, which the outer element has with another value; the outer one&apos;s value is kept.</source>
+        <translation>У абзаца внутри другого абзаца есть атрибут %1=«%2», который у внешнего элемента задан с другим значением; сохранено значение внешнего.</translation>
+    </message>
+    <message>
         <source>The file is not an FB2 file.</source>
         <translation>Файл не является книгой FB2.</translation>
     </message>
@@ -1842,6 +1854,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>The bytes here are not valid in %1, the encoding in which the book is read.</source>
         <translation>Байты в этом месте недопустимы в кодировке %1, в которой читается книга.</translation>
+    </message>
+    <message>
+        <source>The book says it is in %1, but its bytes read as Cyrillic text in UTF-8; read in %1 its letters may come out garbled. If they do, reopen it in UTF-8.</source>
+        <translation>Книга объявлена в кодировке %1, но её байты читаются как кириллический текст в UTF-8; прочитанная в %1, она может показать искажённые буквы. Если так, откройте её заново в UTF-8.</translation>
     </message>
     <message>
         <source>The character U+%1 is not allowed in XML.</source>

@@ -257,7 +257,7 @@ void TestFbApplication::catalogueCounts()
     const QMap<QString, int> expected{{"FbAnnotDlg", 4},       {"FbAuthorDlg", 7},
                                       {"FbAutosaver", 2},      {"FbBlankBook", 5},
                                       {"FbBookSaver", 2},      {"FbCodeEdit", 4},
-                                      {"FbCodeFindDlg", 1},    {"FbCommandLine", 15},
+                                      {"FbCodeFindDlg", 1},    {"FbCommandLine", 16},
                                       {"FbEncodingDialog", 4}, {"FbFileWatch", 6},
                                       {"FbFind", 9},           {"FbGenres", 1},
                                       {"FbHeadEdit", 11},      {"FbHeadItem", 18},
@@ -268,18 +268,18 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
-                                      {"FbReadHandler", 6},    {"FbReadLimits", 4},
+                                      {"FbReadHandler", 8},    {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},    {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},    {"FbSchemaHandler", 26},
                                       {"FbSetup", 8},          {"FbSpeller", 1},
                                       {"FbSpellSession", 10},  {"FbTextEdit", 7},
                                       {"FbTextPage", 25},      {"FbTreeModel", 1},
-                                      {"FbTreeView", 25},      {"FbXmlDecoder", 5},
+                                      {"FbTreeView", 25},      {"FbXmlDecoder", 6},
                                       {"FbXmlError", 16},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 475);
+    QCOMPARE(entries.size(), 479);
     QCOMPARE(empty, 26);
 }
 

@@ -403,14 +403,22 @@ void tst_FbCommandLine::extremeBooks_data()
     for (int i = 0; i < 100000; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"1\"";
     QVERIFY(writeFile(m_dir.filePath("attributes.fb2"), paragraphBook("x", attributes)));
+    QVERIFY(writeFile(m_dir.filePath("attributes.fb2.zip"),
+                      zipped(paragraphBook("x", attributes))));
     QVERIFY(writeFile(m_dir.filePath("name.fb2"),
                       paragraphBook("x", " " + QByteArray(16 * 1024 * 1024, 'n') + "=\"1\"")));
+    QVERIFY(writeFile(
+            m_dir.filePath("inline.fb2.zip"),
+            zipped(paragraphBook(QByteArray("<emphasis>a</emphasis> ").repeated(50000)))));
     QVERIFY(writeFile(m_dir.filePath("word.fb2"), paragraphBook(QByteArray(8000000, 'x'))));
     QVERIFY(writeFile(m_dir.filePath("entities.fb2"),
                       paragraphBook(QByteArray("&amp;&lt;").repeated(200000))));
     QVERIFY(writeFile(m_dir.filePath("inline.fb2"),
                       paragraphBook(QByteArray("<emphasis>a</emphasis> ").repeated(50000))));
     QVERIFY(writeFile(m_dir.filePath("longword.fb2"), paragraphBook(QByteArray(99999, 'x'))));
+    QVERIFY(writeFile(m_dir.filePath("utf8as1251.fb2"),
+                      paragraphBook(QString::fromUtf8("Съешь же ещё этих мягких булок").toUtf8())
+                              .replace("UTF-8", "windows-1251")));
     QVERIFY(writeFile(m_dir.filePath("words.fb2"),
                       paragraphBook(QByteArray("word ").repeated(400000))));
     // Sparse: the size is there without the bytes.
@@ -462,6 +470,29 @@ void tst_FbCommandLine::extremeBooks_data()
     QTest::newRow("check refuses 100,000 attributes at once")
             << "\"$Q\" --check $D/attributes.fb2" << 1
             << "attributes.fb2:2:\\d+: An element has more than 1000 attributes\\.";
+    // The shape limits hold for every way a book comes in, zipped or through a pipe.
+    QTest::newRow("check refuses 100,000 attributes in a zip")
+            << "\"$Q\" --check $D/attributes.fb2.zip" << 1
+            << "attributes.fb2.zip:2:\\d+: An element has more than 1000 attributes\\.";
+    QTest::newRow("check refuses a 16 MB name from a pipe")
+            << "cat $D/name.fb2 | \"$Q\" --check /dev/stdin" << 1
+            << "^/dev/stdin:2:\\d+: A name is longer than 1000 characters\\.";
+    QTest::newRow("check refuses a zipped book from a pipe")
+            << "cat $D/inline.fb2.zip | \"$Q\" --check /dev/stdin" << 1
+            << "^/dev/stdin:2:\\d+: A paragraph holds more than 5000 elements";
+    QTest::newRow("resave refuses 100,000 attributes in a zip")
+            << resave + "$D/attributes.fb2.zip $D/out.fb2" << 1
+            << "Parse error at line 2, column \\d+: An element has more than 1000 attributes\\.";
+    QTest::newRow("resave refuses a zipped book from a pipe") << "cat $D/inline.fb2.zip | " + resave
+                    + "/dev/stdin $D/out.fb2" << 1 << "A paragraph holds more than 5000 elements";
+    // Read as declared, with a warning.
+    QTest::newRow("resave of UTF-8 Cyrillic declared windows-1251 warns and goes on")
+            << resave + "$D/utf8as1251.fb2 $D/out.fb2" << 0
+            << "utf8as1251.fb2: .*line 2, column \\d+: The book says it is in windows-1251, but "
+               "its bytes read as Cyrillic text in UTF-8";
+    QTest::newRow("check of UTF-8 Cyrillic declared windows-1251 warns")
+            << "\"$Q\" --check $D/utf8as1251.fb2" << 1
+            << "^[^ ]*utf8as1251.fb2:2:\\d+: warning: The book says it is in windows-1251";
     QTest::newRow("check reads a pipe once")
             << "cat $D/valid.fb2 | \"$Q\" --check /dev/stdin" << 0 << "/dev/stdin: valid";
 }

@@ -212,6 +212,9 @@ private slots:
     void badFileShowsItsOwnText();
     void undecodableBookOffersAnotherEncoding_data();
     void undecodableBookOffersAnotherEncoding();
+    void utf8BookDeclaredSingleByte_data();
+    void utf8BookDeclaredSingleByte();
+    void singleByteBookIsNotSuspected();
     void modificationCarriedOver();
     void unreadableFile();
     void saveFromText();
@@ -497,6 +500,66 @@ void TestFbMainDock::undecodableBookOffersAnotherEncoding()
     } else {
         QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
     }
+}
+
+// A book declared in windows-1251 whose bytes are Cyrillic text in UTF-8 is read as
+// declared, and reopening it in UTF-8 is offered first.
+void TestFbMainDock::utf8BookDeclaredSingleByte_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("text view") << int(FbMainDock::ModeText);
+    QTest::newRow("XML view") << int(FbMainDock::ModeXml);
+}
+
+void TestFbMainDock::utf8BookDeclaredSingleByte()
+{
+    QFETCH(int, mode);
+
+    const QString words = QString::fromUtf8("Первая строка с маркером");
+    const QByteArray book = QByteArray(fixture)
+                                    .replace("UTF-8", "windows-1251")
+                                    .replace("First paragraph with a marker word.", words.toUtf8());
+    QTemporaryDir dir;
+    DockHarness h;
+    h.dock->setMode(mode);
+    if (mode == FbMainDock::ModeXml)
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral(
+                        "book\\.fb2: Line 4, column 19: The book says it is in "
+                        "windows-1251, but its bytes read as Cyrillic text in UTF-8")));
+    QVERIFY(h.loadFixture(dir, book));
+    // As declared first: every letter two others.
+    const QString garbled = QTextCodec::codecForName("windows-1251")->toUnicode(words.toUtf8());
+    if (mode == FbMainDock::ModeText)
+        QVERIFY(h.waitForText(garbled.left(8)));
+    QPointer<FbEncodingDialog> offer;
+    QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
+                            10000));
+    QCOMPARE(offer->encoding(), QStringLiteral("UTF-8"));
+    QVERIFY(offer->findChild<QPlainTextEdit *>()->toPlainText().contains(words));
+    offer->accept();
+    QTRY_VERIFY(offer.isNull());
+    QVERIFY(h.dock->codeEdit()->toPlainText().contains(words));
+    if (mode == FbMainDock::ModeText)
+        QVERIFY(h.waitForText(words));
+}
+
+// A book truly in windows-1251 is read without an offer.
+void TestFbMainDock::singleByteBookIsNotSuspected()
+{
+    const QString words = QString::fromUtf8("Первая строка с маркером");
+    const QByteArray book
+            = QByteArray(fixture)
+                      .replace("UTF-8", "windows-1251")
+                      .replace("First paragraph with a marker word.",
+                               QTextCodec::codecForName("windows-1251")->fromUnicode(words));
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir, book));
+    QVERIFY(h.waitForText(words));
+    QTest::qWait(100);
+    QVERIFY(!h.dock->findChild<FbEncodingDialog *>());
 }
 
 void TestFbMainDock::modificationCarriedOver()

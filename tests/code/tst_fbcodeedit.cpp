@@ -83,6 +83,8 @@ private slots:
     void validate_data();
     void validate();
     void validateListsEveryError();
+    void validateRefusesExtremeShapes_data();
+    void validateRefusesExtremeShapes();
     void validateCorpus_data();
     void validateCorpus();
 };
@@ -636,6 +638,50 @@ void TestFbCodeEdit::validateListsEveryError()
              QStringLiteral("%1 errors; first: Element 'p' may not have the attribute 'align'.")
                      .arg(faults));
     QCOMPARE(edit.textCursor().blockNumber(), 4);
+}
+
+// Shapes that would keep the validator busy for minutes, with the window waiting, are
+// refused at their place, as the reader refuses them; a watchdog, not a timer, guards.
+void TestFbCodeEdit::validateRefusesExtremeShapes_data()
+{
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");
+
+    // Just past the limits: the place is the first attribute over the count, the start of
+    // the long name.
+    QString attributes;
+    for (int i = 0; i <= 1000; ++i)
+        attributes += QStringLiteral(" a%1=\"1\"").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("1,001 attributes") << "<p" + attributes + ">x</p>" << 2 + 1000 * 10 + 2
+                                      << "An element has more than 1000 attributes.";
+    QTest::newRow("an attribute name of 1,001 characters")
+            << "<p " + QString(1001, QLatin1Char('n')) + "=\"1\">x</p>" << 4
+            << "A name is longer than 1000 characters.";
+}
+
+void TestFbCodeEdit::validateRefusesExtremeShapes()
+{
+    QFETCH(QString, inside);
+    QFETCH(int, column);
+    QFETCH(QString, message);
+
+    FbCodeEdit edit;
+    edit.setPlainText("<?xml version=\"1.0\"?>\n<FictionBook><body><section>\n" + inside
+                      + "</section></body></FictionBook>\n");
+    qRegisterMetaType<QtMsgType>();
+    QSignalSpy spy(&edit, &FbCodeEdit::status);
+    QSignalSpy found(&edit, &FbCodeEdit::checkMessage);
+    edit.validate();
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.first().at(0).value<QtMsgType>(), QtCriticalMsg);
+    QCOMPARE(found.first().at(1).toString(),
+             QStringLiteral("Line 3, column %1: ").arg(column) + message);
+    QCOMPARE(found.first().at(2).toInt(), 3);
+    QCOMPARE(found.first().at(3).toInt(), column);
+    QCOMPARE(spy.first().first().toString(), message);
+    QCOMPARE(edit.textCursor().blockNumber(), 2);
+    QCOMPARE(edit.textCursor().positionInBlock(), column - 1);
 }
 
 void TestFbCodeEdit::validateCorpus_data()

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -129,6 +130,66 @@ void tst_Fb2Compare::compare_data()
                                                  << section("<p>Hel</p><p>lo</p>") << "--text" << 1;
     QTest::newRow("text mode sees a lost attribute")
             << section("<td align=\"left\">x</td>") << section("<td>x</td>") << "--text" << 1;
+    // A comment inside the base64 text keeps its place in the same bytes.
+    const QByteArray commented = QByteArray(a).replace(png, png.left(8) + "<!--c-->" + png.mid(8));
+    QTest::newRow("comment inside a binary, line breaks moved")
+            << book(pictures + commented + b)
+            << book(pictures
+                    + QByteArray(a).replace(
+                            png, png.left(4) + "\n" + png.mid(4, 4) + "<!--c-->\n" + png.mid(8))
+                    + b)
+            << QString() << 0;
+    QTest::newRow("comment moved out of a binary")
+            << book(pictures + commented + b) << book(pictures + "<!--c-->" + a + b) << QString()
+            << 1;
+    QTest::newRow("comment moved inside a binary")
+            << book(pictures + commented + b)
+            << book(pictures + QByteArray(a).replace(png, png.left(12) + "<!--c-->" + png.mid(12))
+                    + b)
+            << QString() << 1;
+    QTest::newRow("text mode sees a comment taken out of a binary")
+            << book(pictures + commented + b) << book(pictures + "<!--c-->" + a + b) << "--text"
+            << 1;
+    QTest::newRow("text mode: binaries in another order keep their comments")
+            << book(pictures + commented
+                    + QByteArray(b).replace(gif, "R0lG<!--d-->ODlhAQABAAAAACw="))
+            << book(pictures + QByteArray(b).replace(gif, "R0lGOD<!--d-->lhAQABAAAAACw=")
+                    + commented)
+            << "--text" << 0;
+    QTest::newRow("text mode: a comment in a binary nothing shows does not count")
+            << book(pictures + a + b
+                    + QByteArray(unused).replace(gif, "R0lG<!--c-->ODlhAQABAAAAACw="))
+            << book(pictures + a + b) << "--text" << 0;
+    // Decoded as the reader decodes: by how the first "<" is written when there is no
+    // byte-order mark, whatever the declaration says.
+    QTextCodec *le = QTextCodec::codecForName("UTF-16LE");
+    QTextCodec *be = QTextCodec::codecForName("UTF-16BE");
+    const QString utf16 = QString::fromUtf8(section("<p>Жук</p>"))
+                                  .replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+    QTest::newRow("UTF-16 little-endian without a mark")
+            << le->fromUnicode(utf16) << section("<p>Жук</p>") << "--text" << 0;
+    QTest::newRow("UTF-16 big-endian without a mark")
+            << be->fromUnicode(utf16) << section("<p>Жук</p>") << "--text" << 0;
+    QTest::newRow("UTF-16 without a mark, another word")
+            << be->fromUnicode(utf16) << section("<p>Жак</p>") << "--text" << 1;
+    QTest::newRow("a single-byte book declared UTF-16 is read as UTF-8")
+            << section("<p>Жук</p>").replace("UTF-8", "UTF-16") << section("<p>Жук</p>") << "--text"
+            << 0;
+    // The toolkit matches an encoding label by its letters and digits alone.
+    QTest::newRow("an encoding label with a stray byte names the same encoding")
+            << section(QTextCodec::codecForName("windows-1251")
+                               ->fromUnicode(QString::fromUtf8("<p>Жук</p>")))
+                       .replace("UTF-8",
+                                "Windows-1\xff"
+                                "251")
+            << section("<p>Жук</p>") << "--text" << 0;
+    QTest::newRow("a byte windows-1251 leaves undefined reads as its code point")
+            << section("<p>a\x98"
+                       "b</p>")
+                       .replace("UTF-8", "windows-1251")
+            << section("<p>a\xc2\x98"
+                       "b</p>")
+            << "--text" << 0;
     QTest::newRow("not XML") << p << QByteArray("<FictionBook><p></FictionBook>") << QString() << 2;
 }
 

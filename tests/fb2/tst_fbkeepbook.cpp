@@ -3,6 +3,7 @@
 #include "fbtestsupport.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void duplicateBinaryIds();
+    void commentsInBinary();
 
 private:
     QString m_python;
@@ -118,6 +120,29 @@ void tst_FbKeepBook::roundTrip_data()
                            "<text-author>Name Surname</text-author>\n"
                            "      </cite>"}
             << true;
+    // An id may be the target of a link.
+    QTest::newRow("attributes of an unwrapped paragraph go to the element around it")
+            << book("<body><section><p>See <a l:href=\"#n1\">him</a>.</p><cite><p>q</p>"
+                    "<text-author><p id=\"n1\" xml:lang=\"ru\">Name</p></text-author></cite>"
+                    "<subtitle id=\"s\">A<p id=\"n2\">B</p></subtitle></section></body>")
+            << QStringList{"<text-author id=\"n1\" xml:lang=\"ru\">Name</text-author>",
+                           "<subtitle id=\"s\">A</subtitle>", "<subtitle id=\"n2\">B</subtitle>"}
+            << true;
+    // The page's parser would move them out ahead of the table.
+    QTest::newRow("text straight in a table row stays in the table, in a cell of its own")
+            << book("<body><section><table><tr><td>a</td>b <emphasis>c</emphasis><td>d</td></tr>"
+                    "e<tr><td>f</td></tr></table></section></body>")
+            << QStringList{"<td>a</td>\n          <td>b <emphasis>c</emphasis></td>\n"
+                           "          <td>d</td>",
+                           "<tr>\n          <td>e</td>\n        </tr>"}
+            << true;
+    QTest::newRow("text straight in the root stays between its children")
+            << book("<body><section><p>a</p></section></body>stray") << QStringList{"</body>stray"}
+            << true;
+    QTest::newRow("text in the root ahead of a stylesheet keeps the stylesheet")
+            << book("<body><section><p>a</p></section></body>",
+                    "early<stylesheet type=\"text/css\">p{color:red}</stylesheet>")
+            << QStringList{"<stylesheet type=\"text/css\">p{color:red}</stylesheet> early"} << true;
 }
 
 void tst_FbKeepBook::roundTrip()
@@ -157,6 +182,50 @@ void tst_FbKeepBook::roundTrip()
     QVERIFY2(compare.exitCode() == 0,
              qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
                                           + compare.readAllStandardError())));
+}
+
+// Comments written inside the base64 text of a picture go back to the same place of
+// the same bytes, which stay exact.
+void tst_FbKeepBook::commentsInBinary()
+{
+    // A picture of many colours, long enough for several lines of base64.
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 16, y * 16, (x * y) % 256));
+    }
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    const QByteArray base64 = picture.toBase64();
+    QVERIFY(base64.size() > 160);
+    const QByteArray fb2 = book("<body><section><p>a</p><image l:href=\"#pic.png\"/></section>"
+                                "</body>\n<binary id=\"pic.png\" content-type=\"image/png\">"
+                                "<!-- first -->"
+                                + base64.left(10) + "<!-- ten -->\n" + base64.mid(10, 66)
+                                + "<!-- a line -->" + base64.mid(76) + "\n<!-- last --></binary>");
+    QScopedPointer<QWebView> view(FbSaveFixture::createView());
+    QString error;
+    QVERIFY2(FbSaveFixture::loadBook(view.data(), fb2, &error), qPrintable(error));
+    QBuffer copy;
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
+    const QString text = QString::fromUtf8(copy.data());
+    const QString start = QStringLiteral("<binary id=\"pic.png\" content-type=\"image/png\">\n");
+    const int from = text.indexOf(start);
+    QVERIFY2(from >= 0, qPrintable(text));
+    const int end = text.indexOf(QLatin1String("</binary>"), from);
+    const QString inside = text.mid(from + start.size(), end - from - start.size());
+    // Lines of 76 characters, each comment after as many base64 characters as before.
+    const QString expected = "<!-- first -->" + QString::fromLatin1(base64.left(10))
+            + "<!-- ten -->" + QString::fromLatin1(base64.mid(10, 66)) + "\n<!-- a line -->";
+    QVERIFY2(inside.startsWith(expected), qPrintable(inside));
+    QVERIFY2(inside.endsWith("\n<!-- last -->  "), qPrintable(inside));
+    // Nothing of them beside the binary.
+    QCOMPARE(text.count(QLatin1String("<!--")), 4);
+    QString bytes = inside;
+    bytes.remove(QRegularExpression(QStringLiteral("<!--[^>]*-->|\\s")));
+    QCOMPARE(QByteArray::fromBase64(bytes.toLatin1()), picture);
 }
 
 // The first of two binaries with one id is the picture readers show; the later one is

@@ -142,14 +142,16 @@ const char *const keptShapes[] = {
         "<p><a l:href=\"#x\">x<table><tr><td>y <a l:href=\"#z\">z</a></td></tr></table></a>"
         "w</p>",
         "<p><strikethrough>s</strikethrough><code>c</code><sub>1</sub><sup>2</sup></p>",
+        // Text and paragraphs straight in a table or a row: the reader puts them into
+        // cells of their own, which the page keeps.
+        "<table>loose<tr><td>x</td></tr></table>",
+        "<table><tr><p>x</p></tr></table>",
 };
 
 // Shapes the page's parser rebuilds: never written without the page.
 const char *const rebuiltShapes[] = {
-        "<table>loose<tr><td>x</td></tr></table>",
         "<p><a l:href=\"#a\">x<a l:href=\"#b\">y</a></a></p>",
         "<image l:href=\"file:///nonexistent/x.png\"/>",
-        "<table><tr><p>x</p></tr></table>",
         "<p>a</p><td>cell</td>",
         "<p STYLE=\"color:red\">x</p>",
         "<table><tr><col/><td>x</td></tr></table>",

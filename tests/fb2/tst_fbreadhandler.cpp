@@ -77,6 +77,8 @@ private slots:
     void page();
     void binaries_data();
     void binaries();
+    void binaryComments_data();
+    void binaryComments();
     void safeAttributeName_data();
     void safeAttributeName();
 };
@@ -126,11 +128,40 @@ void TestFbReadHandler::markup_data()
     QTest::newRow("two paragraphs in a subtitle meet at a space")
             << "<body><subtitle>\n  <p>One</p>\n  <p><strong>Two</strong></p>\n</subtitle></body>"
             << "<fb:body>\n  <p fb:class=\"subtitle\">One <b>Two</b></p>\n</fb:body>";
+    // The edges of a paragraph separate words, from text as from another paragraph.
     QTest::newRow("paragraphs in a paragraph, a verse and a cell")
             << "<body><p>a<p>b</p></p><stanza><v><p>c</p><p>d</p></v></stanza>"
                "<table><tr><td><p>e</p><empty-line/></td></tr></table></body>"
-            << "<fb:body>\n  <p>ab</p>\n  <fb:stanza>\n    <p>c d</p>\n  </fb:stanza>\n"
+            << "<fb:body>\n  <p>a b</p>\n  <fb:stanza>\n    <p>c d</p>\n  </fb:stanza>\n"
                "  <table>\n    <tr>\n      <td>e</td>\n    </tr>\n  </table>\n</fb:body>";
+    QTest::newRow("a paragraph inside an inline element, and an empty one, still part words")
+            << "<body><p>a<emphasis><p>b</p></emphasis>c<v><!--x--></v><strong>d</strong></p>"
+               "</body>"
+            << "<fb:body>\n  <p>a<i> b </i>c<!--x--> <b>d</b></p>\n</fb:body>";
+    QTest::newRow("attributes of a paragraph unwrapped into a text-author go to it")
+            << "<body><epigraph><text-author style=\"s\"><p id=\"n1\" style=\"s\" "
+               "xml:lang=\"ru\">X</p></text-author></epigraph></body>"
+            << "<fb:body>\n  <fb:epigraph>\n    <p fb:style=\"s\" fb:class=\"text-author\" "
+               "id=\"n1\" "
+               "xml:lang=\"ru\">X</p>\n  </fb:epigraph>\n</fb:body>";
+    QTest::newRow("two ids: the outer element ends, one of its kind goes on with the inner id")
+            << "<body><subtitle id=\"s\" style=\"c\">A<p id=\"n1\">X</p>B<p id=\"n2\">Y</p>"
+               "</subtitle></body>"
+            << "<fb:body>\n  <p id=\"s\" fb:style=\"c\" fb:class=\"subtitle\">A</p><p id=\"n1\" "
+               "fb:style=\"c\" fb:class=\"subtitle\">X B</p><p id=\"n2\" fb:style=\"c\" "
+               "fb:class=\"subtitle\">Y</p>\n</fb:body>";
+    QTest::newRow("a cell keeps its own id where the inner one differs")
+            << "<body><table><tr><td id=\"c\"><p id=\"d\" align=\"left\">X</p></td></tr></table>"
+               "</body>"
+            << "<fb:body>\n  <table>\n    <tr>\n      <td id=\"c\" align=\"left\">X</td>\n    "
+               "</tr>\n"
+               "  </table>\n</fb:body>";
+    QTest::newRow("text straight in a row or a table goes into a cell of its own")
+            << "<body><table><tr><td>a</td>b <strong>c</strong><td>d</td>e</tr>f<p>g</p>"
+               "<tr><td>h</td></tr></table></body>"
+            << "<fb:body>\n  <table>\n    <tr>\n      <td>a</td>\n      <td>b <b>c</b></td>\n"
+               "      <td>d</td>\n      <td>e</td>\n    </tr>\n    <tr>\n      <td>f g</td>\n"
+               "    </tr>\n    <tr>\n      <td>h</td>\n    </tr>\n  </table>\n</fb:body>";
     QTest::newRow("comment inside a word of the description keeps the word whole")
             << "<description><title-info><author><first-name>Iv<!--x-->an</first-name>"
                "<last-name>Pe<!--y--></last-name></author></title-info></description>"
@@ -228,8 +259,9 @@ void TestFbReadHandler::markup_data()
     QTest::newRow("empty inline elements keep explicit end tags")
             << "<body><p>a<strong/><emphasis></emphasis><image l:href=\"#i\"/></p></body>"
             << "<fb:body>\n  <p>a<b></b><i></i><img src=\"#i\"></img></p>\n</fb:body>";
-    QTest::newRow("text directly in the root is dropped") << "stray<body/>more"
-                                                          << "<fb:body></fb:body>";
+    // Not a place for text in FB2, but text of the book all the same.
+    QTest::newRow("text directly in the root stays where it was") << "stray<body/>more"
+                                                                  << "stray<fb:body></fb:body>more";
     QTest::newRow("comment inside a section")
             << "<body><section><!-- note --><p>x</p></section></body>"
             << "<fb:body>\n  <fb:section>\n    <!-- note -->\n    <p>x</p>\n  </fb:section>\n"
@@ -422,6 +454,53 @@ void TestFbReadHandler::binaries()
         QVERIFY2(!warning.startsWith(QLatin1String("0:")), qPrintable(warning));
         QVERIFY2(warning.contains(QStringLiteral("\"%1\"").arg(fresh.at(i))), qPrintable(warning));
     }
+}
+
+void TestFbReadHandler::binaryComments_data()
+{
+    QTest::addColumn<QString>("fb2");
+    // "id@offset:text" for each comment, in order
+    QTest::addColumn<QStringList>("comments");
+
+    QTest::newRow("at the start, inside and at the end")
+            << "<binary id=\"a\"><!--s-->QUJD\n  RE<!-- m -->VG\n<!--e--></binary>"
+            << QStringList{"a@0:s", "a@6: m ", "a@8:e"};
+    QTest::newRow("padding counts, white space and other characters do not")
+            << "<binary id=\"a\">Q Q=<!--p-->=*<!--q--></binary>" << QStringList{"a@3:p", "a@4:q"};
+    QTest::newRow("a later binary of the same id takes its comments to its fresh id")
+            << "<binary id=\"a\">QQ==</binary><binary id=\"a\">Qg<!--c-->==</binary>"
+            << QStringList{"a_1@2:c"};
+    QTest::newRow("a comment beside a binary stays out of it")
+            << "<!--before--><binary id=\"a\">QQ==</binary><!--after-->" << QStringList();
+}
+
+void TestFbReadHandler::binaryComments()
+{
+    QFETCH(QString, fb2);
+    QFETCH(QStringList, comments);
+
+    QStringList got;
+    QString html;
+    QXmlStreamWriter writer(&html);
+    {
+        FbReadHandler handler(writer);
+        QObject::connect(&handler, &FbReadHandler::binaryComment,
+                         [&](const QString &name, int offset, const QString &text) {
+                             got.append(QStringLiteral("%1@%2:%3").arg(name).arg(offset).arg(text));
+                         });
+        QXmlSimpleReader reader;
+        reader.setContentHandler(&handler);
+        reader.setLexicalHandler(&handler);
+        QXmlInputSource source;
+        source.setData(QLatin1String(openRoot) + fb2 + QLatin1String("<body/></FictionBook>"));
+        QVERIFY(reader.parse(&source));
+    }
+    QCOMPARE(got, comments);
+    // The comments of a binary do not reach the page; those beside it do.
+    for (const QString &comment : comments)
+        QVERIFY2(!html.contains(comment.mid(comment.indexOf(QLatin1Char(':')) + 1) + "-->"),
+                 qPrintable(html));
+    QCOMPARE(html.count(QLatin1String("<!--")), fb2.count(QLatin1String("<!--")) - comments.size());
 }
 
 void TestFbReadHandler::safeAttributeName_data()

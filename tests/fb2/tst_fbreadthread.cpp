@@ -160,6 +160,8 @@ private slots:
     void binariesArriveBeforeHtml();
     void encodings_data();
     void encodings();
+    void readWithWarning_data();
+    void readWithWarning();
     void wideReferencesOutsideText();
     void sourceTextIsUsedUnchanged();
     void badInput_data();
@@ -303,6 +305,56 @@ void TestFbReadThread::encodings()
     QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(bytes)));
     QVERIFY2(page.text.contains(QLatin1String("<p>") + text + QLatin1String("</p>")),
              qPrintable(page.text));
+}
+
+// What the reader tells about the text as it reads it, and the text it gives.
+void TestFbReadThread::readWithWarning_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("piece");
+    // "row:column: start of the message", or empty for no warning
+    QTest::addColumn<QString>("warning");
+
+    const QString russian = QString::fromUtf8("Съешь же ещё этих мягких булок");
+    const QByteArray cp1251 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+    QTest::newRow("Cyrillic UTF-8 declared windows-1251 is read as declared, with a warning")
+            << cp1251 + "<FictionBook><body><p>" + russian.toUtf8() + "</p></body></FictionBook>"
+            << QTextCodec::codecForName("windows-1251")->toUnicode(russian.toUtf8())
+            << "2:23: The book says it is in windows-1251, but its bytes read as Cyrillic text";
+    QTest::newRow("windows-1251 as declared, no warning") << cp1251 + "<FictionBook><body><p>"
+                    + QTextCodec::codecForName("windows-1251")->fromUnicode(russian)
+                    + "</p></body></FictionBook>" << russian
+                                                          << QString();
+    // XML reads a tab or a line break written in an attribute value as a space.
+    QTest::newRow("line breaks and tabs in an attribute value are spaces")
+            << QByteArray("<FictionBook><body><p id=\"a\nb\r\nc\td\" title='e\rf'>x</p>"
+                          "</body></FictionBook>")
+            << "<p id=\"a b c d\" title=\"e f\">" << QString();
+    QTest::newRow("written as references they stay what they are")
+            << QByteArray("<FictionBook><body><p id=\"a&#10;b&#9;c\">x\ny</p></body></FictionBook>")
+            << "<p id=\"a&#10;b&#9;c\">x y</p>" << QString();
+}
+
+void TestFbReadThread::readWithWarning()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, piece);
+    QFETCH(QString, warning);
+
+    FbTestReaderPage page;
+    Diagnostics diagnostics(&page);
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(bytes)));
+    QVERIFY2(page.text.contains(piece), qPrintable(page.text));
+    QCOMPARE(diagnostics.problems(), 0);
+    QCOMPARE(diagnostics.warnings.count(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty()) {
+        const QList<QVariant> got = diagnostics.warnings.first();
+        const QString text = QStringLiteral("%1:%2: %3")
+                                     .arg(got.at(0).toInt())
+                                     .arg(got.at(1).toInt())
+                                     .arg(got.at(2).toString());
+        QVERIFY2(text.startsWith(warning), qPrintable(text));
+    }
 }
 
 void TestFbReadThread::wideReferencesOutsideText()

@@ -36,6 +36,8 @@ class tst_FbXmlDecoder : public QObject
 private slots:
     void decode_data();
     void decode();
+    void looksLikeUtf8_data();
+    void looksLikeUtf8();
     void suggestedEncodings_data();
     void suggestedEncodings();
 };
@@ -108,6 +110,59 @@ void tst_FbXmlDecoder::decode()
                 Qt::CaseInsensitive));
         // The text is still there to show the place.
         QVERIFY(decoder.text().contains(QChar(QChar::ReplacementCharacter)));
+    }
+}
+
+void tst_FbXmlDecoder::looksLikeUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("forced");
+    // Row and column of the first Cyrillic letter in UTF-8; 0, 0 when it is not suspected.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    const QByteArray cp1251 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<p>";
+    QTest::newRow("UTF-8 Cyrillic declared windows-1251")
+            << cp1251 + russian.toUtf8() << QByteArray() << 2 << 4;
+    QTest::newRow("UTF-8 Cyrillic declared KOI8-R")
+            << QByteArray("<?xml version='1.0' encoding='koi8-r'?>\n\n<p>ok ") + russian.toUtf8()
+            << QByteArray() << 3 << 7;
+    QTest::newRow("truly windows-1251")
+            << cp1251 + encoded("windows-1251", russian) << QByteArray() << 0 << 0;
+    QTest::newRow("UTF-8 declared UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><p>") + russian.toUtf8()
+            << QByteArray() << 0 << 0;
+    QTest::newRow("the encoding the user chose is not second-guessed")
+            << cp1251 + russian.toUtf8() << QByteArray("windows-1251") << 0 << 0;
+    QTest::newRow("three letters are too few")
+            << cp1251 + QString::fromUtf8("Жук").toUtf8() << QByteArray() << 0 << 0;
+    QTest::newRow("accented Latin letters in UTF-8 are not Cyrillic")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><p>")
+                    + QString::fromUtf8("café déjà vu à la crème brûlée").toUtf8()
+            << QByteArray() << 0 << 0;
+    QTest::newRow("one byte UTF-8 refuses clears the book")
+            << cp1251 + russian.toUtf8() + "\xC0" << QByteArray() << 0 << 0;
+    QTest::newRow("mostly other high bytes")
+            << cp1251 + russian.toUtf8() + encoded("windows-1251", russian + russian + russian)
+            << QByteArray() << 0 << 0;
+}
+
+void tst_FbXmlDecoder::looksLikeUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, forced);
+    QFETCH(int, row);
+    QFETCH(int, column);
+
+    FbXmlDecoder decoder(forced.isEmpty() ? nullptr : QTextCodec::codecForName(forced));
+    // Read as declared all the same.
+    QVERIFY(decoder.decode(bytes));
+    QCOMPARE(decoder.looksLikeUtf8(), row > 0);
+    QCOMPARE(decoder.utf8Row(), row);
+    QCOMPARE(decoder.utf8Column(), column);
+    if (row > 0) {
+        QVERIFY(decoder.utf8Warning().contains(decoder.encoding()));
+        QCOMPARE(QString::fromUtf8(bytes.mid(decoder.utf8Offset(), 2)), russian.left(1));
     }
 }
 

@@ -85,6 +85,8 @@ private slots:
     void layout();
     void binaries_data();
     void binaries();
+    void binaryComments_data();
+    void binaryComments();
     void externalSources_data();
     void externalSources();
     void unknownImageFormat_data();
@@ -313,6 +315,54 @@ void tst_FbXmlWriter::binaries()
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(ids, written);
+}
+
+// Comments of the book that stood inside a binary's base64 text go back after as many
+// base64 characters, in the lines of 76 the writer makes.
+void tst_FbXmlWriter::binaryComments_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("offsets");
+
+    QTest::newRow("at the start, inside a line and at the end") << 100 << QList<int>{0, 10, 136};
+    QTest::newRow("where a line ends and the next begins") << 120 << QList<int>{76, 152};
+    QTest::newRow("two at one place keep their order") << 60 << QList<int>{5, 5};
+    QTest::newRow("past the end of shorter text: at its end") << 3 << QList<int>{2, 50};
+    QTest::newRow("a binary of no bytes") << 0 << QList<int>{0, 7};
+}
+
+void tst_FbXmlWriter::binaryComments()
+{
+    QFETCH(int, size);
+    QFETCH(QList<int>, offsets);
+
+    QByteArray data;
+    for (int i = 0; i < size; ++i)
+        data.append(char(i * 37));
+    FbXmlWriter::Binary binary{QStringLiteral("b"), data, {}};
+    for (int i = 0; i < offsets.size(); ++i)
+        binary.comments.append({offsets.at(i), QStringLiteral("c%1").arg(i)});
+    const QString text = FbXmlWriter::binaryElements({binary});
+    const QString base64 = QString::fromLatin1(data.toBase64());
+    // What the element must hold: the base64 in lines of 76, each comment after as
+    // many of its characters as its offset says (or at the end).
+    QString expected;
+    int next = 0;
+    auto comments = [&](int pos) {
+        for (; next < offsets.size() && qMin(offsets.at(next), base64.size()) <= pos; ++next)
+            expected += QStringLiteral("<!--c%1-->").arg(next);
+    };
+    comments(0);
+    for (int pos = 0; pos < base64.size(); ++pos) {
+        expected += base64.at(pos);
+        if ((pos + 1) % 76 == 0 || pos + 1 == base64.size())
+            expected += QLatin1Char('\n');
+        comments(pos + 1);
+    }
+    const int start = text.indexOf(QLatin1Char('>')) + 2;
+    const int end = text.indexOf(QLatin1String("  </binary>"));
+    QVERIFY2(start > 1 && end >= start, qPrintable(text));
+    QCOMPARE(text.mid(start, end - start), expected);
 }
 
 void tst_FbXmlWriter::externalSources_data()

@@ -28,6 +28,7 @@ private slots:
     void binaryKeepsEqualBytesUnderTwoNames();
     void shorterContentLeavesNothingBehind();
     void namesAreCaseSensitive();
+    void commentsGoWithTheirContent();
     void emptyStoreLookups();
     void typeAndHash_data();
     void typeAndHash();
@@ -127,6 +128,33 @@ void TestFbStore::shorterContentLeavesNothingBehind()
     QCOMPARE(store.data(QStringLiteral("a")), QByteArray("yz"));
     QCOMPARE(store.find(QStringLiteral("a"))->size(), qint64(2));
     QCOMPARE(QFileInfo(store.find(QStringLiteral("a"))->fileName()).size(), qint64(2));
+}
+
+// The comments a binary's base64 text held belong to that content: they go with it
+// and are dropped when new content replaces it.
+void TestFbStore::commentsGoWithTheirContent()
+{
+    FbStore store;
+    store.binary(QStringLiteral("a"), QByteArray("first"));
+    store.binaryComment(QStringLiteral("a"), 0, QStringLiteral("start"));
+    store.binaryComment(QStringLiteral("a"), 4, QStringLiteral("inside"));
+    // One for a binary the store lacks is nobody's.
+    store.binaryComment(QStringLiteral("b"), 1, QStringLiteral("lost"));
+    QCOMPARE(store.count(), 1);
+    const FbBinaryComments comments = store.find(QStringLiteral("a"))->comments();
+    QCOMPARE(comments.size(), 2);
+    QCOMPARE(comments.at(0).offset, 0);
+    QCOMPARE(comments.at(0).text, QStringLiteral("start"));
+    QCOMPARE(comments.at(1).offset, 4);
+    QCOMPARE(comments.at(1).text, QStringLiteral("inside"));
+    // Renamed, taken out and put back, a binary keeps them.
+    QVERIFY(store.rename(QStringLiteral("a"), QStringLiteral("c")));
+    int row = -1;
+    FbBinary *taken = store.take(QStringLiteral("c"), &row);
+    store.restore(taken, row);
+    QCOMPARE(store.find(QStringLiteral("c"))->comments().size(), 2);
+    store.binary(QStringLiteral("c"), QByteArray("second"));
+    QVERIFY(store.find(QStringLiteral("c"))->comments().isEmpty());
 }
 
 void TestFbStore::namesAreCaseSensitive()
