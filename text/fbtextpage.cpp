@@ -77,8 +77,8 @@ FbTextPage::FbTextPage(QObject *parent)
 
     connect(this, &QWebPage::loadFinished, this, &FbTextPage::loadFinished);
     connect(this, &QWebPage::loadProgress, this, &FbTextPage::loadProgress);
-    connect(manager(), &FbNetworkAccessManager::documentProgress, this,
-            &FbTextPage::documentProgress);
+    m_documentProgress = connect(manager(), &FbNetworkAccessManager::documentProgress, this,
+                                 &FbTextPage::documentProgress);
     // Should the start have had no place for a caret, it goes in with the first layout.
     connect(mainFrame(), &QWebFrame::initialLayoutCompleted, this, [this] {
         if (m_layingOut && m_streamed && !m_caretEarly && !hasCaret()) {
@@ -99,8 +99,7 @@ FbTextPage::~FbTextPage()
     blockSignals(true);
     // The frame and the manager outlive this part of the page and may still signal.
     mainFrame()->disconnect(this);
-    if (FbNetworkAccessManager *m = manager())
-        m->disconnect(this);
+    disconnect(m_documentProgress);
     // A reader still running must not be destroyed with the page; it finishes alone.
     FbReadThread::abandon(this);
     // The engine lets go of a big book's document only in a garbage collection, which

@@ -197,6 +197,8 @@ private:
     bool m_readComplete = false;
     // The caret has been put into the start of the book coming in pieces.
     bool m_caretEarly = false;
+    // Taken back by hand when the page goes: the manager may have gone before it.
+    QMetaObject::Connection m_documentProgress;
     bool m_caretPending = false;
     int m_percent = -1;
     // Counts the books handed to the engine, so that a late step of one is not taken
