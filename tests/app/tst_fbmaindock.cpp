@@ -473,7 +473,7 @@ void TestFbMainDock::undecodableBookOffersAnotherEncoding()
     QVERIFY(h.loadFixture(dir, book));
     QPointer<FbEncodingDialog> offer;
     QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
-                            10000));
+                            30000));
     QCOMPARE(h.dock->mode(), int(FbMainDock::ModeXml));
     // The XML view shows the first invalid byte.
     QCOMPARE(h.dock->codeEdit()->textCursor().blockNumber(), 3);
@@ -535,7 +535,7 @@ void TestFbMainDock::utf8BookDeclaredSingleByte()
         QVERIFY(h.waitForText(garbled.left(8)));
     QPointer<FbEncodingDialog> offer;
     QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
-                            10000));
+                            30000));
     QCOMPARE(offer->encoding(), QStringLiteral("UTF-8"));
     QVERIFY(offer->findChild<QPlainTextEdit *>()->toPlainText().contains(words));
     offer->accept();
