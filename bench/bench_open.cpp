@@ -82,22 +82,6 @@ private:
     QUrl m_before;
 };
 
-// The web engine alone loading the markup with setHtml, in a view of the same size
-// with the same style sheet and pictures: the floor of an open.
-double loadPlain(FbTextEdit *edit, const QString &markup)
-{
-    QWebView plain;
-    plain.page()->setNetworkAccessManager(edit->page()->manager());
-    plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
-    plain.resize(edit->size());
-    plain.show();
-    QTest::qWait(200);
-    const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
-                                         [&] { plain.setHtml(markup, edit->url()); });
-    QTest::qWait(200);
-    return ms;
-}
-
 struct Round
 {
     double reader = -1;
@@ -199,7 +183,7 @@ int main(int argc, char *argv[])
             QTest::qWait(50);
         QTest::qWait(100);
         r.saveFreeze = meter.stop();
-        r.floor = markup.isEmpty() ? -1 : loadPlain(edit, markup);
+        r.floor = markup.isEmpty() ? -1 : FbBench::loadPlain(edit, markup);
         std::printf("round %d: reader %.0f ms, first text %.0f ms, loaded %.0f ms, editable %.0f "
                     "ms, longest freeze %.0f ms, floor %.0f ms, open/floor %.2f; longest freeze "
                     "of a save %.0f ms\n",

@@ -71,23 +71,6 @@ Open openBook(FbTextEdit *edit, const QString &path)
     return result;
 }
 
-// The web engine alone loading the markup.
-double loadPlain(FbTextEdit *edit, const QString &markup)
-{
-    QWebView plain;
-    plain.page()->setNetworkAccessManager(edit->page()->manager());
-    plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
-    plain.resize(edit->size());
-    plain.show();
-    QTest::qWait(200);
-    const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
-                                         [&] { plain.setHtml(markup, edit->url()); });
-    if (ms < 0)
-        return -1;
-    QTest::qWait(200);
-    return ms;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,7 +95,7 @@ int main(int argc, char *argv[])
         }
         opens << open.totalMs;
         readers << open.readerMs;
-        floors << loadPlain(window->edit, open.markup);
+        floors << FbBench::loadPlain(window->edit, open.markup);
         std::printf("round %d: open %.0f ms (reader %.0f ms), floor %.0f ms\n", round + 1,
                     opens.last(), readers.last(), floors.last());
         if (round + 1 < rounds)

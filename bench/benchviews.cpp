@@ -2,6 +2,7 @@
 
 #include "benchsupport.h"
 #include "fbcodeedit.h"
+#include "fbnetworkaccessmanager.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
+#include <QWebView>
 
 namespace FbBench {
 
@@ -73,6 +76,22 @@ QVector<double> typeKeys(FbTextEdit *edit, int count)
         times << msSince(clock);
     }
     return times;
+}
+
+double loadPlain(FbTextEdit *edit, const QString &markup)
+{
+    QWebView plain;
+    plain.page()->setNetworkAccessManager(edit->page()->manager());
+    plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
+    plain.resize(edit->size());
+    plain.show();
+    QTest::qWait(200);
+    const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
+                                         [&] { plain.setHtml(markup, edit->url()); });
+    if (ms < 0)
+        return -1;
+    QTest::qWait(200);
+    return ms;
 }
 
 } // namespace FbBench

@@ -39,6 +39,10 @@ double readBook(FbTextEdit *edit, const QString &path);
 // keystroke until the page has handled it.
 QVector<double> typeKeys(FbTextEdit *edit, int count);
 
+// The web engine alone loading the markup with setHtml, in a view of the same size with
+// the same style sheet and pictures: the floor of an open. Milliseconds, or -1.
+double loadPlain(FbTextEdit *edit, const QString &markup);
+
 } // namespace FbBench
 
 #endif // BENCHVIEWS_H
