@@ -15,6 +15,7 @@
 #include "fbzip.h"
 
 #include <QBuffer>
+
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
+#include <memory>
 
 namespace {
 
@@ -652,6 +654,19 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
     if (!toText)
         return;
     if (currentWidget() == m_codeEdit) {
+        if (isLoading()) {
+            // The failed read still winds down in the page; the view changes once it has.
+            auto pending = std::make_shared<QMetaObject::Connection>();
+            *pending = connect(m_textEdit->page(), &FbTextPage::loading, this,
+                               [this, pending](bool busy) {
+                                   if (busy)
+                                       return;
+                                   disconnect(*pending);
+                                   if (currentWidget() == m_codeEdit)
+                                       switchMode(ModeText);
+                               });
+            return;
+        }
         switchMode(ModeText);
         return;
     }

@@ -212,6 +212,7 @@ private slots:
     void badFileShowsItsOwnText();
     void undecodableBookOffersAnotherEncoding_data();
     void undecodableBookOffersAnotherEncoding();
+    void reopenWaitsForTheTextView();
     void utf8BookDeclaredSingleByte_data();
     void utf8BookDeclaredSingleByte();
     void singleByteBookIsNotSuspected();
@@ -436,6 +437,28 @@ void TestFbMainDock::badFileShowsItsOwnText()
 
 // A book declared UTF-8 whose text is in a single-byte encoding: the place is shown,
 // and the encoding the user picks (the likeliest first) reads it right.
+void TestFbMainDock::reopenWaitsForTheTextView()
+{
+    // The offer may be accepted while the text view is still busy (the failed read
+    // winding down): the view changes once it is free, not never.
+    const QString words = QString::fromUtf8("Первая строка с маркером");
+    const QByteArray book = QByteArray(fixture).replace(
+            "First paragraph with a marker word.",
+            QTextCodec::codecForName("windows-1251")->fromUnicode(words));
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir, book));
+    QPointer<FbEncodingDialog> offer;
+    QVERIFY(QTest::qWaitFor([&] { return (offer = h.dock->findChild<FbEncodingDialog *>()); },
+                            30000));
+    QTRY_VERIFY(!h.dock->isLoading());
+    h.dock->textEdit()->page()->read(QString::fromLatin1(fixture));
+    QVERIFY(h.dock->isLoading());
+    offer->accept();
+    QVERIFY(h.waitForText(words));
+    QCOMPARE(h.dock->mode(), int(FbMainDock::ModeText));
+}
+
 void TestFbMainDock::undecodableBookOffersAnotherEncoding_data()
 {
     QTest::addColumn<QByteArray>("codec");
