@@ -3,7 +3,7 @@
 
 Usage:
     tools/fuzz.py [--binary build/app/quillfold] [--corpus ../shared/corpus]
-                  [--minutes 60 | --cases N] [--jobs 2] [--timeout 60] [--seed S]
+                  [--minutes 60 | --cases N] [--jobs 2] [--timeout 60] [--random-state S]
                   [--keep DIR]
 
 Each case takes a book of the corpus, applies one mutation (truncation, byte flips,
@@ -246,7 +246,7 @@ def compares_equal(original, copy):
 class Fuzzer:
     def __init__(self, args):
         self.args = args
-        self.rnd = random.Random(args.seed)
+        self.rnd = random.Random(args.random_state)
         self.lock = threading.Lock()
         self.table = collections.defaultdict(collections.Counter)
         self.kept = 0
@@ -363,7 +363,8 @@ def parse_args():
     p.add_argument("--cases", type=int, default=0, help="run this many cases instead of --minutes")
     p.add_argument("--jobs", type=int, default=2)
     p.add_argument("--timeout", type=float, default=60)
-    p.add_argument("--seed", default=None)
+    p.add_argument("--random-state", default=None,
+                   help="start of the random mutations, to repeat a run")
     p.add_argument("--keep", default="/tmp/quillfold-fuzz")
     return p.parse_args()
 

@@ -2,7 +2,7 @@
 """Compares the two ways of --resave on mutated corpus books.
 
     tools/resave-routes.py [--binary build/app/quillfold] [--corpus ../shared/corpus]
-                           [--cases 300] [--seed 1] [--keep /tmp/quillfold-routes]
+                           [--cases 300] [--random-state 1] [--keep /tmp/quillfold-routes]
 
 --resave writes most books straight from the reader's markup and leaves the others to a
 page, as QUILLFOLD_RESAVE_PAGE=1 makes it do for every book. Each case puts a few
@@ -81,7 +81,7 @@ def main():
     parser.add_argument('--binary', default=os.path.join(top, 'build/app/quillfold'))
     parser.add_argument('--corpus', default=os.path.join(top, '../shared/corpus'))
     parser.add_argument('--cases', type=int, default=300)
-    parser.add_argument('--seed', type=int, default=1)
+    parser.add_argument('--random-state', type=int, default=1)
     parser.add_argument('--keep', default='/tmp/quillfold-routes')
     args = parser.parse_args()
 
@@ -93,7 +93,7 @@ def main():
         sys.exit('no books in %s' % args.corpus)
     books.sort()
     os.makedirs(args.keep, exist_ok=True)
-    rnd = random.Random(args.seed)
+    rnd = random.Random(args.random_state)
     counts = {'direct': 0, 'page': 0, 'refused by the reader': 0, 'different': 0}
     case = os.path.join(args.keep, 'case.fb2')
     for n in range(args.cases):
@@ -111,7 +111,7 @@ def main():
                 same = a.read() == b.read()
         if not same:
             counts['different'] += 1
-            kept = os.path.join(args.keep, 'different-%d-%d.fb2' % (args.seed, n))
+            kept = os.path.join(args.keep, 'different-%d-%d.fb2' % (args.random_state, n))
             with open(kept, 'wb') as f:
                 f.write(data)
             print('different:', kept, flush=True)

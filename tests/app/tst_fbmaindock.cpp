@@ -103,10 +103,10 @@ bool writeFile(const QString &path, const QByteArray &data)
 }
 
 // A picture of noise, so that its PNG is about as big as its pixels.
-QByteArray noisePicture(int size, quint32 seed)
+QByteArray noisePicture(int size, quint32 start)
 {
     QImage image(size, size, QImage::Format_RGB32);
-    quint32 state = seed;
+    quint32 state = start;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             state = state * 1664525u + 1013904223u;
