@@ -34,22 +34,6 @@
 
 namespace {
 
-QString largestCorpusBook()
-{
-    QString best;
-    qint64 size = -1;
-    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.size() > size) {
-            size = info.size();
-            best = info.filePath();
-        }
-    }
-    return best;
-}
-
 bool measure(const QString &path)
 {
     FbBench::Views views;
@@ -114,7 +98,7 @@ int main(int argc, char **argv)
     QStringList books = app.arguments().mid(1);
     if (books.isEmpty()) {
         books << QStringLiteral("/tmp/big.fb2");
-        const QString corpus = largestCorpusBook();
+        const QString corpus = FbBench::largestCorpusBook();
         if (!corpus.isEmpty())
             books << corpus;
     }

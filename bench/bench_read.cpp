@@ -48,22 +48,6 @@ public slots:
     }
 };
 
-static QString largestCorpusBook()
-{
-    QString best;
-    qint64 size = -1;
-    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.size() > size) {
-            size = info.size();
-            best = info.filePath();
-        }
-    }
-    return best;
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -74,7 +58,7 @@ int main(int argc, char **argv)
                       QStringLiteral("runs"), QStringLiteral("7")});
     parser.process(app);
 
-    const QString path = parser.positionalArguments().value(0, largestCorpusBook());
+    const QString path = parser.positionalArguments().value(0, FbBench::largestCorpusBook());
     const int runs = qMax(1, parser.value(QStringLiteral("n")).toInt());
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         fprintf(stderr, "No book to read.\n");

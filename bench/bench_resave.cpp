@@ -28,22 +28,6 @@
 
 namespace {
 
-QString largestCorpusBook()
-{
-    const QString corpus = QStringLiteral(FB_SHARED_DIR "/corpus");
-    QString best;
-    qint64 size = -1;
-    QDirIterator it(corpus, {QStringLiteral("*.fb2")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.size() > size) {
-            size = info.size();
-            best = info.filePath();
-        }
-    }
-    return best;
-}
-
 // Wall time of a --resave, or -1; with `page` every book goes through the page.
 double resave(const QString &quillfold, const QString &book, const QString &out, bool page)
 {
@@ -77,7 +61,7 @@ int main(int argc, char **argv)
     QStringList books = args;
     if (books.isEmpty()) {
         books << QStringLiteral("/tmp/big.fb2");
-        const QString corpus = largestCorpusBook();
+        const QString corpus = FbBench::largestCorpusBook();
         if (!corpus.isEmpty())
             books << corpus;
     }

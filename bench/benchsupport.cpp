@@ -1,6 +1,8 @@
 #include "benchsupport.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -56,6 +58,22 @@ QFile *openBook(const QString &path)
         return nullptr;
     }
     return file;
+}
+
+QString largestCorpusBook()
+{
+    QString best;
+    qint64 size = -1;
+    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.size() > size) {
+            size = info.size();
+            best = info.filePath();
+        }
+    }
+    return best;
 }
 
 double msSince(const QElapsedTimer &clock)

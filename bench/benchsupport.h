@@ -30,6 +30,9 @@ int roundsArgument(int argc, char **argv, int defaultRounds);
 // The file opened for reading, or null; the caller (or the reader it goes to) owns it.
 QFile *openBook(const QString &path);
 
+// The largest book of the shared corpus, or an empty string when there is none.
+QString largestCorpusBook();
+
 // Milliseconds since `clock` was started.
 double msSince(const QElapsedTimer &clock);
 
