@@ -79,6 +79,19 @@ bool readWhole(FbTextPage &page, const QByteArray &bytes)
             60000);
 }
 
+// Shows a text page in the view holding a small book, "before", that a later open
+// either replaces or must leave as it was; null when that book did not load.
+FbTextPage *showPageBefore(QWebView &view)
+{
+    auto page = new FbTextPage(&view);
+    view.setPage(page);
+    view.show();
+    const bool read = readWhole(*page,
+                                "<FictionBook><body><section><p>before</p></section></body>"
+                                "</FictionBook>");
+    return read ? page : nullptr;
+}
+
 QStringList storeNames(FbStore *store)
 {
     QStringList names;
@@ -248,12 +261,8 @@ void TestFbTextLoad::cancel()
 {
     QFETCH(bool, whileLayingOut);
     QWebView view;
-    auto page = new FbTextPage(&view);
-    view.setPage(page);
-    view.show();
-    QVERIFY(readWhole(*page,
-                      "<FictionBook><body><section><p>before</p></section></body>"
-                      "</FictionBook>"));
+    FbTextPage *page = showPageBefore(view);
+    QVERIFY(page);
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy progress(page, &FbTextPage::progress);
     QSignalSpy finished(page, &QWebPage::loadFinished);
@@ -334,12 +343,8 @@ void TestFbTextLoad::failedReadEndsLoading()
     const auto restore
             = qScopeGuard([] { FbTextPage::setPiecesFrom(FbTextPage::defaultPiecesFrom); });
     QWebView view;
-    auto page = new FbTextPage(&view);
-    view.setPage(page);
-    view.show();
-    QVERIFY(readWhole(*page,
-                      "<FictionBook><body><section><p>before</p></section></body>"
-                      "</FictionBook>"));
+    FbTextPage *page = showPageBefore(view);
+    QVERIFY(page);
     QSignalSpy loading(page, &FbTextPage::loading);
     QSignalSpy error(page, &FbTextPage::error);
     QSignalSpy fatal(page, &FbTextPage::fatal);
