@@ -138,6 +138,7 @@ private:
     bool at(const char *text) const;
 
     bool readText(QString *out);
+    bool readSpecial(QString *out);
     bool readReference(QString *out);
     bool readComment(QString *out);
     bool readEndTag(QString *name);
@@ -247,24 +248,30 @@ bool FbMarkupWalk::Parser::readText(QString *out)
             break;
         if (u == '&' || u == '\r' || u == 0) {
             out->append(run, int(m_p - run));
-            if (u == 0)
-                return fail("a NUL character");
-            if (u == '&') {
-                if (!readReference(out))
-                    return false;
-            } else {
-                // The parser reads CR LF and a lone CR as one line feed.
-                out->append(QLatin1Char('\n'));
-                ++m_p;
-                if (m_p != m_end && m_p->unicode() == '\n')
-                    ++m_p;
-            }
+            if (!readSpecial(out))
+                return false;
             run = m_p;
             continue;
         }
         ++m_p;
     }
     out->append(run, int(m_p - run));
+    return true;
+}
+
+bool FbMarkupWalk::Parser::readSpecial(QString *out)
+{
+    // At a character that interrupts a run of text or of an attribute value.
+    const ushort u = m_p->unicode();
+    if (u == 0)
+        return fail("a NUL character");
+    if (u == '&')
+        return readReference(out);
+    // The parser reads CR LF and a lone CR as one line feed.
+    out->append(QLatin1Char('\n'));
+    ++m_p;
+    if (m_p != m_end && m_p->unicode() == '\n')
+        ++m_p;
     return true;
 }
 
@@ -401,17 +408,8 @@ bool FbMarkupWalk::Parser::readStartTag(QString *name, QVector<Attribute> *attri
             const ushort u = m_p->unicode();
             if (u == '&' || u == '\r' || u == 0) {
                 attribute.value.append(run, int(m_p - run));
-                if (u == 0)
-                    return fail("a NUL character");
-                if (u == '&') {
-                    if (!readReference(&attribute.value))
-                        return false;
-                } else {
-                    attribute.value.append(QLatin1Char('\n'));
-                    ++m_p;
-                    if (m_p != m_end && m_p->unicode() == '\n')
-                        ++m_p;
-                }
+                if (!readSpecial(&attribute.value))
+                    return false;
                 run = m_p;
                 continue;
             }
