@@ -15,7 +15,6 @@
 #include "fbzip.h"
 
 #include <QBuffer>
-
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QMenu>
@@ -29,7 +28,6 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
-#include <memory>
 
 namespace {
 
@@ -191,6 +189,12 @@ void FbMainDock::pageLoading(bool busy)
     if (!busy)
         m_restoring = false;
     emit loading(busy);
+    // A mode asked for while the book came in is taken now.
+    if (!busy && m_pendingMode >= 0) {
+        const int mode = m_pendingMode;
+        m_pendingMode = -1;
+        switchMode(mode);
+    }
 }
 
 void FbMainDock::setBusy(bool busy, const QString &note)
@@ -230,6 +234,8 @@ void FbMainDock::cancelLoad()
     FbTextPage *page = m_textEdit->page();
     if (!page || !page->isLoading())
         return;
+    // The window stays as it was, in its view too.
+    m_pendingMode = -1;
     m_pendingFile.clear();
     const bool pageChanged = !page->cancelLoading();
     if (pageChanged)
@@ -248,6 +254,7 @@ void FbMainDock::switchMode(int mode)
         return;
     }
     if (isLoading()) {
+        m_pendingMode = mode;
         emit status(tr("The book is still loading; the view changes when it is in."));
         if (QAction *action = m_modeActions.value(m_mode))
             action->setChecked(true);
@@ -394,6 +401,8 @@ void FbMainDock::report(QtMsgType type, int row, int col, const QString &msg)
 
 void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg)
 {
+    // The failure decides the view: it shows the place of the error.
+    m_pendingMode = -1;
     setReading(false);
     m_utf8File.clear();
     m_utf8Bytes.clear();
@@ -654,19 +663,6 @@ void FbMainDock::reopen(const QString &fileName, const QByteArray &bytes, const 
     if (!toText)
         return;
     if (currentWidget() == m_codeEdit) {
-        if (isLoading()) {
-            // The failed read still winds down in the page; the view changes once it has.
-            auto pending = std::make_shared<QMetaObject::Connection>();
-            *pending = connect(m_textEdit->page(), &FbTextPage::loading, this,
-                               [this, pending](bool busy) {
-                                   if (busy)
-                                       return;
-                                   disconnect(*pending);
-                                   if (currentWidget() == m_codeEdit)
-                                       switchMode(ModeText);
-                               });
-            return;
-        }
         switchMode(ModeText);
         return;
     }

@@ -187,6 +187,8 @@ private:
     QString m_xmlSource;
     // The page is given its book back after a failed open; nothing is announced.
     bool m_restoring = false;
+    // A mode asked for while a book was coming in, taken when it is in; -1 for none.
+    int m_pendingMode = -1;
     // The offer to reopen the last book in another encoding, while it is shown.
     QPointer<FbEncodingDialog> m_offer;
     // A book read as the single-byte encoding it declares whose bytes look like UTF-8:
