@@ -91,14 +91,13 @@ int main(int argc, char **argv)
         clock.start();
         tick.start();
         timer.start(1);
-        FbReadThread::execute(&page, nullptr, file);
+        FbReadThread *thread = FbReadThread::prepare(&page, nullptr, file);
         // When the worker thread is done parsing (before the last queued deliveries).
         double worker = 0;
-        if (auto thread = page.findChild<FbReadThread *>()) {
-            QObject::connect(
-                    thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
-                    Qt::DirectConnection);
-        }
+        QObject::connect(
+                thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
+                Qt::DirectConnection);
+        thread->start();
         page.loop.exec();
         readTimes.append(FbBench::msSince(clock));
         workerTimes.append(worker);

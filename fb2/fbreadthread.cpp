@@ -88,6 +88,14 @@ FbReadThread::~FbReadThread()
 FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *device,
                                     int piecesFrom)
 {
+    FbReadThread *thread = prepare(page, source, device, piecesFrom);
+    thread->start(QThread::InheritPriority);
+    return thread;
+}
+
+FbReadThread *FbReadThread::prepare(QObject *page, QXmlInputSource *source, QIODevice *device,
+                                    int piecesFrom)
+{
     qRegisterMetaType<FbStore *>("FbStore*");
     auto thread = new FbReadThread(page, source, device);
     // By signature: the page is any object with these members.
@@ -103,7 +111,6 @@ FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIOD
     // destroyed() comes before the page deletes its children, so a page that did not
     // abandon its readers still lets them go before they could be destroyed running.
     connect(page, &QObject::destroyed, thread, [page]() { abandon(page); });
-    thread->start(QThread::InheritPriority);
     return thread;
 }
 

@@ -42,6 +42,11 @@ public:
     // thread's finished() with no html() before it.
     static FbReadThread *execute(QObject *page, QXmlInputSource *source, QIODevice *device,
                                  int piecesFrom = -1);
+    // The same reader, connected but not started: the caller connects to its finished()
+    // and then starts it. A book that fails at once may end its reader before a
+    // connection made after execute() returns.
+    static FbReadThread *prepare(QObject *page, QXmlInputSource *source, QIODevice *device,
+                                 int piecesFrom = -1);
     // Detaches every reader started for `page` (see above), but `keep`.
     static void abandon(QObject *page, FbReadThread *keep = nullptr);
 

@@ -118,8 +118,7 @@ FbNetworkAccessManager *FbTextPage::manager() const
 void FbTextPage::read(QIODevice *device)
 {
     FbLoadTrace::start("open");
-    FbReadThread *reader = FbReadThread::execute(this, nullptr, device, s_piecesFrom);
-    watchReader(reader);
+    watchReader(FbReadThread::prepare(this, nullptr, device, s_piecesFrom));
 }
 
 void FbTextPage::read(const QString &xml)
@@ -127,8 +126,7 @@ void FbTextPage::read(const QString &xml)
     FbLoadTrace::start("open text");
     auto source = new QXmlInputSource;
     source->setData(xml);
-    FbReadThread *reader = FbReadThread::execute(this, source, nullptr, s_piecesFrom);
-    watchReader(reader);
+    watchReader(FbReadThread::prepare(this, source, nullptr, s_piecesFrom));
 }
 
 void FbTextPage::watchReader(FbReadThread *reader)
@@ -153,6 +151,7 @@ void FbTextPage::watchReader(FbReadThread *reader)
             && findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
             setLoading(false);
     });
+    reader->start(QThread::InheritPriority);
 }
 
 bool FbTextPage::fromAbandonedReader() const

@@ -173,6 +173,7 @@ private:
     void dissolveInCopy(FbTextElement &parent, int n);
 
     void setLoading(bool busy);
+    // Watches a prepared reader to its end and starts it.
     void watchReader(FbReadThread *reader);
     // Whether a call came from a reader this page has given up (a call already on its
     // way when the reader was abandoned).
