@@ -1,5 +1,7 @@
 #include "fbreadhandler.h"
 
+#include "fbbinarytext.h"
+
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -407,10 +409,18 @@ class FbReadHandler::BinaryHandler : public BaseHandler
 public:
     BinaryHandler(FbReadHandler *owner, const QString &name, const QXmlAttributes &attributes)
         : BaseHandler(owner, name)
+        , m_tag(owner->m_binaryTags - 1)
     {
         if (owner->m_locator) {
             m_row = owner->m_locator->lineNumber();
             m_column = owner->m_locator->columnNumber();
+        }
+        // The parser reads the row where a text taken out ended short by its last line:
+        // what it reports further on that row is put back in place. Text of one line
+        // ended here; the last row of text of several lines is short from its start.
+        if (const int width = owner->m_binaryText ? owner->m_binaryText->width(m_tag) : 0) {
+            const int breaks = owner->m_binaryText->breaks(m_tag);
+            owner->m_shifts.append({m_row + breaks, breaks ? 0 : m_column, width});
         }
         for (int i = 0; i < attributes.count(); ++i) {
             if (localPart(attributes, i) == QLatin1String("id")) {
@@ -446,7 +456,11 @@ public:
         m_owner->m_binary = nullptr;
         if (m_id.isEmpty())
             return;
-        m_owner->addBinary(m_id, decodeBase64(m_text), m_comments, m_row, m_column);
+        // Text taken out before parsing leaves only white space for the parser.
+        const QString taken = m_owner->m_binaryText ? m_owner->m_binaryText->take(m_tag)
+                                                    : QString();
+        m_owner->addBinary(m_id, decodeBase64(taken.isNull() ? m_text : taken), m_comments,
+                           m_row, m_column);
         m_text.clear();
     }
 
@@ -459,6 +473,8 @@ private:
     int m_characters = 0;
     int m_row = 0;
     int m_column = 0;
+    // The number of the element among the binary start tags (see FbBinaryText).
+    int m_tag;
 };
 
 FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
@@ -901,7 +917,19 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         m_errorText = depthMessage();
         return false;
     }
+    if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
+        ++m_binaryTags;
     return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+}
+
+int FbReadHandler::documentColumn(int row, int column) const
+{
+    int shifted = column;
+    for (const Shift &shift : m_shifts) {
+        if (shift.row == row && column > shift.column)
+            shifted += shift.width;
+    }
+    return shifted;
 }
 
 QString FbReadHandler::depthMessage()

@@ -1,5 +1,6 @@
 #include "fbreadthread.h"
 
+#include "fbbinarytext.h"
 #include "fbloadtrace.h"
 #include "fbreadhandler.h"
 #include "fbreadlimits.h"
@@ -160,12 +161,25 @@ bool FbReadThread::parse()
     PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
-    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
-            &FbReadThread::warning, Qt::DirectConnection);
-    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
-            &FbReadThread::error, Qt::DirectConnection);
-    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
-            &FbReadThread::fatal, Qt::DirectConnection);
+    // Places are those of the document, also after a picture's text taken out.
+    connect(
+            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
+            [this, &handler](int row, int col, const QString &msg) {
+                emit warning(row, handler.documentColumn(row, col), msg);
+            },
+            Qt::DirectConnection);
+    connect(
+            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
+            [this, &handler](int row, int col, const QString &msg) {
+                emit error(row, handler.documentColumn(row, col), msg);
+            },
+            Qt::DirectConnection);
+    connect(
+            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
+            [this, &handler](int row, int col, const QString &msg) {
+                emit fatal(row, handler.documentColumn(row, col), msg);
+            },
+            Qt::DirectConnection);
 
     QXmlSimpleReader reader;
     reader.setContentHandler(&handler);
@@ -208,6 +222,14 @@ bool FbReadThread::parse()
         return false;
     }
     FbLoadTrace::mark("characters checked");
+    FbBinaryText binaryText;
+    const QString parsed = binaryText.lift(text);
+    if (binaryText.lifted()) {
+        text = parsed;
+        changed = true;
+    }
+    FbLoadTrace::mark("pictures' text taken out", text.size());
+    handler.setBinaryText(&binaryText);
     if (changed || rewritten)
         m_source->setData(text);
     m_textSize = text.size();
@@ -220,5 +242,13 @@ bool FbReadThread::parse()
                 QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);
     }
     FbLoadTrace::mark("parsing");
-    return reader.parse(m_source);
+    if (!reader.parse(m_source))
+        return false;
+    if (!binaryText.allTaken()) {
+        // The text of a picture went nowhere: the book is not opened rather than opened
+        // without it.
+        emit fatal(0, 0, FbReadHandler::tr("The pictures of the book could not be read."));
+        return false;
+    }
+    return true;
 }

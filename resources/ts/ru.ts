@@ -1190,6 +1190,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>Another picture already has the id "%1"; this one is kept as "%2" among the pictures of the book, and is saved with the book once the text shows it.</source>
         <translation>Идентификатор «%1» уже есть у другой картинки; эта сохранена среди картинок книги как «%2» и будет записана в книгу, когда появится в тексте.</translation>
     </message>
+    <message>
+        <source>The pictures of the book could not be read.</source>
+        <translation>Не удалось прочитать иллюстрации книги.</translation>
+    </message>
 </context>
 <context>
     <name>FbReadLimits</name>

@@ -268,7 +268,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
-                                      {"FbReadHandler", 8},    {"FbReadLimits", 4},
+                                      {"FbReadHandler", 9},    {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},    {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},    {"FbSchemaHandler", 26},
@@ -279,7 +279,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbXmlError", 16},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 479);
+    QCOMPARE(entries.size(), 480);
     QCOMPARE(empty, 26);
 }
 

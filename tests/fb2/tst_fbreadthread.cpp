@@ -166,6 +166,10 @@ private slots:
     void sourceTextIsUsedUnchanged();
     void badInput_data();
     void badInput();
+    void picturesText_data();
+    void picturesText();
+    void placesAfterPicturesText_data();
+    void placesAfterPicturesText();
     void deepButReasonableNesting();
     void declaredEntitiesAreExpanded();
     void externalEntityIsNotFetched();
@@ -529,6 +533,123 @@ void TestFbReadThread::badInput()
     QVERIFY(!problem.at(2).toString().isEmpty());
     // The store of a failed read goes with the reader.
     QVERIFY(store.isNull());
+}
+
+// The pictures' text is taken out of the document before it is parsed wherever it is
+// plain base64; every other shape stays with the parser. Either way the store holds
+// what the book's binaries hold and the page the book's text.
+void TestFbReadThread::picturesText_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    const QByteArray a = QByteArray("picture one").toBase64();
+    const QByteArray b = QByteArray("the second picture, longer").toBase64();
+    const QByteArray body = "<body><section><p>Text</p></section></body>";
+    auto book = [&](const QByteArray &inner) {
+        return "<FictionBook xmlns:l=\"http://www.w3.org/1999/xlink\" "
+               "xmlns:fb=\"urn:other\">"
+                + body + inner + "</FictionBook>";
+    };
+    QTest::newRow("one line") << book("<binary id=\"a\">" + a + "</binary>");
+    QTest::newRow("lines and indentation")
+            << book("\n  <binary id=\"a\" content-type=\"image/png\">\n    " + a.left(8) + "\n    "
+                    + a.mid(8) + "\n  </binary>\n");
+    QTest::newRow("CR LF and tabs")
+            << book("<binary id=\"a\">\r\n\t" + a.left(4) + "\r\n\t" + a.mid(4) + "\r\n</binary>");
+    QTest::newRow("two on one line")
+            << book("<binary id=\"a\">" + a + "</binary><binary id=\"b\">" + b + "</binary>");
+    QTest::newRow("comment inside")
+            << book("<binary id=\"a\">" + a.left(4) + "<!-- c -->" + a.mid(4) + "</binary>");
+    QTest::newRow("reference inside")
+            << book("<binary id=\"a\">&#" + QByteArray::number(int(a.at(0))) + ";" + a.mid(1)
+                    + "</binary>");
+    QTest::newRow("upper-case name") << book("<BINARY id=\"a\">" + a + "</BINARY>");
+    QTest::newRow("quoted > in an attribute")
+            << book("<binary id=\"a>b\" content-type='x/y'>" + a + "</binary>");
+    QTest::newRow("empty binary before one with text")
+            << book("<binary id=\"e\"/><binary id=\"f\"></binary><binary id=\"a\">" + a
+                    + "</binary>");
+    QTest::newRow("in a section")
+            << "<FictionBook><body><section><p>x</p><binary id=\"n\">" + a
+                    + "</binary></section></body><binary id=\"a\">" + b + "</binary></FictionBook>";
+    QTest::newRow("in a comment")
+            << book("<!-- <binary id=\"c\">" + b + "</binary> --><binary id=\"a\">" + a
+                    + "</binary>");
+    QTest::newRow("in CDATA")
+            << "<FictionBook><body><section><p><![CDATA[<binary id=\"c\">" + b
+                    + "</binary>]]></p></section></body><binary id=\"a\">" + a
+                    + "</binary></FictionBook>";
+    QTest::newRow("type declaration")
+            << "<!DOCTYPE FictionBook [<!ENTITY e \"x\">]><FictionBook><body><section><p>&e;</p>"
+               "</section></body><binary id=\"a\">"
+                    + a + "</binary></FictionBook>";
+}
+
+void TestFbReadThread::picturesText()
+{
+    QFETCH(QByteArray, book);
+    const Oracle expected = oracle(book);
+    QVERIFY(expected.ok);
+    FbTestReaderPage page;
+    Diagnostics diagnostics(&page);
+    QVERIFY(readToEnd(page, diagnostics, FbTest::readBuffer(book)));
+    QCOMPARE(page.store->count(), expected.binaries.size());
+    for (auto it = expected.binaries.cbegin(); it != expected.binaries.cend(); ++it) {
+        QVERIFY2(page.store->exists(it.key()), qPrintable(it.key()));
+        QCOMPARE(page.store->data(it.key()), it.value());
+    }
+    QCOMPARE(pageText(page.text), expected.text);
+}
+
+// Places the parser reports after a picture's text are those of the document, as for
+// the same book whose picture text (one character made other than base64, so that it
+// stays with the parser) is read as it stands.
+void TestFbReadThread::placesAfterPicturesText_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    const QByteArray a = QByteArray("a picture of some length").toBase64();
+    const QByteArray start = "<FictionBook><body><section><p>x</p></section></body>";
+    QTest::newRow("wrong end tag") << start + "<binary id=\"a\">" + a + "</binarx></FictionBook>";
+    QTest::newRow("same row, further on")
+            << start + "<binary id=\"a\">" + a + "</binary><p a=b/></FictionBook>";
+    QTest::newRow("two on the row")
+            << start + "<binary id=\"a\">" + a + "</binary><binary id=\"b\">" + a
+                    + "</binary><p a=b/></FictionBook>";
+    QTest::newRow("last row of a text of lines")
+            << start + "<binary id=\"a\">\n" + a + "\n" + a + "</binary>  <p a=b/></FictionBook>";
+    QTest::newRow("last row after CR LF")
+            << start + "<binary id=\"a\">\r\n" + a + "\r\n" + a + "\r" + a
+                    + "</binary><p a=b/></FictionBook>";
+    QTest::newRow("a later row")
+            << start + "<binary id=\"a\">" + a + "</binary>\n  <p a=b/></FictionBook>";
+    QTest::newRow("duplicate id on the row")
+            << start + "<binary id=\"a\">" + a + "</binary><binary id=\"a\">" + a
+                    + "</binary></FictionBook>";
+}
+
+void TestFbReadThread::placesAfterPicturesText()
+{
+    QFETCH(QByteArray, book);
+    auto places = [](const QByteArray &bytes) {
+        FbTestReaderPage page;
+        Diagnostics diagnostics(&page);
+        readToEnd(page, diagnostics, FbTest::readBuffer(bytes));
+        QList<QVariant> all;
+        for (const QSignalSpy *spy : {&diagnostics.warnings, &diagnostics.errors,
+                                      &diagnostics.fatals}) {
+            for (const QList<QVariant> &signal : *spy)
+                all << signal;
+        }
+        return all;
+    };
+    // The first base64 character of every picture made one the parser must read.
+    QByteArray kept = book;
+    for (int at = kept.indexOf("<binary id="); at >= 0; at = kept.indexOf("<binary id=", at + 1)) {
+        const int text = kept.indexOf('>', at) + 1;
+        kept[text + (kept.at(text) == '\n' ? 1 : 0)] = '*';
+    }
+    const QList<QVariant> expected = places(kept);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(places(book), expected);
 }
 
 void TestFbReadThread::deepButReasonableNesting()
