@@ -86,6 +86,9 @@ double loadPlain(FbTextEdit *edit, const QString &markup)
     plain.resize(edit->size());
     plain.show();
     QTest::qWait(200);
+    // Pictures decoded for the book's own load stay in the engine's cache under the
+    // same addresses; the floor decodes them as an open does.
+    QWebSettings::clearMemoryCaches();
     const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
                                          [&] { plain.setHtml(markup, edit->url()); });
     if (ms < 0)

@@ -454,11 +454,11 @@ public:
     void finish(const QString &) override
     {
         m_owner->m_binary = nullptr;
-        if (m_id.isEmpty())
-            return;
         // Text taken out before parsing leaves only white space for the parser.
         const QString taken = m_owner->m_binaryText ? m_owner->m_binaryText->take(m_tag)
                                                     : QString();
+        if (m_id.isEmpty())
+            return;
         m_owner->addBinary(m_id, decodeBase64(taken.isNull() ? m_text : taken), m_comments,
                            m_row, m_column);
         m_text.clear();

@@ -568,6 +568,9 @@ void TestFbReadThread::picturesText_data()
     QTest::newRow("empty binary before one with text")
             << book("<binary id=\"e\"/><binary id=\"f\"></binary><binary id=\"a\">" + a
                     + "</binary>");
+    QTest::newRow("binary without id")
+            << book("<binary content-type=\"image/png\">" + b + "</binary><binary id=\"a\">" + a
+                    + "</binary>");
     QTest::newRow("in a section")
             << "<FictionBook><body><section><p>x</p><binary id=\"n\">" + a
                     + "</binary></section></body><binary id=\"a\">" + b + "</binary></FictionBook>";
