@@ -35,6 +35,8 @@ public:
 
     // Where attribute values hold a tab or a line break, when asked for.
     QVector<int> *m_valueSpaces = nullptr;
+    // Characters of character data in binary elements.
+    int m_binaryCharacters = 0;
 
 private:
     bool startsWith(int pos, const char *literal) const
@@ -75,9 +77,11 @@ int Scanner::scan(QString *message)
     while (i < m_size) {
         if (m_data[i] != QLatin1Char('<')) {
             if (inBinary) {
-                i = m_text.indexOf(QLatin1Char('<'), i);
-                if (i < 0)
+                const int end = m_text.indexOf(QLatin1Char('<'), i);
+                if (end < 0)
                     return -1;
+                m_binaryCharacters += end - i;
+                i = end;
                 continue;
             }
             if (!addText(i)) {
@@ -254,11 +258,13 @@ int Scanner::scan(QString *message)
 } // namespace
 
 bool FbReadLimits::check(const QString &text, int *row, int *col, QString *message,
-                         QVector<int> *valueSpaces)
+                         QVector<int> *valueSpaces, int *binaryCharacters)
 {
     Scanner scanner(text);
     scanner.m_valueSpaces = valueSpaces;
     const int pos = scanner.scan(message);
+    if (binaryCharacters)
+        *binaryCharacters = scanner.m_binaryCharacters;
     if (pos < 0)
         return true;
     const QStringRef before = text.leftRef(pos);

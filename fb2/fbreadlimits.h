@@ -36,8 +36,11 @@ public:
     // `valueSpaces`, when given, receives the places of the tabs and line breaks
     // written inside attribute values, which XML reads as spaces; Qt's parser keeps
     // them as they are, and a saved book would then hold a real line break there.
+    // `binaryCharacters`, when given, receives how many characters of character data
+    // stand in `binary` elements: about what a reader may take out of the document
+    // before parsing it (see FbBinaryText).
     static bool check(const QString &text, int *row, int *col, QString *message,
-                      QVector<int> *valueSpaces = nullptr);
+                      QVector<int> *valueSpaces = nullptr, int *binaryCharacters = nullptr);
     // Puts a space in each of those places (one for CR LF), as an XML parser reads them.
     static void normalizeValueSpaces(QString &text, const QVector<int> &valueSpaces);
 };

@@ -209,7 +209,8 @@ bool FbReadThread::parse()
     int col = 0;
     QString message;
     QVector<int> valueSpaces;
-    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces)) {
+    int binaryCharacters = 0;
+    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces, &binaryCharacters)) {
         emit fatal(row, col, message);
         return false;
     }
@@ -222,13 +223,17 @@ bool FbReadThread::parse()
         return false;
     }
     FbLoadTrace::mark("characters checked");
+    // Taking the pictures' text out costs a pass over the document and a copy of the
+    // rest; it pays where they are a good part of it.
     FbBinaryText binaryText;
-    const QString parsed = binaryText.lift(text);
-    if (binaryText.lifted()) {
-        text = parsed;
-        changed = true;
+    if (binaryCharacters >= text.size() / 4) {
+        const QString parsed = binaryText.lift(text);
+        if (binaryText.lifted()) {
+            text = parsed;
+            changed = true;
+        }
+        FbLoadTrace::mark("pictures' text taken out", text.size());
     }
-    FbLoadTrace::mark("pictures' text taken out", text.size());
     handler.setBinaryText(&binaryText);
     if (changed || rewritten)
         m_source->setData(text);

@@ -541,8 +541,9 @@ void TestFbReadThread::badInput()
 void TestFbReadThread::picturesText_data()
 {
     QTest::addColumn<QByteArray>("book");
-    const QByteArray a = QByteArray("picture one").toBase64();
-    const QByteArray b = QByteArray("the second picture, longer").toBase64();
+    // Pictures that make most of the book, as in an illustrated one.
+    const QByteArray a = QByteArray("picture one ").repeated(80).toBase64();
+    const QByteArray b = QByteArray("the second picture, longer ").repeated(40).toBase64();
     const QByteArray body = "<body><section><p>Text</p></section></body>";
     auto book = [&](const QByteArray &inner) {
         return "<FictionBook xmlns:l=\"http://www.w3.org/1999/xlink\" "
@@ -609,7 +610,7 @@ void TestFbReadThread::picturesText()
 void TestFbReadThread::placesAfterPicturesText_data()
 {
     QTest::addColumn<QByteArray>("book");
-    const QByteArray a = QByteArray("a picture of some length").toBase64();
+    const QByteArray a = QByteArray("a picture of some length ").repeated(40).toBase64();
     const QByteArray start = "<FictionBook><body><section><p>x</p></section></body>";
     QTest::newRow("wrong end tag") << start + "<binary id=\"a\">" + a + "</binarx></FictionBook>";
     QTest::newRow("same row, further on")
