@@ -80,19 +80,24 @@ QVector<double> typeKeys(FbTextEdit *edit, int count)
 
 double loadPlain(FbTextEdit *edit, const QString &markup)
 {
-    QWebView plain;
-    plain.page()->setNetworkAccessManager(edit->page()->manager());
-    plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
-    plain.resize(edit->size());
-    plain.show();
-    QTest::qWait(200);
-    // Pictures decoded for the book's own load stay in the engine's cache under the
-    // same addresses; the floor decodes them as an open does.
+    double ms = -1;
+    {
+        QWebView plain;
+        plain.page()->setNetworkAccessManager(edit->page()->manager());
+        plain.page()->settings()->setUserStyleSheetUrl(FbTextPage::styleUrl());
+        plain.resize(edit->size());
+        plain.show();
+        QTest::qWait(200);
+        // Pictures decoded for the book's own load stay in the engine's cache under the
+        // same addresses; the floor decodes them as an open does.
+        QWebSettings::clearMemoryCaches();
+        ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
+                                [&] { plain.setHtml(markup, edit->url()); });
+        QTest::qWait(200);
+    }
+    // The engine lets go of the floor's document in a collection, as the program does
+    // right after a page with a big book goes; it is not left to the next open.
     QWebSettings::clearMemoryCaches();
-    const double ms = FbBench::timeUntil(plain.page(), &QWebPage::loadFinished,
-                                         [&] { plain.setHtml(markup, edit->url()); });
-    if (ms < 0)
-        return -1;
     QTest::qWait(200);
     return ms;
 }
