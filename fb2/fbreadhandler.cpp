@@ -924,10 +924,13 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
 
 int FbReadHandler::documentColumn(int row, int column) const
 {
+    // The shifts come in document order, so by row.
+    const auto first = std::lower_bound(m_shifts.cbegin(), m_shifts.cend(), row,
+                                        [](const Shift &shift, int r) { return shift.row < r; });
     int shifted = column;
-    for (const Shift &shift : m_shifts) {
-        if (shift.row == row && column > shift.column)
-            shifted += shift.width;
+    for (auto it = first; it != m_shifts.cend() && it->row == row; ++it) {
+        if (column > it->column)
+            shifted += it->width;
     }
     return shifted;
 }
