@@ -53,25 +53,23 @@ bool FbBookSaver::start(QWebView *view, const QString &fileName, const QString &
     }
     if (!createFile(fileName, reason))
         return false;
-    m_writer = new FbXmlWriter(view, m_file);
-    if (!codec.isEmpty() && !m_writer->setCodec(codec.toLatin1())) {
-        *reason = m_writer->errorString();
+    auto writer = new FbXmlWriter(view, m_file);
+    if (!codec.isEmpty() && !writer->setCodec(codec.toLatin1())) {
+        *reason = writer->errorString();
+        delete writer;
         release();
         return false;
     }
-    m_writer->setBinariesDeferred(true);
-    m_handler = new FbSaveHandler(m_writer);
-    m_walk = new FbSaveWalk(view->page(), m_handler, this);
-    m_walk->setBudget(m_budget);
-    if (!m_handler->begin() || !m_walk->start()) {
-        *reason = m_writer->hasError() ? m_writer->errorString()
-                                       : tr("the document could not be written");
+    m_steps.create(view->page(), writer, m_budget, this);
+    if (!m_steps.handler->begin() || !m_steps.walk->start()) {
+        *reason = m_steps.writer->hasError() ? m_steps.writer->errorString()
+                                             : tr("the document could not be written");
         release();
         return false;
     }
-    connect(m_walk, &FbSaveWalk::progress, this,
+    connect(m_steps.walk, &FbSaveWalk::progress, this,
             [this](int percent) { emit progress(percent * walkShare / 100); });
-    connect(m_walk, &FbSaveWalk::finished, this, &FbBookSaver::walked);
+    connect(m_steps.walk, &FbSaveWalk::finished, this, &FbBookSaver::walked);
     m_running = true;
     m_longestStep = 0;
     emit progress(0);
@@ -111,39 +109,39 @@ void FbBookSaver::cancel()
 
 void FbBookSaver::walked(bool complete)
 {
-    m_longestStep = qMax(m_longestStep, m_walk->longestStepMs());
+    m_longestStep = qMax(m_longestStep, m_steps.walk->longestStepMs());
     if (!complete) {
         fail(tr("the page changed while it was being saved"));
         return;
     }
-    m_binaries = m_writer->deferredCount();
+    m_binaries = m_steps.writer->deferredCount();
     const int generation = ++m_generation;
     QTimer::singleShot(0, this, [this, generation] { writeBinaries(generation); });
 }
 
 void FbBookSaver::writeBinaries(int generation)
 {
-    if (generation != m_generation || !m_writer)
+    if (generation != m_generation || !m_steps.writer)
         return;
     QElapsedTimer clock;
     clock.start();
     bool more = true;
-    while (clock.elapsed() < m_budget && (more = m_writer->writeNextBinary())) { }
+    while (clock.elapsed() < m_budget && (more = m_steps.writer->writeNextBinary())) { }
     m_longestStep = qMax(m_longestStep, clock.nsecsElapsed() / 1e6);
     if (more) {
         if (m_binaries > 0)
             emit progress(walkShare
-                          + (100 - walkShare) * (m_binaries - m_writer->deferredCount())
+                          + (100 - walkShare) * (m_binaries - m_steps.writer->deferredCount())
                                   / m_binaries);
         QTimer::singleShot(0, this, [this, generation] { writeBinaries(generation); });
         return;
     }
     QElapsedTimer end;
     end.start();
-    const bool ok = m_handler->end();
+    const bool ok = m_steps.handler->end();
     m_longestStep = qMax(m_longestStep, end.nsecsElapsed() / 1e6);
     if (!ok) {
-        fail(m_writer->errorString());
+        fail(m_steps.writer->errorString());
         return;
     }
     completeFile();
@@ -181,16 +179,7 @@ void FbBookSaver::release()
 {
     ++m_generation;
     // Called from the walk's and the file's own signals too: they go later.
-    if (m_walk) {
-        m_walk->stop();
-        m_walk->disconnect(this);
-        m_walk->deleteLater();
-        m_walk = nullptr;
-    }
-    delete m_handler;
-    m_handler = nullptr;
-    delete m_writer;
-    m_writer = nullptr;
+    m_steps.release(this);
     if (m_file) {
         // A file not completed is thrown away; the old one stays.
         m_file->disconnect(this);

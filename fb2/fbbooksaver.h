@@ -1,14 +1,13 @@
 #ifndef FBBOOKSAVER_H
 #define FBBOOKSAVER_H
 
+#include "fbsavewalk.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class FbBookFile;
-class FbSaveHandler;
-class FbSaveWalk;
-class FbXmlWriter;
 class QWebView;
 
 // Saves a book into a file without holding up the window: the page of a text view is
@@ -71,9 +70,7 @@ private:
     int m_binaries = 0;
     double m_longestStep = 0;
     FbBookFile *m_file = nullptr;
-    FbXmlWriter *m_writer = nullptr;
-    FbSaveHandler *m_handler = nullptr;
-    FbSaveWalk *m_walk = nullptr;
+    FbSaveSteps m_steps;
 };
 
 #endif // FBBOOKSAVER_H

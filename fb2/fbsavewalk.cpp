@@ -2,6 +2,8 @@
 
 #include "fbhtmlhandler.h"
 #include "fbresources.h"
+#include "fbsavehandler.h"
+#include "fbxmlwriter.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -115,4 +117,27 @@ void FbSaveWalk::dropScript()
     // The walk holds nodes of the document; they are let go with it.
     if (QWebFrame *frame = m_page ? m_page->mainFrame() : nullptr)
         frame->evaluateJavaScript(QStringLiteral("delete window.%1;").arg(m_name));
+}
+
+void FbSaveSteps::create(QWebPage *page, FbXmlWriter *writer, int budget, QObject *owner)
+{
+    this->writer = writer;
+    writer->setBinariesDeferred(true);
+    handler = new FbSaveHandler(writer);
+    walk = new FbSaveWalk(page, handler, owner);
+    walk->setBudget(budget);
+}
+
+void FbSaveSteps::release(QObject *owner)
+{
+    if (walk) {
+        walk->stop();
+        walk->disconnect(owner);
+        walk->deleteLater();
+        walk = nullptr;
+    }
+    delete handler;
+    handler = nullptr;
+    delete writer;
+    writer = nullptr;
 }

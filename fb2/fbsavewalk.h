@@ -6,6 +6,8 @@
 #include <QString>
 
 class FbHtmlHandler;
+class FbSaveHandler;
+class FbXmlWriter;
 class QWebPage;
 
 // The export walk of a page (export.js) in steps of a few milliseconds, with the event
@@ -58,6 +60,23 @@ private:
     int m_generation = 0;
     int m_percent = 0;
     double m_longestStep = 0;
+};
+
+// A save in steps: the writer, the save handler writing through it and the walk that
+// feeds the handler, made and let go together. The pictures are deferred: the walk
+// writes the text, and the owner writes them afterwards.
+struct FbSaveSteps
+{
+    FbXmlWriter *writer = nullptr;
+    FbSaveHandler *handler = nullptr;
+    FbSaveWalk *walk = nullptr;
+
+    // Takes `writer`, and makes the handler and a walk of `page` for it, a child of
+    // `owner` stepping at most `budget` ms; nothing is started.
+    void create(QWebPage *page, FbXmlWriter *writer, int budget, QObject *owner);
+    // Stops the walk and lets it go, cut off from `owner` (later: this may run inside the
+    // walk's own signals); the handler and the writer go at once.
+    void release(QObject *owner);
 };
 
 #endif // FBSAVEWALK_H

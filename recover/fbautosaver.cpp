@@ -103,7 +103,7 @@ QString FbAutosaver::copyPath() const
 
 bool FbAutosaver::isBusy() const
 {
-    return m_handler || m_pending;
+    return m_steps.handler || m_pending;
 }
 
 void FbAutosaver::setModified(bool modified)
@@ -122,7 +122,7 @@ void FbAutosaver::setModified(bool modified)
 
 void FbAutosaver::documentChanged()
 {
-    if (m_handler) {
+    if (m_steps.handler) {
         abandon();
         emit copyAbandoned();
     }
@@ -191,21 +191,17 @@ void FbAutosaver::writeNow()
     if (!page || !page->mainFrame())
         return;
     m_walkText = new QString;
-    m_writer = new FbXmlWriter(m_text, m_walkText);
-    m_writer->setBinariesDeferred(true);
-    m_handler = new FbSaveHandler(m_writer);
-    m_walk = new FbSaveWalk(page, m_handler, this);
-    m_walk->setBudget(m_budget);
-    connect(m_walk, &FbSaveWalk::finished, this, &FbAutosaver::walked);
+    m_steps.create(page, new FbXmlWriter(m_text, m_walkText), m_budget, this);
+    connect(m_steps.walk, &FbSaveWalk::finished, this, &FbAutosaver::walked);
     // The copy leaves the page as it is: the program and date of the document
     // information are for Save to refresh.
-    if (!m_handler->begin(false) || !m_walk->start())
+    if (!m_steps.handler->begin(false) || !m_steps.walk->start())
         abandon();
 }
 
 void FbAutosaver::walked(bool complete)
 {
-    m_longestStep = qMax(m_longestStep, m_walk->longestStepMs());
+    m_longestStep = qMax(m_longestStep, m_steps.walk->longestStepMs());
     if (complete) {
         finishWalk();
         return;
@@ -219,11 +215,11 @@ void FbAutosaver::walked(bool complete)
 
 void FbAutosaver::finishWalk()
 {
-    const bool ok = m_handler->end();
+    const bool ok = m_steps.handler->end();
     FbRecoveryJob job;
     job.text = *m_walkText;
-    job.binaries = m_writer->deferredBinaries();
-    job.binariesOffset = m_writer->binariesOffset();
+    job.binaries = m_steps.writer->deferredBinaries();
+    job.binariesOffset = m_steps.writer->binariesOffset();
     abandon();
     if (ok)
         send(job);
@@ -232,16 +228,7 @@ void FbAutosaver::finishWalk()
 void FbAutosaver::abandon()
 {
     // Called from the walk's own signal too: it goes later.
-    if (m_walk) {
-        m_walk->stop();
-        m_walk->disconnect(this);
-        m_walk->deleteLater();
-        m_walk = nullptr;
-    }
-    delete m_handler;
-    m_handler = nullptr;
-    delete m_writer;
-    m_writer = nullptr;
+    m_steps.release(this);
     delete m_walkText;
     m_walkText = nullptr;
 }

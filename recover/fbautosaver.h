@@ -2,6 +2,7 @@
 #define FBAUTOSAVER_H
 
 #include "fbrecoverystore.h"
+#include "fbsavewalk.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,10 +13,7 @@
 #include <functional>
 
 class FbRecoveryWriter;
-class FbSaveHandler;
-class FbSaveWalk;
 class FbTextEdit;
-class FbXmlWriter;
 struct FbRecoveryJob;
 
 // Keeps a recovery copy of one document while it has unsaved changes. Once the user
@@ -108,9 +106,7 @@ private:
 
     // The walk in progress: its text, writer and handler.
     QString *m_walkText = nullptr;
-    FbXmlWriter *m_writer = nullptr;
-    FbSaveHandler *m_handler = nullptr;
-    FbSaveWalk *m_walk = nullptr;
+    FbSaveSteps m_steps;
     double m_longestStep = 0;
 
     QThread m_thread;
