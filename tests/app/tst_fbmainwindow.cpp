@@ -200,6 +200,17 @@ QString computed(FbMainWindow *window, const QString &selector, const QString &p
             .styleProperty(property, QWebElement::ComputedStyle);
 }
 
+// How many lines of the window's message log start with `start` (none without a log).
+int logLinesStarting(FbMainWindow *window, const QString &start)
+{
+    int found = 0;
+    if (auto *log = window->findChild<FbLogDock *>()) {
+        for (int i = 0; i < log->model()->rowCount(); ++i)
+            found += log->model()->index(i, 0).data().toString().startsWith(start);
+    }
+    return found;
+}
+
 // Sends a drag with these URLs over `target` and drops it there.
 bool dropUrls(QWidget *target, const QList<QUrl> &urls)
 {
@@ -405,15 +416,8 @@ void TestFbMainWindow::unreadableFile()
     QVERIFY(window->isVisible());
     QVERIFY(window->isUntitled());
     QVERIFY(window->fileName().startsWith(QLatin1String("book")));
-    auto *log = window->findChild<FbLogDock *>();
-    QVERIFY(log);
     // Other messages of the toolkit may be there too; the failure is logged once.
-    int failures = 0;
-    for (int i = 0; i < log->model()->rowCount(); ++i) {
-        if (log->model()->index(i, 0).data().toString().startsWith(QLatin1String("Cannot read")))
-            ++failures;
-    }
-    QCOMPARE(failures, 1);
+    QCOMPARE(logLinesStarting(window, QStringLiteral("Cannot read")), 1);
     // Said over the window too, naming the file.
     QVERIFY2(window->openError().contains(path), qPrintable(window->openError()));
     window->showOpenError();
@@ -521,14 +525,7 @@ void TestFbMainWindow::bigBookFailingLate()
 
     // As with any book that cannot be read: the message in the log, the file's text in
     // the XML view at the error, and Save does not write over the file unasked.
-    auto *log = window->findChild<FbLogDock *>();
-    QVERIFY(log);
-    bool said = false;
-    for (int i = 0; i < log->model()->rowCount(); ++i)
-        said = said
-                || log->model()->index(i, 0).data().toString().startsWith(
-                        QLatin1String("The file is not an FB2 book: "));
-    QVERIFY(said);
+    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
     QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
     QVERIFY(dock->codeEdit()->text().contains(QLatin1String("Chapter 599")));
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
@@ -1697,14 +1694,7 @@ void TestFbMainWindow::notABookNeverOverwritten()
     QSignalSpy failed(dock, &FbMainDock::loadFailed);
     window->show();
     QVERIFY(failed.wait(10000));
-    auto *log = window->findChild<FbLogDock *>();
-    QVERIFY(log);
-    bool said = false;
-    for (int i = 0; i < log->model()->rowCount(); ++i)
-        said = said
-                || log->model()->index(i, 0).data().toString().startsWith(
-                        QLatin1String("The file is not an FB2 book: "));
-    QVERIFY(said);
+    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
 
     // Save asks for a name, even with the file's own preselected; cancelled, the file

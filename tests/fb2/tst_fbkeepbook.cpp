@@ -31,6 +31,15 @@ QByteArray book(const QByteArray &body, const QByteArray &before = QByteArray(),
     return rootStart + before + description + body + "\n</FictionBook>\n" + after;
 }
 
+// The book as Save writes it into a file, or a null string when the save fails.
+QString savedFile(QWebView *view)
+{
+    QBuffer copy;
+    if (!copy.open(QIODevice::WriteOnly) || !FbSaveFixture::saveToDevice(view, &copy))
+        return QString();
+    return QString::fromUtf8(copy.data());
+}
+
 QString compareTool()
 {
     return QStringLiteral(FB_SOURCE_DIR "/tools/fb2-compare.py");
@@ -154,10 +163,8 @@ void tst_FbKeepBook::roundTrip()
     QScopedPointer<QWebView> view(FbSaveFixture::createView());
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(view.data(), fb2, &error), qPrintable(error));
-    QBuffer copy;
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
-    const QString text = QString::fromUtf8(copy.data());
+    const QString text = savedFile(view.data());
+    QVERIFY(!text.isNull());
     for (const QString &piece : pieces)
         QVERIFY2(text.contains(piece), qPrintable(piece + "\nnot in\n" + text));
     QVERIFY2(!text.contains("<binary"), qPrintable(text));
@@ -168,7 +175,7 @@ void tst_FbKeepBook::roundTrip()
     QVERIFY(dir.isValid());
     const QString original = dir.filePath("original.fb2");
     const QString saved = dir.filePath("copy.fb2");
-    for (const auto &file : {qMakePair(original, fb2), qMakePair(saved, copy.data())}) {
+    for (const auto &file : {qMakePair(original, fb2), qMakePair(saved, text.toUtf8())}) {
         QFile out(file.first);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file.second);
@@ -207,10 +214,8 @@ void tst_FbKeepBook::commentsInBinary()
     QScopedPointer<QWebView> view(FbSaveFixture::createView());
     QString error;
     QVERIFY2(FbSaveFixture::loadBook(view.data(), fb2, &error), qPrintable(error));
-    QBuffer copy;
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
-    const QString text = QString::fromUtf8(copy.data());
+    const QString text = savedFile(view.data());
+    QVERIFY(!text.isNull());
     const QString start = QStringLiteral("<binary id=\"pic.png\" content-type=\"image/png\">\n");
     const int from = text.indexOf(start);
     QVERIFY2(from >= 0, qPrintable(text));
@@ -245,10 +250,8 @@ void tst_FbKeepBook::duplicateBinaryIds()
     QWebFrame *frame = view->page()->mainFrame();
     // The text shows the later picture too, by the id the warning named.
     frame->findFirstElement("img").appendOutside("<img src=\"#pic_1.png\"></img>");
-    QBuffer copy;
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    QVERIFY(FbSaveFixture::saveToDevice(view.data(), &copy));
-    const QString text = QString::fromUtf8(copy.data());
+    const QString text = savedFile(view.data());
+    QVERIFY(!text.isNull());
     auto binary = [&text](const QString &id) {
         const QString start
                 = QStringLiteral("<binary id=\"%1\" content-type=\"image/png\">").arg(id);
