@@ -113,11 +113,7 @@ QByteArray noisePicture(int size, quint32 start)
             image.setPixel(x, y, state >> 8);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return FbTest::pngBytes(image);
 }
 
 // A book with text in many scripts (windows-1251 holds only some of it), a comment and

@@ -201,9 +201,8 @@ void tst_FbKeepBook::commentsInBinary()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 16, y * 16, (x * y) % 256));
     }
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    const QByteArray picture = FbTest::pngBytes(image);
+    QVERIFY(!picture.isEmpty());
     const QByteArray base64 = picture.toBase64();
     QVERIFY(base64.size() > 160);
     const QByteArray fb2 = book("<body><section><p>a</p><image l:href=\"#pic.png\"/></section>"

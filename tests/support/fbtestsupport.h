@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class QBuffer;
+class QImage;
 
 // One book of the shared corpus, as its manifest describes it.
 struct FbCorpusBook
@@ -80,6 +81,8 @@ QBuffer *readBuffer(const QByteArray &data);
 
 // A small picture of one colour (red unless given) in PNG format.
 QByteArray pngImage(int width = 2, int height = 2, const QColor &color = Qt::red);
+// `image` in PNG format (empty when it cannot be written).
+QByteArray pngBytes(const QImage &image);
 
 // A valid book of `sections` sections of `paragraphs` paragraphs each (no-break spaces,
 // markup and a picture among them): big enough to come into a page in many pieces.
