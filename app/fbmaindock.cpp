@@ -455,13 +455,13 @@ void FbMainDock::pageLoaded()
         m_utf8File.clear();
         m_utf8Bytes.clear();
         FbXmlDecoder decoder;
-        decoder.decode(bytes);
-        offerEncoding(fileName, bytes,
-                      tr("Line %1, column %2: %3")
-                              .arg(decoder.utf8Row())
-                              .arg(decoder.utf8Column())
-                              .arg(decoder.utf8Warning()),
-                      decoder.utf8Offset(), decoder.encoding(), true);
+        if (decoder.decode(bytes) && decoder.looksLikeUtf8())
+            offerEncoding(fileName, bytes,
+                          tr("Line %1, column %2: %3")
+                                  .arg(decoder.utf8Row())
+                                  .arg(decoder.utf8Column())
+                                  .arg(decoder.utf8Warning()),
+                          decoder.utf8Offset(), decoder.encoding(), true);
     }
     // The description view shows the page as it is now, not the one it replaced.
     if (m_mode == ModeHead)
@@ -531,10 +531,10 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
         FbXmlDecoder probe;
         probe.decode(file->peek(512));
         if (!probe.encoding().startsWith(QLatin1String("UTF"), Qt::CaseInsensitive)) {
+            // The bytes alone tell; the book is decoded once the page has it.
             const QByteArray bytes = file->readAll();
             file->seek(0);
-            FbXmlDecoder decoder;
-            if (decoder.decode(bytes) && decoder.looksLikeUtf8()) {
+            if (FbXmlDecoder::mayLookLikeUtf8(bytes)) {
                 m_utf8File = fileName;
                 m_utf8Bytes = bytes;
             }

@@ -230,6 +230,20 @@ void FbXmlDecoder::checkUtf8(const QByteArray &data, int start)
     // Only what one byte a character decodes: the byte offset is the text offset.
     if (m_text.size() != data.size() - start)
         return;
+    const int first = cyrillicUtf8(data, start);
+    if (first < 0)
+        return;
+    m_utf8Offset = first;
+    position(m_text, first - start, &m_utf8Row, &m_utf8Column);
+}
+
+bool FbXmlDecoder::mayLookLikeUtf8(const QByteArray &data)
+{
+    return cyrillicUtf8(data, 0) >= 0;
+}
+
+int FbXmlDecoder::cyrillicUtf8(const QByteArray &data, int start)
+{
     // Cyrillic letters in UTF-8 are D0 or D1 followed by 80-BF. A text in a single-byte
     // encoding has such pairs by chance at most here and there, and hardly ever
     // without a byte that UTF-8 refuses.
@@ -252,9 +266,8 @@ void FbXmlDecoder::checkUtf8(const QByteArray &data, int start)
         }
     }
     if (pairs < 4 || pairs * 2 * 10 < high * 8 || invalidUtf8(bytes, size, start) >= 0)
-        return;
-    m_utf8Offset = first;
-    position(m_text, first - start, &m_utf8Row, &m_utf8Column);
+        return -1;
+    return first;
 }
 
 QString FbXmlDecoder::utf8Warning() const

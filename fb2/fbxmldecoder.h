@@ -55,6 +55,9 @@ public:
     int utf8Column() const { return m_utf8Column; }
     int utf8Offset() const { return m_utf8Offset; }
     QString utf8Warning() const;
+    // The byte test of looksLikeUtf8() alone, without decoding: false for every book
+    // that looksLikeUtf8() would not flag.
+    static bool mayLookLikeUtf8(const QByteArray &data);
 
     // Checks the decoded text of a document for what XML forbids and a parser would
     // drop or mangle without a word: characters outside the XML character range (NUL
@@ -83,6 +86,9 @@ private:
     bool decodeUtf8(const QByteArray &data, int start);
     void decodeOther(QTextCodec *codec, const QByteArray &data, int start);
     void checkUtf8(const QByteArray &data, int start);
+    // The offset of the first Cyrillic letter of bytes from `start` that read as Cyrillic
+    // text in UTF-8 (see looksLikeUtf8()), or -1.
+    static int cyrillicUtf8(const QByteArray &data, int start);
 
     QTextCodec *m_forced;
     QString m_text;
