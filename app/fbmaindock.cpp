@@ -51,6 +51,15 @@ QString where(const FbXmlDecoder &decoder)
             .arg(decoder.message());
 }
 
+// The same for the first letter of a book whose bytes look like UTF-8 (looksLikeUtf8()).
+QString whereUtf8(const FbXmlDecoder &decoder)
+{
+    return FbMainDock::tr("Line %1, column %2: %3")
+            .arg(decoder.utf8Row())
+            .arg(decoder.utf8Column())
+            .arg(decoder.utf8Warning());
+}
+
 } // namespace
 
 FbMainDock::FbMainDock(QWidget *parent)
@@ -456,12 +465,8 @@ void FbMainDock::pageLoaded()
         m_utf8Bytes.clear();
         FbXmlDecoder decoder;
         if (decoder.decode(bytes) && decoder.looksLikeUtf8())
-            offerEncoding(fileName, bytes,
-                          tr("Line %1, column %2: %3")
-                                  .arg(decoder.utf8Row())
-                                  .arg(decoder.utf8Column())
-                                  .arg(decoder.utf8Warning()),
-                          decoder.utf8Offset(), decoder.encoding(), true);
+            offerEncoding(fileName, bytes, whereUtf8(decoder), decoder.utf8Offset(),
+                          decoder.encoding(), true);
     }
     // The description view shows the page as it is now, not the one it replaced.
     if (m_mode == ModeHead)
@@ -614,10 +619,7 @@ void FbMainDock::showBook(const QString &fileName, QIODevice *device, bool repor
     const bool ok = decoder.decode(bytes);
     m_codeEdit->setPlainText(decoder.takeText());
     if (ok && decoder.looksLikeUtf8()) {
-        const QString message = tr("Line %1, column %2: %3")
-                                        .arg(decoder.utf8Row())
-                                        .arg(decoder.utf8Column())
-                                        .arg(decoder.utf8Warning());
+        const QString message = whereUtf8(decoder);
         if (report)
             qWarning("%s: %s", qUtf8Printable(fileName), qUtf8Printable(message));
         offerEncoding(fileName, bytes, message, decoder.utf8Offset(), decoder.encoding(), toText);
