@@ -112,12 +112,18 @@ void FbNetworkAccessManager::serveWaiting(bool withStore)
     for (const QPointer<FbImageReply> &reply : waiting) {
         if (!reply)
             continue;
-        QString name = reply->url().fragment(QUrl::FullyDecoded);
-        if (withStore && !m_store->exists(name)
-            && m_store->exists(reply->url().fragment(QUrl::FullyEncoded)))
-            name = reply->url().fragment(QUrl::FullyEncoded);
-        reply->serve(withStore ? m_store->data(name) : QByteArray());
+        reply->serve(withStore ? m_store->data(binaryName(reply->url())) : QByteArray());
     }
+}
+
+QString FbNetworkAccessManager::binaryName(const QUrl &url) const
+{
+    // A source is "#" and the binary's name as it stands; the engine sends it with
+    // spaces and the like percent-encoded, and a name may hold "%" of its own.
+    const QString name = url.fragment(QUrl::FullyDecoded);
+    if (!m_store->exists(name) && m_store->exists(url.fragment(QUrl::FullyEncoded)))
+        return url.fragment(QUrl::FullyEncoded);
+    return name;
 }
 
 QString FbNetworkAccessManager::add(const QString &path, const QByteArray &data)
@@ -177,12 +183,7 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
         return reply;
     }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
-        // A source is "#" and the binary's name as it stands; the engine sends it with
-        // spaces and the like percent-encoded, and a name may hold "%" of its own.
-        QString name = url.fragment(QUrl::FullyDecoded);
-        if (!m_store->exists(name) && m_store->exists(url.fragment(QUrl::FullyEncoded)))
-            name = url.fragment(QUrl::FullyEncoded);
-        return new FbImageReply(op, request, m_store->data(name));
+        return new FbImageReply(op, request, m_store->data(binaryName(url)));
     }
     if (!m_remoteAllowed && !isLocal(url))
         return new FbDeniedReply(op, request);

@@ -69,6 +69,8 @@ signals:
 
 private:
     void serveWaiting(bool withStore);
+    // The name in the store of the binary a picture URL asks for.
+    QString binaryName(const QUrl &url) const;
 
     FbStore *m_store;
     QString m_path;
