@@ -201,6 +201,20 @@ void FbTextPage::setLoading(bool busy)
     emit loading(busy);
 }
 
+QUrl FbTextPage::beginLoad()
+{
+    // The book before this one may still be coming in: it stops here, and its end is
+    // not taken for the end of this one.
+    stopLayingOut();
+    QWebSettings::clearMemoryCaches();
+    FbLoadTrace::mark("memory caches cleared");
+    const QUrl url = createUrl();
+    ++m_loadNumber;
+    setLoading(true);
+    m_layingOut = true;
+    return url;
+}
+
 void FbTextPage::piece(const QByteArray &markup, int percent)
 {
     if (fromAbandonedReader())
@@ -210,18 +224,12 @@ void FbTextPage::piece(const QByteArray &markup, int percent)
         // The start of a book: the engine takes it from the page's own new address,
         // piece by piece as the reader writes it; its pictures wait for the store.
         FbLoadTrace::mark("first piece received", markup.size());
-        stopLayingOut();
-        QWebSettings::clearMemoryCaches();
-        FbLoadTrace::mark("memory caches cleared");
-        m_pieceUrl = createUrl();
-        ++m_loadNumber;
+        m_pieceUrl = beginLoad();
         m_pieceReader = reader;
         m_fromPieces = true;
         m_caretEarly = false;
         m_readComplete = false;
         m_percent = -1;
-        setLoading(true);
-        m_layingOut = true;
         m_streamed = true;
         manager()->beginDocument(m_pieceUrl);
         manager()->appendDocument(markup);
@@ -248,16 +256,8 @@ void FbTextPage::html(const QString &html, FbStore *store)
         emit progress(tr("Laying out"), 0);
         return;
     }
-    QWebSettings::clearMemoryCaches();
-    FbLoadTrace::mark("memory caches cleared");
-    const QUrl url = createUrl();
+    const QUrl url = beginLoad();
     manager()->setStore(url, store);
-    ++m_loadNumber;
-    // The book before this one is still coming in: it stops here, and its end is not
-    // taken for the end of this one.
-    stopLayingOut();
-    setLoading(true);
-    m_layingOut = true;
     m_readComplete = true;
     m_fromPieces = false;
     emit progress(tr("Laying out"), 0);

@@ -173,6 +173,9 @@ private:
     void dissolveInCopy(FbTextElement &parent, int n);
 
     void setLoading(bool busy);
+    // Ends the book still coming in, if any, and starts the load of the next: its
+    // address, the engine's caches cleared, the page loading.
+    QUrl beginLoad();
     // Watches a prepared reader to its end and starts it.
     void watchReader(FbReadThread *reader);
     // Whether a call came from a reader this page has given up (a call already on its
