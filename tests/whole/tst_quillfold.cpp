@@ -491,6 +491,18 @@ void TestQuillfold::menusByKeyboard()
     } menus[] = {{"alt+h", 2, -1},  {"alt+e", 10, -1}, {"alt+i", 16, -1},
                  {"alt+r", 10, -1}, {"alt+f", 7, 2},   {"alt+v", 10, -1}};
     const QString pid = QString::number(m_process->processId());
+    // Whether a window of the program other than the book's (a dialog) is shown.
+    auto dialogShown = [&] {
+        const QStringList shown = xdotool({QStringLiteral("search"),
+                                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           pid, QStringLiteral("--name"), QStringLiteral(".")})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &window : shown) {
+            if (!windowName(window.trimmed()).contains(QLatin1String(" - Quillfold ")))
+                return true;
+        }
+        return false;
+    };
     for (const auto &menu : menus) {
         for (int entry = 0; entry < menu.entries; ++entry) {
             if (entry == menu.skipped)
@@ -508,16 +520,7 @@ void TestQuillfold::menusByKeyboard()
             for (int round = 0; round < 4; ++round) {
                 xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
                          QStringLiteral("Escape"), QStringLiteral("Escape")});
-                const QStringList shown
-                        = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                                   QStringLiteral(".")})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                bool dialog = false;
-                for (const QString &window : shown)
-                    dialog |= !windowName(window.trimmed())
-                                       .contains(QLatin1String(" - Quillfold "));
-                if (!dialog)
+                if (!dialogShown())
                     break;
                 QTest::qWait(300);
             }
@@ -540,7 +543,9 @@ void TestQuillfold::menusByKeyboard()
     for (int tabs = 1; tabs < 3 && m_process->state() == QProcess::Running; ++tabs) {
         focus();
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
-        QTest::qWait(700);
+        // The question may come late from a slow (a sanitized) program.
+        static_cast<void>(QTest::qWaitFor(dialogShown, 5000));
+        QTest::qWait(300);
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
         for (int i = 0; i < tabs; ++i)
             keys << QStringLiteral("Tab");
