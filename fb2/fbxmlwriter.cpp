@@ -3,11 +3,9 @@
 #include "fbnetworkaccessmanager.h"
 #include "fbstore.h"
 
-#include <QBuffer>
 #include <QEventLoop>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextCodec>
@@ -366,35 +364,34 @@ void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
     // In lines of 76 characters, handed on a few thousand lines at a time: a big
     // picture is never held as one text. The comments of the book go back after as
     // many base64 characters as stood before them.
+    // Base64 holds nothing to escape, so the lines go straight into the output the
+    // stream writer writes to, once its start tag is closed.
+    writeCharacters(QString());
     const QByteArray base64 = data.toBase64();
     const int size = base64.size();
-    QString lines;
     int next = 0; // the next comment
     auto writeComments = [&](int pos) {
-        for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next) {
-            writeCharacters(lines);
-            lines.clear();
+        for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next)
             writeComment(comments.at(next).text);
-        }
     };
     writeComments(0);
+    int written = 0; // characters appended since the last flush
     for (int pos = 0; pos < size;) {
         // Up to the end of the line or to the next comment, whichever comes first.
         const int lineEnd = qMin(pos - pos % 76 + 76, size);
         const int stop = next < comments.size() ? qBound(pos + 1, comments.at(next).offset, lineEnd)
                                                 : lineEnd;
-        lines += QLatin1String(base64.constData() + pos, stop - pos);
+        m_buffer->append(QLatin1String(base64.constData() + pos, stop - pos));
+        written += stop - pos;
         pos = stop;
         if (pos == lineEnd)
-            lines += QLatin1Char('\n');
+            m_buffer->append(QLatin1Char('\n'));
         writeComments(pos);
-        if (lines.size() >= chunkSize) {
-            writeCharacters(lines);
-            lines.clear();
+        if (written >= chunkSize) {
+            written = 0;
             flush(false);
         }
     }
-    writeCharacters(lines);
     writeCharacters(indentUnit);
     writeEndElement();
     flush(false);
@@ -413,10 +410,7 @@ QString FbXmlWriter::binaryElements(const QVector<Binary> &binaries)
 
 void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QByteArray format = QImageReader::imageFormat(&buffer);
+    QByteArray format = FbBinary::imageFormat(data);
     if (format.isEmpty()) {
         qCritical("%s", qPrintable(QObject::tr("Unknown image format: %1").arg(name)));
         // Bytes the image reader cannot make out (a damaged picture) keep the type
@@ -467,10 +461,7 @@ QString FbXmlWriter::binaryName(const QString &src)
     QString path = url.path();
     if (url.scheme() == QLatin1String("data")) {
         // The path of a data URL is its content; the picture is named by its type.
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        const QByteArray format = QImageReader::imageFormat(&buffer);
+        const QByteArray format = FbBinary::imageFormat(data);
         path = QStringLiteral("picture.")
                 + (format.isEmpty() ? QStringLiteral("bin") : QString::fromLatin1(format));
     }

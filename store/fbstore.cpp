@@ -15,21 +15,41 @@ FbBinary::FbBinary(const QString &name)
     , m_size(0)
 { }
 
+QString FbBinary::hash() const
+{
+    // Computed when first asked for: most binaries are only read and written again.
+    if (m_hash.isEmpty())
+        m_hash = md5Base64(const_cast<FbBinary *>(this)->data());
+    return m_hash;
+}
+
 qint64 FbBinary::setData(const QByteArray &data)
 {
     if (!open(QIODevice::ReadWrite))
         return m_size = 0;
-    if (m_hash.isEmpty())
-        m_hash = md5Base64(data);
     // A reopened temporary file still holds the previous content.
     resize(0);
     m_size = write(data);
+    m_type = QString::fromLatin1(imageFormat(data));
+    close();
+    return m_size;
+}
+
+QByteArray FbBinary::imageFormat(const QByteArray &data)
+{
+    // The formats of nearly every book's pictures, by the signatures their image
+    // handlers look for; anything else is left to the image reader's plugins, which
+    // are loaded only then.
+    if (data.startsWith("\xFF\xD8"))
+        return QByteArrayLiteral("jpeg");
+    if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    m_type = QString::fromLatin1(QImageReader::imageFormat(&buffer));
-    close();
-    return m_size;
+    return QImageReader::imageFormat(&buffer);
 }
 
 QByteArray FbBinary::data()

@@ -29,15 +29,19 @@ public:
 
     QString name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
-    QString hash() const { return m_hash; }
+    QString hash() const;
     QString type() const { return m_type; }
 
-    // Sets the hash the next setData() keeps; an empty hash makes it compute one.
+    // Sets the hash of the content; an empty hash has it computed when asked for.
     void setHash(const QString &hash) { m_hash = hash; }
 
     // Replaces the content; returns the number of bytes written.
     qint64 setData(const QByteArray &data);
     QByteArray data();
+
+    // The image format of `data` as the image reader names it ("jpeg", "png"...), or
+    // empty when it is not a known image.
+    static QByteArray imageFormat(const QByteArray &data);
 
     // The size of the content as the last setData() wrote it.
     qint64 size() const override;
@@ -49,7 +53,7 @@ public:
 
 private:
     QString m_name;
-    QString m_hash;
+    mutable QString m_hash;
     QString m_type;
     qint64 m_size;
     FbBinaryComments m_comments;

@@ -2,12 +2,26 @@
 
 #include "fbtestsupport.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtTest>
 
 namespace {
+
+QByteArray imageBytes(const char *format)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 QString md5(const QByteArray &data)
 {
@@ -32,6 +46,8 @@ private slots:
     void emptyStoreLookups();
     void typeAndHash_data();
     void typeAndHash();
+    void imageFormatAgreesWithImageReader_data();
+    void imageFormatAgreesWithImageReader();
     void filesGoWithTheStore();
 };
 
@@ -212,6 +228,47 @@ void TestFbStore::filesGoWithTheStore()
         QVERIFY(path.startsWith(QDir::tempPath()));
     }
     QVERIFY(!QFileInfo::exists(path));
+}
+
+
+void TestFbStore::imageFormatAgreesWithImageReader_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("format");
+
+    // A 1x1 GIF, which the toolkit reads but does not write.
+    const QByteArray gif = QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    QTest::newRow("jpeg") << imageBytes("JPEG") << QByteArray("jpeg");
+    QTest::newRow("png") << imageBytes("PNG") << QByteArray("png");
+    QTest::newRow("gif89a") << gif << QByteArray("gif");
+    QTest::newRow("gif87a") << QByteArray(gif).replace(0, 6, "GIF87a") << QByteArray("gif");
+    QTest::newRow("bmp, left to the reader") << imageBytes("BMP") << QByteArray("bmp");
+    QTest::newRow("jpeg start only") << QByteArray("\xFF\xD8") << QByteArray("jpeg");
+    QTest::newRow("png signature cut short") << QByteArray("\x89PNG\r\n") << QByteArray();
+    QTest::newRow("gif of another version") << QByteArray(gif).replace(0, 6, "GIF88a")
+                                            << QByteArray();
+    QTest::newRow("one byte") << QByteArray("\xFF") << QByteArray();
+    QTest::newRow("text") << QByteArray("GIF, PNG or JPEG? None.") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestFbStore::imageFormatAgreesWithImageReader()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, format);
+
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray reader = QImageReader::imageFormat(&buffer);
+    if (reader != format)
+        QSKIP(qPrintable(QStringLiteral("the image reader names these bytes \"%1\" here; its "
+                                        "plugins differ from the ones this row expects")
+                                 .arg(QString::fromLatin1(reader))));
+    QCOMPARE(FbBinary::imageFormat(data), format);
+    FbBinary binary(QStringLiteral("x"));
+    binary.setData(data);
+    QCOMPARE(binary.type(), QString::fromLatin1(format));
 }
 
 QTEST_MAIN(TestFbStore)
