@@ -7,9 +7,11 @@
 // --resave BOOK OUT` (the reader's markup written without a page where it can be),
 // the same through the page (QUILLFOLD_RESAVE_PAGE=1, how every book was resaved
 // before), and `pandoc -f fb2 -t fb2` (said to be skipped when pandoc is not
-// installed). Each run prints the three times and the ratios (resave / pandoc, and the
-// speed-ups pandoc / resave and pandoc / page); the summary gives their ranges over
-// the runs. Then one resave with
+// installed), and bench_floor: the book read, decoded, encoded and written by a program
+// linking only Qt's core, which no resave can beat. Each run prints the four times and
+// the ratios (resave / pandoc, and the speed-ups pandoc / resave, pandoc / page and
+// pandoc / floor, the most any converter on Qt's strings could reach); the summary gives
+// their ranges over the runs. Then one resave with
 // QUILLFOLD_RESAVE_TIMES shows where its time goes, next to `quillfold --version`
 // (the process start alone).
 
@@ -71,6 +73,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s is not built\n", qPrintable(quillfold));
         return 1;
     }
+    const QString floor = QStringLiteral(FB_BINARY_DIR "/bench/bench_floor");
     const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
     if (pandoc.isEmpty())
         printf("pandoc: skipped (not installed; apt-get install pandoc)\n");
@@ -85,9 +88,10 @@ int main(int argc, char **argv)
             continue;
         }
         printf("\nbook: %s (%.1f MB)\n", qPrintable(book), QFileInfo(book).size() / 1e6);
-        printf("%-5s %11s %11s %11s %14s %14s %12s\n", "run", "resave ms", "page ms", "pandoc ms",
-               "resave/pandoc", "pandoc/resave", "pandoc/page");
-        QVector<double> direct, page, reference, share, ratio, pageRatio;
+        printf("%-5s %11s %11s %11s %10s %14s %14s %12s %13s\n", "run", "resave ms", "page ms",
+               "pandoc ms", "floor ms", "resave/pandoc", "pandoc/resave", "pandoc/page",
+               "pandoc/floor");
+        QVector<double> direct, page, reference, floors, share, ratio, pageRatio, floorRatio;
         for (int run = 1; run <= runs; ++run) {
             const double d = resave(quillfold, book, out, false);
             const double p = resave(quillfold, book, out, true);
@@ -98,8 +102,11 @@ int main(int argc, char **argv)
                                           QStringLiteral("-t"), QStringLiteral("fb2"),
                                           QStringLiteral("-o"),
                                           dir.filePath(QStringLiteral("pandoc.fb2")), book});
+            const double f = FbBench::timeProgram(floor, {book, out});
             if (d > 0)
                 direct << d;
+            if (f > 0)
+                floors << f;
             if (p > 0)
                 page << p;
             if (r > 0) {
@@ -110,17 +117,21 @@ int main(int argc, char **argv)
                 }
                 if (p > 0)
                     pageRatio << r / p;
+                if (f > 0)
+                    floorRatio << r / f;
             }
-            printf("%-5d %11.0f %11.0f %11s %14s %14s %12s\n", run, d, p,
-                   r > 0 ? qPrintable(QString::number(r, 'f', 0)) : "skipped",
+            printf("%-5d %11.0f %11.0f %11s %10.1f %14s %14s %12s %13s\n", run, d, p,
+                   r > 0 ? qPrintable(QString::number(r, 'f', 0)) : "skipped", f,
                    r > 0 && d > 0 ? qPrintable(QString::number(d / r, 'f', 3)) : "-",
                    r > 0 && d > 0 ? qPrintable(QString::number(r / d, 'f', 2)) : "-",
-                   r > 0 && p > 0 ? qPrintable(QString::number(r / p, 'f', 2)) : "-");
+                   r > 0 && p > 0 ? qPrintable(QString::number(r / p, 'f', 2)) : "-",
+                   r > 0 && f > 0 ? qPrintable(QString::number(r / f, 'f', 2)) : "-");
         }
-        printf("range %11s %11s %11s %14s %14s %12s\n", qPrintable(range(direct, "%.0f")),
+        printf("range %11s %11s %11s %10s %14s %14s %12s %13s\n", qPrintable(range(direct, "%.0f")),
                qPrintable(range(page, "%.0f")), qPrintable(range(reference, "%.0f")),
-               qPrintable(range(share, "%.3f")), qPrintable(range(ratio, "%.2f")),
-               qPrintable(range(pageRatio, "%.2f")));
+               qPrintable(range(floors, "%.1f")), qPrintable(range(share, "%.3f")),
+               qPrintable(range(ratio, "%.2f")), qPrintable(range(pageRatio, "%.2f")),
+               qPrintable(range(floorRatio, "%.2f")));
 
         // Where the time of one resave goes.
         QProcess steps;
