@@ -167,6 +167,9 @@ private:
     // Text not reported yet: the DOM joins neighbouring pieces into one node.
     QString m_text;
     bool m_styleFound = false;
+    // The body's last child is text that is more than white space (text straight in
+    // the book's root, at its end).
+    bool m_bodyEndsInText = false;
 };
 
 bool FbMarkupWalk::Parser::at(const char *text) const
@@ -497,8 +500,11 @@ bool FbMarkupWalk::Parser::text(const QString &text)
     case AfterBody:
     case AfterAfterBody:
         // White space the parser drops here, or (after the body) puts at the end of the
-        // body, where it is nothing to the walk's handlers.
-        return isSpaceOnly(text) || fail("text outside the body");
+        // body, where it is nothing to the walk's handlers unless it joins the text the
+        // body ends in.
+        if (!isSpaceOnly(text))
+            return fail("text outside the body");
+        return !m_bodyEndsInText || fail("white space after a body that ends in text");
     case InHead:
     case AfterHead:
         if (!isSpaceOnly(text))
@@ -718,8 +724,11 @@ bool FbMarkupWalk::Parser::endTag(const QString &name)
         }
         if (top.name != name)
             return fail("an end tag of another element than the open one");
+        const bool body = name == QLatin1String("body");
+        if (body)
+            m_bodyEndsInText = !isSpaceOnly(m_text);
         pop();
-        if (name == QLatin1String("body"))
+        if (body)
             m_mode = AfterBody;
         return true;
     }

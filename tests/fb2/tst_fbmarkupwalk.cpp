@@ -227,6 +227,21 @@ void TestFbMarkupWalk::shapes_data()
     QTest::newRow("deep nesting") << book(QByteArray("<cite>").repeated(600) + "<p>deep</p>"
                                           + QByteArray("</cite>").repeated(600))
                                   << false;
+    // White space after the page body joins text the body ends in: left to the page.
+    QTest::newRow("text in the root after the body")
+            << QByteArray("<FictionBook><body><section><p>x</p></section></body>tail\n"
+                          "</FictionBook>\n")
+            << false;
+    QTest::newRow("text in the root between pictures")
+            << QByteArray("<FictionBook><body><section><p>x</p></section></body>\n"
+                          "<binary id=\"a\" content-type=\"image/png\">\n</binary>\n"
+                          "&amp;&#13;&#10;&#9;&#xA0;&#x1F600;<binary id=\"b\">AA==</binary>\n"
+                          "</FictionBook>")
+            << false;
+    QTest::newRow("text in the root before the body")
+            << QByteArray("<FictionBook>head text<body><section><p>x</p></section></body>\n"
+                          "</FictionBook>")
+            << true;
     QTest::newRow("no body at all") << QByteArray("<FictionBook><binary id=\"a\">AA==</binary>"
                                                   "</FictionBook>")
                                     << false;
