@@ -362,10 +362,10 @@ void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
     writeContentType(name, data);
     newLine();
     // In lines of 76 characters, handed on a few thousand lines at a time: a big
-    // picture is never held as one text. The comments of the book go back after as
-    // many base64 characters as stood before them.
-    // Base64 holds nothing to escape, so the lines go straight into the output the
-    // stream writer writes to, once its start tag is closed.
+    // picture is never held as one text. Base64 holds nothing to escape, so the lines
+    // go straight into the output the stream writer writes to, once its start tag is
+    // closed. The comments of the book go back after as many base64 characters as
+    // stood before them.
     writeCharacters(QString());
     const QByteArray base64 = data.toBase64();
     const int size = base64.size();
