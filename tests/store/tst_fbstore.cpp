@@ -16,11 +16,7 @@ QByteArray imageBytes(const char *format)
 {
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return FbTest::imageBytes(image, format);
 }
 
 QString md5(const QByteArray &data)

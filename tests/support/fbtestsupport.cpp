@@ -187,9 +187,14 @@ QByteArray pngImage(int width, int height, const QColor &color)
 
 QByteArray pngBytes(const QImage &image)
 {
+    return imageBytes(image, "PNG");
+}
+
+QByteArray imageBytes(const QImage &image, const char *format)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
         return QByteArray();
     return bytes;
 }

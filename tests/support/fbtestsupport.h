@@ -83,6 +83,8 @@ QBuffer *readBuffer(const QByteArray &data);
 QByteArray pngImage(int width = 2, int height = 2, const QColor &color = Qt::red);
 // `image` in PNG format (empty when it cannot be written).
 QByteArray pngBytes(const QImage &image);
+// `image` in the format the image writer names `format` ("JPEG", "BMP"...), or empty.
+QByteArray imageBytes(const QImage &image, const char *format);
 
 // A valid book of `sections` sections of `paragraphs` paragraphs each (no-break spaces,
 // markup and a picture among them): big enough to come into a page in many pieces.
