@@ -1,19 +1,14 @@
 #include "fbcommandline.h"
 
-#include "fbreadlimits.h"
+#include "fblibraryrun.h"
 #include "fbresave.h"
-#include "fbschemahandler.h"
-#include "fbxmldecoder.h"
-#include "fbzip.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QScopedPointer>
-#include <QTextStream>
-#include <QXmlInputSource>
+#include <QFile>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +63,27 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             QStringLiteral("check"),
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
-               "a window.")));
+               "a window. A FILE may be a folder, searched for .fb2, .fb2.zip and .zip files, "
+               "or an archive of many books, each named ARCHIVE.zip!entry.fb2; a summary "
+               "follows on standard error.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        tr("With --check: books checked at once (default: one "
+                                           "per core)."),
+                                        tr("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("format"),
+                                        tr("With --check: text (the lines above, the default) "
+                                           "or jsonl (one JSON object a line per book)."),
+                                        tr("FORMAT")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("shard"),
+            tr("With --check: only the books whose path inside the library hashes to K of N "
+               "(1 <= K <= N), to split a library among machines."),
+            tr("K/N")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("resume"),
+            tr("With --check: skip the books already in the JSONL report REPORT and append "
+               "the others to it."),
+            tr("REPORT")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -162,63 +177,43 @@ int FbCommandLine::run()
     return 0;
 }
 
-namespace {
-
-// Whether a book keeps the reader's limits on its shape (with the place, when it
-// breaks one), judged on its text as the reader decodes it.
-bool keepsLimits(const QString &fileName, const QByteArray &book, int *row, int *col,
-                 QString *message)
-{
-    FbXmlDecoder decoder;
-    // Undecodable bytes are the check's to report; the limits are looked at in the
-    // text all the same.
-    if (decoder.decode(book) && decoder.looksLikeUtf8())
-        printError(QStringLiteral("%1:%2:%3: ")
-                           .arg(fileName)
-                           .arg(decoder.utf8Row())
-                           .arg(decoder.utf8Column())
-                   + tr("warning: ") + decoder.utf8Warning());
-    return FbReadLimits::check(decoder.text(), row, col, message);
-}
-
-} // namespace
-
 int FbCommandLine::check(const QStringList &files)
 {
-    QTextStream out(stdout);
-    // Each book is read once (a pipe gives its bytes only once), by the same path as
-    // the reader: zipped or not, from a file or a pipe, within the size limit. Books
-    // the reader refuses for their shape (which would take the schema check minutes
-    // as well) are reported here; the others are checked.
-    int result = 0;
-    for (const QString &fileName : files) {
-        QString reason;
-        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
-        if (!device) {
-            out << fileName << ": " << reason << '\n';
-            result = 1;
-            continue;
+    FbLibraryOptions options;
+    options.inputs = files;
+    if (m_parser->isSet(QStringLiteral("jobs"))) {
+        bool ok = false;
+        options.jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > 1024) {
+            printError(tr("-j needs a number of workers from 1 to 1024."));
+            return 1;
         }
-        const QByteArray book = device->readAll();
-        device.reset();
-        int row = 0;
-        int col = 0;
-        if (!keepsLimits(fileName, book, &row, &col, &reason)) {
-            out << fileName;
-            if (row > 0)
-                out << ':' << row << ':' << col;
-            out << ": " << reason << '\n';
-            result = 1;
-            continue;
-        }
-        out.flush();
-        const int status = FbSchemaHandler::checkBook(fileName, book, out);
-        if (status == 2)
-            return 2;
-        result = qMax(result, status);
     }
-    out.flush();
-    return result;
+    const QString format = m_parser->value(QStringLiteral("format"));
+    if (format == QLatin1String("jsonl")) {
+        options.json = true;
+    } else if (!format.isEmpty() && format != QLatin1String("text")) {
+        printError(tr("--format is text or jsonl, not \"%1\".").arg(format));
+        return 1;
+    }
+    if (m_parser->isSet(QStringLiteral("shard"))) {
+        QString error;
+        if (!FbLibraryShard::parse(m_parser->value(QStringLiteral("shard")), &options.shard,
+                                   &error)) {
+            printError(error);
+            return 1;
+        }
+    }
+    options.resume = m_parser->value(QStringLiteral("resume"));
+    // The progress line is for a person watching, never for a log file.
+    options.progress = isatty(STDERR_FILENO);
+
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    return run.run(&out, &err);
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

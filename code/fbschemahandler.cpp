@@ -20,6 +20,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,13 @@ QHash<QString, xmlSchemaPtr> &compiledSchemas()
 {
     static QHash<QString, xmlSchemaPtr> schemas;
     return schemas;
+}
+
+// Set once prepareThreads() has settled libxml2's depth limit for the process.
+std::atomic<bool> &depthSettled()
+{
+    static std::atomic<bool> settled{false};
+    return settled;
 }
 
 // "'a', 'b'" for the "( a, b )" list of a libxml2 message.
@@ -404,16 +412,20 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     void *oldErrorContext = xmlStructuredErrorContext;
     xmlStructuredErrorFunc oldError = xmlStructuredError;
     xmlSetStructuredErrorFunc(&run, &FbSchemaRun::structuredError);
-    // libxml2 has a depth limit of its own, lower than the reader's; ours decides.
+    // libxml2 has a depth limit of its own, lower than the reader's; ours decides. The
+    // limit is one for the process: while checks run on several threads it is set once.
+    const bool ownDepth = !depthSettled().load();
     const unsigned int oldDepth = xmlParserMaxDepth;
-    xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
+    if (ownDepth)
+        xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
 
     if (plug)
         xmlParseDocument(parser);
     else
         add(QtCriticalMsg, 0, 0, tr("Out of memory."));
 
-    xmlParserMaxDepth = oldDepth;
+    if (ownDepth)
+        xmlParserMaxDepth = oldDepth;
     xmlSetStructuredErrorFunc(oldErrorContext, oldError);
     if (plug)
         xmlSchemaSAXUnplug(plug);
@@ -433,6 +445,20 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         }
     }
     return m_errorCount == 0 && wellFormed ? Valid : DocumentInvalid;
+}
+
+bool FbSchemaHandler::prepareThreads(QString *error)
+{
+    xmlInitParser();
+    FbSchemaHandler handler;
+    // A document of a single element compiles the schema and keeps it.
+    if (handler.validate(QByteArrayLiteral("<x/>")) == SchemaInvalid) {
+        *error = handler.statusMessage();
+        return false;
+    }
+    xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
+    depthSettled().store(true);
+    return true;
 }
 
 int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, const QUrl &schemaUrl)

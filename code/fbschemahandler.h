@@ -54,6 +54,12 @@ public:
     // The FictionBook 2.1 schema of the application resources.
     static QUrl defaultSchema();
 
+    // Compiles the default schema and settles libxml2's process-wide settings that a check
+    // otherwise sets for its own time, so that checks may from then on run on several
+    // threads at once. Call on one thread before any other thread checks. False, with
+    // the reason, when the schema cannot be loaded.
+    static bool prepareThreads(QString *error);
+
     // Checks the document against the schema. The bytes are parsed as XML, so their
     // own declaration or byte-order mark names the encoding.
     Result validate(const QByteArray &xml, const QUrl &schema = defaultSchema());

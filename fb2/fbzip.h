@@ -60,12 +60,14 @@ public:
     // input) is read once, up to the limit, and looked at in memory.
     static QIODevice *openBook(const QString &fileName, QString *error);
 
+    // What a QuaZip or zlib error code means, in plain words with the code.
+    static QString describeError(int code);
+
 private:
     // The book of a device that can be read only once, read whole; `zipOnly` when it
     // must be an archive.
     static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,
                                QString *error);
-    static QString describeError(int code);
     static QString megabytes(qint64 size);
 };
 

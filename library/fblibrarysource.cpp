@@ -1,0 +1,295 @@
+#include "fblibrarysource.h"
+
+#include "fbzip.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <unzip.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Archives made on a Mac carry resource files under this folder; they hold no book.
+const QString macMetadataFolder = QStringLiteral("__MACOSX/");
+
+bool isMacMetadata(const QString &name)
+{
+    return name.startsWith(macMetadataFolder, Qt::CaseInsensitive);
+}
+
+bool isBookName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) && !isMacMetadata(name);
+}
+
+bool isZipName(const QString &name)
+{
+    return FbZip::hasZipName(name) && !isMacMetadata(name);
+}
+
+QString megabytes(qint64 size)
+{
+    return QString::number(double(size) / (1024 * 1024), 'f', 1);
+}
+
+} // namespace
+
+struct FbLibrarySource::Entry
+{
+    QString name;
+    unz64_file_pos position;
+    quint64 size;
+    bool encrypted;
+    bool zip;
+
+    // Reads the entry from the archive into `bytes`, within the size limit; the size in
+    // the directory may lie, so what comes out is counted too.
+    bool read(QuaZip &archive, QByteArray *bytes, QString *error) const
+    {
+        const QString tooLarge = tr("The book is larger than %1 MB unpacked; it is not read.")
+                                         .arg(megabytes(FbZip::maxBookSize));
+        if (encrypted) {
+            *error = tr("The entry is protected by a password.");
+            return false;
+        }
+        if (size > quint64(FbZip::maxBookSize)) {
+            *error = tooLarge;
+            return false;
+        }
+        // QuaZip opens only the entry it has as current, which the walk of the directory
+        // leaves it without; the entry is then chosen by its place in the directory.
+        unz64_file_pos at = position;
+        if ((!archive.hasCurrentFile() && !archive.goToFirstFile())
+            || unzGoToFilePos64(archive.getUnzFile(), &at) != UNZ_OK) {
+            *error = tr("The entry cannot be found in the archive.");
+            return false;
+        }
+        QuaZipFile entry(&archive);
+        if (!entry.open(QIODevice::ReadOnly)) {
+            *error = tr("The entry cannot be unpacked: %1.")
+                             .arg(FbZip::describeError(entry.getZipError()));
+            return false;
+        }
+        QByteArray data;
+        data.reserve(int(qMin<quint64>(size, 16 * 1024 * 1024)));
+        char chunk[64 * 1024];
+        for (;;) {
+            const qint64 count = entry.read(chunk, sizeof chunk);
+            if (count < 0) {
+                *error = tr("The entry cannot be unpacked: %1.")
+                                 .arg(FbZip::describeError(entry.getZipError()));
+                return false;
+            }
+            if (count == 0)
+                break;
+            if (data.size() + count > FbZip::maxBookSize) {
+                *error = tooLarge;
+                return false;
+            }
+            data.append(chunk, int(count));
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK) {
+            *error = tr("The entry cannot be unpacked: %1.")
+                             .arg(FbZip::describeError(entry.getZipError()));
+            return false;
+        }
+        *bytes = data;
+        return true;
+    }
+};
+
+FbLibrarySource::FbLibrarySource(const QStringList &inputs)
+    : m_inputs(inputs)
+{ }
+
+bool FbLibrarySource::isLibraryFile(const QString &name)
+{
+    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) || FbZip::hasZipName(name);
+}
+
+bool FbLibrarySource::run(const Sink &sink)
+{
+    m_sink = sink;
+    m_next = 0;
+    for (const QString &input : qAsConst(m_inputs)) {
+        if (!walkInput(input))
+            return false;
+    }
+    return true;
+}
+
+bool FbLibrarySource::give(FbLibraryBook &&book)
+{
+    book.index = m_next++;
+    return m_sink(std::move(book));
+}
+
+bool FbLibrarySource::giveError(const QString &path, const QString &source, const QString &error)
+{
+    FbLibraryBook book;
+    book.path = path;
+    book.source = source;
+    book.error = error;
+    return give(std::move(book));
+}
+
+bool FbLibrarySource::walkInput(const QString &input)
+{
+    const QFileInfo info(input);
+    if (info.isDir()) {
+        QString shown = input;
+        while (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
+            shown.chop(1);
+        return walkFolder(input, shown, QString());
+    }
+    return walkFile(input, input, info.fileName());
+}
+
+bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, const QString &inside)
+{
+    QDir dir(folder);
+    if (!dir.isReadable()) {
+        if (!taken(inside, shown))
+            return true;
+        return giveError(shown, folder, tr("The folder cannot be read."));
+    }
+    QFileInfoList entries = dir.entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Sorted by the names' characters, not by the locale, so that every machine walks
+    // a library in the same order.
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.fileName() < b.fileName();
+    });
+    const QString prefix = shown == QLatin1String("/") ? shown : shown + QLatin1Char('/');
+    for (const QFileInfo &entry : qAsConst(entries)) {
+        const QString name = entry.fileName();
+        const QString below = inside.isEmpty() ? name : inside + QLatin1Char('/') + name;
+        // A link to a folder is not followed: it could lead back up and round for ever.
+        if (entry.isDir()) {
+            if (!entry.isSymLink() && !walkFolder(entry.filePath(), prefix + name, below))
+                return false;
+            continue;
+        }
+        if (isLibraryFile(name) && !walkFile(entry.filePath(), prefix + name, below))
+            return false;
+    }
+    return true;
+}
+
+bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, const QString &inside)
+{
+    FbLibraryBook book;
+    book.path = shown;
+    book.fileName = fileName;
+    book.source = fileName;
+    // A pipe, a missing file and a plain book are the worker's to read; so is an
+    // archive of one book, or one that cannot be read, which the worker reports.
+    if (!QFileInfo(fileName).isFile() || !FbZip::isZip(fileName))
+        return !taken(inside, shown) || give(std::move(book));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return !taken(inside, shown) || give(std::move(book));
+    bool opened = false;
+    const bool more = walkArchive(&file, fileName, shown, inside, false, &opened);
+    if (!opened)
+        return !taken(inside, shown) || give(std::move(book));
+    return more;
+}
+
+bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, const QString &shown,
+                                  const QString &inside, bool nested, bool *opened)
+{
+    *opened = false;
+    QuaZip zip(device);
+    if (!zip.open(QuaZip::mdUnzip))
+        return true;
+    QList<Entry> entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            break;
+        const bool book = isBookName(info.name);
+        if (!book && !isZipName(info.name))
+            continue;
+        Entry entry;
+        entry.name = info.name;
+        unzGetFilePos64(zip.getUnzFile(), &entry.position);
+        entry.size = info.uncompressedSize;
+        entry.encrypted = info.isEncrypted();
+        entry.zip = !book;
+        entries.append(entry);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return true;
+    const int books = int(std::count_if(entries.cbegin(), entries.cend(),
+                                        [](const Entry &entry) { return !entry.zip; }));
+    // An archive of one book (or none) given by itself is read as a zipped book is.
+    if (!nested && books == entries.size() && books <= 1)
+        return true;
+    *opened = true;
+    if (entries.isEmpty())
+        return !taken(inside, shown) || giveError(shown, source, tr("The archive holds no FB2 book."));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.name < b.name; });
+
+    // An archive inside an archive holding one book is that book.
+    if (nested && entries.size() == 1 && !entries.first().zip) {
+        if (!taken(inside, shown))
+            return true;
+        FbLibraryBook book;
+        book.path = shown;
+        book.source = source;
+        if (!entries.first().read(zip, &book.bytes, &book.error))
+            book.bytes.clear();
+        return give(std::move(book));
+    }
+    for (const Entry &entry : qAsConst(entries)) {
+        const QString entryShown = shown + QLatin1Char('!') + entry.name;
+        const QString entryInside = inside + QLatin1Char('!') + entry.name;
+        if (!entry.zip) {
+            if (!taken(entryInside, entryShown))
+                continue;
+            FbLibraryBook book;
+            book.path = entryShown;
+            book.source = source;
+            if (!entry.read(zip, &book.bytes, &book.error))
+                book.bytes.clear();
+            if (!give(std::move(book)))
+                return false;
+            continue;
+        }
+        if (nested) {
+            if (taken(entryInside, entryShown)
+                && !giveError(entryShown, source,
+                              tr("An archive two levels down is not opened.")))
+                return false;
+            continue;
+        }
+        QByteArray bytes;
+        QString error;
+        if (!entry.read(zip, &bytes, &error)) {
+            if (taken(entryInside, entryShown) && !giveError(entryShown, source, error))
+                return false;
+            continue;
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        bool innerOpened = false;
+        if (!walkArchive(&buffer, source, entryShown, entryInside, true, &innerOpened))
+            return false;
+        if (!innerOpened && taken(entryInside, entryShown)
+            && !giveError(entryShown, source,
+                          tr("The archive inside cannot be read; it is not a zip archive, or a "
+                             "damaged one.")))
+            return false;
+    }
+    return true;
+}
