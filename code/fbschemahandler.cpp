@@ -24,6 +24,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -267,7 +268,8 @@ struct FbSchemaRun
                     run->handler->add(QtCriticalMsg, line, column,
                                       tr("The id '%1' is already used by an earlier element; "
                                          "each id must be unique.")
-                                              .arg(id));
+                                              .arg(id),
+                                      FbSchemaMessage::DuplicateId);
                 } else {
                     run->ids.insert(id);
                 }
@@ -385,7 +387,8 @@ QUrl FbSchemaHandler::defaultSchema()
     return QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd"));
 }
 
-void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &text)
+void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &text,
+                          FbSchemaMessage::Kind kind)
 {
     m_lastType = type;
     if (type != QtWarningMsg) {
@@ -396,10 +399,10 @@ void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &t
         int at = m_messages.size();
         while (at > 0 && m_messages.at(at - 1).type == QtWarningMsg)
             --at;
-        m_messages.insert(at, {type, qMax(0, line), qMax(0, column), text});
+        m_messages.insert(at, {type, qMax(0, line), qMax(0, column), text, kind});
         return;
     }
-    m_messages.append({type, qMax(0, line), qMax(0, column), text});
+    m_messages.append({type, qMax(0, line), qMax(0, column), text, kind});
 }
 
 FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const QUrl &schemaUrl)
@@ -493,16 +496,17 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     void *oldErrorContext = xmlStructuredErrorContext;
     xmlStructuredErrorFunc oldError = xmlStructuredError;
     xmlSetStructuredErrorFunc(&run, &FbSchemaRun::structuredError);
-    // libxml2 has a depth limit of its own, lower than the reader's; ours decides.
-    const unsigned int oldDepth = xmlParserMaxDepth;
-    xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
+    // libxml2 has a depth limit of its own, lower than the reader's; ours decides. The
+    // limit is one for the process: it is raised once and left so, since checks on other
+    // threads would otherwise put back the lower one in the middle of this one.
+    static std::once_flag depthRaised;
+    std::call_once(depthRaised, [] { xmlParserMaxDepth = FbReadHandler::maxDepth + 1; });
 
     if (plug)
         xmlParseDocument(parser);
     else
         add(QtCriticalMsg, 0, 0, tr("Out of memory."));
 
-    xmlParserMaxDepth = oldDepth;
     xmlSetStructuredErrorFunc(oldErrorContext, oldError);
     if (plug)
         xmlSchemaSAXUnplug(plug);
@@ -518,7 +522,8 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         for (const FbSchemaRun::Link &link : qAsConst(run.links)) {
             if (!run.ids.contains(link.target))
                 add(QtWarningMsg, link.line, link.column,
-                    tr("The link '#%1' leads to no element of the document.").arg(link.target));
+                    tr("The link '#%1' leads to no element of the document.").arg(link.target),
+                    FbSchemaMessage::BrokenLink);
         }
     }
     return m_errorCount == 0 && wellFormed ? Valid : DocumentInvalid;
