@@ -71,8 +71,9 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                                            "per core)."),
                                         tr("N")));
     parser.addOption(QCommandLineOption(QStringLiteral("format"),
-                                        tr("With --check: text (the lines above, the default) "
-                                           "or jsonl (one JSON object a line per book)."),
+                                        tr("With --check or --report: text (the lines above, the "
+                                           "default) or jsonl (one JSON object a line per book; "
+                                           "json is the same)."),
                                         tr("FORMAT")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("shard"),
@@ -84,6 +85,13 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             tr("With --check: skip the books already in the JSONL report REPORT and append "
                "the others to it."),
             tr("REPORT")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("report"),
+            tr("Report on each FILE what readers and libraries will meet: print every finding "
+               "as \"FILE:LINE:COLUMN: SEVERITY: RULE: message\", without a window. The exit "
+               "status is 1 when some book has an error. Takes folders and archives, -j, "
+               "--format, --shard and --resume as --check does; the JSON objects also hold "
+               "the findings and the book's statistics.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -126,7 +134,8 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
-            || m_parser->isSet(QStringLiteral("check"));
+            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("report"));
 }
 
 QStringList FbCommandLine::files() const
@@ -158,13 +167,15 @@ int FbCommandLine::run()
                  + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return 0;
     }
-    if (m_parser->isSet(QStringLiteral("check"))) {
+    if (m_parser->isSet(QStringLiteral("check")) || m_parser->isSet(QStringLiteral("report"))) {
+        const bool report = m_parser->isSet(QStringLiteral("report"));
         const QStringList files = m_parser->positionalArguments();
         if (files.isEmpty()) {
-            printError(tr("--check needs at least one file name."));
+            printError(report ? tr("--report needs at least one file name.")
+                              : tr("--check needs at least one file name."));
             return 1;
         }
-        return check(files);
+        return check(files, report);
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -177,10 +188,11 @@ int FbCommandLine::run()
     return 0;
 }
 
-int FbCommandLine::check(const QStringList &files)
+int FbCommandLine::check(const QStringList &files, bool report)
 {
     FbLibraryOptions options;
     options.inputs = files;
+    options.report = report;
     if (m_parser->isSet(QStringLiteral("jobs"))) {
         bool ok = false;
         options.jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
@@ -190,10 +202,10 @@ int FbCommandLine::check(const QStringList &files)
         }
     }
     const QString format = m_parser->value(QStringLiteral("format"));
-    if (format == QLatin1String("jsonl")) {
+    if (format == QLatin1String("jsonl") || format == QLatin1String("json")) {
         options.json = true;
     } else if (!format.isEmpty() && format != QLatin1String("text")) {
-        printError(tr("--format is text or jsonl, not \"%1\".").arg(format));
+        printError(tr("--format is text, json or jsonl, not \"%1\".").arg(format));
         return 1;
     }
     if (m_parser->isSet(QStringLiteral("shard"))) {

@@ -13,10 +13,15 @@ class QTextStream;
 // line and column; 0 when the finding has no place in the document).
 struct FbSchemaMessage
 {
+    // What the finding is about: the schema, or the ids and links the check looks at
+    // beside it.
+    enum Kind { Schema, DuplicateId, BrokenLink };
+
     QtMsgType type = QtCriticalMsg;
     int line = 0;
     int column = 0;
     QString text;
+    Kind kind = Schema;
 };
 
 // Checks a document against an XML Schema and collects what the check finds, with
@@ -54,9 +59,8 @@ public:
     // The FictionBook 2.1 schema of the application resources.
     static QUrl defaultSchema();
 
-    // Compiles the default schema and settles libxml2's process-wide settings that a check
-    // otherwise sets for its own time, so that checks may from then on run on several
-    // threads at once. Call on one thread before any other thread checks. False, with
+    // Initializes libxml2 and compiles the default schema, before checks run on several
+    // threads at once; call on one thread before any other thread checks. False, with
     // the reason, when the schema cannot be loaded.
     static bool prepareThreads(QString *error);
 
@@ -84,7 +88,8 @@ public:
 
 private:
     friend struct FbSchemaRun;
-    void add(QtMsgType type, int line, int column, const QString &text);
+    void add(QtMsgType type, int line, int column, const QString &text,
+             FbSchemaMessage::Kind kind = FbSchemaMessage::Schema);
 
     QList<FbSchemaMessage> m_messages;
     int m_errorCount;

@@ -2,9 +2,10 @@
 #define FBLIBRARYBOOK_H
 
 #include <QByteArray>
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One book of a library on its way to a worker. A book in a folder, or a zipped book
 // of its own, is named by its file and read by the worker; a book inside an archive of
@@ -50,11 +51,11 @@ struct FbLibraryResult
     QString encoding;
     // Errors and warnings in the order they are printed.
     QList<FbLibraryMessage> messages;
-    // The report's findings, when the run asked for them (`reported`), and whether one
-    // of them is an error.
+    // The book report, when the run asked for it: the members its JSON object adds to
+    // the book's (findings, statistics) and its text lines.
     bool reported = false;
-    QJsonArray findings;
-    bool reportErrors = false;
+    QJsonObject report;
+    QStringList reportLines;
     double seconds = 0;
     // A result read back from an earlier run's report rather than checked now.
     bool skipped = false;

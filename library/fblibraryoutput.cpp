@@ -1,5 +1,6 @@
 #include "fblibraryoutput.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -36,6 +37,11 @@ QByteArray FbLibraryOutput::textLines(const FbLibraryResult &result)
 {
     const QString path = printable(result.path);
     QString text;
+    if (result.reported) {
+        for (const QString &line : result.reportLines)
+            text += printable(line) + QLatin1Char('\n');
+        return text.toLocal8Bit();
+    }
     if (result.status == FbLibraryResult::Valid)
         text += path + QLatin1String(": valid\n");
     for (const FbLibraryMessage &message : result.messages) {
@@ -62,27 +68,29 @@ QByteArray FbLibraryOutput::jsonLine(const FbLibraryResult &result)
     }
     // Written member by member, so that the path comes first for a person reading the
     // lines; QJsonObject would sort the names.
-    QList<QPair<const char *, QJsonValue>> members{
-            {"path", result.path},
-            {"size", result.size},
-            {"encoding", result.encoding},
-            {"status", statusName(result.status)},
-            {"valid", result.status == FbLibraryResult::Valid},
-            {"errors", errors},
-            {"warnings", warnings}};
-    if (result.reported)
-        members.append({"findings", result.findings});
-    members.append({"seconds", result.seconds});
+    QList<QPair<QString, QJsonValue>> members{
+            {QStringLiteral("path"), result.path},
+            {QStringLiteral("size"), result.size},
+            {QStringLiteral("encoding"), result.encoding},
+            {QStringLiteral("status"), statusName(result.status)},
+            {QStringLiteral("valid"), result.status == FbLibraryResult::Valid},
+            {QStringLiteral("errors"), errors},
+            {QStringLiteral("warnings"), warnings}};
+    if (result.reported) {
+        for (auto it = result.report.constBegin(); it != result.report.constEnd(); ++it)
+            members.append({it.key(), it.value()});
+    }
+    members.append({QStringLiteral("seconds"), result.seconds});
+    // Each name and value is written as an element of an array, without the brackets.
+    const auto json = [](const QJsonValue &value) {
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return text.mid(1, text.size() - 2);
+    };
     QByteArray line = "{";
     for (const auto &member : qAsConst(members)) {
         if (line.size() > 1)
             line += ',';
-        line += '"';
-        line += member.first;
-        line += "\":";
-        // A value is written as the one element of an array, without the brackets.
-        const QByteArray value = QJsonDocument(QJsonArray{member.second}).toJson(QJsonDocument::Compact);
-        line += value.mid(1, value.size() - 2);
+        line += json(member.first) + ':' + json(member.second);
     }
     line += "}\n";
     return line;

@@ -45,7 +45,7 @@ QString duration(double seconds)
 
 FbLibraryRun::FbLibraryRun(const FbLibraryOptions &options)
     : m_options(options)
-    , m_checker(&FbLibraryCheck::check)
+    , m_checker(options.report ? &FbLibraryCheck::report : &FbLibraryCheck::check)
 { }
 
 int FbLibraryRun::workers(int jobs)

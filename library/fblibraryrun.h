@@ -20,6 +20,8 @@ struct FbLibraryOptions
     int jobs = 0;
     // One JSON object a line instead of the text lines.
     bool json = false;
+    // The book report over each book instead of the schema check alone.
+    bool report = false;
     FbLibraryShard shard;
     // A JSONL report of an earlier run: its books are skipped and the results of this
     // run appended to it, instead of being written to the output.
@@ -44,8 +46,8 @@ public:
 
     explicit FbLibraryRun(const FbLibraryOptions &options);
 
-    // Replaces the check of each book (by default FbLibraryCheck::check); it runs on the
-    // workers, several at once.
+    // Replaces the check of each book (by default FbLibraryCheck::check, or ::report); it
+    // runs on the workers, several at once.
     void setChecker(const Checker &checker) { m_checker = checker; }
 
     // Runs: results to `out`, the summary and any progress to `err`. Returns the exit

@@ -25,7 +25,7 @@ QString FbLibrarySummary::kind(const QString &message, const QStringList &names)
     const int colon = text.indexOf(QLatin1String(": "));
     if (colon > 0 && text.indexOf(detail, colon) > 0)
         text.truncate(colon);
-    static const QRegularExpression value(QStringLiteral("\\b(value|id|link) '[^']*'"));
+    static const QRegularExpression value(QStringLiteral("\\b(value|id|link|picture|note) '[^']*'"));
     text.replace(value, QStringLiteral("\\1 '…'"));
     static const QRegularExpression number(QStringLiteral("\\b(line|column|byte) [0-9]+"));
     text.replace(number, QStringLiteral("\\1 N"));

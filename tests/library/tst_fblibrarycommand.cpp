@@ -85,7 +85,7 @@ void tst_FbLibraryCommand::check_data()
     QTest::newRow("-j needs a number") << "\"$Q\" --check -j none lib" << 1
                                        << QStringList{"-j needs a number of workers"} << QString();
     QTest::newRow("unknown format") << "\"$Q\" --check --format xml lib" << 1
-                                    << QStringList{"--format is text or jsonl"} << QString();
+                                    << QStringList{"--format is text, json or jsonl"} << QString();
     QTest::newRow("shard out of range") << "\"$Q\" --check --shard 4/3 lib" << 1
                                         << QStringList{"--shard needs K/N"} << QString();
 }

@@ -1,6 +1,7 @@
 #include "fblibraryoutput.h"
 #include "fblibrarysummary.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -63,6 +64,9 @@ void tst_FbLibrarySummary::kind_data()
             << "The archive /srv/lib/x.zip cannot be read: it is not a zip archive, or a damaged "
                "one (QuaZip error -103)."
             << QStringList{"/srv/lib/x", "/srv/lib/x.zip"} << "The archive … cannot be read";
+    QTest::newRow("a picture's name")
+            << "The picture 'cover.gif' (image/gif) cannot be decoded." << QStringList()
+            << "The picture '…' (image/gif) cannot be decoded";
     QTest::newRow("line breaks and runs of spaces")
             << "Input is not proper UTF-8,\n  indicate encoding !" << QStringList()
             << "Input is not proper UTF-8, indicate encoding !";
@@ -171,6 +175,7 @@ void tst_FbLibrarySummary::jsonLine()
     QCOMPARE(object.value("warnings").toArray().size(), 1);
     QVERIFY(!object.contains("findings"));
     r.reported = true;
+    r.report = QJsonObject{{"findings", QJsonArray{}}};
     QVERIFY(QJsonDocument::fromJson(FbLibraryOutput::jsonLine(r)).object().contains("findings"));
 }
 

@@ -1,0 +1,261 @@
+#include "fbreportdocument.h"
+
+#include "fbxmldecoder.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+const char fb2Prefix[] = "http://www.gribuser.ru/xml/fictionbook/";
+const char xlinkNamespace[] = "http://www.w3.org/1999/xlink";
+
+// Elements whose white space between children is text of the book (a space between
+// two words in different styles), not the layout of the source.
+bool keepsSpace(const QString &name)
+{
+    static const QStringList inlineNames
+            = {QStringLiteral("p"),        QStringLiteral("v"),
+               QStringLiteral("subtitle"), QStringLiteral("td"),
+               QStringLiteral("th"),       QStringLiteral("text-author"),
+               QStringLiteral("strong"),   QStringLiteral("emphasis"),
+               QStringLiteral("style"),    QStringLiteral("a"),
+               QStringLiteral("sub"),      QStringLiteral("sup"),
+               QStringLiteral("code"),     QStringLiteral("strikethrough")};
+    return inlineNames.contains(name);
+}
+
+bool isSpace(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FbReportDocument::read(const QByteArray &book)
+{
+    m_nodes.clear();
+    m_bodies.clear();
+    m_pictures.clear();
+    m_ids.clear();
+    m_identified.clear();
+    m_error.clear();
+
+    FbXmlDecoder decoder;
+    if (!decoder.decode(book) && decoder.problem() == FbXmlDecoder::UnknownEncoding) {
+        m_error = decoder.message();
+        m_errorLine = decoder.row();
+        m_errorColumn = decoder.column();
+        return false;
+    }
+    m_text = decoder.takeText();
+
+    QXmlStreamReader reader(m_text);
+    // No entity of the book is looked up anywhere but in the book itself.
+    reader.setEntityResolver(nullptr);
+    Node current = none;
+    // The place of a tag is where its '<' stands (the parser reports the end of a
+    // token); lines are counted as the parse moves on.
+    int line = 1;
+    int column = 1;
+    int counted = 0;
+    int lineStart = 0;
+    auto placeOf = [&](int offset) {
+        offset = qBound(0, offset, m_text.size());
+        for (; counted < offset; ++counted) {
+            if (m_text.at(counted) == QLatin1Char('\n')) {
+                ++line;
+                lineStart = counted + 1;
+            }
+        }
+        column = offset - lineStart + 1;
+    };
+    int tokenStart = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        const int tokenEnd = int(reader.characterOffset());
+        if (token == QXmlStreamReader::StartElement) {
+            placeOf(m_text.lastIndexOf(QLatin1Char('<'), qMax(0, tokenEnd - 1)));
+        } else {
+            placeOf(tokenStart);
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            Element element;
+            element.name = reader.name().toString();
+            element.fb2 = reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
+            element.attributes = reader.attributes();
+            element.parent = current;
+            element.line = line;
+            element.column = column;
+            const Node node = m_nodes.size();
+            if (current != none)
+                m_nodes[current].children.append(node);
+            // A binary's base64 text is decoded here and kept apart from the tree.
+            if (element.fb2 && element.name == QLatin1String("binary") && current == 0) {
+                Picture picture;
+                picture.id = element.attributes.value(QStringLiteral("id")).toString().trimmed();
+                picture.contentType
+                        = element.attributes.value(QStringLiteral("content-type")).toString();
+                picture.line = element.line;
+                picture.column = element.column;
+                QString base64 = reader.readElementText(QXmlStreamReader::SkipChildElements);
+                base64.remove(QRegularExpression(QStringLiteral("\\s+")));
+                const QByteArray latin = base64.toLatin1();
+                auto decoded = QByteArray::fromBase64Encoding(
+                        latin,
+                        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+                picture.wellFormed = bool(decoded);
+                picture.bytes = decoded ? decoded.decoded : QByteArray::fromBase64(latin);
+                m_pictures.append(picture);
+                m_nodes.append(element);
+            } else {
+                m_nodes.append(element);
+                current = node;
+            }
+            const QString id
+                    = m_nodes.at(node).attributes.value(QStringLiteral("id")).toString().trimmed();
+            if (!id.isEmpty()) {
+                m_identified.append(node);
+                if (!m_ids.contains(id))
+                    m_ids.insert(id, node);
+            }
+            if (element.fb2 && element.name == QLatin1String("body") && element.parent == 0)
+                m_bodies.append(node);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (current != none)
+                current = m_nodes.at(current).parent;
+        } else if (token == QXmlStreamReader::Characters && current != none) {
+            const QString text = reader.text().toString();
+            if (keepsSpace(m_nodes.at(current).name) || !isSpace(text)) {
+                Element element;
+                element.text = text;
+                element.parent = current;
+                element.line = line;
+                element.column = column;
+                m_nodes[current].children.append(m_nodes.size());
+                m_nodes.append(element);
+            }
+        }
+        tokenStart = int(reader.characterOffset());
+    }
+    if (reader.hasError()) {
+        m_error = reader.errorString();
+        m_errorLine = int(reader.lineNumber());
+        m_errorColumn = int(reader.columnNumber()) + 1;
+        return false;
+    }
+    return true;
+}
+
+QString FbReportDocument::attribute(Node node, const QString &name) const
+{
+    for (const QXmlStreamAttribute &a : m_nodes.at(node).attributes) {
+        if (a.namespaceUri().isEmpty() && a.name() == name)
+            return a.value().toString();
+    }
+    return QString();
+}
+
+QString FbReportDocument::link(Node node, const QString &name) const
+{
+    return m_nodes.at(node).attributes.value(QLatin1String(xlinkNamespace), name).toString();
+}
+
+void FbReportDocument::appendText(Node node, QString &out) const
+{
+    const Element &e = m_nodes.at(node);
+    if (e.name.isEmpty()) {
+        out += e.text;
+        return;
+    }
+    for (Node child : e.children)
+        appendText(child, out);
+}
+
+QString FbReportDocument::plainText(Node node) const
+{
+    QString text;
+    appendText(node, text);
+    return text.simplified();
+}
+
+FbReportDocument::Node FbReportDocument::child(Node node, const char *name) const
+{
+    if (node == none)
+        return none;
+    for (Node c : m_nodes.at(node).children) {
+        if (is(c, name))
+            return c;
+    }
+    return none;
+}
+
+FbReportDocument::Node FbReportDocument::ancestor(Node node, const char *name) const
+{
+    for (; node != none; node = m_nodes.at(node).parent) {
+        if (is(node, name))
+            return node;
+    }
+    return none;
+}
+
+FbReportDocument::Node FbReportDocument::find(const QString &path) const
+{
+    Node node = root();
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray name = step.toLatin1();
+        node = child(node, name.constData());
+        if (node == none)
+            break;
+    }
+    return node;
+}
+
+bool FbReportDocument::isNotesBody(Node body) const
+{
+    const QString name = attribute(body, QStringLiteral("name")).trimmed().toLower();
+    return name == QLatin1String("notes") || name == QLatin1String("comments")
+            || name == QLatin1String("footnotes");
+}
+
+QString FbReportDocument::path(Node node) const
+{
+    QStringList steps;
+    for (; node != none; node = m_nodes.at(node).parent) {
+        const Element &e = m_nodes.at(node);
+        if (e.name.isEmpty())
+            continue;
+        int index = 1;
+        if (e.parent != none) {
+            for (Node sibling : m_nodes.at(e.parent).children) {
+                if (sibling == node)
+                    break;
+                if (m_nodes.at(sibling).name == e.name)
+                    ++index;
+            }
+        }
+        steps.prepend(e.parent == none ? e.name
+                                       : e.name + QLatin1Char('[') + QString::number(index)
+                                      + QLatin1Char(']'));
+    }
+    return QLatin1Char('/') + steps.join(QLatin1Char('/'));
+}
+
+QString FbReportDocument::sectionTitle(Node node) const
+{
+    for (Node section = ancestor(node, "section"); section != none;
+         section = ancestor(parent(section), "section")) {
+        const Node title = child(section, "title");
+        if (title != none) {
+            const QString text = plainText(title);
+            if (!text.isEmpty())
+                return text.length() > 60 ? text.left(59) + QChar(0x2026) : text;
+        }
+    }
+    return QString();
+}

@@ -1,0 +1,43 @@
+#include "fbreportrule.h"
+
+#include "fbreportcatalogue.h"
+
+FbReportFinding &FbReportContext::add(const QString &rule, FbReportDocument::Node node,
+                                      const QStringList &arguments, const QString &fix,
+                                      const QString &target)
+{
+    const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
+    FbReportFinding finding;
+    finding.rule = rule;
+    finding.severity = catalogue.rule(rule).severity;
+    finding.message = catalogue.message(rule, arguments);
+    finding.fix = fix;
+    finding.target = target;
+    if (node != FbReportDocument::none) {
+        finding.line = m_document.line(node);
+        finding.column = m_document.column(node);
+        finding.path = m_document.path(node);
+        if (m_document.ancestor(node, "body") != FbReportDocument::none) {
+            finding.area = FbReportFinding::Body;
+            finding.section = m_document.sectionTitle(node);
+        } else if (m_document.ancestor(node, "description") != FbReportDocument::none) {
+            finding.area = FbReportFinding::Description;
+        }
+    }
+    m_findings.append(finding);
+    return m_findings.last();
+}
+
+FbReportFinding &FbReportContext::addAt(const QString &rule, int line, int column,
+                                        const QString &message, FbReportFinding::Area area)
+{
+    FbReportFinding finding;
+    finding.rule = rule;
+    finding.severity = FbReportCatalogue::instance().rule(rule).severity;
+    finding.message = message;
+    finding.line = line;
+    finding.column = column;
+    finding.area = area;
+    m_findings.append(finding);
+    return m_findings.last();
+}

@@ -1,0 +1,82 @@
+#include "fbreportstatistics.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+using Node = FbReportDocument::Node;
+
+bool isParagraph(const FbReportDocument &document, Node node)
+{
+    return document.is(node, "p") || document.is(node, "v") || document.is(node, "subtitle")
+            || document.is(node, "text-author") || document.is(node, "td")
+            || document.is(node, "th");
+}
+
+} // namespace
+
+qint64 FbReportStatistics::wordCount(const QString &text)
+{
+    qint64 words = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    int start = 0;
+    for (int end = finder.toNextBoundary(); end >= 0; end = finder.toNextBoundary()) {
+        for (int i = start; i < end; ++i) {
+            if (text.at(i).isLetterOrNumber()) {
+                ++words;
+                break;
+            }
+        }
+        start = end;
+    }
+    return words;
+}
+
+void FbReportStatistics::addParagraph(const QString &raw)
+{
+    const QString text = raw.simplified();
+    if (text.isEmpty())
+        return;
+    ++paragraphs;
+    characters += text.size();
+    charactersWithoutSpaces += text.size() - text.count(QLatin1Char(' '));
+    words += wordCount(text);
+}
+
+FbReportStatistics FbReportStatistics::count(const FbReportDocument &document)
+{
+    FbReportStatistics statistics;
+    for (Node body : document.bodies()) {
+        const bool notes = document.isNotesBody(body);
+        for (Node node = body + 1; node < document.size(); ++node) {
+            if (document.ancestor(node, "body") != body)
+                break;
+            if (isParagraph(document, node)) {
+                statistics.addParagraph(document.plainText(node));
+            } else if (document.is(node, "section")) {
+                if (notes && document.parent(node) == body)
+                    ++statistics.notes;
+                else if (!notes)
+                    ++statistics.sections;
+            }
+        }
+    }
+    for (const FbReportDocument::Picture &picture : document.pictures()) {
+        ++statistics.pictures;
+        statistics.pictureBytes += picture.bytes.size();
+    }
+    return statistics;
+}
+
+QJsonObject FbReportStatistics::toJson() const
+{
+    return QJsonObject{{QStringLiteral("words"), double(words)},
+                       {QStringLiteral("characters"), double(characters)},
+                       {QStringLiteral("charactersWithoutSpaces"), double(charactersWithoutSpaces)},
+                       {QStringLiteral("sheets"), sheets()},
+                       {QStringLiteral("paragraphs"), double(paragraphs)},
+                       {QStringLiteral("sections"), double(sections)},
+                       {QStringLiteral("pictures"), double(pictures)},
+                       {QStringLiteral("pictureBytes"), double(pictureBytes)},
+                       {QStringLiteral("notes"), double(notes)}};
+}
