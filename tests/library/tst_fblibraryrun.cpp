@@ -2,6 +2,7 @@
 #include "fblibraryrun.h"
 #include "fblibraryshard.h"
 #include "fbtestlibrary.h"
+#include "fbtestsupport.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -123,6 +124,9 @@ private slots:
     void resumeSkipsWhatWasDone();
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
+    void report();
+    void corpusOnAnyWorkers_data();
+    void corpusOnAnyWorkers();
 
 private:
     QTemporaryDir m_dir;
@@ -366,6 +370,89 @@ void tst_FbLibraryRun::walkStaysBounded()
     // the library.
     QVERIFY2(run.peakAhead() > 0 && run.peakAhead() <= 64,
              qPrintable(QString::number(run.peakAhead())));
+}
+
+void tst_FbLibraryRun::report()
+{
+    QVERIFY(writeZip("r.zip", {{"bad.fb2", invalidBook()}, {"good.fb2", validBook()}}));
+    FbLibraryOptions options;
+    options.inputs = QStringList{"r.zip", "nothing-here.fb2"};
+    options.report = true;
+    RunOutput run = runLibrary(options);
+    QCOMPARE(run.status, 1);
+    // The report's lines: severity and rule after the place.
+    QVERIFY2(run.out.startsWith("r.zip!bad.fb2:")
+                     && ("\n" + run.out).contains("\nr.zip!bad.fb2:3:26: error: schema: Element 'book-title' "
+                                         "is not expected here"),
+             run.out.constData());
+    QVERIFY2(run.out.endsWith("\nnothing-here.fb2: error: file: Cannot read file "
+                              "nothing-here.fb2: No such file or directory.\n"),
+             run.out.constData());
+    QVERIFY(!run.out.contains("good.fb2: error") && !run.out.contains(": error: file: The"));
+
+    options.json = true;
+    run = runLibrary(options);
+    QString problem;
+    QCOMPARE(records(run.out, &problem),
+             (QStringList{"r.zip!bad.fb2 invalid", "r.zip!good.fb2 valid",
+                          "nothing-here.fb2 unreadable"}));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QList<QByteArray> lines = run.out.split('\n');
+    const QJsonObject good = QJsonDocument::fromJson(lines.at(1)).object();
+    QVERIFY(good.value("findings").isArray());
+    QCOMPARE(good.value("statistics").toObject().value("paragraphs").toInt(), 1);
+    QVERIFY(!good.contains("file"));
+    const QJsonObject missing = QJsonDocument::fromJson(lines.at(2)).object();
+    QCOMPARE(missing.value("findings").toArray().first().toObject().value("rule").toString(),
+             QString("file"));
+}
+
+void tst_FbLibraryRun::corpusOnAnyWorkers_data()
+{
+    QTest::addColumn<bool>("report");
+    QTest::newRow("check") << false;
+    QTest::newRow("report") << true;
+}
+
+void tst_FbLibraryRun::corpusOnAnyWorkers()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(bool, report);
+    // The whole corpus, zipped into one archive as well: the results of several workers
+    // at once are those of one, book for book.
+    const QString corpus = FbTest::sharedDir() + "/corpus";
+    Entries entries;
+    for (const FbCorpusBook &book : FbTest::corpus())
+        entries.append({book.name, readFileBytes(book.path)});
+    QVERIFY(writeZip("corpus.zip", entries));
+    FbLibraryOptions options;
+    options.inputs = QStringList{corpus, "corpus.zip"};
+    options.json = true;
+    options.report = report;
+    options.jobs = 1;
+    const QByteArray one = withoutTimes(runLibrary(options).out);
+    options.jobs = 6;
+    const QByteArray six = withoutTimes(runLibrary(options).out);
+    QCOMPARE(six.count('\n'), 2 * entries.size());
+    QCOMPARE(six, one);
+    if (report)
+        return;
+    // The check's verdict is the reference schema's.
+    for (const QByteArray &line : six.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const QString path = object.value("path").toString();
+        const QString name = path.startsWith("corpus.zip!") ? path.mid(11) : path.mid(corpus.size() + 1);
+        bool found = false;
+        for (const FbCorpusBook &book : FbTest::corpus()) {
+            if (book.name == name) {
+                found = true;
+                QVERIFY2(object.value("valid").toBool() == book.schemaValid, qPrintable(path));
+            }
+        }
+        QVERIFY2(found, qPrintable(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_FbLibraryRun)
