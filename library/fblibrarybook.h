@@ -21,6 +21,11 @@ struct FbLibraryBook
     // The file the worker reads (a book or a zipped book); empty when `bytes` hold it.
     QString fileName;
     QByteArray bytes;
+    // Bytes of an entry still deflated as they stand in the archive, with the checksum
+    // and size of what they unpack to: the walk only copies them out, and the workers
+    // unpack them (FbLibrarySource::unpack), on every core at once.
+    bool deflated = false;
+    quint32 crc = 0;
     // Why the book cannot be read; when set, nothing else is looked at.
     QString error;
     // The file on disk the book comes from, named in messages about it.

@@ -1,5 +1,6 @@
 #include "fblibrarycheck.h"
 
+#include "fblibrarysource.h"
 #include "fbreadlimits.h"
 #include "fbreport.h"
 #include "fbschemahandler.h"
@@ -32,6 +33,8 @@ public:
     // The book's bytes, from the archive or read now; false when it cannot be read.
     bool read()
     {
+        if (m_book.error.isEmpty())
+            FbLibrarySource::unpack(&m_book);
         if (!m_book.error.isEmpty())
             return fail(FbLibraryResult::Unreadable, 0, 0, m_book.error);
         m_bytes.swap(m_book.bytes);

@@ -80,7 +80,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     const bool json = m_options.json || !m_options.resume.isEmpty();
 
     const int jobs = workers(m_options.jobs);
-    const int ahead = qMax(64, jobs * 8);
+    const int ahead = qMax(256, jobs * 32);
     FbLibraryQueue queue(jobs * 2, queueBytes);
     QSemaphore room(ahead);
     QMutex mutex;

@@ -6,6 +6,7 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -46,15 +48,19 @@ struct FbLibrarySource::Entry
     QString name;
     unz64_file_pos position;
     quint64 size;
+    quint32 crc;
     bool encrypted;
     bool zip;
 
-    // Reads the entry from the archive into `bytes`, within the size limit; the size in
-    // the directory may lie, so what comes out is counted too.
-    bool read(QuaZip &archive, QByteArray *bytes, QString *error) const
+    // Reads the entry from the archive into `bytes`, within the size limit: unpacked
+    // when `unpacked`, else as it is stored (stored entries are their bytes already;
+    // deflated ones are left for unpack(), with `deflated` set).
+    bool read(QuaZip &archive, bool unpacked, QByteArray *bytes, bool *deflated,
+              QString *error) const
     {
         const QString tooLarge = tr("The book is larger than %1 MB unpacked; it is not read.")
                                          .arg(megabytes(FbZip::maxBookSize));
+        *deflated = false;
         if (encrypted) {
             *error = tr("The entry is protected by a password.");
             return false;
@@ -72,9 +78,15 @@ struct FbLibrarySource::Entry
             return false;
         }
         QuaZipFile entry(&archive);
-        if (!entry.open(QIODevice::ReadOnly)) {
+        int method = 0;
+        int level = 0;
+        if (!entry.open(QIODevice::ReadOnly, &method, &level, !unpacked)) {
             *error = tr("The entry cannot be unpacked: %1.")
                              .arg(FbZip::describeError(entry.getZipError()));
+            return false;
+        }
+        if (!unpacked && method != 0 && method != Z_DEFLATED) {
+            *error = tr("The entry is packed by a method the zip library does not know.");
             return false;
         }
         QByteArray data;
@@ -102,9 +114,75 @@ struct FbLibrarySource::Entry
             return false;
         }
         *bytes = data;
+        *deflated = !unpacked && method == Z_DEFLATED;
         return true;
     }
+
+    // A book of the entry, with its bytes as stored or the reason it cannot be read.
+    FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source) const
+    {
+        FbLibraryBook book;
+        book.path = path;
+        book.source = source;
+        book.crc = crc;
+        if (!read(archive, false, &book.bytes, &book.deflated, &book.error))
+            book.bytes.clear();
+        else if (!book.deflated && quint32(crc32(0, reinterpret_cast<const Bytef *>(book.bytes.constData()), uInt(book.bytes.size()))) != crc)
+            book.error = tr("The entry cannot be unpacked: %1.")
+                                 .arg(FbZip::describeError(UNZ_CRCERROR));
+        return book;
+    }
 };
+
+bool FbLibrarySource::unpack(FbLibraryBook *book)
+{
+    if (!book->deflated)
+        return true;
+    const QByteArray packed = book->bytes;
+    book->bytes.clear();
+    book->deflated = false;
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    // Entries hold raw deflate data, without a zlib header.
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        book->error = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(Z_MEM_ERROR));
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    QByteArray data;
+    data.reserve(int(qMin<qint64>(qint64(packed.size()) * 4, 16 * 1024 * 1024)));
+    char chunk[64 * 1024];
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        const int produced = int(sizeof chunk - stream.avail_out);
+        // A stream that ends before its end mark makes no more progress.
+        if ((status != Z_OK && status != Z_STREAM_END) || (status == Z_OK && produced == 0)) {
+            inflateEnd(&stream);
+            book->error = tr("The entry cannot be unpacked: %1.")
+                                  .arg(FbZip::describeError(status == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR));
+            return false;
+        }
+        if (data.size() + qint64(produced) > FbZip::maxBookSize) {
+            inflateEnd(&stream);
+            book->error = tr("The book is larger than %1 MB unpacked; it is not read.")
+                                  .arg(megabytes(FbZip::maxBookSize));
+            return false;
+        }
+        data.append(chunk, produced);
+    }
+    inflateEnd(&stream);
+    if (quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())))
+        != book->crc) {
+        book->error = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(UNZ_CRCERROR));
+        return false;
+    }
+    book->bytes = data;
+    return true;
+}
 
 FbLibrarySource::FbLibrarySource(const QStringList &inputs)
     : m_inputs(inputs)
@@ -223,6 +301,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         entry.name = info.name;
         unzGetFilePos64(zip.getUnzFile(), &entry.position);
         entry.size = info.uncompressedSize;
+        entry.crc = info.crc;
         entry.encrypted = info.isEncrypted();
         entry.zip = !book;
         entries.append(entry);
@@ -244,12 +323,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
     if (nested && entries.size() == 1 && !entries.first().zip) {
         if (!taken(inside, shown))
             return true;
-        FbLibraryBook book;
-        book.path = shown;
-        book.source = source;
-        if (!entries.first().read(zip, &book.bytes, &book.error))
-            book.bytes.clear();
-        return give(std::move(book));
+        return give(entries.first().book(zip, shown, source));
     }
     for (const Entry &entry : qAsConst(entries)) {
         const QString entryShown = shown + QLatin1Char('!') + entry.name;
@@ -257,12 +331,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         if (!entry.zip) {
             if (!taken(entryInside, entryShown))
                 continue;
-            FbLibraryBook book;
-            book.path = entryShown;
-            book.source = source;
-            if (!entry.read(zip, &book.bytes, &book.error))
-                book.bytes.clear();
-            if (!give(std::move(book)))
+            if (!give(entry.book(zip, entryShown, source)))
                 return false;
             continue;
         }
@@ -275,7 +344,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         }
         QByteArray bytes;
         QString error;
-        if (!entry.read(zip, &bytes, &error)) {
+        bool deflated = false;
+        if (!entry.read(zip, true, &bytes, &deflated, &error)) {
             if (taken(entryInside, entryShown) && !giveError(entryShown, source, error))
                 return false;
             continue;

@@ -39,6 +39,10 @@ public:
     // Walks every input. False when the sink ended the walk early.
     bool run(const Sink &sink);
 
+    // Unpacks the deflated bytes of an entry in place, within the size limit, and checks
+    // their checksum. False, with the reason in the book's error, when they are damaged.
+    static bool unpack(FbLibraryBook *book);
+
     // Whether a file in a folder is looked at: ".fb2", ".fb2.zip" or ".zip", in any case.
     static bool isLibraryFile(const QString &name);
 

@@ -124,6 +124,8 @@ private slots:
     void resumeSkipsWhatWasDone();
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
+    void damagedEntry_data();
+    void damagedEntry();
     void report();
     void corpusOnAnyWorkers_data();
     void corpusOnAnyWorkers();
@@ -368,8 +370,44 @@ void tst_FbLibraryRun::walkStaysBounded()
     QCOMPARE(out.data().count('\n'), 600);
     // The walk runs a fixed number of books ahead of the writing, whatever the size of
     // the library.
-    QVERIFY2(run.peakAhead() > 0 && run.peakAhead() <= 64,
+    QVERIFY2(run.peakAhead() > 0 && run.peakAhead() <= 256,
              qPrintable(QString::number(run.peakAhead())));
+}
+
+void tst_FbLibraryRun::damagedEntry_data()
+{
+    QTest::addColumn<int>("at"); // which byte of the first entry's packed data is changed
+    QTest::newRow("early in the data") << 40;
+    QTest::newRow("in the middle") << 400;
+    QTest::newRow("the last byte") << -1;
+}
+
+void tst_FbLibraryRun::damagedEntry()
+{
+    QFETCH(int, at);
+    // A long book, so that its packed data is long enough to damage anywhere.
+    const QByteArray longBook = validBook(QByteArray("many words of a long book ").repeated(2000));
+    QByteArray zip = zipBytes({{"a.fb2", longBook}, {"b.fb2", validBook()}});
+    // The packed data of the first entry follows its local header and name.
+    const int start = 30 + 5;
+    // It ends at the data descriptor, when one is written, or at the next entry.
+    const int next = zip.indexOf(QByteArray("PK\x03\x04", 4), start);
+    const int descriptor = zip.lastIndexOf(QByteArray("PK\x07\x08", 4), next);
+    const int end = descriptor > start ? descriptor : next;
+    QVERIFY(end > start + 400);
+    const int place = at < 0 ? end - 1 : start + at;
+    zip[place] = char(zip.at(place) ^ 0x5A);
+    QVERIFY(writeFile("damaged.zip", zip));
+    FbLibraryOptions options;
+    options.inputs = QStringList{"damaged.zip"};
+    options.json = true;
+    const RunOutput run = runLibrary(options);
+    QString problem;
+    QCOMPARE(records(run.out, &problem),
+             (QStringList{"damaged.zip!a.fb2 unreadable", "damaged.zip!b.fb2 valid"}));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(run.out.contains("The entry cannot be unpacked: "), run.out.constData());
+    QCOMPARE(run.status, 1);
 }
 
 void tst_FbLibraryRun::report()

@@ -115,6 +115,7 @@ void tst_FbLibrarySource::walk()
     QStringList got;
     qint64 expectedIndex = 0;
     const bool complete = source.run([&](FbLibraryBook &&book) {
+        FbLibrarySource::unpack(&book);
         QString kind = !book.error.isEmpty() ? "error" : book.fileName.isEmpty() ? "bytes" : "file";
         if (kind == "bytes" && book.bytes != validBook())
             kind = "wrong bytes";
@@ -149,7 +150,7 @@ void tst_FbLibrarySource::entriesNeverBecomePaths()
     FbLibrarySource source({"many.zip"});
     QStringList paths;
     QVERIFY(source.run([&](FbLibraryBook &&book) {
-        if (book.bytes == validBook())
+        if (FbLibrarySource::unpack(&book) && book.bytes == validBook())
             paths.append(book.path);
         return true;
     }));
