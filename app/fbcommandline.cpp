@@ -2,10 +2,12 @@
 
 #include "fblibraryrun.h"
 #include "fbresave.h"
+#include "fbresavelibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTextCodec>
 
 #include <cstdio>
 #include <unistd.h>
@@ -92,6 +94,12 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "status is 1 when some book has an error. Takes folders and archives, -j, "
                "--format, --shard and --resume as --check does; the JSON objects also hold "
                "the findings and the book's statistics.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("out"),
+            tr("With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into "
+               "DIR, each under the same relative name (the books of an archive into an "
+               "archive of the same name)."),
+            tr("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -176,6 +184,20 @@ int FbCommandLine::run()
             return 1;
         }
         return check(files, report);
+    }
+    if (m_parser->isSet(QStringLiteral("resave")) && m_parser->isSet(QStringLiteral("out"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--resave --out DIR needs at least one folder, archive or book."));
+            return 1;
+        }
+        const QString encoding = m_parser->value(QStringLiteral("encoding"));
+        if (!encoding.isEmpty() && !QTextCodec::codecForName(encoding.toLatin1())) {
+            printError(tr("Unknown encoding: %1").arg(encoding));
+            return 1;
+        }
+        FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        return library.run();
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();

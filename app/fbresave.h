@@ -1,6 +1,7 @@
 #ifndef FBRESAVE_H
 #define FBRESAVE_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,12 @@ public:
     FbResave(const QString &input, const QString &output, const QString &encoding);
     ~FbResave() override;
 
+    // Reads the book from these bytes instead of the file `input`, which then only names
+    // it in messages (an entry of an archive, say). Call before run().
+    void setInputBytes(const QByteArray &book);
+    // Writes the FB2 bytes into `book` instead of the file `output`. Call before run().
+    void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
+
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
 
@@ -43,10 +50,14 @@ private:
     bool loadPage(QWebView *view);
     // Writes the page of `view`, or else the markup through `walk`.
     int write(QWebView *view, const FbMarkupWalk *walk);
+    int writeBytes(QWebView *view, const FbMarkupWalk *walk);
     void mark(const char *phase);
 
     QString m_input;
     QString m_output;
+    QByteArray m_inputBytes;
+    bool m_fromBytes = false;
+    QByteArray *m_outputBytes = nullptr;
     QString m_encoding;
     QString m_html;
     FbStore *m_store = nullptr;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringList>
 
 // One book of a library on its way to a worker. A book in a folder, or a zipped book
 // of its own, is named by its file and read by the worker; a book inside an archive of
@@ -30,6 +31,12 @@ struct FbLibraryBook
     QString error;
     // The file on disk the book comes from, named in messages about it.
     QString source;
+    // Where the book stands inside the library: its path below the folder given (for a
+    // file given by itself, its name), and for an entry the path of its archive and
+    // the names of the entries from that archive down (the last one the book's).
+    QString libraryPath;
+    QString archive;
+    QStringList entries;
 };
 
 // One finding about a book: an error or a warning, at a place (1-based line and

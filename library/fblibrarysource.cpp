@@ -119,11 +119,16 @@ struct FbLibrarySource::Entry
     }
 
     // A book of the entry, with its bytes as stored or the reason it cannot be read.
-    FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source) const
+    FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source,
+                       const QString &inside, const QString &archivePath,
+                       const QStringList &chain) const
     {
         FbLibraryBook book;
         book.path = path;
         book.source = source;
+        book.libraryPath = inside;
+        book.archive = archivePath;
+        book.entries = chain;
         book.crc = crc;
         if (!read(archive, false, &book.bytes, &book.deflated, &book.error))
             book.bytes.clear();
@@ -268,6 +273,7 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     book.path = shown;
     book.fileName = fileName;
     book.source = fileName;
+    book.libraryPath = inside;
     // A pipe, a missing file and a plain book are the worker's to read; so is an
     // archive of one book, or one that cannot be read, which the worker reports.
     if (!QFileInfo(fileName).isFile() || !FbZip::isZip(fileName))
@@ -276,15 +282,17 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     if (!file.open(QIODevice::ReadOnly))
         return !taken(inside, shown) || give(std::move(book));
     bool opened = false;
-    const bool more = walkArchive(&file, fileName, shown, inside, false, &opened);
+    const bool more = walkArchive(&file, fileName, shown, inside, inside, {}, &opened);
     if (!opened)
         return !taken(inside, shown) || give(std::move(book));
     return more;
 }
 
 bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, const QString &shown,
-                                  const QString &inside, bool nested, bool *opened)
+                                  const QString &inside, const QString &archive,
+                                  const QStringList &chain, bool *opened)
 {
+    const bool nested = !chain.isEmpty();
     *opened = false;
     QuaZip zip(device);
     if (!zip.open(QuaZip::mdUnzip))
@@ -323,7 +331,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
     if (nested && entries.size() == 1 && !entries.first().zip) {
         if (!taken(inside, shown))
             return true;
-        return give(entries.first().book(zip, shown, source));
+        return give(entries.first().book(zip, shown, source, inside, archive, chain));
     }
     for (const Entry &entry : qAsConst(entries)) {
         const QString entryShown = shown + QLatin1Char('!') + entry.name;
@@ -331,7 +339,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         if (!entry.zip) {
             if (!taken(entryInside, entryShown))
                 continue;
-            if (!give(entry.book(zip, entryShown, source)))
+            if (!give(entry.book(zip, entryShown, source, entryInside, archive,
+                                 chain + QStringList{entry.name})))
                 return false;
             continue;
         }
@@ -353,7 +362,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         bool innerOpened = false;
-        if (!walkArchive(&buffer, source, entryShown, entryInside, true, &innerOpened))
+        if (!walkArchive(&buffer, source, entryShown, entryInside, archive, {entry.name},
+                         &innerOpened))
             return false;
         if (!innerOpened && taken(entryInside, entryShown)
             && !giveError(entryShown, source,

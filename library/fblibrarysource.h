@@ -59,7 +59,8 @@ private:
     // The entries of an open archive; `nested` one level down, where archives inside
     // are no longer opened. False when the sink ended the walk.
     bool walkArchive(QIODevice *device, const QString &source, const QString &shown,
-                     const QString &inside, bool nested, bool *opened);
+                     const QString &inside, const QString &archive, const QStringList &chain,
+                     bool *opened);
     bool give(FbLibraryBook &&book);
     bool giveError(const QString &path, const QString &source, const QString &error);
     bool taken(const QString &inside, const QString &shown) const

@@ -82,6 +82,24 @@ void tst_FbLibraryCommand::check_data()
             << "for k in 1 2 3; do \"$Q\" --check --format jsonl --shard $k/3 lib 2>/dev/null; "
                "done | cut -d, -f1 | sort | uniq -c | grep -c '^ *1 '"
             << 0 << QStringList{"^5$"} << QString();
+    QTest::newRow("resave of a library into another folder, archives into archives")
+            << "\"$Q\" --resave --out out lib 2>err; echo \"status $?\"; find out -type f | sort; "
+               "\"$Q\" --check out 2>/dev/null; rm -r out"
+            << 0
+            << QStringList{"^status 1$", "^out/a.fb2\nout/sub/m.zip$", "^out/a.fb2: valid$",
+                           "^out/sub/m.zip!n.zip!y.fb2: valid$",
+                           "^out/sub/m.zip!n.zip!z.fb2:\\d+:\\d+: Element 'book-title'",
+                           "^out/sub/m.zip!x.fb2: valid$"}
+            << QString();
+    QTest::newRow("resave never writes into the library it reads")
+            << "\"$Q\" --resave --out lib/sub/copy lib; echo \"status $?\"; test -e lib/sub/copy "
+               "|| echo untouched"
+            << 0 << QStringList{"^status 1$", "^untouched$", "is inside lib, which is read"}
+            << QString();
+    QTest::newRow("resave never writes a book over itself")
+            << "cp lib/a.fb2 solo.fb2; \"$Q\" --resave --out . solo.fb2; echo \"status $?\"; "
+               "cmp solo.fb2 lib/a.fb2 && echo same; rm solo.fb2"
+            << 0 << QStringList{"^status 1$", "^same$", "written over itself"} << QString();
     QTest::newRow("-j needs a number") << "\"$Q\" --check -j none lib" << 1
                                        << QStringList{"-j needs a number of workers"} << QString();
     QTest::newRow("unknown format") << "\"$Q\" --check --format xml lib" << 1
