@@ -244,16 +244,15 @@ bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, co
             return true;
         return giveError(shown, folder, tr("The folder cannot be read."));
     }
-    QFileInfoList entries = dir.entryInfoList(
+    // Names only: a folder of half a million books is a list of names, not of file
+    // information. Sorted by the names' characters, not by the locale, so that every
+    // machine walks a library in the same order.
+    QStringList names = dir.entryList(
             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    // Sorted by the names' characters, not by the locale, so that every machine walks
-    // a library in the same order.
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.fileName() < b.fileName();
-    });
+    std::sort(names.begin(), names.end());
     const QString prefix = shown == QLatin1String("/") ? shown : shown + QLatin1Char('/');
-    for (const QFileInfo &entry : qAsConst(entries)) {
-        const QString name = entry.fileName();
+    for (const QString &name : qAsConst(names)) {
+        const QFileInfo entry(dir.filePath(name));
         const QString below = inside.isEmpty() ? name : inside + QLatin1Char('/') + name;
         // A link to a folder is not followed: it could lead back up and round for ever.
         if (entry.isDir()) {
