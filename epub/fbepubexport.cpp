@@ -1,0 +1,34 @@
+#include "fbepubexport.h"
+
+#include "fbepubwriter.h"
+
+#include <QtConcurrent>
+
+FbEpubExport::FbEpubExport(QObject *parent) : QObject(parent)
+{
+    connect(&m_watcher, &QFutureWatcher<Result>::finished, this, [this] {
+        const Result result = m_watcher.result();
+        emit finished(m_fileName, result.ok, result.error, result.messages);
+    });
+}
+
+FbEpubExport::~FbEpubExport()
+{
+    m_watcher.waitForFinished();
+}
+
+bool FbEpubExport::start(const QByteArray &fb2, const QString &fileName)
+{
+    if (m_watcher.isRunning())
+        return false;
+    m_fileName = fileName;
+    m_watcher.setFuture(QtConcurrent::run([fb2, fileName] {
+        FbEpubWriter writer;
+        Result result;
+        result.ok = writer.write(fb2, fileName);
+        result.error = writer.errorString();
+        result.messages = writer.messages();
+        return result;
+    }));
+    return true;
+}
