@@ -1,5 +1,6 @@
 #include "fbepubexport.h"
 
+#include "fbepubtree.h"
 #include "fbepubwriter.h"
 
 #include <QtConcurrent>
@@ -17,15 +18,20 @@ FbEpubExport::~FbEpubExport()
     m_watcher.waitForFinished();
 }
 
-bool FbEpubExport::start(const QByteArray &fb2, const QString &fileName)
+bool FbEpubExport::start(const QString &fb2, const QString &fileName)
 {
     if (m_watcher.isRunning())
         return false;
     m_fileName = fileName;
     m_watcher.setFuture(QtConcurrent::run([fb2, fileName] {
-        FbEpubWriter writer;
+        FbEpubTree tree;
         Result result;
-        result.ok = writer.write(fb2, fileName);
+        if (!tree.read(fb2)) {
+            result.error = tree.errorString();
+            return result;
+        }
+        FbEpubWriter writer;
+        result.ok = writer.write(tree, fileName);
         result.error = writer.errorString();
         result.messages = writer.messages();
         return result;

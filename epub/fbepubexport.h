@@ -23,8 +23,9 @@ public:
     // Waits for an export still running: the file is never left half written.
     ~FbEpubExport() override;
 
-    // Starts converting `fb2` into `fileName`; false when an export is still running.
-    bool start(const QByteArray &fb2, const QString &fileName);
+    // Starts converting the book's FB2 text into `fileName`; false when an export is
+    // still running.
+    bool start(const QString &fb2, const QString &fileName);
     bool isRunning() const { return m_watcher.isRunning(); }
 
 signals:

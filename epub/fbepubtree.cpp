@@ -76,9 +76,20 @@ QString FbEpubNode::plainText(const QString &path) const
 
 bool FbEpubTree::read(const QByteArray &fb2)
 {
+    QXmlStreamReader reader(fb2);
+    return read(reader);
+}
+
+bool FbEpubTree::read(const QString &fb2)
+{
+    QXmlStreamReader reader(fb2);
+    return read(reader);
+}
+
+bool FbEpubTree::read(QXmlStreamReader &reader)
+{
     m_root.reset();
     m_error.clear();
-    QXmlStreamReader reader(fb2);
     std::unique_ptr<FbEpubNode> root;
     FbEpubNode *current = nullptr;
     int depth = 0;
@@ -115,15 +126,10 @@ bool FbEpubTree::read(const QByteArray &fb2)
             current = current->parent;
             break;
         case QXmlStreamReader::Characters:
-            if (current && !reader.isWhitespace()) {
-                auto node = std::make_unique<FbEpubNode>();
-                node->text = reader.text().toString();
-                node->parent = current;
-                current->children.push_back(std::move(node));
-            } else if (current && reader.isWhitespace() && !current->children.empty()) {
-                // White space matters between inline elements ("<strong>a</strong>
-                // <emphasis>b</emphasis>") and inside code; between blocks it is dropped
-                // when the XHTML is written.
+            // White space is kept: it matters between inline elements
+            // ("<strong>a</strong> <emphasis>b</emphasis>") and inside code; between
+            // blocks it is dropped when the XHTML is written.
+            if (current) {
                 auto node = std::make_unique<FbEpubNode>();
                 node->text = reader.text().toString();
                 node->parent = current;

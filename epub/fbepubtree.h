@@ -8,6 +8,7 @@
 #include <memory>
 
 class QByteArray;
+class QXmlStreamReader;
 
 // An FB2 document as a tree of elements and text, read from the bytes the FB2 writer
 // writes (or any well-formed FB2 file). Only what an export needs is kept: element names
@@ -44,8 +45,10 @@ class FbEpubTree
 
 public:
     // Reads `fb2`; false, with the reason in errorString(), when it is not well-formed
-    // XML or its root is not FictionBook.
+    // XML or its root is not FictionBook. Bytes are decoded as their declaration says;
+    // text is taken as it is, whatever its declaration names.
     bool read(const QByteArray &fb2);
+    bool read(const QString &fb2);
     QString errorString() const { return m_error; }
     const FbEpubNode *root() const { return m_root.get(); }
 
@@ -53,6 +56,8 @@ public:
     static constexpr int maxDepth = 2000;
 
 private:
+    bool read(QXmlStreamReader &reader);
+
     std::unique_ptr<FbEpubNode> m_root;
     QString m_error;
 };

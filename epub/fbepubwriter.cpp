@@ -26,11 +26,21 @@ QByteArray styleSheet()
 
 bool FbEpubWriter::convert(const QByteArray &fb2, QByteArray *epub)
 {
-    m_error.clear();
-    m_messages.clear();
     FbEpubTree tree;
     if (!tree.read(fb2)) {
         m_error = tree.errorString();
+        m_messages.clear();
+        return false;
+    }
+    return convert(tree, epub);
+}
+
+bool FbEpubWriter::convert(const FbEpubTree &tree, QByteArray *epub)
+{
+    m_error.clear();
+    m_messages.clear();
+    if (!tree.root()) {
+        m_error = tr("The book has not been read.");
         return false;
     }
     const FbEpubPlan plan(tree.root());
@@ -88,8 +98,19 @@ bool FbEpubWriter::convert(const QByteArray &fb2, QByteArray *epub)
 
 bool FbEpubWriter::write(const QByteArray &fb2, const QString &fileName)
 {
+    FbEpubTree tree;
+    if (!tree.read(fb2)) {
+        m_error = tree.errorString();
+        m_messages.clear();
+        return false;
+    }
+    return write(tree, fileName);
+}
+
+bool FbEpubWriter::write(const FbEpubTree &tree, const QString &fileName)
+{
     QByteArray epub;
-    if (!convert(fb2, &epub))
+    if (!convert(tree, &epub))
         return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(epub) != epub.size() || !file.commit()) {

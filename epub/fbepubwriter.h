@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+class FbEpubTree;
 class QByteArray;
 
 // Turns an FB2 book, as the FB2 writer writes it, into an EPUB 3 with an EPUB 2 NCX:
@@ -12,7 +13,7 @@ class QByteArray;
 // footnotes, the cover, the contents and the metadata of the description.
 //
 //     FbEpubWriter writer;
-//     if (!writer.write(fb2, "Book.epub"))
+//     if (!writer.write(fb2, "Book.epub"))            // the bytes of an FB2 file
 //         qWarning() << writer.errorString();
 //     for (const QString &line : writer.messages()) ...   // what had to change
 //
@@ -28,8 +29,10 @@ public:
 
     // Builds the EPUB in memory; false, with errorString(), when the book cannot be read.
     bool convert(const QByteArray &fb2, QByteArray *epub);
+    bool convert(const FbEpubTree &tree, QByteArray *epub);
     // Converts and writes the file (in place only once it is complete).
     bool write(const QByteArray &fb2, const QString &fileName);
+    bool write(const FbEpubTree &tree, const QString &fileName);
 
     QString errorString() const { return m_error; }
     // What was changed or left out to make the EPUB valid (broken links, missing or

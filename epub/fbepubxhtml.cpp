@@ -4,6 +4,7 @@
 #include "fbepubtree.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -85,13 +86,7 @@ QByteArray FbEpubXhtml::chunk(int index)
             if (m_plan.opensIn(section, index))
                 writeId(section);
         }
-        for (int i = chunk.from; i < chunk.to; ++i) {
-            const FbEpubNode *child = chunk.parent->children.at(i).get();
-            if (chunk.notes && chunk.open.isEmpty() && is(child, "section"))
-                note(child);
-            else
-                block(child);
-        }
+        blockRange(chunk.parent, chunk.from, chunk.to, chunk.notes && chunk.open.isEmpty());
         for (int i = 0; i < chunk.open.size(); ++i)
             m_xml.writeEndElement();
     });
@@ -115,8 +110,65 @@ void FbEpubXhtml::start(const char *tag, const QString &cls, const FbEpubNode *n
 
 void FbEpubXhtml::blocks(const FbEpubNode *node)
 {
-    for (const auto &child : node->children)
-        block(child.get());
+    blockRange(node, 0, int(node->children.size()), false);
+}
+
+// Whether a node takes its place inside a paragraph: text, FB2's inline markup, and an
+// element FB2 does not know (HTML's <b>, say) that holds nothing else.
+static bool isInline(const FbEpubNode *node)
+{
+    static const QSet<QString> inlines { QStringLiteral("strong"), QStringLiteral("emphasis"),
+                                         QStringLiteral("a"), QStringLiteral("style"),
+                                         QStringLiteral("strikethrough"), QStringLiteral("sub"),
+                                         QStringLiteral("sup"), QStringLiteral("code") };
+    static const QSet<QString> blocks {
+        QStringLiteral("p"),       QStringLiteral("v"),         QStringLiteral("subtitle"),
+        QStringLiteral("title"),   QStringLiteral("section"),   QStringLiteral("poem"),
+        QStringLiteral("stanza"),  QStringLiteral("epigraph"),  QStringLiteral("cite"),
+        QStringLiteral("annotation"), QStringLiteral("text-author"), QStringLiteral("date"),
+        QStringLiteral("empty-line"), QStringLiteral("image"),  QStringLiteral("table"),
+        QStringLiteral("tr"),      QStringLiteral("td"),        QStringLiteral("th"),
+        QStringLiteral("body")
+    };
+    if (node->isText() || inlines.contains(node->name))
+        return true;
+    if (blocks.contains(node->name))
+        return false;
+    for (const auto &child : node->children) {
+        if (!isInline(child.get()))
+            return false;
+    }
+    return true;
+}
+
+void FbEpubXhtml::blockRange(const FbEpubNode *parent, int from, int to, bool notes)
+{
+    for (int i = from; i < to;) {
+        const FbEpubNode *child = parent->children.at(i).get();
+        if (!isInline(child)) {
+            if (notes && is(child, "section"))
+                note(child);
+            else
+                block(child);
+            ++i;
+            continue;
+        }
+        // Text and inline markup standing among blocks (a damaged or hand-made book) are
+        // one paragraph together, so that no word is cut in two.
+        int end = i;
+        bool blank = true;
+        for (; end < to && isInline(parent->children.at(end).get()); ++end) {
+            const FbEpubNode *node = parent->children.at(end).get();
+            blank = blank && node->isText() && node->text.trimmed().isEmpty();
+        }
+        if (!blank) {
+            m_xml.writeStartElement(QStringLiteral("p"));
+            for (int k = i; k < end; ++k)
+                inlineNode(parent->children.at(k).get());
+            m_xml.writeEndElement();
+        }
+        i = end;
+    }
 }
 
 void FbEpubXhtml::paragraph(const FbEpubNode *node, const char *tag, const QString &cls)
@@ -261,13 +313,19 @@ void FbEpubXhtml::note(const FbEpubNode *section)
     m_xml.writeAttribute(QStringLiteral("class"), QStringLiteral("note"));
     writeId(section);
     const QString back = m_plan.backLink(section);
-    for (const auto &child : section->children) {
-        if (!is(child.get(), "title")) {
-            block(child.get());
+    const int count = int(section->children.size());
+    for (int i = 0; i < count; ++i) {
+        const FbEpubNode *child = section->children.at(i).get();
+        if (!is(child, "title")) {
+            int end = i + 1;
+            while (end < count && !is(section->children.at(end).get(), "title"))
+                ++end;
+            blockRange(section, i, end, false);
+            i = end - 1;
             continue;
         }
         // The note's number leads back to where the note is referenced.
-        start("p", QStringLiteral("note-title"), child.get());
+        start("p", QStringLiteral("note-title"), child);
         if (!back.isEmpty()) {
             m_xml.writeStartElement(QStringLiteral("a"));
             m_xml.writeAttribute(QStringLiteral("href"), back);

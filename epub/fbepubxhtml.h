@@ -33,6 +33,8 @@ public:
 
 private:
     void blocks(const FbEpubNode *node);
+    // The children [from, to) of `parent` as blocks; sections as footnotes in `notes`.
+    void blockRange(const FbEpubNode *parent, int from, int to, bool notes);
     void block(const FbEpubNode *node);
     void inlines(const FbEpubNode *node);
     void inlineNode(const FbEpubNode *node);
