@@ -1,5 +1,6 @@
 #include "fbcommandline.h"
 
+#include "fbepubtree.h"
 #include "fbepubwriter.h"
 #include "fbreadlimits.h"
 #include "fbresave.h"
@@ -9,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedPointer>
@@ -245,6 +247,14 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
 
 int FbCommandLine::exportEpub(const QString &input, const QString &output)
 {
+    // QUILLFOLD_EXPORT_TIMES prints the time of each step on standard error.
+    const bool times = qEnvironmentVariableIsSet("QUILLFOLD_EXPORT_TIMES");
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&](const char *step) {
+        if (times)
+            printError(QStringLiteral("export %1: %2 ms").arg(QLatin1String(step)).arg(clock.restart()));
+    };
     // The EPUB is made from the bytes a save of the book would write, so that it holds
     // what the editor would keep of the book, repairs included.
     QTemporaryDir dir;
@@ -257,16 +267,24 @@ int FbCommandLine::exportEpub(const QString &input, const QString &output)
     const int status = resave.run();
     if (status != 0)
         return status;
+    mark("resave");
     QFile file(fb2);
     if (!file.open(QIODevice::ReadOnly)) {
         printError(tr("%1: %2").arg(fb2, file.errorString()));
         return 1;
     }
+    FbEpubTree tree;
+    if (!tree.read(file.readAll())) {
+        printError(tr("%1: %2").arg(input, tree.errorString()));
+        return 1;
+    }
+    mark("read");
     FbEpubWriter writer;
-    if (!writer.write(file.readAll(), output)) {
+    if (!writer.write(tree, output)) {
         printError(tr("%1: %2").arg(output, writer.errorString()));
         return 1;
     }
+    mark("write");
     for (const QString &message : writer.messages())
         printError(tr("%1: %2").arg(output, message));
     return 0;

@@ -86,10 +86,34 @@ bool FbEpubTree::read(const QString &fb2)
     return read(reader);
 }
 
+namespace {
+
+// Element names shared between nodes: a book has a few dozen names and a million
+// elements, so each name is allocated once.
+class Names
+{
+public:
+    QString take(const QStringRef &name)
+    {
+        for (const QString &known : qAsConst(m_names)) {
+            if (name == known)
+                return known;
+        }
+        m_names.append(name.toString());
+        return m_names.last();
+    }
+
+private:
+    QVector<QString> m_names;
+};
+
+} // namespace
+
 bool FbEpubTree::read(QXmlStreamReader &reader)
 {
     m_root.reset();
     m_error.clear();
+    Names names;
     std::unique_ptr<FbEpubNode> root;
     FbEpubNode *current = nullptr;
     int depth = 0;
@@ -101,7 +125,7 @@ bool FbEpubTree::read(QXmlStreamReader &reader)
                 return false;
             }
             auto node = std::make_unique<FbEpubNode>();
-            node->name = reader.name().toString();
+            node->name = names.take(reader.name());
             node->line = reader.lineNumber();
             const QXmlStreamAttributes attributes = reader.attributes();
             node->attributes.reserve(attributes.size());
