@@ -22,9 +22,9 @@ class QCommandLineParser;
 // checks books against the schema and --report FILE... [--format text|json] prints
 // every finding of the book report (FbReport) and the books' statistics, both over
 // whole libraries on every core (FbLibraryRun): a FILE may be a folder or an archive of
-// many books. A zipped book may stand for any of them: IN is read as the editor opens
-// it, and OUT is written as a zip when its name ends with ".zip" or when the file it
-// replaces is one.
+// many books; --export IN OUT writes IN as an EPUB book. A zipped book may stand for
+// any of them: IN is read as the editor opens it, and OUT is written as a zip when its
+// name ends with ".zip" or when the file it replaces is one.
 // --help and --version print and exit; a bad command line is reported and gives a
 // non-zero exit status.
 class FbCommandLine
@@ -44,6 +44,7 @@ private:
     void setupParser(QCommandLineParser &parser) const;
     int check(const QStringList &files, bool report);
     int resave(const QString &input, const QString &output, const QString &encoding);
+    int exportEpub(const QString &input, const QString &output);
 
     QStringList m_arguments;
     QCommandLineParser *m_parser;
