@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <thread>
 #include <vector>
@@ -39,6 +40,26 @@ QString duration(double seconds)
                 .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
                 .arg(total % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Messages of the toolkit raised while a worker checks a book (a picture's decoder
+// complaining about its bytes, say) belong to that book: they become its warnings
+// rather than lines on standard error that name no book.
+thread_local QStringList *bookMessages = nullptr;
+QtMessageHandler otherMessages = nullptr;
+
+void takeMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (bookMessages && type != QtFatalMsg) {
+        if (!bookMessages->contains(text) && bookMessages->size() < 20)
+            bookMessages->append(text);
+        return;
+    }
+    if (otherMessages) {
+        otherMessages(type, context, text);
+        return;
+    }
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 } // namespace
@@ -121,13 +142,19 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         walked = true;
         changed.wakeAll();
     });
+    otherMessages = qInstallMessageHandler(&takeMessage);
     std::vector<std::thread> checkers;
     for (int i = 0; i < jobs; ++i) {
         checkers.emplace_back([&] {
             FbLibraryBook book;
+            QStringList messages;
+            bookMessages = &messages;
             while (queue.pop(&book)) {
                 FbLibraryResult result = m_checker(std::move(book));
                 book = FbLibraryBook();
+                for (const QString &message : qAsConst(messages))
+                    result.messages.append({true, 0, 0, message});
+                messages.clear();
                 QMutexLocker lock(&mutex);
                 done.emplace(result.index, std::move(result));
                 changed.wakeAll();
@@ -202,6 +229,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     walker.join();
     for (std::thread &checker : checkers)
         checker.join();
+    qInstallMessageHandler(otherMessages);
     m_peakQueueBytes = queue.peakBytes();
     clearProgress();
 

@@ -36,7 +36,8 @@ struct FbLibraryOptions
 // writes the results in the walk's order as soon as all before them are done, then the
 // summary (FbLibrarySummary). The walk runs at most a fixed number of books ahead of
 // what is written, so that neither the queue nor the results waiting for a slow book
-// grow with the library.
+// grow with the library. Messages the toolkit raises on a worker while it checks a book
+// become warnings of that book.
 class FbLibraryRun
 {
     Q_DECLARE_TR_FUNCTIONS(FbLibraryRun)

@@ -124,6 +124,7 @@ private slots:
     void resumeSkipsWhatWasDone();
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
+    void toolkitMessagesBelongToTheBook();
     void damagedEntry_data();
     void damagedEntry();
     void report();
@@ -372,6 +373,46 @@ void tst_FbLibraryRun::walkStaysBounded()
     // the library.
     QVERIFY2(run.peakAhead() > 0 && run.peakAhead() <= 256,
              qPrintable(QString::number(run.peakAhead())));
+}
+
+void tst_FbLibraryRun::toolkitMessagesBelongToTheBook()
+{
+    QVERIFY(writeFile("m/a.fb2", validBook()));
+    QVERIFY(writeFile("m/b.fb2", validBook()));
+    FbLibraryOptions options;
+    options.inputs = QStringList{"m"};
+    options.json = true;
+    options.jobs = 2;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    run.setChecker([](FbLibraryBook &&book) {
+        // A decoder's complaint, twice, as a picture decoded twice gives it.
+        qWarning("decoder: odd bytes in %s", qPrintable(book.path));
+        qWarning("decoder: odd bytes in %s", qPrintable(book.path));
+        FbLibraryResult result;
+        result.index = book.index;
+        result.path = book.path;
+        result.status = FbLibraryResult::Valid;
+        return result;
+    });
+    QCOMPARE(run.run(&out, &err), 0);
+    const QList<QByteArray> lines = out.data().split('\n');
+    QCOMPARE(lines.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(lines.at(i)).object();
+        const QString path = object.value("path").toString();
+        const QJsonArray warnings = object.value("warnings").toArray();
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.first().toObject().value("message").toString(),
+                 "decoder: odd bytes in " + path);
+    }
+    QVERIFY(!err.data().contains("decoder"));
+    // Once the run is over, messages go where they went before.
+    QTest::ignoreMessage(QtWarningMsg, "after the run");
+    qWarning("after the run");
 }
 
 void tst_FbLibraryRun::damagedEntry_data()
