@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,9 +114,9 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     std::atomic<qint64> skipped{0};
     std::atomic<qint64> skippedFailed{0};
 
+    const FbLibraryShard shard = m_options.shard;
     std::thread walker([&] {
         FbLibrarySource source(m_options.inputs);
-        const FbLibraryShard shard = m_options.shard;
         source.setFilter([&](const QString &inside, const QString &path) {
             if (!shard.contains(inside))
                 return false;
@@ -142,6 +143,25 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         walked = true;
         changed.wakeAll();
     });
+    // The walk runs only a little ahead of the checks; for the progress line the books are
+    // counted beforehand by a walk of their own, which reads no book.
+    std::atomic<qint64> counted{-1};
+    std::thread counter;
+    if (m_options.progress) {
+        counter = std::thread([&] {
+            FbLibrarySource source(m_options.inputs);
+            source.setCountOnly(true);
+            source.setFilter([&](const QString &inside, const QString &path) {
+                return shard.contains(inside) && !resume.contains(path);
+            });
+            qint64 books = 0;
+            if (source.run([&](FbLibraryBook &&) {
+                    ++books;
+                    return !stopping;
+                }))
+                counted = books;
+        });
+    }
     otherMessages = qInstallMessageHandler(&takeMessage);
     std::vector<std::thread> checkers;
     for (int i = 0; i < jobs; ++i) {
@@ -180,10 +200,14 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
             total = given;
             known = walked;
         }
+        if (!known && counted >= 0) {
+            total = counted;
+            known = true;
+        }
         const double seconds = double(now) / 1000;
         const double rate = seconds > 0 ? double(next) / seconds : 0;
         QString line = known ? tr("%1 of %2 books").arg(next).arg(total)
-                             : tr("%1 books").arg(next);
+                             : tr("%1 books done").arg(next);
         line += tr(", %1 per second").arg(rate, 0, 'f', 1);
         if (known && rate > 0)
             line += tr(", %1 left").arg(duration(double(total - next) / rate));
@@ -194,9 +218,11 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         if (progressShown) {
             writeText(err, QStringLiteral("\r\x1b[K"));
             progressShown = false;
-            lastProgress = -1000;
         }
     };
+    // The progress line makes way for the results only where both share the terminal.
+    QFile *outFile = qobject_cast<QFile *>(out);
+    const bool sharedTerminal = m_options.progress && outFile && isatty(outFile->handle());
 
     for (;;) {
         FbLibraryResult result;
@@ -215,10 +241,11 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
             result = std::move(it->second);
             done.erase(it);
         }
-        clearProgress();
+        if (sharedTerminal)
+            clearProgress();
         out->write(json ? FbLibraryOutput::jsonLine(result) : FbLibraryOutput::textLines(result));
-        if (QFile *file = qobject_cast<QFile *>(out))
-            file->flush();
+        if (outFile)
+            outFile->flush();
         summary.add(result);
         room.release();
         ++next;
@@ -227,6 +254,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     stopping = true;
     room.release(ahead);
     walker.join();
+    if (counter.joinable())
+        counter.join();
     for (std::thread &checker : checkers)
         checker.join();
     qInstallMessageHandler(otherMessages);

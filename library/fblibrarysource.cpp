@@ -330,6 +330,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
     if (nested && entries.size() == 1 && !entries.first().zip) {
         if (!taken(inside, shown))
             return true;
+        if (m_countOnly)
+            return giveError(shown, source, QString());
         return give(entries.first().book(zip, shown, source, inside, archive, chain));
     }
     for (const Entry &entry : qAsConst(entries)) {
@@ -338,6 +340,11 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         if (!entry.zip) {
             if (!taken(entryInside, entryShown))
                 continue;
+            if (m_countOnly) {
+                if (!giveError(entryShown, source, QString()))
+                    return false;
+                continue;
+            }
             if (!give(entry.book(zip, entryShown, source, entryInside, archive,
                                  chain + QStringList{entry.name})))
                 return false;

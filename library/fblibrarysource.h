@@ -35,6 +35,9 @@ public:
     explicit FbLibrarySource(const QStringList &inputs);
 
     void setFilter(const Filter &filter) { m_filter = filter; }
+    // Gives the books without reading them (nor their bytes out of archives), to count
+    // them: only archives inside archives are read, to list what they hold.
+    void setCountOnly(bool countOnly) { m_countOnly = countOnly; }
 
     // Walks every input. False when the sink ended the walk early.
     bool run(const Sink &sink);
@@ -71,6 +74,7 @@ private:
     QStringList m_inputs;
     Filter m_filter;
     Sink m_sink;
+    bool m_countOnly = false;
     qint64 m_next = 0;
 };
 

@@ -126,6 +126,19 @@ void tst_FbLibrarySource::walk()
     });
     QVERIFY(complete);
     QCOMPARE(got, books);
+
+    // Counting gives the same books without reading any.
+    FbLibrarySource counting(inputs);
+    counting.setCountOnly(true);
+    QStringList counted;
+    QVERIFY(counting.run([&](FbLibraryBook &&book) {
+        counted.append(book.path + (book.bytes.isEmpty() ? "" : " with bytes"));
+        return true;
+    }));
+    QStringList paths;
+    for (const QString &book : books)
+        paths.append(book.section(' ', 0, 0));
+    QCOMPARE(counted, paths);
 }
 
 void tst_FbLibrarySource::entriesNeverBecomePaths()
