@@ -53,8 +53,9 @@ public:
     bool add(const QString &entryName, const QByteArray &bytes)
     {
         QuaZipFile entry(m_zip.data());
-        if (!m_ok || !entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0,
-                                 Z_DEFLATED, Z_BEST_COMPRESSION))
+        if (!m_ok
+            || !entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0, Z_DEFLATED,
+                           Z_BEST_COMPRESSION))
             return m_ok = false;
         const bool written = entry.write(bytes) == bytes.size();
         entry.close();
@@ -84,9 +85,9 @@ private:
 
 bool isInside(const QString &path, const QString &folder)
 {
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/'))
-                                                     ? folder
-                                                     : folder + QLatin1Char('/'));
+    return path == folder
+            || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
+                                                                 : folder + QLatin1Char('/'));
 }
 
 // The canonical path of a folder that may not be there yet: that of its nearest

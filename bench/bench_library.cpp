@@ -38,8 +38,8 @@ namespace {
 QList<QByteArray> corpusBooks()
 {
     QList<QByteArray> books;
-    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(FB_SHARED_DIR "/corpus"), {QStringLiteral("*.fb2")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext())
         paths.append(it.next());
@@ -130,8 +130,9 @@ bool writeLibrary(const QList<QByteArray> &corpus, const QString &root, int firs
         }
         if (!archive) {
             QDir().mkpath(root + QStringLiteral("/archives"));
-            archive.reset(new Archive(
-                    QStringLiteral("%1/archives/part-%2.zip").arg(root).arg(archives, 3, 10, QLatin1Char('0'))));
+            archive.reset(new Archive(QStringLiteral("%1/archives/part-%2.zip")
+                                              .arg(root)
+                                              .arg(archives, 3, 10, QLatin1Char('0'))));
             if (archives == 0) {
                 nestedBuffer.reset(new QBuffer(&nestedBytes));
                 nested.reset(new Archive(nestedBuffer.data()));
@@ -240,11 +241,13 @@ int main(int argc, char **argv)
 
     double one = 0, many = 0;
     qint64 peakOne = 0, peakMany = 0;
-    if (!measure(program, {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"), library},
+    if (!measure(program,
+                 {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"), library},
                  &one, &peakOne)
-        || !measure(program,
-                    {QStringLiteral("--check"), QStringLiteral("-j"), QString::number(jobs), library},
-                    &many, &peakMany)) {
+        || !measure(
+                program,
+                {QStringLiteral("--check"), QStringLiteral("-j"), QString::number(jobs), library},
+                &many, &peakMany)) {
         fprintf(stderr, "%s --check failed\n", qPrintable(program));
         return 1;
     }
@@ -266,7 +269,8 @@ int main(int argc, char **argv)
             process.write(book(corpus, i));
             process.closeWriteChannel();
             process.waitForFinished(-1);
-            if (process.exitStatus() != QProcess::NormalExit || process.error() == QProcess::FailedToStart) {
+            if (process.exitStatus() != QProcess::NormalExit
+                || process.error() == QProcess::FailedToStart) {
                 fprintf(stderr, "xmllint could not be run\n");
                 return 1;
             }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringList>
 
 // One book of a library on its way to a worker. A book in a folder, or a zipped book
 // of its own, is named by its file and read by the worker; a book inside an archive of

@@ -93,8 +93,9 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         }
         report.setFileName(m_options.resume);
         if (!report.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            writeText(err, tr("The report %1 cannot be written: %2.\n")
-                                   .arg(m_options.resume, report.errorString()));
+            writeText(err,
+                      tr("The report %1 cannot be written: %2.\n")
+                              .arg(m_options.resume, report.errorString()));
             return 1;
         }
         out = &report;
@@ -206,8 +207,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         }
         const double seconds = double(now) / 1000;
         const double rate = seconds > 0 ? double(next) / seconds : 0;
-        QString line = known ? tr("%1 of %2 books").arg(next).arg(total)
-                             : tr("%1 books done").arg(next);
+        QString line
+                = known ? tr("%1 of %2 books").arg(next).arg(total) : tr("%1 books done").arg(next);
         line += tr(", %1 per second").arg(rate, 0, 'f', 1);
         if (known && rate > 0)
             line += tr(", %1 left").arg(duration(double(total - next) / rate));

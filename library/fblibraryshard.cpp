@@ -9,7 +9,8 @@ FbLibraryShard::FbLibraryShard(int part, int parts)
 
 bool FbLibraryShard::parse(const QString &text, FbLibraryShard *shard, QString *error)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*([0-9]{1,9})\\s*/\\s*([0-9]{1,9})\\s*$"));
+    static const QRegularExpression form(
+            QStringLiteral("^\\s*([0-9]{1,9})\\s*/\\s*([0-9]{1,9})\\s*$"));
     const QRegularExpressionMatch match = form.match(text);
     const int part = match.hasMatch() ? match.captured(1).toInt() : 0;
     const int parts = match.hasMatch() ? match.captured(2).toInt() : 0;

@@ -132,7 +132,10 @@ struct FbLibrarySource::Entry
         book.crc = crc;
         if (!read(archive, false, &book.bytes, &book.deflated, &book.error))
             book.bytes.clear();
-        else if (!book.deflated && quint32(crc32(0, reinterpret_cast<const Bytef *>(book.bytes.constData()), uInt(book.bytes.size()))) != crc)
+        else if (!book.deflated
+                 && quint32(crc32(0, reinterpret_cast<const Bytef *>(book.bytes.constData()),
+                                  uInt(book.bytes.size())))
+                         != crc)
             book.error = tr("The entry cannot be unpacked: %1.")
                                  .arg(FbZip::describeError(UNZ_CRCERROR));
         return book;
@@ -150,7 +153,8 @@ bool FbLibrarySource::unpack(FbLibraryBook *book)
     std::memset(&stream, 0, sizeof stream);
     // Entries hold raw deflate data, without a zlib header.
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        book->error = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(Z_MEM_ERROR));
+        book->error
+                = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(Z_MEM_ERROR));
         return false;
     }
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
@@ -168,7 +172,8 @@ bool FbLibrarySource::unpack(FbLibraryBook *book)
         if ((status != Z_OK && status != Z_STREAM_END) || (status == Z_OK && produced == 0)) {
             inflateEnd(&stream);
             book->error = tr("The entry cannot be unpacked: %1.")
-                                  .arg(FbZip::describeError(status == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR));
+                                  .arg(FbZip::describeError(status == Z_MEM_ERROR ? Z_MEM_ERROR
+                                                                                  : Z_DATA_ERROR));
             return false;
         }
         if (data.size() + qint64(produced) > FbZip::maxBookSize) {
@@ -182,7 +187,8 @@ bool FbLibrarySource::unpack(FbLibraryBook *book)
     inflateEnd(&stream);
     if (quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())))
         != book->crc) {
-        book->error = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(UNZ_CRCERROR));
+        book->error
+                = tr("The entry cannot be unpacked: %1.").arg(FbZip::describeError(UNZ_CRCERROR));
         return false;
     }
     book->bytes = data;
@@ -322,7 +328,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         return true;
     *opened = true;
     if (entries.isEmpty())
-        return !taken(inside, shown) || giveError(shown, source, tr("The archive holds no FB2 book."));
+        return !taken(inside, shown)
+                || giveError(shown, source, tr("The archive holds no FB2 book."));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
@@ -352,8 +359,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         }
         if (nested) {
             if (taken(entryInside, entryShown)
-                && !giveError(entryShown, source,
-                              tr("An archive two levels down is not opened.")))
+                && !giveError(entryShown, source, tr("An archive two levels down is not opened.")))
                 return false;
             continue;
         }

@@ -25,7 +25,8 @@ QString FbLibrarySummary::kind(const QString &message, const QStringList &names)
     const int colon = text.indexOf(QLatin1String(": "));
     if (colon > 0 && text.indexOf(detail, colon) > 0)
         text.truncate(colon);
-    static const QRegularExpression value(QStringLiteral("\\b(value|id|link|picture|note) '[^']*'"));
+    static const QRegularExpression value(
+            QStringLiteral("\\b(value|id|link|picture|note) '[^']*'"));
     text.replace(value, QStringLiteral("\\1 '…'"));
     static const QRegularExpression number(QStringLiteral("\\b(line|column|byte) [0-9]+"));
     text.replace(number, QStringLiteral("\\1 N"));
@@ -80,10 +81,10 @@ QList<QPair<QString, qint64>> FbLibrarySummary::kinds() const
 QString FbLibrarySummary::text(double seconds) const
 {
     QString text = tr("%1 books: %2 valid, %3 invalid, %4 unreadable.")
-                      .arg(books())
-                      .arg(m_valid)
-                      .arg(m_invalid)
-                      .arg(m_unreadable)
+                           .arg(books())
+                           .arg(m_valid)
+                           .arg(m_invalid)
+                           .arg(m_unreadable)
             + QLatin1Char('\n');
     if (m_skipped > 0)
         text += tr("%1 books already in the report were skipped; %2 of them are not valid.")

@@ -69,9 +69,9 @@ void tst_FbLibraryCommand::check_data()
             << "script -qc '\"$Q\" --check lib >/dev/null' /dev/null | grep -c 'books, [0-9.]* per "
                "second'"
             << 0 << QStringList{"^[1-9][0-9]*$"} << "script";
-    QTest::newRow("one JSON object a line")
-            << "\"$Q\" --check --format jsonl -j 2 lib 2>/dev/null | grep -c '^{\"path\":\"lib/.*}$'"
-            << 0 << QStringList{"^5$"} << QString();
+    QTest::newRow("one JSON object a line") << "\"$Q\" --check --format jsonl -j 2 lib 2>/dev/null "
+                                               "| grep -c '^{\"path\":\"lib/.*}$'"
+                                            << 0 << QStringList{"^5$"} << QString();
     QTest::newRow("resumed after a stop, every book once")
             << "\"$Q\" --check --shard 1/2 --resume r.jsonl lib 2>/dev/null; "
                "\"$Q\" --check --resume r.jsonl lib 2>/dev/null; echo \"status $?\"; "
@@ -86,7 +86,9 @@ void tst_FbLibraryCommand::check_data()
             << "\"$Q\" --resave --out out lib 2>err; echo \"status $?\"; find out -type f | sort; "
                "\"$Q\" --check out 2>/dev/null; rm -r out"
             << 0
-            << QStringList{"^status 1$", "^out/a.fb2\nout/sub/m.zip$", "^out/a.fb2: valid$",
+            << QStringList{"^status 1$",
+                           "^out/a.fb2\nout/sub/m.zip$",
+                           "^out/a.fb2: valid$",
                            "^out/sub/m.zip!n.zip!y.fb2: valid$",
                            "^out/sub/m.zip!n.zip!z.fb2:\\d+:\\d+: Element 'book-title'",
                            "^out/sub/m.zip!x.fb2: valid$"}

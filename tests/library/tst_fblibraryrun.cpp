@@ -54,8 +54,8 @@ QStringList records(const QByteArray &jsonl, QString *problem)
             *problem = "not JSON: " + lines.at(i);
             continue;
         }
-        for (const char *key : {"path", "size", "encoding", "status", "valid", "errors",
-                                "warnings", "seconds"}) {
+        for (const char *key :
+             {"path", "size", "encoding", "status", "valid", "errors", "warnings", "seconds"}) {
             if (!object.contains(key))
                 *problem = QString("no %1 in %2").arg(key, QString(lines.at(i)));
         }
@@ -87,11 +87,11 @@ QStringList writeMixedLibrary(const QString &root)
     writeFile(lib + "/b/undecodable.fb2", undecodableBook());
     writeZip(lib + "/c.fb2.zip", {{"c.fb2", validBook("zipped")}});
     writeFile(lib + "/corrupt.zip", "PK\x03\x04 this archive is cut short");
-    writeZip(lib + "/many.zip", {{"m2.fb2", invalidBook()},
-                                 {"m1.fb2", validBook("one")},
-                                 {"nested.zip", zipBytes({{"n1.fb2", validBook("n1")},
-                                                          {"n2.fb2", brokenBook()}})},
-                                 {"../up.fb2", validBook("up")}});
+    writeZip(lib + "/many.zip",
+             {{"m2.fb2", invalidBook()},
+              {"m1.fb2", validBook("one")},
+              {"nested.zip", zipBytes({{"n1.fb2", validBook("n1")}, {"n2.fb2", brokenBook()}})},
+              {"../up.fb2", validBook("up")}});
     return {"lib/a.fb2 valid",
             "lib/b/broken.fb2 invalid",
             "lib/b/invalid.fb2 invalid",
@@ -180,7 +180,8 @@ void tst_FbLibraryRun::statusOfAllValid()
     options.inputs = QStringList{"ok"};
     RunOutput run = runLibrary(options);
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QByteArray("ok/a.fb2: valid\nok/z.zip!x.fb2: valid\nok/z.zip!y.fb2: valid\n"));
+    QCOMPARE(run.out,
+             QByteArray("ok/a.fb2: valid\nok/z.zip!x.fb2: valid\nok/z.zip!y.fb2: valid\n"));
     options.inputs = QStringList{"empty"};
     run = runLibrary(options);
     QCOMPARE(run.status, 0);
@@ -189,7 +190,8 @@ void tst_FbLibraryRun::statusOfAllValid()
     options.inputs = QStringList{"ok", "missing.fb2"};
     run = runLibrary(options);
     QCOMPARE(run.status, 1);
-    QVERIFY(run.out.endsWith("\nmissing.fb2: Cannot read file missing.fb2: No such file or directory.\n"));
+    QVERIFY(run.out.endsWith(
+            "\nmissing.fb2: Cannot read file missing.fb2: No such file or directory.\n"));
 }
 
 void tst_FbLibraryRun::textLines()
@@ -205,7 +207,8 @@ void tst_FbLibraryRun::textLines()
                         "t.zip!bad.fb2:3:1: Element 'description' is incomplete; expected: "
                         "'src-title-info', 'document-info'\n"
                         "t.zip!good.fb2: valid\n"));
-    QVERIFY2(run.err.contains("1  Element 'book-title' is not expected here\n"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("1  Element 'book-title' is not expected here\n"),
+             qPrintable(run.err));
 }
 
 void tst_FbLibraryRun::sameResultsOnAnyWorkers()
@@ -213,8 +216,11 @@ void tst_FbLibraryRun::sameResultsOnAnyWorkers()
     // Books of different sizes, so that they finish out of order on several workers.
     Entries entries;
     for (int i = 0; i < 40; ++i) {
-        const QByteArray word = QByteArray::number(i) + QByteArray(" word").repeated((i * 7919) % 3000);
-        const QByteArray book = i % 5 == 0 ? invalidBook() : i % 7 == 0 ? brokenBook() : validBook(word);
+        const QByteArray word
+                = QByteArray::number(i) + QByteArray(" word").repeated((i * 7919) % 3000);
+        const QByteArray book = i % 5 == 0 ? invalidBook()
+                : i % 7 == 0               ? brokenBook()
+                                           : validBook(word);
         entries.append({QString("e%1.fb2").arg(i, 2, 10, QChar('0')), book});
         QVERIFY(writeFile(QString("many/f%1.fb2").arg(i), book));
     }
@@ -331,8 +337,8 @@ void tst_FbLibraryRun::resumeSkipsWhatWasDone()
     QStringList expected = all;
     expected.sort();
     QCOMPARE(sorted, expected);
-    QVERIFY2(run.err.contains(QString("%1 books already in the report were skipped")
-                                      .arg(first.size())),
+    QVERIFY2(run.err.contains(
+                     QString("%1 books already in the report were skipped").arg(first.size())),
              qPrintable(run.err));
 
     // Nothing is left to do; the status still counts the books of the report.
@@ -461,8 +467,10 @@ void tst_FbLibraryRun::report()
     QCOMPARE(run.status, 1);
     // The report's lines: severity and rule after the place.
     QVERIFY2(run.out.startsWith("r.zip!bad.fb2:")
-                     && ("\n" + run.out).contains("\nr.zip!bad.fb2:3:26: error: schema: Element 'book-title' "
-                                         "is not expected here"),
+                     && ("\n" + run.out)
+                                .contains(
+                                        "\nr.zip!bad.fb2:3:26: error: schema: Element 'book-title' "
+                                        "is not expected here"),
              run.out.constData());
     QVERIFY2(run.out.endsWith("\nnothing-here.fb2: error: file: Cannot read file "
                               "nothing-here.fb2: No such file or directory.\n"),
@@ -522,7 +530,8 @@ void tst_FbLibraryRun::corpusOnAnyWorkers()
             continue;
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const QString path = object.value("path").toString();
-        const QString name = path.startsWith("corpus.zip!") ? path.mid(11) : path.mid(corpus.size() + 1);
+        const QString name
+                = path.startsWith("corpus.zip!") ? path.mid(11) : path.mid(corpus.size() + 1);
         bool found = false;
         for (const FbCorpusBook &book : FbTest::corpus()) {
             if (book.name == name) {

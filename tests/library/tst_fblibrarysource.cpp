@@ -60,7 +60,8 @@ void tst_FbLibrarySource::walk_data()
                                     {"cover.jpg", "jpeg"},
                                     {"a/a.fb2", book},
                                     {"__MACOSX/._b.fb2", "resource"}}}}
-            << QStringList{"many.zip"} << QStringList{"many.zip!a/a.fb2 bytes", "many.zip!b.fb2 bytes"};
+            << QStringList{"many.zip"}
+            << QStringList{"many.zip!a/a.fb2 bytes", "many.zip!b.fb2 bytes"};
     QTest::newRow("zip inside an archive opened one level")
             << QList<LibraryFile>{{"outer.zip",
                                    {},
@@ -74,12 +75,12 @@ void tst_FbLibrarySource::walk_data()
             << QList<LibraryFile>{{"outer.zip", {}, {{"inner.zip", zipBytes({{"s.fb2", book}})}}}}
             << QStringList{"outer.zip"} << QStringList{"outer.zip!inner.zip bytes"};
     QTest::newRow("two levels down is not opened")
-            << QList<LibraryFile>{
-                       {"outer.zip",
-                        {},
-                        {{"a.fb2", book},
-                         {"inner.zip",
-                          zipBytes({{"b.fb2", book}, {"deep.zip", zipBytes({{"c.fb2", book}})}})}}}}
+            << QList<LibraryFile>{{"outer.zip",
+                                   {},
+                                   {{"a.fb2", book},
+                                    {"inner.zip",
+                                     zipBytes({{"b.fb2", book},
+                                               {"deep.zip", zipBytes({{"c.fb2", book}})}})}}}}
             << QStringList{"outer.zip"}
             << QStringList{"outer.zip!a.fb2 bytes", "outer.zip!inner.zip!b.fb2 bytes",
                            "outer.zip!inner.zip!deep.zip error"};
@@ -91,7 +92,9 @@ void tst_FbLibrarySource::walk_data()
             << QStringList{"lib/a.zip file", "lib/b.zip!bad.zip error", "lib/b.zip!x.fb2 bytes",
                            "lib/c.fb2 file"};
     QTest::newRow("empty zip inside an archive")
-            << QList<LibraryFile>{{"a.zip", {}, {{"x.fb2", book}, {"none.zip", zipBytes({{"r.txt", "t"}})}}}}
+            << QList<LibraryFile>{{"a.zip",
+                                   {},
+                                   {{"x.fb2", book}, {"none.zip", zipBytes({{"r.txt", "t"}})}}}}
             << QStringList{"a.zip"} << QStringList{"a.zip!none.zip error", "a.zip!x.fb2 bytes"};
     QTest::newRow("missing input is the worker's to report")
             << QList<LibraryFile>{} << QStringList{"missing.fb2"}
@@ -108,7 +111,8 @@ void tst_FbLibrarySource::walk()
     QVERIFY(dir.isValid());
     for (const LibraryFile &file : files) {
         const QString path = dir.filePath(file.name);
-        QVERIFY(file.entries.isEmpty() ? writeFile(path, file.bytes) : writeZip(path, file.entries));
+        QVERIFY(file.entries.isEmpty() ? writeFile(path, file.bytes)
+                                       : writeZip(path, file.entries));
     }
     QVERIFY(QDir::setCurrent(dir.path()));
     FbLibrarySource source(inputs);
@@ -146,9 +150,11 @@ void tst_FbLibrarySource::entriesNeverBecomePaths()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString library = dir.filePath("lib/many.zip");
-    QVERIFY(writeZip(library, {{"../evil.fb2", validBook()},
-                               {"/tmp/absolute.fb2", validBook()},
-                               {"a/../../up.zip", zipBytes({{"x.fb2", validBook()}, {"y.fb2", validBook()}})}}));
+    QVERIFY(writeZip(
+            library,
+            {{"../evil.fb2", validBook()},
+             {"/tmp/absolute.fb2", validBook()},
+             {"a/../../up.zip", zipBytes({{"x.fb2", validBook()}, {"y.fb2", validBook()}})}}));
     const auto filesNow = [&] {
         QStringList names;
         for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -168,8 +174,9 @@ void tst_FbLibrarySource::entriesNeverBecomePaths()
         return true;
     }));
     // Each entry is a book named by its archive, whatever its name says.
-    QCOMPARE(paths, (QStringList{"many.zip!../evil.fb2", "many.zip!/tmp/absolute.fb2",
-                                 "many.zip!a/../../up.zip!x.fb2", "many.zip!a/../../up.zip!y.fb2"}));
+    QCOMPARE(paths,
+             (QStringList{"many.zip!../evil.fb2", "many.zip!/tmp/absolute.fb2",
+                          "many.zip!a/../../up.zip!x.fb2", "many.zip!a/../../up.zip!y.fb2"}));
     QCOMPARE(filesNow(), before);
     QVERIFY(!QFile::exists(dir.filePath("evil.fb2")));
     QVERIFY(!QFile::exists("/tmp/absolute.fb2"));
@@ -180,7 +187,8 @@ void tst_FbLibrarySource::filter()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath("lib/a.fb2"), validBook()));
-    QVERIFY(writeZip(dir.filePath("lib/sub/m.zip"), {{"x.fb2", validBook()}, {"y.fb2", validBook()}}));
+    QVERIFY(writeZip(dir.filePath("lib/sub/m.zip"),
+                     {{"x.fb2", validBook()}, {"y.fb2", validBook()}}));
     QVERIFY(writeFile(dir.filePath("single.fb2"), validBook()));
     // The path inside the library leaves out where the library is.
     FbLibrarySource source({dir.filePath("lib"), dir.filePath("single.fb2")});
@@ -194,8 +202,9 @@ void tst_FbLibrarySource::filter()
         given.append(QString(book.path).remove(dir.path() + '/'));
         return true;
     }));
-    QCOMPARE(asked, (QStringList{"a.fb2 = lib/a.fb2", "sub/m.zip!x.fb2 = lib/sub/m.zip!x.fb2",
-                                 "sub/m.zip!y.fb2 = lib/sub/m.zip!y.fb2", "single.fb2 = single.fb2"}));
+    QCOMPARE(asked,
+             (QStringList{"a.fb2 = lib/a.fb2", "sub/m.zip!x.fb2 = lib/sub/m.zip!x.fb2",
+                          "sub/m.zip!y.fb2 = lib/sub/m.zip!y.fb2", "single.fb2 = single.fb2"}));
     QCOMPARE(given, (QStringList{"lib/a.fb2", "lib/sub/m.zip!y.fb2", "single.fb2"}));
 }
 
@@ -203,7 +212,8 @@ void tst_FbLibrarySource::sinkEndsWalk()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeZip(dir.filePath("m.zip"), {{"x.fb2", validBook()}, {"y.fb2", validBook()}, {"z.fb2", validBook()}}));
+    QVERIFY(writeZip(dir.filePath("m.zip"),
+                     {{"x.fb2", validBook()}, {"y.fb2", validBook()}, {"z.fb2", validBook()}}));
     FbLibrarySource source({dir.filePath("m.zip"), dir.filePath("m.zip")});
     int count = 0;
     QVERIFY(!source.run([&](FbLibraryBook &&) { return ++count < 2; }));

@@ -58,8 +58,8 @@ void tst_FbLibrarySummary::kind_data()
             << "The id 'n1' is already used by an earlier element; each id must be unique."
             << QStringList() << "The id '…' is already used by an earlier element";
     QTest::newRow("the book's own path is left out")
-            << "Cannot read file /srv/lib/a.fb2: Permission denied." << QStringList{"/srv/lib/a.fb2"}
-            << "Cannot read file …: Permission denied";
+            << "Cannot read file /srv/lib/a.fb2: Permission denied."
+            << QStringList{"/srv/lib/a.fb2"} << "Cannot read file …: Permission denied";
     QTest::newRow("the archive's path, the longer name first")
             << "The archive /srv/lib/x.zip cannot be read: it is not a zip archive, or a damaged "
                "one (QuaZip error -103)."
@@ -83,11 +83,15 @@ void tst_FbLibrarySummary::kind()
 void tst_FbLibrarySummary::counts()
 {
     FbLibrarySummary summary;
-    const FbLibraryMessage notExpected{false, 3, 1, "Element 'x' is not expected here; expected: 'a'"};
-    const FbLibraryMessage notExpectedElsewhere{false, 9, 1, "Element 'x' is not expected here; expected: 'b'"};
+    const FbLibraryMessage notExpected{false, 3, 1,
+                                       "Element 'x' is not expected here; expected: 'a'"};
+    const FbLibraryMessage notExpectedElsewhere{false, 9, 1,
+                                                "Element 'x' is not expected here; expected: 'b'"};
     const FbLibraryMessage entity{false, 2, 5, "Entity 'nbsp' not defined"};
-    const FbLibraryMessage warning{true, 2, 5, "The link '#a' leads to no element of the document."};
-    summary.add(result("a.fb2", FbLibraryResult::Invalid, {notExpected, notExpectedElsewhere, entity}));
+    const FbLibraryMessage warning{true, 2, 5,
+                                   "The link '#a' leads to no element of the document."};
+    summary.add(
+            result("a.fb2", FbLibraryResult::Invalid, {notExpected, notExpectedElsewhere, entity}));
     summary.add(result("b.zip!c.fb2", FbLibraryResult::Invalid, {notExpected}));
     summary.add(result("d.fb2", FbLibraryResult::Valid, {warning}));
     summary.add(result("e.zip", FbLibraryResult::Unreadable,
@@ -99,12 +103,14 @@ void tst_FbLibrarySummary::counts()
     QVERIFY(!summary.allValid());
     // Counted once a book however often it has the kind; warnings are no errors.
     using Kinds = QList<QPair<QString, qint64>>;
-    QCOMPARE(summary.kinds(), (Kinds{{"Element 'x' is not expected here", 2},
-                                     {"Entity 'nbsp' not defined", 1},
-                                     {"The archive … holds no FB2 book", 1}}));
+    QCOMPARE(summary.kinds(),
+             (Kinds{{"Element 'x' is not expected here", 2},
+                    {"Entity 'nbsp' not defined", 1},
+                    {"The archive … holds no FB2 book", 1}}));
     const QString text = summary.text(2.0);
     QVERIFY2(text.startsWith("4 books: 1 valid, 2 invalid, 1 unreadable.\n"), qPrintable(text));
-    QVERIFY2(text.contains("\n  2  Element 'x' is not expected here\n  1  Entity"), qPrintable(text));
+    QVERIFY2(text.contains("\n  2  Element 'x' is not expected here\n  1  Entity"),
+             qPrintable(text));
     QVERIFY2(text.endsWith("2.0 s, 2.0 books per second.\n"), qPrintable(text));
 
     FbLibrarySummary good;
@@ -125,19 +131,21 @@ void tst_FbLibrarySummary::textLines_data()
     QTest::newRow("valid with a warning")
             << "a.zip!b.fb2" << int(FbLibraryResult::Valid)
             << QList<FbLibraryMessage>{{true, 4, 0, "The link '#x' leads nowhere."}}
-            << QByteArray("a.zip!b.fb2: valid\na.zip!b.fb2:4:1: warning: The link '#x' leads nowhere.\n");
+            << QByteArray("a.zip!b.fb2: valid\na.zip!b.fb2:4:1: warning: The link '#x' leads "
+                          "nowhere.\n");
     QTest::newRow("errors with and without a place")
             << "b.fb2" << int(FbLibraryResult::Invalid)
             << QList<FbLibraryMessage>{{false, 2, 7, "First."}, {false, 0, 0, "Second."}}
             << QByteArray("b.fb2:2:7: First.\nb.fb2: Second.\n");
-    QTest::newRow("unreadable")
-            << "c.zip" << int(FbLibraryResult::Unreadable)
-            << QList<FbLibraryMessage>{{false, 0, 0, "The archive c.zip holds no FB2 book."}}
-            << QByteArray("c.zip: The archive c.zip holds no FB2 book.\n");
+    QTest::newRow("unreadable") << "c.zip" << int(FbLibraryResult::Unreadable)
+                                << QList<FbLibraryMessage>{{false, 0, 0,
+                                                            "The archive c.zip holds no FB2 book."}}
+                                << QByteArray("c.zip: The archive c.zip holds no FB2 book.\n");
     QTest::newRow("a line break in an entry's name cannot forge a line")
             << "d.zip!x.fb2\nd.zip!y.fb2: valid" << int(FbLibraryResult::Invalid)
             << QList<FbLibraryMessage>{{false, 1, 1, "Bad\nworse."}}
-            << QByteArray("d.zip!x.fb2\xef\xbf\xbd" "d.zip!y.fb2: valid:1:1: Bad\xef\xbf\xbdworse.\n");
+            << QByteArray("d.zip!x.fb2\xef\xbf\xbd"
+                          "d.zip!y.fb2: valid:1:1: Bad\xef\xbf\xbdworse.\n");
 }
 
 void tst_FbLibrarySummary::textLines()
