@@ -1,5 +1,6 @@
-// bench_library [-n BOOKS] [-j N] [--big BOOKS] [--no-xmllint] [--keep DIR]: checking a
-// whole library (kept in DIR for a look afterwards, instead of a temporary folder).
+// bench_library [-n BOOKS] [-j N] [-r ROUNDS] [--big BOOKS] [--no-xmllint] [--keep DIR]:
+// checking a whole library (kept in DIR for a look afterwards, instead of a temporary
+// folder); the runs of quillfold are the median of ROUNDS (default 3).
 //
 // Builds a library of BOOKS books (default 2,000) from the shared corpus, copies and
 // mutations of its books (a comment added, cut short, a byte made invalid), half of
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -203,6 +205,7 @@ int main(int argc, char **argv)
     int books = 2000;
     int big = 8000;
     int jobs = 4;
+    int rounds = 3;
     bool xmllint = true;
     QString keep;
     const QStringList args = app.arguments();
@@ -213,6 +216,8 @@ int main(int argc, char **argv)
             jobs = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--big") && i + 1 < args.size())
             big = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("-r") && i + 1 < args.size())
+            rounds = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--no-xmllint"))
             xmllint = false;
         else if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
@@ -239,23 +244,41 @@ int main(int argc, char **argv)
     printf("library of %d books from %d corpus books written in %.1f s\n", books,
            int(corpus.size()), FbBench::msSince(clock) / 1000);
 
-    double one = 0, many = 0;
+    // The median of `rounds` runs of each, taken in turns, since the machine is shared.
+    QVector<double> ones, manys;
     qint64 peakOne = 0, peakMany = 0;
-    if (!measure(program,
-                 {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"), library},
-                 &one, &peakOne)
-        || !measure(
-                program,
-                {QStringLiteral("--check"), QStringLiteral("-j"), QString::number(jobs), library},
-                &many, &peakMany)) {
-        fprintf(stderr, "%s --check failed\n", qPrintable(program));
-        return 1;
+    for (int round = 0; round < rounds; ++round) {
+        double one = 0, many = 0;
+        if (!measure(program,
+                     {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"),
+                      library},
+                     &one, &peakOne)
+            || !measure(program,
+                        {QStringLiteral("--check"), QStringLiteral("-j"), QString::number(jobs),
+                         library},
+                        &many, &peakMany)) {
+            fprintf(stderr, "%s --check failed\n", qPrintable(program));
+            return 1;
+        }
+        ones.append(one);
+        manys.append(many);
     }
+    const double one = FbBench::median(ones);
+    const double many = FbBench::median(manys);
     printf("| run | s | books/s | peak MB |\n|---|---|---|---|\n");
     printf("| --check -j 1 | %.2f | %.0f | %.0f |\n", one / 1000, books / (one / 1000),
            peakOne / 1048576.0);
     printf("| --check -j %d | %.2f | %.0f | %.0f |\n", jobs, many / 1000, books / (many / 1000),
            peakMany / 1048576.0);
+
+    // The report runs every rule beside the schema check: shown for its cost, no goal.
+    double report = 0;
+    qint64 peakReport = 0;
+    if (measure(program,
+                {QStringLiteral("--report"), QStringLiteral("-j"), QString::number(jobs), library},
+                &report, &peakReport))
+        printf("| --report -j %d | %.2f | %.0f | %.0f |\n", jobs, report / 1000,
+               books / (report / 1000), peakReport / 1048576.0);
 
     if (xmllint) {
         const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");
