@@ -153,10 +153,8 @@ FbLibraryResult FbLibraryCheck::report(FbLibraryBook &&book)
             result.messages.append({finding.severity == FbReportFinding::Warning, finding.line,
                                     finding.column, finding.message});
     }
-    QJsonObject object = FbReport::toJson(result.path, report);
-    // The book's path is already the record's first member.
-    object.remove(QStringLiteral("file"));
-    result.report = object;
+    // Its "file" is the record's "path" again, as a report of a single book names it.
+    result.report = FbReport::toJson(result.path, report);
     if (!readable)
         return steps.finish();
     return steps.finish(report.hasErrors() ? FbLibraryResult::Invalid : FbLibraryResult::Valid);

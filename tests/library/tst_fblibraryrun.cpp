@@ -488,7 +488,7 @@ void tst_FbLibraryRun::report()
     const QJsonObject good = QJsonDocument::fromJson(lines.at(1)).object();
     QVERIFY(good.value("findings").isArray());
     QCOMPARE(good.value("statistics").toObject().value("paragraphs").toInt(), 1);
-    QVERIFY(!good.contains("file"));
+    QCOMPARE(good.value("file").toString(), QString("r.zip!good.fb2"));
     const QJsonObject missing = QJsonDocument::fromJson(lines.at(2)).object();
     QCOMPARE(missing.value("findings").toArray().first().toObject().value("rule").toString(),
              QString("file"));
