@@ -87,7 +87,9 @@ bool FbReportDocument::read(const QByteArray &book)
         if (token == QXmlStreamReader::StartElement) {
             Element element;
             element.name = reader.name().toString();
-            element.fb2 = reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
+            // Books without a namespace are FB2 books all the same.
+            element.fb2 = reader.namespaceUri().isEmpty()
+                    || reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
             element.attributes = reader.attributes();
             element.parent = current;
             element.line = line;

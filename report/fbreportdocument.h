@@ -43,7 +43,7 @@ public:
     // An element's local name; an empty string for a text.
     const QString &name(Node node) const { return m_nodes.at(node).name; }
     bool isText(Node node) const { return m_nodes.at(node).name.isEmpty(); }
-    // Whether the element is in the FictionBook namespace.
+    // Whether the element is in the FictionBook namespace (or in none).
     bool isFb2(Node node) const { return m_nodes.at(node).fb2; }
     bool is(Node node, const char *localName) const
     {
