@@ -86,6 +86,8 @@ public:
     // same-named siblings from 1. Stable for an unchanged book; the views find the
     // element by it.
     QString path(Node node) const;
+    // The element's index path (see FbReportFinding::indexPath).
+    QString indexPath(Node node) const;
     // The title of the section around the node, or an empty string.
     QString sectionTitle(Node node) const;
 
