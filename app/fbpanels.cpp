@@ -6,6 +6,7 @@
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
 #include "fbnoteswidget.h"
+#include "fbproblemssession.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
@@ -29,9 +30,15 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
+    FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)
 {
     return new FbSpellSession(text, code);
+}
+
+FbProblemsSession *attachProblems(FbTextEdit *text, FbCodeEdit *code)
+{
+    return new FbProblemsSession(text, code);
 }

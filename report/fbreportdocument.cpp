@@ -87,7 +87,9 @@ bool FbReportDocument::read(const QByteArray &book)
         if (token == QXmlStreamReader::StartElement) {
             Element element;
             element.name = reader.name().toString();
-            element.fb2 = reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
+            // Books without a namespace are FB2 books all the same.
+            element.fb2 = reader.namespaceUri().isEmpty()
+                    || reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
             element.attributes = reader.attributes();
             element.parent = current;
             element.line = line;
@@ -244,6 +246,31 @@ QString FbReportDocument::path(Node node) const
                                       + QLatin1Char(']'));
     }
     return QLatin1Char('/') + steps.join(QLatin1Char('/'));
+}
+
+QString FbReportDocument::indexPath(Node node) const
+{
+    QStringList steps;
+    for (; node != none && m_nodes.at(node).parent != none; node = m_nodes.at(node).parent) {
+        const Element &e = m_nodes.at(node);
+        if (e.name.isEmpty())
+            continue;
+        const bool atRoot = e.parent == 0;
+        int index = 0;
+        for (Node sibling : m_nodes.at(e.parent).children) {
+            if (sibling == node)
+                break;
+            const Element &s = m_nodes.at(sibling);
+            if (s.name.isEmpty()
+                || (atRoot
+                    && (s.name == QLatin1String("stylesheet")
+                        || s.name == QLatin1String("binary"))))
+                continue;
+            ++index;
+        }
+        steps.prepend(QString::number(index));
+    }
+    return steps.join(QLatin1Char('/'));
 }
 
 QString FbReportDocument::sectionTitle(Node node) const

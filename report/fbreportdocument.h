@@ -43,7 +43,7 @@ public:
     // An element's local name; an empty string for a text.
     const QString &name(Node node) const { return m_nodes.at(node).name; }
     bool isText(Node node) const { return m_nodes.at(node).name.isEmpty(); }
-    // Whether the element is in the FictionBook namespace.
+    // Whether the element is in the FictionBook namespace (or in none).
     bool isFb2(Node node) const { return m_nodes.at(node).fb2; }
     bool is(Node node, const char *localName) const
     {
@@ -86,6 +86,8 @@ public:
     // same-named siblings from 1. Stable for an unchanged book; the views find the
     // element by it.
     QString path(Node node) const;
+    // The element's index path (see FbReportFinding::indexPath).
+    QString indexPath(Node node) const;
     // The title of the section around the node, or an empty string.
     QString sectionTitle(Node node) const;
 

@@ -24,6 +24,10 @@ struct FbReportFinding
     QString section;
     // The element: "/FictionBook/body[1]/section[2]/p[3]" (empty for none).
     QString path;
+    // The same element by its place among its parent's element children, from the
+    // root down ("1/0/4"), the root's stylesheet and binaries not counted: the page
+    // holds the rest of the book element for element.
+    QString indexPath;
     // What a fix acts on: an id, a picture's id, a link target.
     QString target;
     // The fix the rule offers for this finding (its catalogue key), or empty.

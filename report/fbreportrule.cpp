@@ -17,6 +17,7 @@ FbReportFinding &FbReportContext::add(const QString &rule, FbReportDocument::Nod
         finding.line = m_document.line(node);
         finding.column = m_document.column(node);
         finding.path = m_document.path(node);
+        finding.indexPath = m_document.indexPath(node);
         if (m_document.ancestor(node, "body") != FbReportDocument::none) {
             finding.area = FbReportFinding::Body;
             finding.section = m_document.sectionTitle(node);

@@ -52,7 +52,14 @@ FbReportStatistics FbReportStatistics::count(const FbReportDocument &document)
             if (document.ancestor(node, "body") != body)
                 break;
             if (isParagraph(document, node)) {
-                statistics.addParagraph(document.plainText(node));
+                // A paragraph inside another (which FB2 does not allow, but books have)
+                // is counted with the outer one.
+                bool nested = false;
+                for (Node up = document.parent(node); up != body && !nested;
+                     up = document.parent(up))
+                    nested = isParagraph(document, up);
+                if (!nested)
+                    statistics.addParagraph(document.plainText(node));
             } else if (document.is(node, "section")) {
                 if (notes && document.parent(node) == body)
                     ++statistics.notes;

@@ -1,0 +1,354 @@
+#include "fbproblemssession.h"
+
+#include "fbcodeedit.h"
+#include "fbproblemsmodel.h"
+#include "fbproblemswidget.h"
+#include "fbreportcatalogue.h"
+#include "fbsavehandler.h"
+#include "fbschemahandler.h"
+#include "fbtextcommands.h"
+#include "fbtextedit.h"
+#include "fbtextelement.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+
+#include <QAtomicInt>
+#include <QUndoStack>
+#include <QWebFrame>
+
+Q_DECLARE_METATYPE(FbReportResult)
+
+namespace {
+
+// The bounds of the word count of a selection; larger ones are counted after a pause.
+const int wordPause = 300;
+const int refreshPause = 1000;
+const int idlePause = 3000;
+
+} // namespace
+
+// Runs reports on the session's thread. Only the newest request is worth its time:
+// older ones still queued are passed over.
+class FbReportWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    QAtomicInt latest;
+
+public slots:
+    void run(const QByteArray &xml, int generation)
+    {
+        if (generation != latest.loadAcquire()) {
+            emit skipped(generation);
+            return;
+        }
+        emit done(FbReport::run(xml), generation);
+    }
+
+signals:
+    void done(const FbReportResult &result, int generation);
+    void skipped(int generation);
+};
+
+FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
+    : QObject(text)
+    , m_text(text)
+    , m_code(code)
+    , m_model(new FbProblemsModel(this))
+{
+    qRegisterMetaType<FbReportResult>();
+    setObjectName(QStringLiteral("FbProblemsSession"));
+    auto worker = new FbReportWorker;
+    m_worker = worker;
+    worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &FbReportWorker::done, this, &FbProblemsSession::reportDone);
+    connect(worker, &FbReportWorker::skipped, this, [this] { --m_running; });
+    m_thread.setObjectName(QStringLiteral("Book report"));
+    m_thread.start(QThread::LowPriority);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(refreshPause);
+    connect(&m_refresh, &QTimer::timeout, this, &FbProblemsSession::refresh);
+    m_wordTimer.setSingleShot(true);
+    m_wordTimer.setInterval(wordPause);
+    connect(&m_wordTimer, &QTimer::timeout, this, &FbProblemsSession::countWords);
+
+    FbTextPage *page = text->page();
+    connect(page, &QWebPage::contentsChanged, this, &FbProblemsSession::documentChanged);
+    connect(page->undoStack(), &QUndoStack::indexChanged, this,
+            &FbProblemsSession::documentChanged);
+    connect(page, &QWebPage::loadFinished, this, &FbProblemsSession::documentChanged);
+    connect(page, &QWebPage::selectionChanged, this, &FbProblemsSession::selectionChanged);
+    connect(code, &FbCodeEdit::checkStarted, this, &FbProblemsSession::checkStarted);
+}
+
+FbProblemsSession::~FbProblemsSession()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+FbProblemsSession *FbProblemsSession::of(FbTextEdit *text)
+{
+    return text ? text->findChild<FbProblemsSession *>(QStringLiteral("FbProblemsSession"),
+                                                       Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+QWidget *FbProblemsSession::createPanel(FbTextEdit *text, QWidget *owner)
+{
+    FbProblemsSession *session = of(text);
+    if (!session)
+        return nullptr;
+    auto panel = new FbProblemsWidget(session, owner);
+    session->setPanelVisible(true);
+    connect(panel, &QObject::destroyed, session, [session] { session->setPanelVisible(false); });
+    return panel;
+}
+
+bool FbProblemsSession::inXmlView() const
+{
+    return m_code->isVisible();
+}
+
+QString FbProblemsSession::documentXml() const
+{
+    if (inXmlView())
+        return m_code->toPlainText();
+    FbTextPage *page = m_text->page();
+    if (!page || page->isLoading() || page->isSaving())
+        return QString();
+    // The document as Save would write it, but without the program and date a save
+    // writes into a changed book's description: looking is no save.
+    QString xml;
+    FbXmlWriter writer(m_text, &xml);
+    FbSaveHandler handler(&writer);
+    handler.setRefreshInfo(false);
+    if (!handler.save())
+        return QString();
+    return xml;
+}
+
+void FbProblemsSession::refresh()
+{
+    m_refresh.stop();
+    const QString xml = documentXml();
+    if (xml.isEmpty())
+        return;
+    auto worker = static_cast<FbReportWorker *>(m_worker);
+    worker->latest.storeRelease(++m_generation);
+    ++m_running;
+    const int generation = m_generation;
+    const QByteArray bytes = FbSchemaHandler::utf8Document(xml);
+    QMetaObject::invokeMethod(
+            worker, [worker, bytes, generation] { worker->run(bytes, generation); },
+            Qt::QueuedConnection);
+}
+
+void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
+{
+    --m_running;
+    if (generation != m_generation)
+        return;
+    m_result = result;
+    m_model->setFindings(result.findings);
+    emit updated();
+    countWords();
+}
+
+void FbProblemsSession::documentChanged()
+{
+    // While the panel is open: one report a second at most, the first a second after
+    // the first change. Otherwise only the status bar's word count needs one, once the
+    // user pauses.
+    if (m_panelVisible) {
+        if (!m_refresh.isActive())
+            m_refresh.start(refreshPause);
+    } else {
+        m_refresh.start(idlePause);
+    }
+}
+
+void FbProblemsSession::checkStarted()
+{
+    refresh();
+}
+
+void FbProblemsSession::setPanelVisible(bool visible)
+{
+    m_panelVisible = visible;
+    if (visible && m_generation == 0)
+        refresh();
+}
+
+void FbProblemsSession::selectionChanged()
+{
+    // A keystroke moves the caret: counting waits for a pause.
+    m_wordTimer.start();
+}
+
+void FbProblemsSession::countWords()
+{
+    FbTextPage *page = m_text->page();
+    const QString selected = page ? page->selectedText() : QString();
+    if (!selected.isEmpty()) {
+        emit words(tr("%n words selected", nullptr, int(FbReportStatistics::wordCount(selected))));
+        return;
+    }
+    if (m_generation > 0)
+        emit words(tr("%n words", nullptr, int(m_result.statistics.words)));
+}
+
+FbReportStatistics FbProblemsSession::selectionStatistics() const
+{
+    FbReportStatistics statistics;
+    FbTextPage *page = m_text->page();
+    const QString selected = page ? page->selectedText() : QString();
+    for (const QString &paragraph : selected.split(QLatin1Char('\n')))
+        statistics.addParagraph(paragraph);
+    return statistics;
+}
+
+FbReportStatistics FbProblemsSession::sectionStatistics() const
+{
+    FbReportStatistics statistics;
+    FbTextPage *page = m_text->page();
+    if (!page || page->isLoading())
+        return statistics;
+    FbTextElement element = page->current();
+    while (!element.isNull() && !element.isSection())
+        element = element.parent();
+    if (element.isNull())
+        return statistics;
+    for (const QString &paragraph : element.toPlainText().split(QLatin1Char('\n')))
+        statistics.addParagraph(paragraph);
+    statistics.sections = 1 + element.findAll(QStringLiteral("fb\\:section")).count();
+    statistics.pictures = element.findAll(QStringLiteral("img")).count();
+    return statistics;
+}
+
+FbTextElement FbProblemsSession::element(const FbReportFinding &finding) const
+{
+    FbTextPage *page = m_text->page();
+    if (!page || finding.indexPath.isEmpty() || page->isLoading())
+        return FbTextElement();
+    FbTextElement element = page->body();
+    for (const QString &step : finding.indexPath.split(QLatin1Char('/'))) {
+        bool ok = false;
+        int index = step.toInt(&ok);
+        if (!ok || element.isNull())
+            return FbTextElement();
+        FbTextElement child = element.firstChild();
+        while (index-- > 0 && !child.isNull())
+            child = child.nextSibling();
+        element = child;
+    }
+    return element;
+}
+
+void FbProblemsSession::activate(const FbReportFinding &finding)
+{
+    if (inXmlView() || finding.area == FbReportFinding::Source) {
+        if (finding.line > 0)
+            emit xmlPosition(finding.line, qMax(1, finding.column));
+        return;
+    }
+    if (finding.area == FbReportFinding::Description) {
+        emit showMode(1);
+        return;
+    }
+    emit showMode(0);
+    FbTextElement target = element(finding);
+    if (!target.isNull()) {
+        target.select();
+        m_text->setFocus();
+    } else if (finding.line > 0) {
+        // The page has changed since the report: the XML view still finds the line.
+        emit xmlPosition(finding.line, qMax(1, finding.column));
+    }
+}
+
+bool FbProblemsSession::canFix(const FbReportFinding &finding) const
+{
+    if (inXmlView() || m_running > 0 || finding.fix.isEmpty())
+        return false;
+    if (finding.fix == QLatin1String("add-note-type")) {
+        const FbTextElement link = element(finding);
+        return link.tagName().compare(QLatin1String("a"), Qt::CaseInsensitive) == 0;
+    }
+    if (finding.fix == QLatin1String("remove-note")) {
+        const FbTextElement section = element(finding);
+        return section.isSection() && section.attribute(QStringLiteral("id")) == finding.target;
+    }
+    return false;
+}
+
+bool FbProblemsSession::fixOne(const FbReportFinding &finding)
+{
+    if (!canFix(finding))
+        return false;
+    FbTextPage *page = m_text->page();
+    FbTextElement element = this->element(finding);
+    if (finding.fix == QLatin1String("add-note-type")) {
+        QWebElement marked = element.clone();
+        marked.setAttribute(QStringLiteral("type"), QStringLiteral("note"));
+        element.appendOutside(marked);
+        element.takeFromDocument();
+        page->push(new FbReplaceCmd(element, marked), tr("Mark link as note"));
+        return true;
+    }
+    if (finding.fix == QLatin1String("remove-note")) {
+        page->push(new FbDeleteCmd(element), tr("Remove note"));
+        return true;
+    }
+    return false;
+}
+
+bool FbProblemsSession::fix(const FbReportFinding &finding)
+{
+    if (!fixOne(finding))
+        return false;
+    refresh();
+    return true;
+}
+
+int FbProblemsSession::fixAll(const QString &rule)
+{
+    FbTextPage *page = m_text->page();
+    if (!page)
+        return 0;
+    // The elements are looked up before any is changed: a removal moves the places of
+    // those after it.
+    QList<QPair<FbReportFinding, FbTextElement>> targets;
+    for (const FbReportFinding &finding : m_result.findings) {
+        if (finding.rule == rule && canFix(finding))
+            targets.append({finding, element(finding)});
+    }
+    if (targets.isEmpty())
+        return 0;
+    int fixed = 0;
+    page->undoStack()->beginMacro(
+            FbReportCatalogue::instance().fixLabel(targets.first().first.fix));
+    for (auto &target : targets) {
+        const FbReportFinding &finding = target.first;
+        FbTextElement element = target.second;
+        if (finding.fix == QLatin1String("add-note-type")) {
+            QWebElement marked = element.clone();
+            marked.setAttribute(QStringLiteral("type"), QStringLiteral("note"));
+            element.appendOutside(marked);
+            element.takeFromDocument();
+            page->push(new FbReplaceCmd(element, marked));
+            ++fixed;
+        } else if (finding.fix == QLatin1String("remove-note")) {
+            page->push(new FbDeleteCmd(element));
+            ++fixed;
+        }
+    }
+    page->undoStack()->endMacro();
+    refresh();
+    return fixed;
+}
+
+#include "fbproblemssession.moc"

@@ -1,0 +1,102 @@
+#ifndef FBPROBLEMSSESSION_H
+#define FBPROBLEMSSESSION_H
+
+#include "fbreport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+class FbCodeEdit;
+class FbProblemsModel;
+class FbTextEdit;
+class FbTextElement;
+class QWidget;
+
+// The book report of one document window: runs the report over the document as Save
+// would write it, on a thread of its own, and keeps the findings for the Problems panel.
+// Edits bring a new report at most once a second while the panel is open (a second
+// after the first edit of a burst), and three seconds after the last edit while it is
+// not (for the word count of the status bar); Edit > Check brings one at once.
+// Going to a finding's place and its fixes act on the views given here; a fix is one
+// undo step of the page, after which the report runs again.
+class FbProblemsSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    FbProblemsSession(FbTextEdit *text, FbCodeEdit *code);
+    ~FbProblemsSession() override;
+
+    // The session of a text view, or null.
+    static FbProblemsSession *of(FbTextEdit *text);
+    // The content of the Problems dock for the session of `text`.
+    static QWidget *createPanel(FbTextEdit *text, QWidget *owner);
+
+    FbProblemsModel *model() const { return m_model; }
+    const FbReportResult &result() const { return m_result; }
+    bool isRunning() const { return m_running > 0; }
+
+    // Whether the fix of the finding can be made now (a fix the program has, on the
+    // text or description view's page).
+    bool canFix(const FbReportFinding &finding) const;
+    // Makes the fix, one undo step; false when it could not be made.
+    bool fix(const FbReportFinding &finding);
+    // Fixes every finding of the rule that can be fixed, together one undo step; the
+    // number fixed.
+    int fixAll(const QString &rule);
+
+    // The page element of a finding in the text or description view, or a null one.
+    FbTextElement element(const FbReportFinding &finding) const;
+
+    // The counts of the current section and of the selection of the text view.
+    FbReportStatistics sectionStatistics() const;
+    FbReportStatistics selectionStatistics() const;
+
+public slots:
+    // Runs the report now (after the one that runs, if any).
+    void refresh();
+    // Goes to the finding's place: the XML view at its line for what the XML view shows
+    // (and in the XML view for every finding), the text view at its element for the
+    // bodies, the description view for the description.
+    void activate(const FbReportFinding &finding);
+    // The panel was shown or hidden: while it is hidden, edits run no report.
+    void setPanelVisible(bool visible);
+
+signals:
+    // A report is in: the model holds its findings.
+    void updated();
+    // The view the finding's place is in must be shown: 0 text, 1 description, 2 XML.
+    void showMode(int mode);
+    // The XML view must show its text at this 1-based line and column.
+    void xmlPosition(int line, int column);
+    // For the status bar: the word count of the selection, or of the book.
+    void words(const QString &text);
+
+private slots:
+    void documentChanged();
+    void checkStarted();
+    void reportDone(const FbReportResult &result, int generation);
+    void selectionChanged();
+    void countWords();
+
+private:
+    QString documentXml() const;
+    bool inXmlView() const;
+    bool fixOne(const FbReportFinding &finding);
+
+    FbTextEdit *m_text;
+    FbCodeEdit *m_code;
+    FbProblemsModel *m_model;
+    FbReportResult m_result;
+    QThread m_thread;
+    QObject *m_worker;
+    QTimer m_refresh;
+    QTimer m_wordTimer;
+    int m_generation = 0;
+    int m_running = 0;
+    bool m_panelVisible = false;
+};
+
+#endif // FBPROBLEMSSESSION_H

@@ -1,0 +1,262 @@
+// The Problems panel's session on a real editing page: the report over the page, going
+// to a finding's place, and each fix made and undone.
+#include "fbproblemssession.h"
+
+#include "fbcodeedit.h"
+#include "fbproblemsmodel.h"
+#include "fbproblemswidget.h"
+#include "fbsavehandler.h"
+#include "fbtestreport.h"
+#include "fbtextedit.h"
+#include "fbtextelement.h"
+#include "fbtextpage.h"
+#include "fbxmlwriter.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QUndoStack>
+
+using FbTestReport::Edits;
+
+Q_DECLARE_METATYPE(FbTestReport::Edits)
+
+namespace {
+
+const QString sectionEnd = QStringLiteral("</section>\n</body>\n<body name=\"notes\">");
+
+QPair<QString, QString> inSection(const QString &text)
+{
+    return {sectionEnd, text + sectionEnd};
+}
+
+QStringList rulesOf(const FbReportResult &result)
+{
+    QStringList rules;
+    for (const FbReportFinding &f : result.findings)
+        rules.append(f.rule);
+    return rules;
+}
+
+} // namespace
+
+class TestFbProblemsSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void reportOfThePage();
+    void fixes_data();
+    void fixes();
+    void fixAllIsOneStep();
+    void activate();
+    void refreshAfterEdits();
+    void panel();
+
+private:
+    bool open(const QString &book);
+    bool waitForReport();
+    QString pageXml() const;
+
+    FbTextEdit *m_view = nullptr;
+    FbCodeEdit *m_code = nullptr;
+    FbProblemsSession *m_session = nullptr;
+};
+
+void TestFbProblemsSession::init()
+{
+    m_view = new FbTextEdit(nullptr, nullptr);
+    m_code = new FbCodeEdit;
+    m_session = new FbProblemsSession(m_view, m_code);
+}
+
+void TestFbProblemsSession::cleanup()
+{
+    delete m_view;
+    delete m_code;
+    m_view = nullptr;
+    m_code = nullptr;
+    m_session = nullptr;
+}
+
+bool TestFbProblemsSession::open(const QString &book)
+{
+    QSignalSpy loaded(m_view->page(), &QWebPage::loadFinished);
+    m_view->page()->read(book);
+    return loaded.wait(10000);
+}
+
+bool TestFbProblemsSession::waitForReport()
+{
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    m_session->refresh();
+    return updated.wait(20000);
+}
+
+QString TestFbProblemsSession::pageXml() const
+{
+    // What the document holds, as Save writes it, without the program and date that a
+    // save of a changed book stamps into the page.
+    QString xml;
+    FbXmlWriter writer(m_view, &xml);
+    FbSaveHandler handler(&writer);
+    handler.setRefreshInfo(false);
+    return handler.save() ? xml : QString();
+}
+
+void TestFbProblemsSession::reportOfThePage()
+{
+    QCOMPARE(FbProblemsSession::of(m_view), m_session);
+    QVERIFY(open(FbTestReport::edited({inSection("<p><a l:href=\"#nowhere\">x</a></p>\n")})));
+    QVERIFY(waitForReport());
+    QCOMPARE(rulesOf(m_session->result()), QStringList{"broken-link"});
+    QAbstractItemModelTester tester(m_session->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(m_session->model()->rowCount(), 1);
+    const QModelIndex group = m_session->model()->index(0, 0);
+    QCOMPARE(m_session->model()->rowCount(group), 1);
+    QVERIFY(group.data().toString().endsWith(QLatin1String("(1)")));
+    const QModelIndex row = m_session->model()->index(0, 1, group);
+    QCOMPARE(
+            row.data().toString(),
+            QStringLiteral("Глава первая, line %1").arg(m_session->result().findings.first().line));
+}
+
+void TestFbProblemsSession::fixes_data()
+{
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("after"); // what the fixed page's XML holds
+
+    QTest::newRow("note link gets its type")
+            << Edits{inSection("<p>См.<a l:href=\"#n1\">1</a></p>\n")} << "note-type-missing"
+            << "<a l:href=\"#n1\" type=\"note\">1</a></p>";
+    QTest::newRow("note nobody references is removed")
+            << Edits{{"</body>\n<binary",
+                      "<section id=\"n2\"><p>Ничья.</p></section>\n</body>\n<binary"}}
+            << "unreferenced-note"
+            << "<p>Сноска.</p>";
+}
+
+void TestFbProblemsSession::fixes()
+{
+    QFETCH(Edits, edits);
+    QFETCH(QString, rule);
+    QFETCH(QString, after);
+
+    QVERIFY(open(FbTestReport::edited(edits)));
+    QVERIFY(waitForReport());
+    QCOMPARE(rulesOf(m_session->result()), QStringList{rule});
+    const FbReportFinding finding = m_session->result().findings.first();
+    const QString before = pageXml();
+    QUndoStack *undo = m_view->page()->undoStack();
+    const int steps = undo->index();
+
+    QVERIFY(m_session->canFix(finding));
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    QVERIFY(m_session->fix(finding));
+    QVERIFY(updated.wait(20000));
+    QCOMPARE(undo->index(), steps + 1);
+    QCOMPARE(rulesOf(m_session->result()), QStringList());
+    const QString fixed = pageXml();
+    QVERIFY2(fixed.contains(after), qPrintable(fixed));
+    QVERIFY(fixed != before);
+
+    undo->undo();
+    QCOMPARE(pageXml(), before);
+    undo->redo();
+    QCOMPARE(pageXml(), fixed);
+}
+
+void TestFbProblemsSession::fixAllIsOneStep()
+{
+    QVERIFY(open(FbTestReport::edited({inSection("<p>Раз<a l:href=\"#n1\">1</a>.</p>\n"
+                                                 "<p>Два<a l:href=\"#n1\">1</a>.</p>\n"
+                                                 "<p>Три<a l:href=\"#n1\">1</a>.</p>\n")})));
+    QVERIFY(waitForReport());
+    QCOMPARE(rulesOf(m_session->result()),
+             QStringList({"note-type-missing", "note-type-missing", "note-type-missing"}));
+    const QString before = pageXml();
+    QUndoStack *undo = m_view->page()->undoStack();
+    const int steps = undo->index();
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    QCOMPARE(m_session->fixAll(QStringLiteral("note-type-missing")), 3);
+    QVERIFY(updated.wait(20000));
+    QCOMPARE(undo->index(), steps + 1);
+    QCOMPARE(rulesOf(m_session->result()), QStringList());
+    QCOMPARE(pageXml().count(QLatin1String("type=\"note\"")), 4);
+    undo->undo();
+    QCOMPARE(pageXml(), before);
+}
+
+void TestFbProblemsSession::activate()
+{
+    QVERIFY(open(FbTestReport::edited({inSection("<p>Мoлoкo.</p>\n"),
+                                       {"<annotation><p>О книге.</p></annotation>\n", ""},
+                                       {"<title><p>Глава первая</p></title>",
+                                        "<title><p>Глава первая</p></title><blink/>"}})));
+    QVERIFY(waitForReport());
+    QSignalSpy modes(m_session, &FbProblemsSession::showMode);
+    QSignalSpy positions(m_session, &FbProblemsSession::xmlPosition);
+    for (const FbReportFinding &finding : m_session->result().findings) {
+        modes.clear();
+        positions.clear();
+        m_session->activate(finding);
+        if (finding.rule == QLatin1String("schema")) {
+            QCOMPARE(positions.size(), 1);
+            QCOMPARE(positions.first().at(0).toInt(), finding.line);
+        } else if (finding.rule == QLatin1String("missing-annotation")) {
+            QCOMPARE(modes.size(), 1);
+            QCOMPARE(modes.first().first().toInt(), 1);
+        } else if (finding.rule == QLatin1String("mixed-script")) {
+            QCOMPARE(modes.size(), 1);
+            QCOMPARE(modes.first().first().toInt(), 0);
+            // The caret is in the paragraph with the word.
+            const FbTextElement element = m_session->element(finding);
+            QCOMPARE(element.toPlainText(), QStringLiteral("Мoлoкo."));
+            QCOMPARE(m_view->page()->current().toPlainText(), QStringLiteral("Мoлoкo."));
+        }
+    }
+    QCOMPARE(rulesOf(m_session->result()).count(QStringLiteral("mixed-script")), 1);
+}
+
+void TestFbProblemsSession::refreshAfterEdits()
+{
+    QVERIFY(open(FbTestReport::cleanBook()));
+    m_session->setPanelVisible(true);
+    QVERIFY(waitForReport());
+    QCOMPARE(rulesOf(m_session->result()), QStringList());
+    // An edit of the page brings a report by itself while the panel is open.
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    FbTextElement paragraph = m_view->page()->body().findFirst(QStringLiteral("fb\\:section > p"));
+    QVERIFY(!paragraph.isNull());
+    paragraph.appendInside(QStringLiteral("<a href=\"#lost\">x</a>"));
+    emit m_view->page()->contentsChanged();
+    QVERIFY(updated.wait(5000));
+    QCOMPARE(rulesOf(m_session->result()), QStringList{"broken-link"});
+}
+
+void TestFbProblemsSession::panel()
+{
+    QVERIFY(open(FbTestReport::edited({inSection("<p><a l:href=\"#nowhere\">x</a></p>\n")})));
+    QWidget *panel = FbProblemsSession::createPanel(m_view, nullptr);
+    QVERIFY(panel);
+    auto widget = qobject_cast<FbProblemsWidget *>(panel);
+    QVERIFY(widget);
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    QVERIFY(updated.wait(20000));
+    QCOMPARE(widget->tree()->model()->rowCount(), 1);
+    widget->setCurrentWidget(widget->statistics());
+    // Words of the book: the title, two paragraphs, the link, the note.
+    QCOMPARE(widget->statistics()->item(0, 0)->text().toInt(),
+             int(m_session->result().statistics.words));
+    QVERIFY(m_session->result().statistics.words > 10);
+    delete panel;
+}
+
+QTEST_MAIN(TestFbProblemsSession)
+#include "tst_fbproblemssession.moc"
