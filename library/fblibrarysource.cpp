@@ -266,7 +266,10 @@ bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, co
                 return false;
             continue;
         }
-        if (isLibraryFile(name) && !walkFile(entry.filePath(), prefix + name, below))
+        // Only regular files (or links to them): reading a pipe or a device found in a
+        // folder could wait for ever.
+        if (isLibraryFile(name) && entry.isFile()
+            && !walkFile(entry.filePath(), prefix + name, below))
             return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace FbTestLibrary;
 
 // A library is described as files to write: "name" => bytes, or a zip by its entries.
@@ -26,6 +28,7 @@ private slots:
     void entriesNeverBecomePaths();
     void filter();
     void sinkEndsWalk();
+    void specialFilesInFolders();
 };
 
 void tst_FbLibrarySource::walk_data()
@@ -218,6 +221,26 @@ void tst_FbLibrarySource::sinkEndsWalk()
     int count = 0;
     QVERIFY(!source.run([&](FbLibraryBook &&) { return ++count < 2; }));
     QCOMPARE(count, 2);
+}
+
+void tst_FbLibrarySource::specialFilesInFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("lib/a.fb2"), validBook()));
+    if (mkfifo(QFile::encodeName(dir.filePath("lib/pipe.fb2")).constData(), 0600) != 0)
+        QSKIP("No named pipe can be made here.");
+    QVERIFY(QFile::link(dir.filePath("lib/a.fb2"), dir.filePath("lib/link.fb2")));
+    QVERIFY(QFile::link(dir.filePath("lib"), dir.filePath("lib/loop")));
+    FbLibrarySource source({dir.filePath("lib")});
+    QStringList paths;
+    QVERIFY(source.run([&](FbLibraryBook &&book) {
+        paths.append(QString(book.path).remove(dir.path() + '/'));
+        return true;
+    }));
+    // A pipe is never opened, a link to a book is a book, a link to a folder is not
+    // followed round.
+    QCOMPARE(paths, (QStringList{"lib/a.fb2", "lib/link.fb2"}));
 }
 
 QTEST_GUILESS_MAIN(tst_FbLibrarySource)
