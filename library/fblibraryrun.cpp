@@ -116,6 +116,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     std::atomic<qint64> skippedFailed{0};
 
     const FbLibraryShard shard = m_options.shard;
+    otherMessages = qInstallMessageHandler(&takeMessage);
     std::thread walker([&] {
         FbLibrarySource source(m_options.inputs);
         source.setFilter([&](const QString &inside, const QString &path) {
@@ -163,7 +164,6 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 counted = books;
         });
     }
-    otherMessages = qInstallMessageHandler(&takeMessage);
     std::vector<std::thread> checkers;
     for (int i = 0; i < jobs; ++i) {
         checkers.emplace_back([&] {
