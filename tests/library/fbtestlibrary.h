@@ -50,6 +50,16 @@ inline QByteArray brokenBook()
            "<body><section><p>Text</section></body>\n</FictionBook>\n";
 }
 
+// Well-formed, but with more attributes on one element than any real book has.
+inline QByteArray overLimitsBook()
+{
+    QByteArray attributes;
+    for (int i = 0; i < 1500; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><section><p" + attributes
+            + ">x</p></section></body></FictionBook>\n";
+}
+
 // Declared UTF-8, with a byte that is not valid in UTF-8 on line 3.
 inline QByteArray undecodableBook()
 {

@@ -91,7 +91,8 @@ QStringList writeMixedLibrary(const QString &root)
              {{"m2.fb2", invalidBook()},
               {"m1.fb2", validBook("one")},
               {"nested.zip", zipBytes({{"n1.fb2", validBook("n1")}, {"n2.fb2", brokenBook()}})},
-              {"../up.fb2", validBook("up")}});
+              {"../up.fb2", validBook("up")},
+              {"shape.fb2", overLimitsBook()}});
     return {"lib/a.fb2 valid",
             "lib/b/broken.fb2 invalid",
             "lib/b/invalid.fb2 invalid",
@@ -102,7 +103,8 @@ QStringList writeMixedLibrary(const QString &root)
             "lib/many.zip!m1.fb2 valid",
             "lib/many.zip!m2.fb2 invalid",
             "lib/many.zip!nested.zip!n1.fb2 valid",
-            "lib/many.zip!nested.zip!n2.fb2 invalid"};
+            "lib/many.zip!nested.zip!n2.fb2 invalid",
+            "lib/many.zip!shape.fb2 invalid"};
 }
 
 } // namespace
@@ -125,6 +127,7 @@ private slots:
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
     void toolkitMessagesBelongToTheBook();
+    void entryClaimingTooMuch();
     void damagedEntry_data();
     void damagedEntry();
     void report();
@@ -164,7 +167,11 @@ void tst_FbLibraryRun::mixedLibrary()
     QCOMPARE(records(run.out, &problem), expected);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains("11 books: 5 valid, 5 invalid, 1 unreadable."), qPrintable(run.err));
+    QVERIFY2(run.err.contains("12 books: 5 valid, 6 invalid, 1 unreadable."), qPrintable(run.err));
+    // A book of a shape no real book has is refused at the place, and the run goes on.
+    QVERIFY2(run.out.contains("\"path\":\"lib/many.zip!shape.fb2\"")
+                     && run.out.contains("An element has more than 1000 attributes."),
+             run.out.constData());
     // The undecodable book is found out where its bad byte stands.
     QVERIFY2(run.out.contains("\"path\":\"lib/b/undecodable.fb2\",\"size\":")
                      && run.out.contains("\"line\":4"),
@@ -419,6 +426,26 @@ void tst_FbLibraryRun::toolkitMessagesBelongToTheBook()
     // Once the run is over, messages go where they went before.
     QTest::ignoreMessage(QtWarningMsg, "after the run");
     qWarning("after the run");
+}
+
+void tst_FbLibraryRun::entryClaimingTooMuch()
+{
+    QByteArray zip = zipBytes({{"a.fb2", validBook()}, {"b.fb2", validBook()}});
+    // The size the directory gives for the first entry's unpacked bytes: 3 GB.
+    const int directory = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    QVERIFY(directory > 0);
+    zip[directory + 24] = char(0);
+    zip[directory + 25] = char(0);
+    zip[directory + 26] = char(0);
+    zip[directory + 27] = char(0xC0);
+    QVERIFY(writeFile("claims.zip", zip));
+    FbLibraryOptions options;
+    options.inputs = QStringList{"claims.zip"};
+    const RunOutput run = runLibrary(options);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out,
+             QByteArray("claims.zip!a.fb2: The book is larger than 200.0 MB unpacked; it is not "
+                        "read.\nclaims.zip!b.fb2: valid\n"));
 }
 
 void tst_FbLibraryRun::damagedEntry_data()
