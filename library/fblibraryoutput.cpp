@@ -37,10 +37,12 @@ QByteArray FbLibraryOutput::textLines(const FbLibraryResult &result)
 {
     const QString path = printable(result.path);
     QString text;
+    // The report's lines are UTF-8 whatever the locale, as a report of a single book
+    // writes them; the check's are in the locale's encoding, as they always were.
     if (result.reported) {
         for (const QString &line : result.reportLines)
             text += printable(line) + QLatin1Char('\n');
-        return text.toLocal8Bit();
+        return text.toUtf8();
     }
     if (result.status == FbLibraryResult::Valid)
         text += path + QLatin1String(": valid\n");
