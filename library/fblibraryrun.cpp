@@ -225,6 +225,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     QFile *outFile = qobject_cast<QFile *>(out);
     const bool sharedTerminal = m_options.progress && outFile && isatty(outFile->handle());
 
+    QString writeError;
     for (;;) {
         FbLibraryResult result;
         {
@@ -244,9 +245,14 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         }
         if (sharedTerminal)
             clearProgress();
-        out->write(json ? FbLibraryOutput::jsonLine(result) : FbLibraryOutput::textLines(result));
-        if (outFile)
-            outFile->flush();
+        const QByteArray lines
+                = json ? FbLibraryOutput::jsonLine(result) : FbLibraryOutput::textLines(result);
+        // Results that cannot be written (a full disk) end the run: going on would check
+        // books for nothing, and a report to resume would lack them without a word.
+        if (out->write(lines) != lines.size() || (outFile && !outFile->flush())) {
+            writeError = out->errorString();
+            break;
+        }
         summary.add(result);
         room.release();
         ++next;
@@ -254,6 +260,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     }
     stopping = true;
     room.release(ahead);
+    if (!writeError.isNull())
+        queue.stop();
     walker.join();
     if (counter.joinable())
         counter.join();
@@ -264,8 +272,13 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     clearProgress();
 
     summary.addSkipped(skipped, skippedFailed);
+    if (!writeError.isNull()) {
+        writeText(err,
+                  tr("The results cannot be written: %1; the run is stopped.\n")
+                          .arg(writeError.isEmpty() ? tr("unknown error") : writeError));
+    }
     writeText(err, summary.text(double(clock.elapsed()) / 1000));
     if (QFile *file = qobject_cast<QFile *>(err))
         file->flush();
-    return summary.allValid() ? 0 : 1;
+    return summary.allValid() && writeError.isNull() ? 0 : 1;
 }

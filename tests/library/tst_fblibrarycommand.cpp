@@ -102,6 +102,11 @@ void tst_FbLibraryCommand::check_data()
             << "cp lib/a.fb2 solo.fb2; \"$Q\" --resave --out . solo.fb2; echo \"status $?\"; "
                "cmp solo.fb2 lib/a.fb2 && echo same; rm solo.fb2"
             << 0 << QStringList{"^status 1$", "^same$", "written over itself"} << QString();
+    QTest::newRow("results that cannot be written stop the run")
+            << "\"$Q\" --check lib/a.fb2 >/dev/full" << 1
+            << QStringList{"^The results cannot be written: .*; the run is stopped\\.$",
+                           "^0 books: "}
+            << QString();
     QTest::newRow("-j needs a number") << "\"$Q\" --check -j none lib" << 1
                                        << QStringList{"-j needs a number of workers"} << QString();
     QTest::newRow("unknown format") << "\"$Q\" --check --format xml lib" << 1
