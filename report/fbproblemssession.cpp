@@ -82,6 +82,11 @@ FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
     connect(page, &QWebPage::loadFinished, this, &FbProblemsSession::documentChanged);
     connect(page, &QWebPage::selectionChanged, this, &FbProblemsSession::selectionChanged);
     connect(code, &FbCodeEdit::checkStarted, this, &FbProblemsSession::checkStarted);
+    // In the XML view the report reads the view's text.
+    connect(code, &QPlainTextEdit::textChanged, this, [this] {
+        if (inXmlView())
+            documentChanged();
+    });
 }
 
 FbProblemsSession::~FbProblemsSession()

@@ -33,8 +33,9 @@ struct FbReportResult
 //
 // Nothing here touches a page, a widget or the network; run() is reentrant and may be
 // called on any number of threads at once, each with its own book (the rules and the
-// catalogue are shared read-only; the schema is compiled once, under a lock). Needs an
-// application object (QCoreApplication) for the image plug-ins.
+// catalogue are shared read-only; the schema is compiled once, under a lock). A book of a
+// megabyte or more is checked against the schema and counted on two more threads while
+// the rules run. Needs an application object (QCoreApplication) for the image plug-ins.
 class FbReport
 {
 public:
