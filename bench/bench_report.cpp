@@ -128,9 +128,23 @@ int main(int argc, char **argv)
             return 1;
         totals.append(FbBench::msSince(clock));
     }
-    std::printf("refresh after one keystroke: %.0f ms until the panel has it (goal <= 50), "
-                "of which the window waits %.0f ms\n",
+    std::printf("whole report after a keystroke: %.0f ms until the panel has it, of which the "
+                "window waits %.0f ms (it runs after a pause in typing)\n",
                 FbBench::median(totals), FbBench::median(waits));
+    // What the panel gets within a second of a keystroke: the paragraph looked at again.
+    caretInMiddle(views.edit);
+    QVector<double> paragraphs;
+    for (int round = 0; round < 20; ++round) {
+        FbBench::typeKeys(views.edit, 1);
+        QElapsedTimer clock;
+        clock.start();
+        if (!session->refreshParagraph())
+            return 1;
+        paragraphs.append(FbBench::msSince(clock));
+    }
+    std::printf("refresh after one keystroke (the paragraph): %.1f ms median, %.1f ms at most "
+                "(goal <= 50)\n",
+                FbBench::median(paragraphs), FbBench::percentile(paragraphs, 1.0));
 
     caretInMiddle(views.edit);
     const QVector<double> with = FbBench::typeKeys(views.edit, 100);

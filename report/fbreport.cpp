@@ -131,6 +131,10 @@ FbReportResult FbReport::run(const FbReportDocument &document, const FbReportOpt
         sorted.append(std::move(result.findings[key.second]));
     result.findings = std::move(sorted);
     result.statistics = statistics.valid() ? statistics.get() : FbReportStatistics::count(document);
+    const FbReportDocument::Node lang
+            = document.find(QStringLiteral("description/title-info/lang"));
+    if (lang != FbReportDocument::none)
+        result.language = document.plainText(lang);
     return result;
 }
 

@@ -20,6 +20,8 @@ struct FbReportResult
     // False when the bytes are not well-formed XML: then the findings are the faults of
     // the XML alone.
     bool wellFormed = true;
+    // The book's language as its title-info gives it.
+    QString language;
 
     int count(FbReportFinding::Severity severity) const;
     bool hasErrors() const { return count(FbReportFinding::Error) > 0; }

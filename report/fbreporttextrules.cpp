@@ -287,6 +287,35 @@ void FbEmptyStructureRule::check(FbReportContext &context) const
     }
 }
 
+QVector<FbTextFaultRule::Fault>
+FbTextFaultRule::paragraphFaults(const QString &text, bool doubleSpace, QChar::Script script)
+{
+    QVector<Fault> faults;
+    const QStringList mixed = mixedWords(text);
+    if (!mixed.isEmpty())
+        faults.append({QStringLiteral("mixed-script"), mixed.mid(0, 3).join(QLatin1String(", "))});
+    if (!balanced(text))
+        faults.append({QStringLiteral("unbalanced"), text.left(40)});
+    if (doubleSpace)
+        faults.append({QStringLiteral("double-space"), text.left(40)});
+    if (script != QChar::Script_Unknown) {
+        const QChar::Script main = mainScript(text, 20, 0.8);
+        if (main != QChar::Script_Unknown && main != script)
+            faults.append({QStringLiteral("foreign-script"), text.left(40)});
+    }
+    return faults;
+}
+
+bool FbTextFaultRule::hasDoubleSpace(const QString &text)
+{
+    return ::hasDoubleSpace(text);
+}
+
+QChar::Script FbTextFaultRule::scriptOfLanguage(const QString &lang)
+{
+    return languageScript(lang);
+}
+
 void FbTextFaultRule::check(FbReportContext &context) const
 {
     const FbReportDocument &document = context.document();
@@ -300,25 +329,15 @@ void FbTextFaultRule::check(FbReportContext &context) const
             if (document.isText(node) || !document.isParagraph(node) || !document.hasText(node))
                 continue;
             const QString text = document.plainText(node);
-            const QStringList mixed = mixedWords(text);
-            if (!mixed.isEmpty())
-                context.add(QStringLiteral("mixed-script"), node,
-                            {mixed.mid(0, 3).join(QLatin1String(", "))});
-            if (!balanced(text))
-                context.add(QStringLiteral("unbalanced"), node, {text.left(40)});
+            for (const Fault &fault :
+                 paragraphFaults(text, paragraphHasDoubleSpace(document, node), script))
+                context.add(fault.rule, node, {fault.detail});
             // Only paragraphs one after the other in the same block: a title or a verse
             // ends without a point as it should.
             if (previous != FbReportDocument::none && document.is(node, "p")
                 && document.is(previous, "p") && document.parent(previous) == document.parent(node)
                 && endsWithoutPunctuation(previousText) && startsInLowerCase(text))
                 context.add(QStringLiteral("broken-line"), node, {text.left(40)});
-            if (paragraphHasDoubleSpace(document, node))
-                context.add(QStringLiteral("double-space"), node, {text.left(40)});
-            if (script != QChar::Script_Unknown) {
-                const QChar::Script main = mainScript(text, 20, 0.8);
-                if (main != QChar::Script_Unknown && main != script)
-                    context.add(QStringLiteral("foreign-script"), node, {text.left(40)});
-            }
             previous = node;
             previousText = text;
         }
