@@ -4,6 +4,7 @@
 #include "fbproblemsmodel.h"
 #include "fbproblemswidget.h"
 #include "fbreportcatalogue.h"
+#include "fbreporttextrules.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
 #include "fbtextcommands.h"
@@ -71,6 +72,13 @@ FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(refreshPause);
     connect(&m_refresh, &QTimer::timeout, this, &FbProblemsSession::refresh);
+    m_paragraph.setSingleShot(true);
+    m_paragraph.setInterval(refreshPause);
+    connect(&m_paragraph, &QTimer::timeout, this, [this] {
+        // Without a paragraph to look at, the whole report comes sooner.
+        if (!refreshParagraph())
+            m_refresh.start(refreshPause);
+    });
     m_wordTimer.setSingleShot(true);
     m_wordTimer.setInterval(wordPause);
     connect(&m_wordTimer, &QTimer::timeout, this, &FbProblemsSession::countWords);
@@ -79,9 +87,14 @@ FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
     connect(page, &QWebPage::contentsChanged, this, &FbProblemsSession::documentChanged);
     connect(page->undoStack(), &QUndoStack::indexChanged, this,
             &FbProblemsSession::documentChanged);
-    connect(page, &QWebPage::loadFinished, this, &FbProblemsSession::documentChanged);
+    connect(page, &QWebPage::loadFinished, this, &FbProblemsSession::loaded);
     connect(page, &QWebPage::selectionChanged, this, &FbProblemsSession::selectionChanged);
     connect(code, &FbCodeEdit::checkStarted, this, &FbProblemsSession::checkStarted);
+    // In the XML view the report reads the view's text.
+    connect(code, &QPlainTextEdit::textChanged, this, [this] {
+        if (inXmlView())
+            documentChanged();
+    });
 }
 
 FbProblemsSession::~FbProblemsSession()
@@ -160,15 +173,87 @@ void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
 
 void FbProblemsSession::documentChanged()
 {
-    // While the panel is open: one report a second at most, the first a second after
-    // the first change. Otherwise only the status bar's word count needs one, once the
-    // user pauses.
-    if (m_panelVisible) {
-        if (!m_refresh.isActive())
-            m_refresh.start(refreshPause);
-    } else {
-        m_refresh.start(idlePause);
+    // The whole report writes the book out on this thread, which a big book feels: it
+    // waits for a pause. Meanwhile the paragraph being typed in is looked at alone.
+    if (m_panelVisible && !m_paragraph.isActive())
+        m_paragraph.start();
+    m_refresh.start(idlePause);
+}
+
+void FbProblemsSession::loaded()
+{
+    m_paragraph.stop();
+    m_refresh.start(m_panelVisible ? 0 : idlePause);
+}
+
+bool FbProblemsSession::refreshParagraph()
+{
+    FbTextPage *page = m_text->page();
+    if (!page || page->isLoading() || inXmlView() || m_generation == 0 || m_running > 0)
+        return false;
+    FbTextElement paragraph = page->current();
+    while (!paragraph.isNull()
+           && paragraph.tagName().compare(QLatin1String("p"), Qt::CaseInsensitive))
+        paragraph = paragraph.parent();
+    if (paragraph.isNull())
+        return false;
+    // The paragraph's place as the report gives it: the page's body stands for the root.
+    QStringList steps;
+    for (FbTextElement e = paragraph;
+         !e.isNull() && e.tagName().compare(QLatin1String("body"), Qt::CaseInsensitive);
+         e = e.parent())
+        steps.prepend(QString::number(e.index()));
+    const QString path = steps.join(QLatin1Char('/'));
+    const QString raw = paragraph.evaluateJavaScript(QStringLiteral("this.textContent")).toString();
+    const QString text = raw.simplified();
+
+    static const QStringList own
+            = {QStringLiteral("mixed-script"), QStringLiteral("unbalanced"),
+               QStringLiteral("double-space"), QStringLiteral("foreign-script")};
+    QVector<FbReportFinding> findings;
+    findings.reserve(m_result.findings.size());
+    FbReportFinding place;
+    bool placed = false;
+    for (const FbReportFinding &f : qAsConst(m_result.findings)) {
+        if (f.indexPath == path && !placed) {
+            place = f;
+            placed = true;
+        }
+        if (f.indexPath != path || !own.contains(f.rule))
+            findings.append(f);
     }
+    const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
+    const QVector<FbTextFaultRule::Fault> faults = FbTextFaultRule::paragraphFaults(
+            text, FbTextFaultRule::hasDoubleSpace(raw),
+            FbTextFaultRule::scriptOfLanguage(m_result.language));
+    for (const FbTextFaultRule::Fault &fault : faults) {
+        FbReportFinding finding;
+        finding.rule = fault.rule;
+        finding.severity = catalogue.severity(fault.rule);
+        finding.message = catalogue.message(fault.rule, {fault.detail});
+        finding.area = FbReportFinding::Body;
+        finding.indexPath = path;
+        // The line the paragraph had at the last report, if it had a finding then.
+        if (placed) {
+            finding.line = place.line;
+            finding.column = place.column;
+            finding.section = place.section;
+            finding.path = place.path;
+        }
+        // After the last finding of its rule, so that the group stays together.
+        int at = findings.size();
+        for (int i = findings.size() - 1; i >= 0; --i) {
+            if (findings.at(i).rule == fault.rule) {
+                at = i + 1;
+                break;
+            }
+        }
+        findings.insert(at, finding);
+    }
+    m_result.findings = findings;
+    m_model->setFindings(findings);
+    emit updated();
+    return true;
 }
 
 void FbProblemsSession::checkStarted()

@@ -16,9 +16,11 @@ class QWidget;
 
 // The book report of one document window: runs the report over the document as Save
 // would write it, on a thread of its own, and keeps the findings for the Problems panel.
-// Edits bring a new report at most once a second while the panel is open (a second
-// after the first edit of a burst), and three seconds after the last edit while it is
-// not (for the word count of the status bar); Edit > Check brings one at once.
+// While the panel is open, edits bring a look at the paragraph with the caret at most
+// once a second (a second after the first edit of a burst: its own faults, found at
+// once and without writing the book out), and the whole report once the user pauses
+// for three seconds; while it is not, only that report (for the word count of the
+// status bar). Edit > Check and a load bring the whole report at once.
 // Going to a finding's place and its fixes act on the views given here; a fix is one
 // undo step of the page, after which the report runs again.
 class FbProblemsSession : public QObject
@@ -57,6 +59,9 @@ public:
 public slots:
     // Runs the report now (after the one that runs, if any).
     void refresh();
+    // Looks again at the paragraph with the caret alone; false when there is none, or no
+    // report yet to update.
+    bool refreshParagraph();
     // Goes to the finding's place: the XML view at its line for what the XML view shows
     // (and in the XML view for every finding), the text view at its element for the
     // bodies, the description view for the description.
@@ -76,6 +81,7 @@ signals:
 
 private slots:
     void documentChanged();
+    void loaded();
     void checkStarted();
     void reportDone(const FbReportResult &result, int generation);
     void selectionChanged();
@@ -93,6 +99,7 @@ private:
     QThread m_thread;
     QObject *m_worker;
     QTimer m_refresh;
+    QTimer m_paragraph;
     QTimer m_wordTimer;
     int m_generation = 0;
     int m_running = 0;

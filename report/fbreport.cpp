@@ -8,7 +8,11 @@
 #include "fbreportschemarule.h"
 #include "fbreporttextrules.h"
 
+#include "fbschemahandler.h"
+
 #include <QJsonArray>
+
+#include <future>
 
 #include <algorithm>
 
@@ -37,11 +41,47 @@ const QVector<const FbReportRule *> &FbReport::rules()
     return all;
 }
 
+namespace {
+
+// Books this large are worth threads of their own for the schema check (on the bytes,
+// while the tree is read) and the statistics (while the rules run).
+const int parallelFrom = 1024 * 1024;
+
+QVector<FbReportFinding> schemaFindings(const QByteArray &book)
+{
+    FbReportDocument empty;
+    FbReportOptions options;
+    FbReportContext context(empty, options);
+    FbSchemaHandler handler;
+    handler.setLimit(0);
+    handler.validate(book);
+    for (const FbSchemaMessage &message : handler.messages()) {
+        if (message.type != QtWarningMsg && message.kind == FbSchemaMessage::Schema)
+            context.addAt(QStringLiteral("schema"), message.line, message.column, message.text);
+    }
+    return context.takeFindings();
+}
+
+} // namespace
+
 FbReportResult FbReport::run(const QByteArray &book, const FbReportOptions &options)
 {
     FbReportDocument document;
-    if (document.read(book))
+    if (options.schema && book.size() >= parallelFrom) {
+        std::future<QVector<FbReportFinding>> schema
+                = std::async(std::launch::async, [&book] { return schemaFindings(book); });
+        const bool read = document.read(book);
+        QVector<FbReportFinding> early = schema.get();
+        if (read) {
+            FbReportOptions rest = options;
+            rest.schema = false;
+            FbReportResult result = run(document, rest);
+            result.findings = early + result.findings;
+            return result;
+        }
+    } else if (document.read(book)) {
         return run(document, options);
+    }
     // A book that is not XML gets the parser's word for it, or the schema check's, which
     // names the same fault in the same words as the XML view.
     FbReportResult result;
@@ -58,26 +98,43 @@ FbReportResult FbReport::run(const QByteArray &book, const FbReportOptions &opti
 
 FbReportResult FbReport::run(const FbReportDocument &document, const FbReportOptions &options)
 {
+    std::future<FbReportStatistics> statistics;
+    if (document.text().size() >= parallelFrom)
+        statistics = std::async(std::launch::async,
+                                [&document] { return FbReportStatistics::count(document); });
     FbReportContext context(document, options);
     for (const FbReportRule *rule : rules())
         rule->check(context);
     FbReportResult result;
     result.findings = context.takeFindings();
+    // Grouped by the catalogue's order of the rules, in book order within a group.
     const QStringList order = FbReportCatalogue::instance().keys();
     QHash<QString, int> rank;
     for (int i = 0; i < order.size(); ++i)
         rank.insert(order.at(i), i);
-    std::stable_sort(result.findings.begin(), result.findings.end(),
-                     [&rank](const FbReportFinding &a, const FbReportFinding &b) {
-                         const int ra = rank.value(a.rule, rank.size());
-                         const int rb = rank.value(b.rule, rank.size());
-                         if (ra != rb)
-                             return ra < rb;
-                         if (a.line != b.line)
-                             return a.line < b.line;
-                         return a.column < b.column;
+    QVector<QPair<int, int>> keys(result.findings.size());
+    for (int i = 0; i < result.findings.size(); ++i)
+        keys[i] = {rank.value(result.findings.at(i).rule, rank.size()), i};
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&result](const QPair<int, int> &a, const QPair<int, int> &b) {
+                         if (a.first != b.first)
+                             return a.first < b.first;
+                         const FbReportFinding &fa = result.findings.at(a.second);
+                         const FbReportFinding &fb = result.findings.at(b.second);
+                         if (fa.line != fb.line)
+                             return fa.line < fb.line;
+                         return fa.column < fb.column;
                      });
-    result.statistics = FbReportStatistics::count(document);
+    QVector<FbReportFinding> sorted;
+    sorted.reserve(keys.size());
+    for (const auto &key : qAsConst(keys))
+        sorted.append(std::move(result.findings[key.second]));
+    result.findings = std::move(sorted);
+    result.statistics = statistics.valid() ? statistics.get() : FbReportStatistics::count(document);
+    const FbReportDocument::Node lang
+            = document.find(QStringLiteral("description/title-info/lang"));
+    if (lang != FbReportDocument::none)
+        result.language = document.plainText(lang);
     return result;
 }
 

@@ -20,6 +20,8 @@ struct FbReportResult
     // False when the bytes are not well-formed XML: then the findings are the faults of
     // the XML alone.
     bool wellFormed = true;
+    // The book's language as its title-info gives it.
+    QString language;
 
     int count(FbReportFinding::Severity severity) const;
     bool hasErrors() const { return count(FbReportFinding::Error) > 0; }
@@ -33,8 +35,9 @@ struct FbReportResult
 //
 // Nothing here touches a page, a widget or the network; run() is reentrant and may be
 // called on any number of threads at once, each with its own book (the rules and the
-// catalogue are shared read-only; the schema is compiled once, under a lock). Needs an
-// application object (QCoreApplication) for the image plug-ins.
+// catalogue are shared read-only; the schema is compiled once, under a lock). A book of a
+// megabyte or more is checked against the schema and counted on two more threads while
+// the rules run. Needs an application object (QCoreApplication) for the image plug-ins.
 class FbReport
 {
 public:

@@ -91,6 +91,12 @@ FbReportCatalogue::Rule FbReportCatalogue::rule(const QString &key) const
     return rule;
 }
 
+FbReportFinding::Severity FbReportCatalogue::severity(const QString &key) const
+{
+    auto found = m_rules.constFind(key);
+    return found == m_rules.constEnd() ? FbReportFinding::Warning : found->severity;
+}
+
 QString FbReportCatalogue::fixLabel(const QString &key) const
 {
     const QString label = m_fixes.value(key);
@@ -101,7 +107,9 @@ QString FbReportCatalogue::message(const QString &key, const QStringList &argume
 {
     // One pass over the message, so that a detail taken from the book that itself holds
     // "%2" is never filled in again.
-    const QString pattern = rule(key).message;
+    auto found = m_rules.constFind(key);
+    const QString pattern
+            = found == m_rules.constEnd() ? QStringLiteral("%1") : translated(found->message);
     QString text;
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);

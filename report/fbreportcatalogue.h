@@ -29,6 +29,8 @@ public:
     const QStringList &keys() const { return m_keys; }
     // The rule `key`; a rule with the key alone when the catalogue lacks it.
     Rule rule(const QString &key) const;
+    // The rule's severity alone (a warning when the catalogue lacks it).
+    FbReportFinding::Severity severity(const QString &key) const;
     // The label of the fix `key` ("Fix" when the catalogue has none).
     QString fixLabel(const QString &key) const;
 

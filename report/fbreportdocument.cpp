@@ -26,6 +26,13 @@ bool keepsSpace(const QString &name)
     return inlineNames.contains(name);
 }
 
+bool isParagraphName(const QString &name)
+{
+    return name == QLatin1String("p") || name == QLatin1String("v")
+            || name == QLatin1String("subtitle") || name == QLatin1String("text-author")
+            || name == QLatin1String("td") || name == QLatin1String("th");
+}
+
 bool isSpace(const QString &text)
 {
     for (const QChar c : text) {
@@ -76,6 +83,18 @@ bool FbReportDocument::read(const QByteArray &book)
         column = offset - lineStart + 1;
     };
     int tokenStart = 0;
+    // Element names are kept once each: a book has a few dozen of them, in every node.
+    QVector<QString> names;
+    auto nameOf = [&names](const QStringRef &name) {
+        for (const QString &known : qAsConst(names)) {
+            if (name == known)
+                return known;
+        }
+        const QString fresh = name.toString();
+        if (names.size() < 256)
+            names.append(fresh);
+        return fresh;
+    };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         const int tokenEnd = int(reader.characterOffset());
@@ -86,7 +105,7 @@ bool FbReportDocument::read(const QByteArray &book)
         }
         if (token == QXmlStreamReader::StartElement) {
             Element element;
-            element.name = reader.name().toString();
+            element.name = nameOf(reader.name());
             // Books without a namespace are FB2 books all the same.
             element.fb2 = reader.namespaceUri().isEmpty()
                     || reader.namespaceUri().startsWith(QLatin1String(fb2Prefix));
@@ -94,9 +113,19 @@ bool FbReportDocument::read(const QByteArray &book)
             element.parent = current;
             element.line = line;
             element.column = column;
+            element.paragraph = element.fb2 && isParagraphName(element.name);
+            element.hasImage = element.fb2 && element.name == QLatin1String("image");
             const Node node = m_nodes.size();
-            if (current != none)
-                m_nodes[current].children.append(node);
+            if (current != none) {
+                Element &parent = m_nodes[current];
+                parent.children.append(node);
+                const bool counted = current != 0
+                        || (element.name != QLatin1String("stylesheet")
+                            && element.name != QLatin1String("binary"));
+                element.index = parent.elements;
+                if (counted)
+                    ++parent.elements;
+            }
             // A binary's base64 text is decoded here and kept apart from the tree.
             if (element.fb2 && element.name == QLatin1String("binary") && current == 0) {
                 Picture picture;
@@ -114,6 +143,7 @@ bool FbReportDocument::read(const QByteArray &book)
                 picture.wellFormed = bool(decoded);
                 picture.bytes = decoded ? decoded.decoded : QByteArray::fromBase64(latin);
                 m_pictures.append(picture);
+                element.end = node + 1;
                 m_nodes.append(element);
             } else {
                 m_nodes.append(element);
@@ -129,13 +159,18 @@ bool FbReportDocument::read(const QByteArray &book)
             if (element.fb2 && element.name == QLatin1String("body") && element.parent == 0)
                 m_bodies.append(node);
         } else if (token == QXmlStreamReader::EndElement) {
-            if (current != none)
+            if (current != none) {
+                close(current);
                 current = m_nodes.at(current).parent;
+            }
         } else if (token == QXmlStreamReader::Characters && current != none) {
             const QString text = reader.text().toString();
-            if (keepsSpace(m_nodes.at(current).name) || !isSpace(text)) {
+            const bool space = isSpace(text);
+            if (keepsSpace(m_nodes.at(current).name) || !space) {
                 Element element;
                 element.text = text;
+                element.hasText = !space;
+                element.end = m_nodes.size() + 1;
                 element.parent = current;
                 element.line = line;
                 element.column = column;
@@ -145,6 +180,9 @@ bool FbReportDocument::read(const QByteArray &book)
         }
         tokenStart = int(reader.characterOffset());
     }
+    // What a broken book leaves open ends with the book.
+    for (; current != none; current = m_nodes.at(current).parent)
+        close(current);
     if (reader.hasError()) {
         m_error = reader.errorString();
         m_errorLine = int(reader.lineNumber());
@@ -152,6 +190,22 @@ bool FbReportDocument::read(const QByteArray &book)
         return false;
     }
     return true;
+}
+
+void FbReportDocument::close(Node node)
+{
+    Element &e = m_nodes[node];
+    e.end = m_nodes.size();
+    for (Node child : e.children) {
+        e.hasText = e.hasText || m_nodes.at(child).hasText;
+        e.hasImage = e.hasImage || m_nodes.at(child).hasImage;
+    }
+    // A paragraph's text is asked for by most rules and the statistics: it is kept.
+    if (e.paragraph) {
+        QString text;
+        appendText(node, text, false);
+        e.text = text.simplified();
+    }
 }
 
 QString FbReportDocument::attribute(Node node, const QString &name) const
@@ -168,40 +222,41 @@ QString FbReportDocument::link(Node node, const QString &name) const
     return m_nodes.at(node).attributes.value(QLatin1String(xlinkNamespace), name).toString();
 }
 
-void FbReportDocument::appendText(Node node, QString &out) const
+void FbReportDocument::appendText(Node node, QString &out, bool kept) const
 {
     const Element &e = m_nodes.at(node);
     if (e.name.isEmpty()) {
         out += e.text;
         return;
     }
+    // The text kept for a paragraph, set apart from its neighbours.
+    if (kept && e.paragraph) {
+        out += QLatin1Char(' ') + e.text + QLatin1Char(' ');
+        return;
+    }
     for (Node child : e.children)
-        appendText(child, out);
+        appendText(child, out, kept);
 }
 
 QString FbReportDocument::plainText(Node node) const
 {
+    const Element &e = m_nodes.at(node);
+    if (e.paragraph || e.name.isEmpty())
+        return e.paragraph ? e.text : e.text.simplified();
+    if (!e.hasText)
+        return QString();
     QString text;
-    appendText(node, text);
+    appendText(node, text, true);
     return text.simplified();
 }
 
-FbReportDocument::Node FbReportDocument::child(Node node, const char *name) const
+FbReportDocument::Node FbReportDocument::child(Node node, QLatin1String name) const
 {
     if (node == none)
         return none;
     for (Node c : m_nodes.at(node).children) {
-        if (is(c, name))
+        if (m_nodes.at(c).fb2 && m_nodes.at(c).name == name)
             return c;
-    }
-    return none;
-}
-
-FbReportDocument::Node FbReportDocument::ancestor(Node node, const char *name) const
-{
-    for (; node != none; node = m_nodes.at(node).parent) {
-        if (is(node, name))
-            return node;
     }
     return none;
 }
@@ -211,7 +266,7 @@ FbReportDocument::Node FbReportDocument::find(const QString &path) const
     Node node = root();
     for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QByteArray name = step.toLatin1();
-        node = child(node, name.constData());
+        node = child(node, QLatin1String(name));
         if (node == none)
             break;
     }
@@ -232,18 +287,20 @@ QString FbReportDocument::path(Node node) const
         const Element &e = m_nodes.at(node);
         if (e.name.isEmpty())
             continue;
-        int index = 1;
-        if (e.parent != none) {
-            for (Node sibling : m_nodes.at(e.parent).children) {
-                if (sibling == node)
-                    break;
-                if (m_nodes.at(sibling).name == e.name)
-                    ++index;
-            }
+        if (e.parent == none) {
+            steps.prepend(e.name);
+            continue;
         }
-        steps.prepend(e.parent == none ? e.name
-                                       : e.name + QLatin1Char('[') + QString::number(index)
-                                      + QLatin1Char(']'));
+        // Names are shared by the elements that have them: equal names, equal data.
+        int index = 1;
+        for (Node sibling : m_nodes.at(e.parent).children) {
+            if (sibling == node)
+                break;
+            if (m_nodes.at(sibling).name.constData() == e.name.constData()
+                || m_nodes.at(sibling).name == e.name)
+                ++index;
+        }
+        steps.prepend(e.name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'));
     }
     return QLatin1Char('/') + steps.join(QLatin1Char('/'));
 }
@@ -252,23 +309,8 @@ QString FbReportDocument::indexPath(Node node) const
 {
     QStringList steps;
     for (; node != none && m_nodes.at(node).parent != none; node = m_nodes.at(node).parent) {
-        const Element &e = m_nodes.at(node);
-        if (e.name.isEmpty())
-            continue;
-        const bool atRoot = e.parent == 0;
-        int index = 0;
-        for (Node sibling : m_nodes.at(e.parent).children) {
-            if (sibling == node)
-                break;
-            const Element &s = m_nodes.at(sibling);
-            if (s.name.isEmpty()
-                || (atRoot
-                    && (s.name == QLatin1String("stylesheet")
-                        || s.name == QLatin1String("binary"))))
-                continue;
-            ++index;
-        }
-        steps.prepend(QString::number(index));
+        if (!m_nodes.at(node).name.isEmpty())
+            steps.prepend(QString::number(m_nodes.at(node).index));
     }
     return steps.join(QLatin1Char('/'));
 }

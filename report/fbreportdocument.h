@@ -63,12 +63,35 @@ public:
     // The element's id attribute, trimmed.
     QString id(Node node) const { return attribute(node, QStringLiteral("id")).trimmed(); }
 
-    // The element's text with its descendants', white space runs made one space.
+    // The element's text with its descendants', white space runs made one space and the
+    // ends trimmed (kept from the read for the elements that hold a paragraph).
     QString plainText(Node node) const;
+    // Whether the element's text has anything but white space, and whether it holds an
+    // image, itself included.
+    bool hasText(Node node) const { return m_nodes.at(node).hasText; }
+    bool hasImage(Node node) const { return m_nodes.at(node).hasImage; }
+    // The end of the element's subtree: its descendants are the nodes after it, up to
+    // this one (excluded).
+    Node end(Node node) const { return m_nodes.at(node).end; }
+    // Whether the element holds a paragraph's text: p, v, subtitle, text-author, td, th.
+    bool isParagraph(Node node) const { return m_nodes.at(node).paragraph; }
     // The first FB2 child element named `name`, or none.
-    Node child(Node node, const char *name) const;
+    template<int N>
+    Node child(Node node, const char (&name)[N]) const
+    {
+        return child(node, QLatin1String(name, N - 1));
+    }
+    Node child(Node node, QLatin1String name) const;
     // The nearest enclosing FB2 element named `name` (the node itself included), or none.
-    Node ancestor(Node node, const char *name) const;
+    template<int N>
+    Node ancestor(Node node, const char (&name)[N]) const
+    {
+        for (; node != none; node = m_nodes.at(node).parent) {
+            if (is(node, name))
+                return node;
+        }
+        return none;
+    }
     // The element by an XPath-like path of FB2 names from the root: "description/title-info".
     Node find(const QString &path) const;
 
@@ -99,11 +122,20 @@ private:
         QXmlStreamAttributes attributes;
         QVector<Node> children;
         Node parent = none;
+        Node end = none;
+        // The place among the parent's element children (the root's stylesheet and
+        // binaries not counted), and how many element children it has so far.
+        int index = 0;
+        int elements = 0;
         int line = 0;
         int column = 0;
         bool fb2 = false;
+        bool paragraph = false;
+        bool hasText = false;
+        bool hasImage = false;
     };
-    void appendText(Node node, QString &out) const;
+    void close(Node node);
+    void appendText(Node node, QString &out, bool kept) const;
 
     QVector<Element> m_nodes;
     QVector<Node> m_bodies;

@@ -9,7 +9,7 @@ FbReportFinding &FbReportContext::add(const QString &rule, FbReportDocument::Nod
     const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
     FbReportFinding finding;
     finding.rule = rule;
-    finding.severity = catalogue.rule(rule).severity;
+    finding.severity = catalogue.severity(rule);
     finding.message = catalogue.message(rule, arguments);
     finding.fix = fix;
     finding.target = target;
@@ -20,7 +20,11 @@ FbReportFinding &FbReportContext::add(const QString &rule, FbReportDocument::Nod
         finding.indexPath = m_document.indexPath(node);
         if (m_document.ancestor(node, "body") != FbReportDocument::none) {
             finding.area = FbReportFinding::Body;
-            finding.section = m_document.sectionTitle(node);
+            const FbReportDocument::Node section = m_document.ancestor(node, "section");
+            auto known = m_sections.constFind(section);
+            if (known == m_sections.constEnd())
+                known = m_sections.insert(section, m_document.sectionTitle(node));
+            finding.section = known.value();
         } else if (m_document.ancestor(node, "description") != FbReportDocument::none) {
             finding.area = FbReportFinding::Description;
         }
@@ -34,7 +38,7 @@ FbReportFinding &FbReportContext::addAt(const QString &rule, int line, int colum
 {
     FbReportFinding finding;
     finding.rule = rule;
-    finding.severity = FbReportCatalogue::instance().rule(rule).severity;
+    finding.severity = FbReportCatalogue::instance().severity(rule);
     finding.message = message;
     finding.line = line;
     finding.column = column;

@@ -4,6 +4,7 @@
 #include "fbreportdocument.h"
 #include "fbreportfinding.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -44,6 +45,8 @@ private:
     const FbReportDocument &m_document;
     const FbReportOptions &m_options;
     QVector<FbReportFinding> m_findings;
+    // The titles of the sections findings were made in, by the node.
+    QHash<FbReportDocument::Node, QString> m_sections;
 };
 
 // One rule of the report. A rule knows what it looks for and the keys of its findings

@@ -6,11 +6,18 @@ namespace {
 
 using Node = FbReportDocument::Node;
 
-bool isParagraph(const FbReportDocument &document, Node node)
+// Whether the text has no white space at its ends and only single spaces inside: the
+// paragraphs of a read book come so.
+bool isSimplified(const QString &text)
 {
-    return document.is(node, "p") || document.is(node, "v") || document.is(node, "subtitle")
-            || document.is(node, "text-author") || document.is(node, "td")
-            || document.is(node, "th");
+    bool space = true;
+    for (const QChar c : text) {
+        const bool isSpace = c.isSpace();
+        if (isSpace && (space || c != QLatin1Char(' ')))
+            return false;
+        space = isSpace;
+    }
+    return !space || text.isEmpty();
 }
 
 } // namespace
@@ -34,7 +41,7 @@ qint64 FbReportStatistics::wordCount(const QString &text)
 
 void FbReportStatistics::addParagraph(const QString &raw)
 {
-    const QString text = raw.simplified();
+    const QString text = isSimplified(raw) ? raw : raw.simplified();
     if (text.isEmpty())
         return;
     ++paragraphs;
@@ -48,16 +55,16 @@ FbReportStatistics FbReportStatistics::count(const FbReportDocument &document)
     FbReportStatistics statistics;
     for (Node body : document.bodies()) {
         const bool notes = document.isNotesBody(body);
-        for (Node node = body + 1; node < document.size(); ++node) {
-            if (document.ancestor(node, "body") != body)
-                break;
-            if (isParagraph(document, node)) {
+        for (Node node = body + 1; node < document.end(body); ++node) {
+            if (document.isText(node))
+                continue;
+            if (document.isParagraph(node)) {
                 // A paragraph inside another (which FB2 does not allow, but books have)
                 // is counted with the outer one.
                 bool nested = false;
                 for (Node up = document.parent(node); up != body && !nested;
                      up = document.parent(up))
-                    nested = isParagraph(document, up);
+                    nested = document.isParagraph(up);
                 if (!nested)
                     statistics.addParagraph(document.plainText(node));
             } else if (document.is(node, "section")) {

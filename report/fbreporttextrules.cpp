@@ -2,9 +2,50 @@
 
 #include <QLocale>
 
+#include <array>
+
 namespace {
 
 using Node = FbReportDocument::Node;
+
+// The script of a character, the common cases of Latin and Cyrillic text without the
+// Unicode tables; QChar::Script_Common for what is no letter of ASCII.
+inline QChar::Script scriptOf(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80) {
+        const ushort lower = u | 0x20;
+        return lower >= 'a' && lower <= 'z' ? QChar::Script_Latin : QChar::Script_Common;
+    }
+    if (u >= 0x400 && u <= 0x52F)
+        return QChar::Script_Cyrillic;
+    return c.script();
+}
+
+// Letters and the marks that combine with them; the Cyrillic block's own table aside.
+inline bool isWordCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80) {
+        const ushort lower = u | 0x20;
+        return lower >= 'a' && lower <= 'z';
+    }
+    if (u >= 0x400 && u <= 0x52F)
+        return u < 0x482 || u > 0x482;
+    return c.isLetter() || c.isMark();
+}
+
+inline bool isLetter(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80) {
+        const ushort lower = u | 0x20;
+        return lower >= 'a' && lower <= 'z';
+    }
+    if (u >= 0x400 && u <= 0x52F)
+        return u < 0x482 || u > 0x489;
+    return c.isLetter();
+}
 
 // The elements that hold the text of a paragraph.
 bool isParagraph(const FbReportDocument &document, Node node)
@@ -47,7 +88,7 @@ bool isEmptyLine(const FbReportDocument &document, Node node)
 }
 
 // The letters' script the book's language is written in, as far as it is plain.
-QChar::Script scriptOf(const QString &lang)
+QChar::Script languageScript(const QString &lang)
 {
     if (lang.isEmpty())
         return QChar::Script_Unknown;
@@ -75,19 +116,21 @@ QChar::Script scriptOf(const QString &lang)
 // `minimum` or more letters are.
 QChar::Script mainScript(const QString &text, int minimum, double share)
 {
-    QHash<int, int> counts;
+    std::array<int, QChar::ScriptCount> counts{};
     int letters = 0;
     for (const QChar c : text) {
-        if (!c.isLetter())
+        if (!isLetter(c))
             continue;
         ++letters;
-        ++counts[c.script()];
+        const int script = scriptOf(c);
+        if (script >= 0 && script < QChar::ScriptCount)
+            ++counts[script];
     }
     if (letters < minimum)
         return QChar::Script_Unknown;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= share * letters)
-            return QChar::Script(it.key());
+    for (int script = 0; script < QChar::ScriptCount; ++script) {
+        if (counts[script] >= share * letters)
+            return QChar::Script(script);
     }
     return QChar::Script_Unknown;
 }
@@ -125,16 +168,14 @@ bool hasDoubleSpace(const QString &text)
     return false;
 }
 
-// The paragraph's text as the book has it, spaces included, without line breaks of the
-// source.
-void rawText(const FbReportDocument &document, Node node, QString &out)
+// Whether a text of the paragraph, as the book has it, holds a double space.
+bool paragraphHasDoubleSpace(const FbReportDocument &document, Node node)
 {
-    for (Node child : document.children(node)) {
-        if (document.isText(child))
-            out += document.textOf(child);
-        else
-            rawText(document, child, out);
+    for (Node n = node + 1; n < document.end(node); ++n) {
+        if (document.isText(n) && hasDoubleSpace(document.textOf(n)))
+            return true;
     }
+    return false;
 }
 
 } // namespace
@@ -147,14 +188,15 @@ QStringList FbTextFaultRule::mixedWords(const QString &text)
     bool latin = false;
     for (int i = 0; i <= text.size(); ++i) {
         const QChar c = i < text.size() ? text.at(i) : QChar();
-        if (i < text.size() && (c.isLetter() || c.isMark())) {
+        if (i < text.size() && isWordCharacter(c)) {
             if (start < 0) {
                 start = i;
                 cyrillic = latin = false;
             }
-            if (c.script() == QChar::Script_Cyrillic)
+            const QChar::Script script = scriptOf(c);
+            if (script == QChar::Script_Cyrillic)
                 cyrillic = true;
-            else if (c.script() == QChar::Script_Latin)
+            else if (script == QChar::Script_Latin)
                 latin = true;
             continue;
         }
@@ -220,27 +262,58 @@ bool FbTextFaultRule::balanced(const QString &text)
 void FbEmptyStructureRule::check(FbReportContext &context) const
 {
     const FbReportDocument &document = context.document();
-    for (Node node = 0; node < document.size(); ++node) {
-        if (document.isText(node) || document.ancestor(node, "body") == FbReportDocument::none)
-            continue;
-        if (document.is(node, "section") && !hasContent(document, node))
-            context.add(QStringLiteral("empty-section"), node);
-        else if (document.is(node, "title") && document.plainText(node).isEmpty())
-            context.add(QStringLiteral("empty-title"), node);
-        if (document.children(node).size() < 2 || isParagraph(document, node))
-            continue;
-        // Runs of empty lines among the children.
-        const QVector<Node> &children = document.children(node);
-        for (int i = 0; i < children.size();) {
-            int j = i;
-            while (j < children.size() && isEmptyLine(document, children.at(j)))
-                ++j;
-            if (j - i >= 2)
-                context.add(QStringLiteral("empty-lines"), children.at(i),
-                            {QString::number(j - i)});
-            i = qMax(j, i + 1);
+    for (Node body : document.bodies()) {
+        for (Node node = body; node < document.end(body); ++node) {
+            if (document.isText(node))
+                continue;
+            if (document.is(node, "section") && !hasContent(document, node))
+                context.add(QStringLiteral("empty-section"), node);
+            else if (document.is(node, "title") && !document.hasText(node))
+                context.add(QStringLiteral("empty-title"), node);
+            if (document.children(node).size() < 2 || document.isParagraph(node))
+                continue;
+            // Runs of empty lines among the children.
+            const QVector<Node> &children = document.children(node);
+            for (int i = 0; i < children.size();) {
+                int j = i;
+                while (j < children.size() && isEmptyLine(document, children.at(j)))
+                    ++j;
+                if (j - i >= 2)
+                    context.add(QStringLiteral("empty-lines"), children.at(i),
+                                {QString::number(j - i)});
+                i = qMax(j, i + 1);
+            }
         }
     }
+}
+
+QVector<FbTextFaultRule::Fault>
+FbTextFaultRule::paragraphFaults(const QString &text, bool doubleSpace, QChar::Script script)
+{
+    QVector<Fault> faults;
+    const QStringList mixed = mixedWords(text);
+    if (!mixed.isEmpty())
+        faults.append({QStringLiteral("mixed-script"), mixed.mid(0, 3).join(QLatin1String(", "))});
+    if (!balanced(text))
+        faults.append({QStringLiteral("unbalanced"), text.left(40)});
+    if (doubleSpace)
+        faults.append({QStringLiteral("double-space"), text.left(40)});
+    if (script != QChar::Script_Unknown) {
+        const QChar::Script main = mainScript(text, 20, 0.8);
+        if (main != QChar::Script_Unknown && main != script)
+            faults.append({QStringLiteral("foreign-script"), text.left(40)});
+    }
+    return faults;
+}
+
+bool FbTextFaultRule::hasDoubleSpace(const QString &text)
+{
+    return ::hasDoubleSpace(text);
+}
+
+QChar::Script FbTextFaultRule::scriptOfLanguage(const QString &lang)
+{
+    return languageScript(lang);
 }
 
 void FbTextFaultRule::check(FbReportContext &context) const
@@ -248,39 +321,23 @@ void FbTextFaultRule::check(FbReportContext &context) const
     const FbReportDocument &document = context.document();
     const Node lang = document.find(QStringLiteral("description/title-info/lang"));
     const QChar::Script script
-            = scriptOf(lang == FbReportDocument::none ? QString() : document.plainText(lang));
+            = languageScript(lang == FbReportDocument::none ? QString() : document.plainText(lang));
     for (Node body : document.bodies()) {
         Node previous = FbReportDocument::none;
         QString previousText;
-        for (Node node = body + 1; node < document.size(); ++node) {
-            if (document.ancestor(node, "body") != body)
-                break;
-            if (!isParagraph(document, node))
+        for (Node node = body + 1; node < document.end(body); ++node) {
+            if (document.isText(node) || !document.isParagraph(node) || !document.hasText(node))
                 continue;
-            QString raw;
-            rawText(document, node, raw);
-            const QString text = raw.simplified();
-            if (text.isEmpty())
-                continue;
-            const QStringList mixed = mixedWords(text);
-            if (!mixed.isEmpty())
-                context.add(QStringLiteral("mixed-script"), node,
-                            {mixed.mid(0, 3).join(QLatin1String(", "))});
-            if (!balanced(text))
-                context.add(QStringLiteral("unbalanced"), node, {text.left(40)});
+            const QString text = document.plainText(node);
+            for (const Fault &fault :
+                 paragraphFaults(text, paragraphHasDoubleSpace(document, node), script))
+                context.add(fault.rule, node, {fault.detail});
             // Only paragraphs one after the other in the same block: a title or a verse
             // ends without a point as it should.
             if (previous != FbReportDocument::none && document.is(node, "p")
                 && document.is(previous, "p") && document.parent(previous) == document.parent(node)
                 && endsWithoutPunctuation(previousText) && startsInLowerCase(text))
                 context.add(QStringLiteral("broken-line"), node, {text.left(40)});
-            if (hasDoubleSpace(raw))
-                context.add(QStringLiteral("double-space"), node, {text.left(40)});
-            if (script != QChar::Script_Unknown) {
-                const QChar::Script main = mainScript(text, 20, 0.8);
-                if (main != QChar::Script_Unknown && main != script)
-                    context.add(QStringLiteral("foreign-script"), node, {text.left(40)});
-            }
             previous = node;
             previousText = text;
         }

@@ -3,6 +3,8 @@
 
 #include "fbreportrule.h"
 
+#include <QVector>
+
 // The rules that read the text of the bodies.
 
 // Sections with nothing in them but a title, titles without text, and runs of empty
@@ -33,6 +35,22 @@ public:
                 QStringLiteral("foreign-script")};
     }
     void check(FbReportContext &context) const override;
+
+    // The faults of one paragraph on its own (all but the broken line, which looks at
+    // the paragraph before): its text with white space made single, whether the book's
+    // text of it holds a double space, and the script of the book's language.
+    struct Fault
+    {
+        QString rule;
+        QString detail;
+    };
+    static QVector<Fault> paragraphFaults(const QString &text, bool doubleSpace,
+                                          QChar::Script script);
+    // Whether a text holds two or more spaces in a row (not counting the white space of
+    // the source's layout: runs with a line break or a tab, and runs at the ends).
+    static bool hasDoubleSpace(const QString &text);
+    // The script of a language ("ru": Cyrillic), or QChar::Script_Unknown.
+    static QChar::Script scriptOfLanguage(const QString &lang);
 
     // The words of the text that mix Cyrillic and Latin letters.
     static QStringList mixedWords(const QString &text);

@@ -230,14 +230,21 @@ void TestFbProblemsSession::refreshAfterEdits()
     m_session->setPanelVisible(true);
     QVERIFY(waitForReport());
     QCOMPARE(rulesOf(m_session->result()), QStringList());
-    // An edit of the page brings a report by itself while the panel is open.
-    QSignalSpy updated(m_session, &FbProblemsSession::updated);
+    // Typing into a paragraph: the paragraph is looked at first, by itself.
     FbTextElement paragraph = m_view->page()->body().findFirst(QStringLiteral("fb\\:section > p"));
     QVERIFY(!paragraph.isNull());
-    paragraph.appendInside(QStringLiteral("<a href=\"#lost\">x</a>"));
+    paragraph.select();
+    paragraph.appendInside(QStringLiteral(" Мoлoкo <a href=\"#lost\">x</a>"));
+    QSignalSpy updated(m_session, &FbProblemsSession::updated);
     emit m_view->page()->contentsChanged();
     QVERIFY(updated.wait(5000));
-    QCOMPARE(rulesOf(m_session->result()), QStringList{"broken-link"});
+    QCOMPARE(rulesOf(m_session->result()), QStringList{"mixed-script"});
+    const QString quick = m_session->result().findings.first().indexPath;
+    // After the pause the whole report comes, the link's fault with it, and the paragraph
+    // is where the look at it said.
+    QTRY_COMPARE_WITH_TIMEOUT(rulesOf(m_session->result()),
+                              QStringList({"broken-link", "mixed-script"}), 10000);
+    QCOMPARE(m_session->result().findings.last().indexPath, quick);
 }
 
 void TestFbProblemsSession::panel()
