@@ -18,7 +18,10 @@
 #include <QTextStream>
 #include <QXmlInputSource>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -155,8 +158,7 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
-            || m_parser->isSet(QStringLiteral("export"))
-            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("export")) || m_parser->isSet(QStringLiteral("check"))
             || m_parser->isSet(QStringLiteral("report"));
 }
 
@@ -268,8 +270,21 @@ int FbCommandLine::check(const QStringList &files, bool report)
     QFile err;
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly);
+    // Ctrl+C (or a scheduler's SIGTERM) ends the run between two books, with whole lines
+    // and a summary; a second one ends the program at once.
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = [](int) { FbLibraryRun::interrupt(); };
+    stop.sa_flags = SA_RESETHAND;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt, oldTerm;
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
     FbLibraryRun run(options);
-    return run.run(&out, &err);
+    const int status = run.run(&out, &err);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return status;
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
@@ -286,7 +301,9 @@ int FbCommandLine::exportEpub(const QString &input, const QString &output)
     clock.start();
     auto mark = [&](const char *step) {
         if (times)
-            printError(QStringLiteral("export %1: %2 ms").arg(QLatin1String(step)).arg(clock.restart()));
+            printError(QStringLiteral("export %1: %2 ms")
+                               .arg(QLatin1String(step))
+                               .arg(clock.restart()));
     };
     // The EPUB is made from the bytes a save of the book would write, so that it holds
     // what the editor would keep of the book, repairs included.

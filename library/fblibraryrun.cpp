@@ -63,7 +63,16 @@ void takeMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// Set by interrupt(); a lock-free flag is all a signal handler may touch.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler needs a lock-free flag");
+
 } // namespace
+
+void FbLibraryRun::interrupt()
+{
+    interrupted = true;
+}
 
 FbLibraryRun::FbLibraryRun(const FbLibraryOptions &options)
     : m_options(options)
@@ -79,6 +88,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
 {
     QElapsedTimer clock;
     clock.start();
+    interrupted = false;
     QString error;
     if (!FbLibraryCheck::prepare(&error)) {
         writeText(err, tr("Schema is not valid: ") + error + QLatin1Char('\n'));
@@ -230,7 +240,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         FbLibraryResult result;
         {
             QMutexLocker lock(&mutex);
-            while (done.count(next) == 0 && !(walked && next >= given)) {
+            while (!interrupted && done.count(next) == 0 && !(walked && next >= given)) {
                 m_peakAhead = qMax(m_peakAhead, given - next);
                 changed.wait(&mutex, 100);
                 lock.unlock();
@@ -238,7 +248,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 lock.relock();
             }
             auto it = done.find(next);
-            if (it == done.end())
+            if (interrupted || it == done.end())
                 break;
             result = std::move(it->second);
             done.erase(it);
@@ -258,9 +268,10 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
         ++next;
         showProgress(false);
     }
+    const bool stopped = interrupted;
     stopping = true;
     room.release(ahead);
-    if (!writeError.isNull())
+    if (!writeError.isNull() || stopped)
         queue.stop();
     walker.join();
     if (counter.joinable())
@@ -277,8 +288,19 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                   tr("The results cannot be written: %1; the run is stopped.\n")
                           .arg(writeError.isEmpty() ? tr("unknown error") : writeError));
     }
+    if (stopped) {
+        writeText(err,
+                  m_options.resume.isEmpty()
+                          ? tr("Stopped after %1 books.\n").arg(next)
+                          : tr("Stopped after %1 books; the same command with --resume %2 goes "
+                               "on from there.\n")
+                                    .arg(next)
+                                    .arg(m_options.resume));
+    }
     writeText(err, summary.text(double(clock.elapsed()) / 1000));
     if (QFile *file = qobject_cast<QFile *>(err))
         file->flush();
+    if (stopped)
+        return 130;
     return summary.allValid() && writeError.isNull() ? 0 : 1;
 }

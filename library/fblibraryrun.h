@@ -64,6 +64,11 @@ public:
     // The workers a run uses for `jobs` (0: one per core).
     static int workers(int jobs);
 
+    // Asks the run going on to stop: the results written so far stay whole, the summary
+    // says how far it went, and run() returns 130. Safe to call from a signal handler
+    // (Ctrl+C) and from any thread.
+    static void interrupt();
+
 private:
     FbLibraryOptions m_options;
     Checker m_checker;

@@ -1,3 +1,4 @@
+#include "fblibrarycheck.h"
 #include "fblibraryresume.h"
 #include "fblibraryrun.h"
 #include "fblibraryshard.h"
@@ -127,6 +128,7 @@ private slots:
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
     void toolkitMessagesBelongToTheBook();
+    void interruptedRunGoesOnWithResume();
     void entryClaimingTooMuch();
     void damagedEntry_data();
     void damagedEntry();
@@ -446,6 +448,47 @@ void tst_FbLibraryRun::entryClaimingTooMuch()
     QCOMPARE(run.out,
              QByteArray("claims.zip!a.fb2: The book is larger than 200.0 MB unpacked; it is not "
                         "read.\nclaims.zip!b.fb2: valid\n"));
+}
+
+void tst_FbLibraryRun::interruptedRunGoesOnWithResume()
+{
+    Entries entries;
+    for (int i = 0; i < 50; ++i)
+        entries.append({QString("b%1.fb2").arg(i, 2, 10, QChar('0')), validBook()});
+    QVERIFY(writeZip("stopped.zip", entries));
+    const QString report = m_dir.filePath("stopped.jsonl");
+    QFile::remove(report);
+    FbLibraryOptions options;
+    options.inputs = QStringList{"stopped.zip"};
+    options.resume = report;
+    options.jobs = 1;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    // Ctrl+C while the sixth book is checked.
+    run.setChecker([](FbLibraryBook &&book) {
+        if (book.index == 5)
+            FbLibraryRun::interrupt();
+        return FbLibraryCheck::check(std::move(book));
+    });
+    QCOMPARE(run.run(&out, &err), 130);
+    QVERIFY2(err.data().contains("Stopped after ") && err.data().contains("--resume"),
+             err.data().constData());
+    QString problem;
+    const QStringList first = records(readFileBytes(report), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(first.size() <= 5, qPrintable(first.join('\n')));
+
+    // Run again, the book report goes on where it stopped and holds every book once.
+    const RunOutput again = runLibrary(options);
+    QCOMPARE(again.status, 0);
+    const QStringList all = records(readFileBytes(report), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(all.size(), 50);
+    QCOMPARE(all.mid(0, first.size()), first);
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 50);
 }
 
 void tst_FbLibraryRun::damagedEntry_data()
