@@ -18,7 +18,6 @@
 #include <QTextStream>
 #include <QXmlInputSource>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <signal.h>
@@ -158,7 +157,8 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
-            || m_parser->isSet(QStringLiteral("export")) || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("export"))
+            || m_parser->isSet(QStringLiteral("check"))
             || m_parser->isSet(QStringLiteral("report"));
 }
 
@@ -301,9 +301,7 @@ int FbCommandLine::exportEpub(const QString &input, const QString &output)
     clock.start();
     auto mark = [&](const char *step) {
         if (times)
-            printError(QStringLiteral("export %1: %2 ms")
-                               .arg(QLatin1String(step))
-                               .arg(clock.restart()));
+            printError(QStringLiteral("export %1: %2 ms").arg(QLatin1String(step)).arg(clock.restart()));
     };
     // The EPUB is made from the bytes a save of the book would write, so that it holds
     // what the editor would keep of the book, repairs included.
