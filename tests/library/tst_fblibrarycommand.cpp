@@ -66,7 +66,8 @@ void tst_FbLibraryCommand::check_data()
             << "\"$Q\" --check lib >/dev/null 2>err; tr -d -c '\\r\\033' <err | wc -c" << 0
             << QStringList{"^0$"} << QString();
     QTest::newRow("a progress line on a terminal")
-            << "script -qc '\"$Q\" --check lib >/dev/null' /dev/null | grep -c 'books, [0-9.]* per "
+            << "script -qc '\"$Q\" --check lib >/dev/null' /dev/null | grep -cE 'books( done)?, "
+               "[0-9.]+ per "
                "second'"
             << 0 << QStringList{"^[1-9][0-9]*$"} << "script";
     QTest::newRow("one JSON object a line") << "\"$Q\" --check --format jsonl -j 2 lib 2>/dev/null "
