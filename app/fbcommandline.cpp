@@ -80,8 +80,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "or an archive of many books, each named ARCHIVE.zip!entry.fb2; a summary "
                "follows on standard error.")));
     parser.addOption(QCommandLineOption({QStringLiteral("j"), QStringLiteral("jobs")},
-                                        tr("With --check: books checked at once (default: one "
-                                           "per core)."),
+                                        tr("With --check or --report: books looked at at once "
+                                           "(default: one per core)."),
                                         tr("N")));
     parser.addOption(QCommandLineOption(QStringLiteral("format"),
                                         tr("With --check or --report: text (the lines above, the "
@@ -90,13 +90,13 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                                         tr("FORMAT")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("shard"),
-            tr("With --check: only the books whose path inside the library hashes to K of N "
-               "(1 <= K <= N), to split a library among machines."),
+            tr("With --check or --report: only the books whose path inside the library hashes "
+               "to K of N (1 <= K <= N), to split a library among machines."),
             tr("K/N")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("resume"),
-            tr("With --check: skip the books already in the JSONL report REPORT and append "
-               "the others to it."),
+            tr("With --check or --report: skip the books already in the JSONL report REPORT "
+               "and append the others to it."),
             tr("REPORT")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("report"),
