@@ -1,3 +1,4 @@
+#include "fbimgscaledlg.h"
 #include "fbimgswidget.h"
 
 #include "fblistview.h"
@@ -15,6 +16,8 @@
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QLabel>
+#include <QSpinBox>
 #include <QtTest>
 
 using FbImgsTest::Pictures;
@@ -101,6 +104,9 @@ private slots:
     void followsTheStore();
     void rename_data();
     void rename();
+    void convert_data();
+    void convert();
+    void scale();
     void deleteOnlyUnused();
     void saveAs();
 };
@@ -260,6 +266,90 @@ void TestFbImgsWidget::followsTheStore()
     // Undoing the insertion keeps the picture, as the store does.
     view.page()->undoStack()->undo();
     QCOMPARE(listedNames(list), QStringList({QStringLiteral("first.png"), name}));
+}
+
+void TestFbImgsWidget::convert_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("renamedTo");
+
+    QTest::newRow("to JPEG, name follows") << "Convert to JPEG" << QByteArray("jpeg") << "cover.jpg";
+    QTest::newRow("to PNG offered only for other formats") << "Convert to PNG" << QByteArray() << "";
+}
+
+void TestFbImgsWidget::convert()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, renamedTo);
+
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadReferencing(view));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 0);
+    FbStore *store = view.page()->manager()->store();
+    const QByteArray original = store->data(QStringLiteral("cover.png"));
+    const QStringList before = references(view);
+    QAction *act = panelAction(panel, action);
+    QVERIFY(act);
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    if (format.isEmpty()) {
+        QVERIFY(!act->isEnabled());
+        return;
+    }
+    QVERIFY(act->isEnabled());
+    act->trigger();
+    QCOMPARE(FbBinary::imageFormat(store->data(renamedTo)), format);
+    QStringList after = before;
+    after.replaceInStrings(QRegularExpression("^#cover\\.png$"), QLatin1Char('#') + renamedTo);
+    QCOMPARE(references(view), after);
+    // One step; undo gives back the name, the references and the very bytes.
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(references(view), before);
+    QCOMPARE(store->data(QStringLiteral("cover.png")), original);
+    QVERIFY(!store->exists(renamedTo));
+    stack->redo();
+    QCOMPARE(references(view), after);
+}
+
+void TestFbImgsWidget::scale()
+{
+    FbTextEdit view(nullptr, nullptr);
+    FbStore *store = new FbStore;
+    QImage photo(800, 400, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    const QByteArray jpeg = FbTest::imageBytes(photo, "JPEG");
+    store->binary(QStringLiteral("photo.jpg"), jpeg);
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral(
+                              "<fb:body><fb:section><p>a <img src=\"#photo.jpg\"></p>"
+                              "</fb:section></fb:body>")),
+                      store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 0);
+    QString shown;
+    FbImgsTest::answerModal<FbImgScaleDlg>([&shown](FbImgScaleDlg *dialog) {
+        dialog->findChild<QSpinBox *>()->setValue(200);
+        // The new size in bytes is shown before anything is applied.
+        QTRY_VERIFY(!dialog->result().isEmpty());
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            shown += label->text();
+        dialog->accept();
+    });
+    QAction *act = panelAction(panel, QStringLiteral("Scale..."));
+    QVERIFY(act && act->isEnabled());
+    act->trigger();
+    QVERIFY2(shown.contains(QLatin1String("(now ")), qPrintable(shown));
+    QImage scaled;
+    QVERIFY(scaled.loadFromData(store->data(QStringLiteral("photo.jpg")), "JPEG"));
+    QCOMPARE(scaled.size(), QSize(200, 100));
+    view.page()->undoStack()->undo();
+    QCOMPARE(store->data(QStringLiteral("photo.jpg")), jpeg);
 }
 
 void TestFbImgsWidget::rename_data()
