@@ -186,6 +186,18 @@ QByteArray FbImageDlg::fitForReaders(QWidget *parent, const QByteArray &data, QS
     return data;
 }
 
+void FbImageDlg::showPicture(const QString &name)
+{
+    if (!m_collectionTab || name.isEmpty())
+        return;
+    const int index = m_collectionTab->m_combo->findText(name);
+    if (index < 0)
+        return;
+    m_tabs->setCurrentWidget(m_collectionTab);
+    m_collectionTab->m_combo->setCurrentIndex(index);
+    pictureActivated(name);
+}
+
 void FbImageDlg::pictureActivated(const QString &text)
 {
     QUrl url = m_collectionTab->m_preview->url();

@@ -1,5 +1,6 @@
 #include "fbimgswidget.h"
 
+#include "fbcover.h"
 #include "fbimgconvert.h"
 #include "fbimgscaledlg.h"
 #include "fbimgscommands.h"
@@ -37,6 +38,7 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     , m_toPng(nullptr)
     , m_toJpeg(nullptr)
     , m_scale(nullptr)
+    , m_cover(nullptr)
 {
     QVBoxLayout *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -69,6 +71,8 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     m_toPng = new QAction(tr("Convert to PNG"), this);
     m_toJpeg = new QAction(tr("Convert to JPEG"), this);
     m_scale = new QAction(tr("Scale..."), this);
+    m_cover = new QAction(tr("Use as Cover"), this);
+    connect(m_cover, &QAction::triggered, this, &FbImgsWidget::useAsCover);
     connect(m_toPng, &QAction::triggered, this, &FbImgsWidget::convertToPng);
     connect(m_toJpeg, &QAction::triggered, this, &FbImgsWidget::convertToJpeg);
     connect(m_scale, &QAction::triggered, this, &FbImgsWidget::scale);
@@ -77,6 +81,7 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     m_list->addAction(m_toPng);
     m_list->addAction(m_toJpeg);
     m_list->addAction(m_scale);
+    m_list->addAction(m_cover);
     m_list->addAction(m_delete);
     // What may be deleted depends on the text too: looked at when the menu opens, not
     // at every keystroke.
@@ -149,6 +154,15 @@ void FbImgsWidget::updateActions()
     m_toPng->setEnabled(!format.isEmpty() && format != "png");
     m_toJpeg->setEnabled(!format.isEmpty() && format != "jpeg");
     m_scale->setEnabled(!format.isEmpty());
+    m_cover->setEnabled(!format.isEmpty() && FbCover::current(m_text) != name);
+}
+
+void FbImgsWidget::useAsCover()
+{
+    const QString name = currentName();
+    QString reason;
+    if (!name.isEmpty() && !FbCover::set(m_text, name, &reason) && !reason.isEmpty())
+        QMessageBox::warning(this, qApp->applicationName(), reason);
 }
 
 QByteArray FbImgsWidget::pictureData(const QString &name) const

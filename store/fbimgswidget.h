@@ -13,8 +13,8 @@ class FbTextEdit;
 // page's network manager, so it is answered from the document's store. The list is
 // built anew after every load of the text view's page and follows the store between
 // loads. Its context menu saves a picture to a file, renames it (every reference in
-// the book follows), converts it to PNG or JPEG, scales it down, or deletes one the book
-// does not use; each is a step to undo.
+// the book follows), converts it to PNG or JPEG, scales it down, makes it the cover, or
+// deletes one the book does not use; each is a step to undo.
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -45,6 +45,7 @@ private slots:
     void convertToPng();
     void convertToJpeg();
     void scale();
+    void useAsCover();
 
 private:
     FbTextEdit *m_text;
@@ -56,6 +57,7 @@ private:
     QAction *m_toPng;
     QAction *m_toJpeg;
     QAction *m_scale;
+    QAction *m_cover;
 
     void convert(const char *format);
     // The bytes of the picture `name`, or empty.

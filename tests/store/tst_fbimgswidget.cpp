@@ -107,6 +107,8 @@ private slots:
     void convert_data();
     void convert();
     void scale();
+    void useAsCover_data();
+    void useAsCover();
     void deleteOnlyUnused();
     void saveAs();
 };
@@ -350,6 +352,75 @@ void TestFbImgsWidget::scale()
     QCOMPARE(scaled.size(), QSize(200, 100));
     view.page()->undoStack()->undo();
     QCOMPARE(store->data(QStringLiteral("photo.jpg")), jpeg);
+}
+
+void TestFbImgsWidget::useAsCover_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("after"); // the store's names after the step
+    QTest::addColumn<QString>("around"); // the tags before and after the coverpage
+
+    const QString info = QStringLiteral("<fb:genre>prose</fb:genre><fb:book-title>T</fb:book-title>"
+                                        "%1<fb:lang>en</fb:lang>");
+    QTest::newRow("old cover used in the text stays")
+            << info.arg(QStringLiteral("<fb:coverpage><img src=\"#cover.png\"></fb:coverpage>"))
+            << QStringLiteral("<img src=\"#cover.png\">")
+            << QStringList({"cover.png", "map.png"}) << "fb:book-title fb:lang";
+    QTest::newRow("old cover used nowhere else goes")
+            << info.arg(QStringLiteral("<fb:coverpage><img src=\"#cover.png\"></fb:coverpage>"))
+            << QString() << QStringList({"map.png"}) << "fb:book-title fb:lang";
+    QTest::newRow("coverpage made at its place")
+            << info.arg(QStringLiteral("<fb:annotation><p>a</p></fb:annotation>"))
+            << QString() << QStringList({"cover.png", "map.png"}) << "fb:annotation fb:lang";
+}
+
+void TestFbImgsWidget::useAsCover()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+    QFETCH(QStringList, after);
+    QFETCH(QString, around);
+
+    FbTextEdit view(nullptr, nullptr);
+    FbStore *store = new FbStore;
+    store->binary(QStringLiteral("cover.png"), FbTest::pngImage(2, 2));
+    store->binary(QStringLiteral("map.png"), FbTest::pngImage(3, 3));
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral(
+                              "<fb:description><fb:title-info>%1</fb:title-info></fb:description>"
+                              "<fb:body><fb:section><p>x %2</p></fb:section></fb:body>")
+                                                 .arg(description, text)),
+                      store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    const QString before = view.page()->mainFrame()->documentElement().toOuterXml();
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 1);
+    QCOMPARE(panel.currentName(), QStringLiteral("map.png"));
+    QAction *act = panelAction(panel, QStringLiteral("Use as Cover"));
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    QVERIFY(act && act->isEnabled());
+    act->trigger();
+
+    const QWebElement doc = view.page()->mainFrame()->documentElement();
+    const QWebElement cover = doc.findFirst(QStringLiteral("fb\\:title-info fb\\:coverpage"));
+    QVERIFY(!cover.isNull());
+    QCOMPARE(cover.findAll(QStringLiteral("img")).count(), 1);
+    QCOMPARE(cover.findFirst(QStringLiteral("img")).attribute(QStringLiteral("src")), QStringLiteral("#map.png"));
+    QCOMPARE(cover.previousSibling().tagName().toLower() + QLatin1Char(' ')
+                     + cover.nextSibling().tagName().toLower(),
+             around);
+    QCOMPARE(FbImgsTest::names(store), after);
+    // One step: undo gives back the description and the pictures.
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(view.page()->mainFrame()->documentElement().toOuterXml(), before);
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+    // The cover is not offered again for the picture that is the cover already.
+    stack->redo();
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    QVERIFY(!act->isEnabled());
 }
 
 void TestFbImgsWidget::rename_data()
