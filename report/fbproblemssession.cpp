@@ -15,6 +15,7 @@
 
 #include <QAtomicInt>
 #include <QUndoStack>
+#include <QUuid>
 #include <QWebFrame>
 
 Q_DECLARE_METATYPE(FbReportResult)
@@ -367,7 +368,40 @@ bool FbProblemsSession::canFix(const FbReportFinding &finding) const
         const FbTextElement section = element(finding);
         return section.isSection() && section.attribute(QStringLiteral("id")) == finding.target;
     }
+    if (finding.fix == QLatin1String("generate-id"))
+        return element(finding).tagName().compare(QLatin1String("fb:document-info"),
+                                                  Qt::CaseInsensitive)
+                == 0;
     return false;
+}
+
+void FbProblemsSession::generateId(FbTextElement info)
+{
+    // The document information is replaced by a copy with the id, in the schema's place:
+    // after the date and the sources, before the version.
+    FbTextPage *page = m_text->page();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FbTextElement copy = info.clone();
+    FbTextElement old = copy.child(QStringLiteral("fb:id"));
+    if (old.isNull()) {
+        FbTextElement next;
+        for (const char *name : {"fb:version", "fb:history", "fb:publisher"}) {
+            next = copy.child(QLatin1String(name));
+            if (!next.isNull())
+                break;
+        }
+        if (next.isNull()) {
+            copy.appendInside(QStringLiteral("<fb:id></fb:id>"));
+            old = copy.lastChild();
+        } else {
+            next.prependOutside(QStringLiteral("<fb:id></fb:id>"));
+            old = next.previousSibling();
+        }
+    }
+    old.setPlainText(id);
+    info.appendOutside(copy);
+    info.takeFromDocument();
+    page->push(new FbReplaceCmd(info, copy), tr("Generate an id"));
 }
 
 bool FbProblemsSession::fixOne(const FbReportFinding &finding)
@@ -386,6 +420,10 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
     }
     if (finding.fix == QLatin1String("remove-note")) {
         page->push(new FbDeleteCmd(element), tr("Remove note"));
+        return true;
+    }
+    if (finding.fix == QLatin1String("generate-id")) {
+        generateId(element);
         return true;
     }
     return false;
@@ -428,6 +466,9 @@ int FbProblemsSession::fixAll(const QString &rule)
             ++fixed;
         } else if (finding.fix == QLatin1String("remove-note")) {
             page->push(new FbDeleteCmd(element));
+            ++fixed;
+        } else if (finding.fix == QLatin1String("generate-id")) {
+            generateId(element);
             ++fixed;
         }
     }

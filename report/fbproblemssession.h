@@ -91,6 +91,7 @@ private:
     QString documentXml() const;
     bool inXmlView() const;
     bool fixOne(const FbReportFinding &finding);
+    void generateId(FbTextElement info);
 
     FbTextEdit *m_text;
     FbCodeEdit *m_code;

@@ -140,6 +140,12 @@ void TestFbProblemsSession::fixes_data()
                       "<section id=\"n2\"><p>Ничья.</p></section>\n</body>\n<binary"}}
             << "unreferenced-note"
             << "<p>Сноска.</p>";
+    QTest::newRow("document gets an id before its version")
+            << Edits{{"<id>clean-1</id>\n", ""}} << "missing-document-id"
+            << "</id>\n      <version>";
+    QTest::newRow("empty id is filled")
+            << Edits{{"<id>clean-1</id>", "<id> </id>"}} << "missing-document-id"
+            << "</id>\n      <version>";
 }
 
 void TestFbProblemsSession::fixes()
@@ -150,8 +156,11 @@ void TestFbProblemsSession::fixes()
 
     QVERIFY(open(FbTestReport::edited(edits)));
     QVERIFY(waitForReport());
-    QCOMPARE(rulesOf(m_session->result()), QStringList{rule});
-    const FbReportFinding finding = m_session->result().findings.first();
+    // The fault is the book's only one, but for the schema's word on the same fault.
+    const QStringList faults = rulesOf(m_session->result());
+    QCOMPARE(faults.count(rule), 1);
+    QCOMPARE(faults.size() - faults.count(QStringLiteral("schema")), 1);
+    const FbReportFinding finding = m_session->result().findings.at(faults.indexOf(rule));
     const QString before = pageXml();
     QUndoStack *undo = m_view->page()->undoStack();
     const int steps = undo->index();
@@ -165,6 +174,8 @@ void TestFbProblemsSession::fixes()
     const QString fixed = pageXml();
     QVERIFY2(fixed.contains(after), qPrintable(fixed));
     QVERIFY(fixed != before);
+    // The fixed book is valid again.
+    QCOMPARE(FbReport::run(fixed.toUtf8()).findings.size(), 0);
 
     undo->undo();
     QCOMPARE(pageXml(), before);

@@ -364,11 +364,13 @@ void TestFbReportRules::extremeBooks_data()
     const QString png = base64(FbTest::pngImage(2, 2));
     for (int i = 0; i < 5000; ++i) {
         images += QStringLiteral("<image l:href=\"#p%1.png\"/>").arg(i);
-        binaries += QStringLiteral("<binary id=\"p%1.png\" content-type=\"image/png\">%2</binary>\n")
-                            .arg(i)
-                            .arg(png);
+        binaries
+                += QStringLiteral("<binary id=\"p%1.png\" content-type=\"image/png\">%2</binary>\n")
+                           .arg(i)
+                           .arg(png);
     }
-    const QString pictures = FbTestReport::edited({inSection(images), {binaryEnd, binaries + binaryEnd}});
+    const QString pictures
+            = FbTestReport::edited({inSection(images), {binaryEnd, binaries + binaryEnd}});
     QTest::newRow("5,000 pictures: none unused") << pictures << "unused-picture" << 0;
     QTest::newRow("5,000 pictures: none missing") << pictures << "missing-picture" << 0;
     // Bytes that are no picture under a picture's type: listed, and offered no fix.
@@ -376,16 +378,15 @@ void TestFbReportRules::extremeBooks_data()
     for (const char *type : {"image/jpeg", "image/png", "image/gif"})
         liars += QStringLiteral("<binary id=\"%1.pic\" content-type=\"%1\">%2</binary>\n")
                          .arg(QLatin1String(type).mid(6), base64("GIF89a but not really"));
-    QTest::newRow("pictures that are not what their type says")
-            << FbTestReport::edited({inSection("<image l:href=\"#jpeg.pic\"/><image l:href=\"#png.pic\"/>"
-                                               "<image l:href=\"#gif.pic\"/>"),
-                                     {binaryEnd, liars + binaryEnd}})
-            << "picture-undecodable" << 3;
-    QTest::newRow("nested 100,000 deep")
-            << FbTestReport::edited({inSection("<p>" + QStringLiteral("<strong>").repeated(100000)
-                                               + "x" + QStringLiteral("</strong>").repeated(100000)
-                                               + "</p>")})
-            << "schema" << 1;
+    QTest::newRow("pictures that are not what their type says") << FbTestReport::edited(
+            {inSection("<image l:href=\"#jpeg.pic\"/><image l:href=\"#png.pic\"/>"
+                       "<image l:href=\"#gif.pic\"/>"),
+             {binaryEnd, liars + binaryEnd}}) << "picture-undecodable"
+                                                                << 3;
+    QTest::newRow("nested 100,000 deep") << FbTestReport::edited(
+            {inSection("<p>" + QStringLiteral("<strong>").repeated(100000) + "x"
+                       + QStringLiteral("</strong>").repeated(100000) + "</p>")})
+                                         << "schema" << 1;
     QString attributes;
     for (int i = 0; i < 2000; ++i)
         attributes += QStringLiteral(" a%1=\"v\"").arg(i);
