@@ -1,12 +1,14 @@
 #include "fbproblemssession.h"
 
 #include "fbcodeedit.h"
+#include "fbpicturefix.h"
 #include "fbproblemsmodel.h"
 #include "fbproblemswidget.h"
 #include "fbreportcatalogue.h"
 #include "fbreporttextrules.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
+#include "fbstore.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
 #include "fbtextelement.h"
@@ -368,6 +370,9 @@ bool FbProblemsSession::canFix(const FbReportFinding &finding) const
         const FbTextElement section = element(finding);
         return section.isSection() && section.attribute(QStringLiteral("id")) == finding.target;
     }
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture"))
+        return m_text->store() && m_text->store()->exists(finding.target);
     if (finding.fix == QLatin1String("generate-id"))
         return element(finding).tagName().compare(QLatin1String("fb:document-info"),
                                                   Qt::CaseInsensitive)
@@ -409,6 +414,20 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
     if (!canFix(finding))
         return false;
     FbTextPage *page = m_text->page();
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture")) {
+        FbStore *store = m_text->store();
+        const QByteArray old = store->data(finding.target);
+        const QByteArray fresh = finding.fix == QLatin1String("convert-png")
+                ? FbPictureFix::toPng(old)
+                : FbPictureFix::scaled(old, m_options.maxPictureSide);
+        // A picture that does not decode, or would not decode after, stays as it is.
+        if (fresh.isEmpty() || fresh == old)
+            return false;
+        page->push(new FbPictureDataCmd(store, finding.target, fresh),
+                   FbReportCatalogue::instance().fixLabel(finding.fix));
+        return true;
+    }
     FbTextElement element = this->element(finding);
     if (finding.fix == QLatin1String("add-note-type")) {
         QWebElement marked = element.clone();
@@ -422,11 +441,27 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
         page->push(new FbDeleteCmd(element), tr("Remove note"));
         return true;
     }
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture"))
+        return m_text->store() && m_text->store()->exists(finding.target);
     if (finding.fix == QLatin1String("generate-id")) {
         generateId(element);
         return true;
     }
     return false;
+}
+
+QString FbProblemsSession::fixLabel(const FbReportFinding &finding) const
+{
+    const QString label = FbReportCatalogue::instance().fixLabel(finding.fix);
+    FbStore *store = m_text->store();
+    if (finding.fix != QLatin1String("scale-picture") || !store)
+        return label;
+    const QByteArray bytes = store->data(finding.target);
+    const QSize to = FbPictureFix::scaledSize(bytes, m_options.maxPictureSide);
+    if (!to.isValid())
+        return label;
+    return tr("%1: to %2×%3 px").arg(label).arg(to.width()).arg(to.height());
 }
 
 bool FbProblemsSession::fix(const FbReportFinding &finding)
@@ -470,6 +505,8 @@ int FbProblemsSession::fixAll(const QString &rule)
         } else if (finding.fix == QLatin1String("generate-id")) {
             generateId(element);
             ++fixed;
+        } else {
+            fixed += fixOne(finding);
         }
     }
     page->undoStack()->endMacro();

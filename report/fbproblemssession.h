@@ -45,6 +45,8 @@ public:
     bool canFix(const FbReportFinding &finding) const;
     // Makes the fix, one undo step; false when it could not be made.
     bool fix(const FbReportFinding &finding);
+    // The words of the fix's menu item: for a picture to be scaled, with its new size.
+    QString fixLabel(const FbReportFinding &finding) const;
     // Fixes every finding of the rule that can be fixed, together one undo step; the
     // number fixed.
     int fixAll(const QString &rule);
@@ -102,6 +104,7 @@ private:
     QTimer m_refresh;
     QTimer m_paragraph;
     QTimer m_wordTimer;
+    FbReportOptions m_options;
     int m_generation = 0;
     int m_running = 0;
     bool m_panelVisible = false;

@@ -13,6 +13,7 @@
 #include "fbxmlwriter.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -140,6 +141,25 @@ void TestFbProblemsSession::fixes_data()
                       "<section id=\"n2\"><p>Ничья.</p></section>\n</body>\n<binary"}}
             << "unreferenced-note"
             << "<p>Сноска.</p>";
+    const QImage wide = QImage(3200, 40, QImage::Format_RGB32);
+    QTest::newRow("picture in an uncommon format becomes PNG")
+            << Edits{inSection("<image l:href=\"#x.bmp\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"x.bmp\" content-type=\"image/bmp\">"
+                              + QString::fromLatin1(
+                                      FbTest::imageBytes(QImage(5, 5, QImage::Format_RGB32), "BMP")
+                                              .toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "picture-format"
+            << "content-type=\"image/png\"";
+    QTest::newRow("picture wider than the limit is scaled")
+            << Edits{inSection("<image l:href=\"#w.png\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"w.png\" content-type=\"image/png\">"
+                              + QString::fromLatin1(FbTest::pngBytes(wide).toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "large-picture"
+            << "<binary id=\"w.png\"";
     QTest::newRow("document gets an id before its version")
             << Edits{{"<id>clean-1</id>\n", ""}} << "missing-document-id"
             << "</id>\n      <version>";
