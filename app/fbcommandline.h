@@ -20,9 +20,10 @@ class QCommandLineParser;
 // Batch commands: --resave IN OUT [--encoding NAME] reads IN and writes it as FB2 to
 // OUT, exactly as opening and saving in the editor does (FbResave); --check
 // FILE... checks books against the schema; --report FILE... [--format text|json]
-// prints every finding of the book report (FbReport) and the books' statistics. A zipped book may
-// stand for any of them: IN is read as the editor opens it, and OUT is written as a zip when its
-// name ends with ".zip" or when the file it replaces is one.
+// prints every finding of the book report (FbReport) and the books' statistics; --export
+// IN OUT writes IN as an EPUB book. A zipped book may stand for any of them: IN is read as
+// the editor opens it, and OUT is written as a zip when its name ends with ".zip" or when
+// the file it replaces is one.
 // --help and --version print and exit; a bad command line is reported and gives a
 // non-zero exit status.
 class FbCommandLine
@@ -43,6 +44,7 @@ private:
     int check(const QStringList &files);
     int report(const QStringList &files, bool json);
     int resave(const QString &input, const QString &output, const QString &encoding);
+    int exportEpub(const QString &input, const QString &output);
 
     QStringList m_arguments;
     QCommandLineParser *m_parser;

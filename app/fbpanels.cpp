@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbannotdlg.h"
+#include "fbcover.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -31,6 +32,7 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
     FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
+    FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

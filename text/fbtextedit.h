@@ -102,6 +102,7 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void editCover();
     void find();
     void replace();
 
