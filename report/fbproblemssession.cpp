@@ -1,7 +1,8 @@
 #include "fbproblemssession.h"
 
 #include "fbcodeedit.h"
-#include "fbpicturefix.h"
+#include "fbimgconvert.h"
+#include "fbimgscommands.h"
 #include "fbproblemsmodel.h"
 #include "fbproblemswidget.h"
 #include "fbreportcatalogue.h"
@@ -415,19 +416,8 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
         return false;
     FbTextPage *page = m_text->page();
     if (finding.fix == QLatin1String("convert-png")
-        || finding.fix == QLatin1String("scale-picture")) {
-        FbStore *store = m_text->store();
-        const QByteArray old = store->data(finding.target);
-        const QByteArray fresh = finding.fix == QLatin1String("convert-png")
-                ? FbPictureFix::toPng(old)
-                : FbPictureFix::scaled(old, m_options.maxPictureSide);
-        // A picture that does not decode, or would not decode after, stays as it is.
-        if (fresh.isEmpty() || fresh == old)
-            return false;
-        page->push(new FbPictureDataCmd(store, finding.target, fresh),
-                   FbReportCatalogue::instance().fixLabel(finding.fix));
-        return true;
-    }
+        || finding.fix == QLatin1String("scale-picture"))
+        return fixPicture(finding);
     FbTextElement element = this->element(finding);
     if (finding.fix == QLatin1String("add-note-type")) {
         QWebElement marked = element.clone();
@@ -457,11 +447,43 @@ QString FbProblemsSession::fixLabel(const FbReportFinding &finding) const
     FbStore *store = m_text->store();
     if (finding.fix != QLatin1String("scale-picture") || !store)
         return label;
-    const QByteArray bytes = store->data(finding.target);
-    const QSize to = FbPictureFix::scaledSize(bytes, m_options.maxPictureSide);
-    if (!to.isValid())
+    const QSize size = FbImgConvert::decode(store->data(finding.target)).size();
+    if (size.isEmpty())
         return label;
+    const int side = m_options.maxPictureSide;
+    const QSize to = qMax(size.width(), size.height()) > side
+            ? size.scaled(side, side, Qt::KeepAspectRatio)
+            : size;
     return tr("%1: to %2×%3 px").arg(label).arg(to.width()).arg(to.height());
+}
+
+bool FbProblemsSession::fixPicture(const FbReportFinding &finding)
+{
+    // A picture that does not decode, or whose new bytes would not, stays as it is; so
+    // does one the fix would not make smaller.
+    FbTextPage *page = m_text->page();
+    FbStore *store = m_text->store();
+    const QString name = finding.target;
+    const QByteArray old = store ? store->data(name) : QByteArray();
+    const QImage image = FbImgConvert::decode(old);
+    if (image.isNull())
+        return false;
+    const bool convert = finding.fix == QLatin1String("convert-png");
+    const char *format = convert || FbBinary::imageFormat(old) != "jpeg" ? "PNG" : "JPEG";
+    const QByteArray fresh = convert
+            ? FbImgConvert::encode(image, format)
+            : FbImgConvert::encode(image, format, 85, m_options.maxPictureSide);
+    if (fresh.isEmpty() || FbImgConvert::decode(fresh).isNull()
+        || (!convert && fresh.size() >= old.size() && image.width() <= m_options.maxPictureSide
+            && image.height() <= m_options.maxPictureSide))
+        return false;
+    // A name that tells the old format tells the new one, unless another picture has it.
+    QString to = FbImgConvert::convertedName(name, format);
+    if (to != name && store->exists(to))
+        to = name;
+    const QString text = FbReportCatalogue::instance().fixLabel(finding.fix);
+    page->push(new FbImgReplaceCmd(page, name, fresh, to, text), text);
+    return true;
 }
 
 bool FbProblemsSession::fix(const FbReportFinding &finding)

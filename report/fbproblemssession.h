@@ -94,6 +94,7 @@ private:
     bool inXmlView() const;
     bool fixOne(const FbReportFinding &finding);
     void generateId(FbTextElement info);
+    bool fixPicture(const FbReportFinding &finding);
 
     FbTextEdit *m_text;
     FbCodeEdit *m_code;
