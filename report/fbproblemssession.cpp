@@ -29,6 +29,8 @@ namespace {
 const int wordPause = 300;
 const int refreshPause = 1000;
 const int idlePause = 3000;
+// Characters of text from which a book counts as big for the refresh of the word count.
+const qint64 bigBook = 1000000;
 
 } // namespace
 
@@ -170,6 +172,7 @@ void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
     if (generation != m_generation)
         return;
     m_result = result;
+    m_stale = false;
     m_model->setFindings(result.findings);
     emit updated();
     countWords();
@@ -181,7 +184,11 @@ void FbProblemsSession::documentChanged()
     // waits for a pause. Meanwhile the paragraph being typed in is looked at alone.
     if (m_panelVisible && !m_paragraph.isActive())
         m_paragraph.start();
-    m_refresh.start(idlePause);
+    // For the word count alone a big book is not written out after every pause, which
+    // the window would feel each time: its count stays the last report's until then.
+    m_stale = m_generation > 0;
+    if (m_panelVisible || m_result.statistics.characters < bigBook)
+        m_refresh.start(idlePause);
 }
 
 void FbProblemsSession::loaded()
@@ -268,7 +275,7 @@ void FbProblemsSession::checkStarted()
 void FbProblemsSession::setPanelVisible(bool visible)
 {
     m_panelVisible = visible;
-    if (visible && m_generation == 0)
+    if (visible && (m_generation == 0 || m_stale))
         refresh();
 }
 
@@ -287,7 +294,8 @@ void FbProblemsSession::countWords()
         return;
     }
     if (m_generation > 0)
-        emit words(tr("%n words", nullptr, int(m_result.statistics.words)));
+        emit words(m_stale ? tr("about %n words", nullptr, int(m_result.statistics.words))
+                           : tr("%n words", nullptr, int(m_result.statistics.words)));
 }
 
 FbReportStatistics FbProblemsSession::selectionStatistics() const

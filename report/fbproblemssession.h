@@ -19,8 +19,10 @@ class QWidget;
 // While the panel is open, edits bring a look at the paragraph with the caret at most
 // once a second (a second after the first edit of a burst: its own faults, found at
 // once and without writing the book out), and the whole report once the user pauses
-// for three seconds; while it is not, only that report (for the word count of the
-// status bar). Edit > Check and a load bring the whole report at once.
+// for three seconds; while it is not, only that report, for the word count of the
+// status bar, and for a book of a million characters or more not even that (its count
+// is then "about" the last one). Edit > Check, a load and opening the panel bring the
+// whole report at once.
 // Going to a finding's place and its fixes act on the views given here; a fix is one
 // undo step of the page, after which the report runs again.
 class FbProblemsSession : public QObject
@@ -109,6 +111,8 @@ private:
     int m_generation = 0;
     int m_running = 0;
     bool m_panelVisible = false;
+    // Whether the document changed since the last whole report.
+    bool m_stale = false;
 };
 
 #endif // FBPROBLEMSSESSION_H
