@@ -98,6 +98,10 @@ int main(int argc, char **argv)
         clock.restart();
         FbReportStatistics::count(document);
         std::printf("  statistics: %.0f ms\n", FbBench::msSince(clock));
+        clock.restart();
+        FbReport::run(document);
+        std::printf("  everything after the reading, on its threads: %.0f ms\n",
+                    FbBench::msSince(clock));
     }
 
     // The session on the open book.

@@ -411,6 +411,9 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     m_errorCount = 0;
     m_lastType = QtDebugMsg;
 
+    // libxml2 sets up its globals once, before checks on several threads may begin.
+    static std::once_flag initialized;
+    std::call_once(initialized, [] { xmlInitParser(); });
     FbSchemaResolver resolver;
     const QString url = schemaUrl.toString();
     // Checks may run on several threads at once; each schema is compiled by one of them.

@@ -1,12 +1,15 @@
 #include "fbproblemssession.h"
 
 #include "fbcodeedit.h"
+#include "fbimgconvert.h"
+#include "fbimgscommands.h"
 #include "fbproblemsmodel.h"
 #include "fbproblemswidget.h"
 #include "fbreportcatalogue.h"
 #include "fbreporttextrules.h"
 #include "fbsavehandler.h"
 #include "fbschemahandler.h"
+#include "fbstore.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
 #include "fbtextelement.h"
@@ -15,6 +18,7 @@
 
 #include <QAtomicInt>
 #include <QUndoStack>
+#include <QUuid>
 #include <QWebFrame>
 
 Q_DECLARE_METATYPE(FbReportResult)
@@ -25,6 +29,8 @@ namespace {
 const int wordPause = 300;
 const int refreshPause = 1000;
 const int idlePause = 3000;
+// Characters of text from which a book counts as big for the refresh of the word count.
+const qint64 bigBook = 1000000;
 
 } // namespace
 
@@ -166,6 +172,7 @@ void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
     if (generation != m_generation)
         return;
     m_result = result;
+    m_stale = false;
     m_model->setFindings(result.findings);
     emit updated();
     countWords();
@@ -177,7 +184,11 @@ void FbProblemsSession::documentChanged()
     // waits for a pause. Meanwhile the paragraph being typed in is looked at alone.
     if (m_panelVisible && !m_paragraph.isActive())
         m_paragraph.start();
-    m_refresh.start(idlePause);
+    // For the word count alone a big book is not written out after every pause, which
+    // the window would feel each time: its count stays the last report's until then.
+    m_stale = m_generation > 0;
+    if (m_panelVisible || m_result.statistics.characters < bigBook)
+        m_refresh.start(idlePause);
 }
 
 void FbProblemsSession::loaded()
@@ -264,7 +275,7 @@ void FbProblemsSession::checkStarted()
 void FbProblemsSession::setPanelVisible(bool visible)
 {
     m_panelVisible = visible;
-    if (visible && m_generation == 0)
+    if (visible && (m_generation == 0 || m_stale))
         refresh();
 }
 
@@ -283,7 +294,8 @@ void FbProblemsSession::countWords()
         return;
     }
     if (m_generation > 0)
-        emit words(tr("%n words", nullptr, int(m_result.statistics.words)));
+        emit words(m_stale ? tr("about %n words", nullptr, int(m_result.statistics.words))
+                           : tr("%n words", nullptr, int(m_result.statistics.words)));
 }
 
 FbReportStatistics FbProblemsSession::selectionStatistics() const
@@ -367,7 +379,43 @@ bool FbProblemsSession::canFix(const FbReportFinding &finding) const
         const FbTextElement section = element(finding);
         return section.isSection() && section.attribute(QStringLiteral("id")) == finding.target;
     }
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture"))
+        return m_text->store() && m_text->store()->exists(finding.target);
+    if (finding.fix == QLatin1String("generate-id"))
+        return element(finding).tagName().compare(QLatin1String("fb:document-info"),
+                                                  Qt::CaseInsensitive)
+                == 0;
     return false;
+}
+
+void FbProblemsSession::generateId(FbTextElement info)
+{
+    // The document information is replaced by a copy with the id, in the schema's place:
+    // after the date and the sources, before the version.
+    FbTextPage *page = m_text->page();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FbTextElement copy = info.clone();
+    FbTextElement old = copy.child(QStringLiteral("fb:id"));
+    if (old.isNull()) {
+        FbTextElement next;
+        for (const char *name : {"fb:version", "fb:history", "fb:publisher"}) {
+            next = copy.child(QLatin1String(name));
+            if (!next.isNull())
+                break;
+        }
+        if (next.isNull()) {
+            copy.appendInside(QStringLiteral("<fb:id></fb:id>"));
+            old = copy.lastChild();
+        } else {
+            next.prependOutside(QStringLiteral("<fb:id></fb:id>"));
+            old = next.previousSibling();
+        }
+    }
+    old.setPlainText(id);
+    info.appendOutside(copy);
+    info.takeFromDocument();
+    page->push(new FbReplaceCmd(info, copy), tr("Generate an id"));
 }
 
 bool FbProblemsSession::fixOne(const FbReportFinding &finding)
@@ -375,6 +423,9 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
     if (!canFix(finding))
         return false;
     FbTextPage *page = m_text->page();
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture"))
+        return fixPicture(finding);
     FbTextElement element = this->element(finding);
     if (finding.fix == QLatin1String("add-note-type")) {
         QWebElement marked = element.clone();
@@ -388,7 +439,59 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
         page->push(new FbDeleteCmd(element), tr("Remove note"));
         return true;
     }
+    if (finding.fix == QLatin1String("convert-png")
+        || finding.fix == QLatin1String("scale-picture"))
+        return m_text->store() && m_text->store()->exists(finding.target);
+    if (finding.fix == QLatin1String("generate-id")) {
+        generateId(element);
+        return true;
+    }
     return false;
+}
+
+QString FbProblemsSession::fixLabel(const FbReportFinding &finding) const
+{
+    const QString label = FbReportCatalogue::instance().fixLabel(finding.fix);
+    FbStore *store = m_text->store();
+    if (finding.fix != QLatin1String("scale-picture") || !store)
+        return label;
+    const QSize size = FbImgConvert::decode(store->data(finding.target)).size();
+    if (size.isEmpty())
+        return label;
+    const int side = m_options.maxPictureSide;
+    const QSize to = qMax(size.width(), size.height()) > side
+            ? size.scaled(side, side, Qt::KeepAspectRatio)
+            : size;
+    return tr("%1: to %2×%3 px").arg(label).arg(to.width()).arg(to.height());
+}
+
+bool FbProblemsSession::fixPicture(const FbReportFinding &finding)
+{
+    // A picture that does not decode, or whose new bytes would not, stays as it is; so
+    // does one the fix would not make smaller.
+    FbTextPage *page = m_text->page();
+    FbStore *store = m_text->store();
+    const QString name = finding.target;
+    const QByteArray old = store ? store->data(name) : QByteArray();
+    const QImage image = FbImgConvert::decode(old);
+    if (image.isNull())
+        return false;
+    const bool convert = finding.fix == QLatin1String("convert-png");
+    const char *format = convert || FbBinary::imageFormat(old) != "jpeg" ? "PNG" : "JPEG";
+    const QByteArray fresh = convert
+            ? FbImgConvert::encode(image, format)
+            : FbImgConvert::encode(image, format, 85, m_options.maxPictureSide);
+    if (fresh.isEmpty() || FbImgConvert::decode(fresh).isNull()
+        || (!convert && fresh.size() >= old.size() && image.width() <= m_options.maxPictureSide
+            && image.height() <= m_options.maxPictureSide))
+        return false;
+    // A name that tells the old format tells the new one, unless another picture has it.
+    QString to = FbImgConvert::convertedName(name, format);
+    if (to != name && store->exists(to))
+        to = name;
+    const QString text = FbReportCatalogue::instance().fixLabel(finding.fix);
+    page->push(new FbImgReplaceCmd(page, name, fresh, to, text), text);
+    return true;
 }
 
 bool FbProblemsSession::fix(const FbReportFinding &finding)
@@ -429,6 +532,11 @@ int FbProblemsSession::fixAll(const QString &rule)
         } else if (finding.fix == QLatin1String("remove-note")) {
             page->push(new FbDeleteCmd(element));
             ++fixed;
+        } else if (finding.fix == QLatin1String("generate-id")) {
+            generateId(element);
+            ++fixed;
+        } else {
+            fixed += fixOne(finding);
         }
     }
     page->undoStack()->endMacro();

@@ -19,8 +19,10 @@ class QWidget;
 // While the panel is open, edits bring a look at the paragraph with the caret at most
 // once a second (a second after the first edit of a burst: its own faults, found at
 // once and without writing the book out), and the whole report once the user pauses
-// for three seconds; while it is not, only that report (for the word count of the
-// status bar). Edit > Check and a load bring the whole report at once.
+// for three seconds; while it is not, only that report, for the word count of the
+// status bar, and for a book of a million characters or more not even that (its count
+// is then "about" the last one). Edit > Check, a load and opening the panel bring the
+// whole report at once.
 // Going to a finding's place and its fixes act on the views given here; a fix is one
 // undo step of the page, after which the report runs again.
 class FbProblemsSession : public QObject
@@ -45,6 +47,8 @@ public:
     bool canFix(const FbReportFinding &finding) const;
     // Makes the fix, one undo step; false when it could not be made.
     bool fix(const FbReportFinding &finding);
+    // The words of the fix's menu item: for a picture to be scaled, with its new size.
+    QString fixLabel(const FbReportFinding &finding) const;
     // Fixes every finding of the rule that can be fixed, together one undo step; the
     // number fixed.
     int fixAll(const QString &rule);
@@ -91,6 +95,8 @@ private:
     QString documentXml() const;
     bool inXmlView() const;
     bool fixOne(const FbReportFinding &finding);
+    void generateId(FbTextElement info);
+    bool fixPicture(const FbReportFinding &finding);
 
     FbTextEdit *m_text;
     FbCodeEdit *m_code;
@@ -101,9 +107,12 @@ private:
     QTimer m_refresh;
     QTimer m_paragraph;
     QTimer m_wordTimer;
+    FbReportOptions m_options;
     int m_generation = 0;
     int m_running = 0;
     bool m_panelVisible = false;
+    // Whether the document changed since the last whole report.
+    bool m_stale = false;
 };
 
 #endif // FBPROBLEMSSESSION_H

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -95,21 +96,47 @@ void FbProblemsWidget::contextMenu(const QPoint &pos)
         }
     }
     QMenu menu(this);
+    menu.setToolTipsVisible(true);
     if (finding) {
         QAction *go = menu.addAction(tr("Go to"));
         connect(go, &QAction::triggered, this, [this, chosen] { m_session->activate(chosen); });
         QAction *fix = menu.addAction(tr("Fix"));
         fix->setEnabled(m_session->canFix(chosen));
         if (!chosen.fix.isEmpty())
-            fix->setToolTip(FbReportCatalogue::instance().fixLabel(chosen.fix));
+            fix->setToolTip(m_session->fixLabel(chosen));
         connect(fix, &QAction::triggered, this, [this, chosen] { m_session->fix(chosen); });
     }
     QAction *all = menu.addAction(tr("Fix all of this kind"));
     all->setEnabled(anyFix);
     if (!fixKey.isEmpty())
         all->setToolTip(FbReportCatalogue::instance().fixLabel(fixKey));
-    connect(all, &QAction::triggered, this, [this, rule] { m_session->fixAll(rule); });
+    connect(all, &QAction::triggered, this, [this, rule] {
+        if (confirmFixAll(rule))
+            m_session->fixAll(rule);
+    });
     menu.exec(m_tree->viewport()->mapToGlobal(pos));
+}
+
+bool FbProblemsWidget::confirmFixAll(const QString &rule)
+{
+    // What takes text out of the book is listed before it goes.
+    if (rule != QLatin1String("unreferenced-note"))
+        return true;
+    QStringList listed;
+    int count = 0;
+    for (const FbReportFinding &f : m_session->model()->findings()) {
+        if (f.rule != rule || !m_session->canFix(f))
+            continue;
+        if (++count <= 15)
+            listed.append(f.message);
+    }
+    if (count > listed.size())
+        listed.append(tr("and %1 more").arg(count - listed.size()));
+    return QMessageBox::question(this, tr("Remove notes"),
+                                 tr("These notes, which no link leads to, will be removed "
+                                    "(Undo brings them back):\n\n%1")
+                                         .arg(listed.join(QLatin1Char('\n'))))
+            == QMessageBox::Yes;
 }
 
 void FbProblemsWidget::aboutToUpdate()

@@ -33,6 +33,8 @@ private slots:
     void updateStatistics();
 
 private:
+    bool confirmFixAll(const QString &rule);
+
     FbProblemsSession *m_session;
     QTreeView *m_tree;
     QLabel *m_summary;

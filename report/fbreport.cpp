@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include <future>
+#include <vector>
 
 #include <algorithm>
 
@@ -43,51 +44,24 @@ const QVector<const FbReportRule *> &FbReport::rules()
 
 namespace {
 
-// Books this large are worth threads of their own for the schema check (on the bytes,
-// while the tree is read) and the statistics (while the rules run).
+// Books this large are worth threads of their own for the schema check and the
+// statistics while the rules run.
 const int parallelFrom = 1024 * 1024;
-
-QVector<FbReportFinding> schemaFindings(const QByteArray &book)
-{
-    FbReportDocument empty;
-    FbReportOptions options;
-    FbReportContext context(empty, options);
-    FbSchemaHandler handler;
-    handler.setLimit(0);
-    handler.validate(book);
-    for (const FbSchemaMessage &message : handler.messages()) {
-        if (message.type != QtWarningMsg && message.kind == FbSchemaMessage::Schema)
-            context.addAt(QStringLiteral("schema"), message.line, message.column, message.text);
-    }
-    return context.takeFindings();
-}
 
 } // namespace
 
 FbReportResult FbReport::run(const QByteArray &book, const FbReportOptions &options)
 {
     FbReportDocument document;
-    if (options.schema && book.size() >= parallelFrom) {
-        std::future<QVector<FbReportFinding>> schema
-                = std::async(std::launch::async, [&book] { return schemaFindings(book); });
-        const bool read = document.read(book);
-        QVector<FbReportFinding> early = schema.get();
-        if (read) {
-            FbReportOptions rest = options;
-            rest.schema = false;
-            FbReportResult result = run(document, rest);
-            result.findings = early + result.findings;
-            return result;
-        }
-    } else if (document.read(book)) {
+    if (document.read(book))
         return run(document, options);
-    }
     // A book that is not XML gets the parser's word for it, or the schema check's, which
-    // names the same fault in the same words as the XML view.
+    // names the same fault in the same words as the XML view. A book refused for its
+    // shape is not checked: the validator would take minutes over it.
     FbReportResult result;
     result.wellFormed = false;
     FbReportContext context(document, options);
-    if (options.schema)
+    if (options.schema && !document.refused())
         FbSchemaRule().check(context);
     if (context.findings().isEmpty())
         context.addAt(QStringLiteral("schema"), document.errorLine(), document.errorColumn(),
@@ -98,15 +72,30 @@ FbReportResult FbReport::run(const QByteArray &book, const FbReportOptions &opti
 
 FbReportResult FbReport::run(const FbReportDocument &document, const FbReportOptions &options)
 {
+    // A big book: each rule on a thread of its own, beside the statistics.
+    const bool parallel = document.text().size() >= parallelFrom;
     std::future<FbReportStatistics> statistics;
-    if (document.text().size() >= parallelFrom)
+    if (parallel)
         statistics = std::async(std::launch::async,
-                                [&document] { return FbReportStatistics::count(document); });
-    FbReportContext context(document, options);
-    for (const FbReportRule *rule : rules())
-        rule->check(context);
+                                [&document] { return FbReportStatistics::count(document, 2); });
     FbReportResult result;
-    result.findings = context.takeFindings();
+    if (parallel) {
+        std::vector<std::future<QVector<FbReportFinding>>> parts;
+        for (const FbReportRule *rule : rules()) {
+            parts.push_back(std::async(std::launch::async, [&document, &options, rule] {
+                FbReportContext context(document, options);
+                rule->check(context);
+                return context.takeFindings();
+            }));
+        }
+        for (auto &part : parts)
+            result.findings += part.get();
+    } else {
+        FbReportContext context(document, options);
+        for (const FbReportRule *rule : rules())
+            rule->check(context);
+        result.findings = context.takeFindings();
+    }
     // Grouped by the catalogue's order of the rules, in book order within a group.
     const QStringList order = FbReportCatalogue::instance().keys();
     QHash<QString, int> rank;

@@ -105,12 +105,19 @@ QString FbReportCatalogue::fixLabel(const QString &key) const
 
 QString FbReportCatalogue::message(const QString &key, const QStringList &arguments) const
 {
-    // One pass over the message, so that a detail taken from the book that itself holds
-    // "%2" is never filled in again.
+    return fill(pattern(key), arguments);
+}
+
+QString FbReportCatalogue::pattern(const QString &key) const
+{
     auto found = m_rules.constFind(key);
-    const QString pattern
-            = found == m_rules.constEnd() ? QStringLiteral("%1") : translated(found->message);
+    return found == m_rules.constEnd() ? QStringLiteral("%1") : translated(found->message);
+}
+
+QString FbReportCatalogue::fill(const QString &pattern, const QStringList &arguments)
+{
     QString text;
+    text.reserve(pattern.size() + 40);
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern.at(i + 1).isDigit()) {

@@ -36,6 +36,11 @@ public:
 
     // The rule's message with the details filled in, in the interface language.
     QString message(const QString &key, const QStringList &arguments = QStringList()) const;
+    // The rule's message in the interface language, "%1" and the like still in it.
+    QString pattern(const QString &key) const;
+    // The pattern with %1, %2... replaced by the arguments in one pass, so that an
+    // argument holding "%2" is never filled in again.
+    static QString fill(const QString &pattern, const QStringList &arguments);
 
     // Reads a catalogue; false when the text is not one.
     bool load(const QByteArray &json);

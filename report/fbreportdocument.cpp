@@ -1,10 +1,14 @@
 #include "fbreportdocument.h"
 
+#include "fbreadhandler.h"
+#include "fbreadlimits.h"
 #include "fbxmldecoder.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +65,13 @@ bool FbReportDocument::read(const QByteArray &book)
         return false;
     }
     m_text = decoder.takeText();
+    m_refused = false;
+    // Shapes no real book has would take the parser and the checks minutes: they are
+    // refused at their place, as the reader refuses them.
+    if (!FbReadLimits::check(m_text, &m_errorLine, &m_errorColumn, &m_error)) {
+        m_refused = true;
+        return false;
+    }
 
     QXmlStreamReader reader(m_text);
     // No entity of the book is looked up anywhere but in the book itself.
@@ -95,12 +106,30 @@ bool FbReportDocument::read(const QByteArray &book)
             names.append(fresh);
         return fresh;
     };
+    int depth = 0;
+    // For each open element, how many children of each name it has so far.
+    QVector<QVector<QPair<const QChar *, int>>> namedCounts;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         const int tokenEnd = int(reader.characterOffset());
         if (token == QXmlStreamReader::StartElement) {
             placeOf(m_text.lastIndexOf(QLatin1Char('<'), qMax(0, tokenEnd - 1)));
+            // The rules walk subtrees recursively; the reader's depth is the limit.
+            if (++depth > FbReadHandler::maxDepth) {
+                m_refused = true;
+                m_error = FbReadHandler::depthMessage();
+                m_errorLine = line;
+                m_errorColumn = column;
+                m_nodes.clear();
+                m_bodies.clear();
+                m_pictures.clear();
+                m_ids.clear();
+                m_identified.clear();
+                return false;
+            }
         } else {
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
             placeOf(tokenStart);
         }
         if (token == QXmlStreamReader::StartElement) {
@@ -125,6 +154,17 @@ bool FbReportDocument::read(const QByteArray &book)
                 element.index = parent.elements;
                 if (counted)
                     ++parent.elements;
+                // Names are shared: one name, one pointer.
+                auto &counts = namedCounts.last();
+                auto known = std::find_if(counts.begin(), counts.end(), [&element](const auto &c) {
+                    return c.first == element.name.constData();
+                });
+                if (known == counts.end()) {
+                    counts.append({element.name.constData(), 1});
+                    element.named = 1;
+                } else {
+                    element.named = ++known->second;
+                }
             }
             // A binary's base64 text is decoded here and kept apart from the tree.
             if (element.fb2 && element.name == QLatin1String("binary") && current == 0) {
@@ -145,9 +185,11 @@ bool FbReportDocument::read(const QByteArray &book)
                 m_pictures.append(picture);
                 element.end = node + 1;
                 m_nodes.append(element);
+                --depth;
             } else {
                 m_nodes.append(element);
                 current = node;
+                namedCounts.append(QVector<QPair<const QChar *, int>>());
             }
             const QString id
                     = m_nodes.at(node).attributes.value(QStringLiteral("id")).toString().trimmed();
@@ -162,6 +204,7 @@ bool FbReportDocument::read(const QByteArray &book)
             if (current != none) {
                 close(current);
                 current = m_nodes.at(current).parent;
+                namedCounts.removeLast();
             }
         } else if (token == QXmlStreamReader::Characters && current != none) {
             const QString text = reader.text().toString();
@@ -291,16 +334,7 @@ QString FbReportDocument::path(Node node) const
             steps.prepend(e.name);
             continue;
         }
-        // Names are shared by the elements that have them: equal names, equal data.
-        int index = 1;
-        for (Node sibling : m_nodes.at(e.parent).children) {
-            if (sibling == node)
-                break;
-            if (m_nodes.at(sibling).name.constData() == e.name.constData()
-                || m_nodes.at(sibling).name == e.name)
-                ++index;
-        }
-        steps.prepend(e.name + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'));
+        steps.prepend(e.name + QLatin1Char('[') + QString::number(e.named) + QLatin1Char(']'));
     }
     return QLatin1Char('/') + steps.join(QLatin1Char('/'));
 }

@@ -28,9 +28,13 @@ public:
     };
 
     // Reads the book's bytes (their declaration or byte-order mark names the encoding).
-    // Returns false with a message for a book that is not well-formed XML; the tree then
-    // holds what was read before the fault.
+    // Returns false with a message for a book that is not well-formed XML, and for one
+    // the editor's reader refuses for its shape (see FbReadLimits; elements nested
+    // deeper than FbReadHandler::maxDepth); the tree then holds what was read before
+    // the fault, nothing for a refused shape.
     bool read(const QByteArray &book);
+    // Whether the last read refused the book for its shape rather than its XML.
+    bool refused() const { return m_refused; }
     QString errorString() const { return m_error; }
     int errorLine() const { return m_errorLine; }
     int errorColumn() const { return m_errorColumn; }
@@ -127,6 +131,8 @@ private:
         // binaries not counted), and how many element children it has so far.
         int index = 0;
         int elements = 0;
+        // The place among the parent's children of the same name, from 1.
+        int named = 1;
         int line = 0;
         int column = 0;
         bool fb2 = false;
@@ -144,6 +150,7 @@ private:
     QVector<Node> m_identified;
     QString m_text;
     QString m_error;
+    bool m_refused = false;
     int m_errorLine = 0;
     int m_errorColumn = 0;
 };

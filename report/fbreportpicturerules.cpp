@@ -83,13 +83,19 @@ void FbPictureFormatRule::check(FbReportContext &context) const
     for (int i = 0; i < all.size(); ++i) {
         const FbReportDocument::Picture &picture = all.at(i);
         const QString format = formatOf(picture.bytes);
-        // Only the header is read: the size without decoding the picture.
+        // The picture is decoded whole, but into a small image: a decoder that scales
+        // as it goes (JPEG's does) reads all of its bytes without drawing them full size.
         QByteArray bytes = picture.bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        const bool decodes = !bytes.isEmpty() && reader.canRead();
+        bool decodes = !bytes.isEmpty() && reader.canRead();
         const QSize size = decodes ? reader.size() : QSize();
+        if (decodes) {
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio).expandedTo({1, 1}));
+            decodes = !reader.read().isNull();
+        }
         if (!decodes) {
             addPicture(context, QStringLiteral("picture-undecodable"), i,
                        {picture.id, picture.contentType});

@@ -6,11 +6,11 @@ FbReportFinding &FbReportContext::add(const QString &rule, FbReportDocument::Nod
                                       const QStringList &arguments, const QString &fix,
                                       const QString &target)
 {
-    const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
+    const Rule &known = ruleOf(rule);
     FbReportFinding finding;
     finding.rule = rule;
-    finding.severity = catalogue.severity(rule);
-    finding.message = catalogue.message(rule, arguments);
+    finding.severity = known.severity;
+    finding.message = FbReportCatalogue::fill(known.pattern, arguments);
     finding.fix = fix;
     finding.target = target;
     if (node != FbReportDocument::none) {
@@ -38,11 +38,21 @@ FbReportFinding &FbReportContext::addAt(const QString &rule, int line, int colum
 {
     FbReportFinding finding;
     finding.rule = rule;
-    finding.severity = FbReportCatalogue::instance().severity(rule);
+    finding.severity = ruleOf(rule).severity;
     finding.message = message;
     finding.line = line;
     finding.column = column;
     finding.area = area;
     m_findings.append(finding);
     return m_findings.last();
+}
+
+const FbReportContext::Rule &FbReportContext::ruleOf(const QString &key)
+{
+    auto found = m_rules.find(key);
+    if (found == m_rules.end()) {
+        const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
+        found = m_rules.insert(key, {catalogue.pattern(key), catalogue.severity(key)});
+    }
+    return found.value();
 }

@@ -45,8 +45,16 @@ private:
     const FbReportDocument &m_document;
     const FbReportOptions &m_options;
     QVector<FbReportFinding> m_findings;
-    // The titles of the sections findings were made in, by the node.
+    // The titles of the sections findings were made in, by the node; the rules' message
+    // patterns and severities, by the rule.
     QHash<FbReportDocument::Node, QString> m_sections;
+    struct Rule
+    {
+        QString pattern;
+        FbReportFinding::Severity severity;
+    };
+    QHash<QString, Rule> m_rules;
+    const Rule &ruleOf(const QString &key);
 };
 
 // One rule of the report. A rule knows what it looks for and the keys of its findings

@@ -2,6 +2,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include <future>
+#include <vector>
+
 namespace {
 
 using Node = FbReportDocument::Node;
@@ -50,12 +53,17 @@ void FbReportStatistics::addParagraph(const QString &raw)
     words += wordCount(text);
 }
 
-FbReportStatistics FbReportStatistics::count(const FbReportDocument &document)
+namespace {
+
+// The counts of the nodes from `first` to `last` (excluded) of the bodies.
+FbReportStatistics countRange(const FbReportDocument &document, Node first, Node last)
 {
     FbReportStatistics statistics;
     for (Node body : document.bodies()) {
         const bool notes = document.isNotesBody(body);
-        for (Node node = body + 1; node < document.end(body); ++node) {
+        const Node from = qMax(body + 1, first);
+        const Node to = qMin(document.end(body), last);
+        for (Node node = from; node < to; ++node) {
             if (document.isText(node))
                 continue;
             if (document.isParagraph(node)) {
@@ -74,6 +82,34 @@ FbReportStatistics FbReportStatistics::count(const FbReportDocument &document)
                     ++statistics.sections;
             }
         }
+    }
+    return statistics;
+}
+
+} // namespace
+
+FbReportStatistics FbReportStatistics::count(const FbReportDocument &document, int threads)
+{
+    FbReportStatistics statistics;
+    const Node size = document.size();
+    threads = qBound(1, threads, 16);
+    std::vector<std::future<FbReportStatistics>> parts;
+    for (int i = 1; i < threads; ++i) {
+        const Node first = Node(qint64(size) * i / threads);
+        const Node last = Node(qint64(size) * (i + 1) / threads);
+        parts.push_back(std::async(std::launch::async, [&document, first, last] {
+            return countRange(document, first, last);
+        }));
+    }
+    statistics = countRange(document, 0, Node(size / threads));
+    for (auto &part : parts) {
+        const FbReportStatistics s = part.get();
+        statistics.words += s.words;
+        statistics.characters += s.characters;
+        statistics.charactersWithoutSpaces += s.charactersWithoutSpaces;
+        statistics.paragraphs += s.paragraphs;
+        statistics.sections += s.sections;
+        statistics.notes += s.notes;
     }
     for (const FbReportDocument::Picture &picture : document.pictures()) {
         ++statistics.pictures;

@@ -29,8 +29,8 @@ struct FbReportStatistics
 
     double sheets() const { return double(characters) / sheetCharacters; }
 
-    // Counts the bodies and pictures of the book.
-    static FbReportStatistics count(const FbReportDocument &document);
+    // Counts the bodies and pictures of the book, on `threads` threads.
+    static FbReportStatistics count(const FbReportDocument &document, int threads = 1);
     // Adds one paragraph's text (a selection: the text of each paragraph of it).
     void addParagraph(const QString &text);
     // The words of a text.

@@ -13,6 +13,7 @@
 #include "fbxmlwriter.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -140,6 +141,31 @@ void TestFbProblemsSession::fixes_data()
                       "<section id=\"n2\"><p>Ничья.</p></section>\n</body>\n<binary"}}
             << "unreferenced-note"
             << "<p>Сноска.</p>";
+    const QImage wide = QImage(3200, 40, QImage::Format_RGB32);
+    QTest::newRow("picture in an uncommon format becomes PNG")
+            << Edits{inSection("<image l:href=\"#x.bmp\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"x.bmp\" content-type=\"image/bmp\">"
+                              + QString::fromLatin1(
+                                      FbTest::imageBytes(QImage(5, 5, QImage::Format_RGB32), "BMP")
+                                              .toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "picture-format"
+            << "content-type=\"image/png\"";
+    QTest::newRow("picture wider than the limit is scaled")
+            << Edits{inSection("<image l:href=\"#w.png\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"w.png\" content-type=\"image/png\">"
+                              + QString::fromLatin1(FbTest::pngBytes(wide).toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "large-picture"
+            << "<binary id=\"w.png\"";
+    QTest::newRow("document gets an id before its version")
+            << Edits{{"<id>clean-1</id>\n", ""}} << "missing-document-id"
+            << "</id>\n      <version>";
+    QTest::newRow("empty id is filled")
+            << Edits{{"<id>clean-1</id>", "<id> </id>"}} << "missing-document-id"
+            << "</id>\n      <version>";
 }
 
 void TestFbProblemsSession::fixes()
@@ -150,8 +176,11 @@ void TestFbProblemsSession::fixes()
 
     QVERIFY(open(FbTestReport::edited(edits)));
     QVERIFY(waitForReport());
-    QCOMPARE(rulesOf(m_session->result()), QStringList{rule});
-    const FbReportFinding finding = m_session->result().findings.first();
+    // The fault is the book's only one, but for the schema's word on the same fault.
+    const QStringList faults = rulesOf(m_session->result());
+    QCOMPARE(faults.count(rule), 1);
+    QCOMPARE(faults.size() - faults.count(QStringLiteral("schema")), 1);
+    const FbReportFinding finding = m_session->result().findings.at(faults.indexOf(rule));
     const QString before = pageXml();
     QUndoStack *undo = m_view->page()->undoStack();
     const int steps = undo->index();
@@ -165,6 +194,8 @@ void TestFbProblemsSession::fixes()
     const QString fixed = pageXml();
     QVERIFY2(fixed.contains(after), qPrintable(fixed));
     QVERIFY(fixed != before);
+    // The fixed book is valid again.
+    QCOMPARE(FbReport::run(fixed.toUtf8()).findings.size(), 0);
 
     undo->undo();
     QCOMPARE(pageXml(), before);

@@ -67,6 +67,8 @@ private slots:
     void notWellFormed();
     void detailsAreNotFilledTwice();
     void threads();
+    void extremeBooks_data();
+    void extremeBooks();
 
 private:
     static QVector<Row> rows();
@@ -340,6 +342,77 @@ void TestFbReportRules::threads()
         for (const QStringList &out : rounds)
             QCOMPARE(out, expected);
     }
+}
+
+void TestFbReportRules::extremeBooks_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("count");
+
+    QString ids;
+    for (int i = 0; i < 100000; ++i)
+        ids += QStringLiteral("<p id=\"i%1\">x.</p>").arg(i);
+    QTest::newRow("100,000 ids") << FbTestReport::edited({inSection(ids)}) << "duplicate-id" << 0;
+    QString links;
+    for (int i = 0; i < 10000; ++i)
+        links += QStringLiteral("<p><a l:href=\"#gone%1\">x</a>.</p>").arg(i);
+    QTest::newRow("10,000 broken links")
+            << FbTestReport::edited({inSection(links)}) << "broken-link" << 10000;
+    QString images;
+    QString binaries;
+    const QString png = base64(FbTest::pngImage(2, 2));
+    for (int i = 0; i < 5000; ++i) {
+        images += QStringLiteral("<image l:href=\"#p%1.png\"/>").arg(i);
+        binaries
+                += QStringLiteral("<binary id=\"p%1.png\" content-type=\"image/png\">%2</binary>\n")
+                           .arg(i)
+                           .arg(png);
+    }
+    const QString pictures
+            = FbTestReport::edited({inSection(images), {binaryEnd, binaries + binaryEnd}});
+    QTest::newRow("5,000 pictures: none unused") << pictures << "unused-picture" << 0;
+    QTest::newRow("5,000 pictures: none missing") << pictures << "missing-picture" << 0;
+    // Bytes that are no picture under a picture's type: listed, and offered no fix.
+    QString liars;
+    for (const char *type : {"image/jpeg", "image/png", "image/gif"})
+        liars += QStringLiteral("<binary id=\"%1.pic\" content-type=\"%1\">%2</binary>\n")
+                         .arg(QLatin1String(type).mid(6), base64("GIF89a but not really"));
+    QTest::newRow("pictures that are not what their type says") << FbTestReport::edited(
+            {inSection("<image l:href=\"#jpeg.pic\"/><image l:href=\"#png.pic\"/>"
+                       "<image l:href=\"#gif.pic\"/>"),
+             {binaryEnd, liars + binaryEnd}}) << "picture-undecodable"
+                                                                << 3;
+    QTest::newRow("nested 100,000 deep") << FbTestReport::edited(
+            {inSection("<p>" + QStringLiteral("<strong>").repeated(100000) + "x"
+                       + QStringLiteral("</strong>").repeated(100000) + "</p>")})
+                                         << "schema" << 1;
+    QString attributes;
+    for (int i = 0; i < 2000; ++i)
+        attributes += QStringLiteral(" a%1=\"v\"").arg(i);
+    QTest::newRow("2,000 attributes on a paragraph")
+            << FbTestReport::edited({inSection("<p" + attributes + ">x</p>")}) << "schema" << 1;
+}
+
+void TestFbReportRules::extremeBooks()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, rule);
+    QFETCH(int, count);
+
+    QVERIFY(!book.isEmpty());
+    const FbReportResult result = FbReport::run(book.toUtf8());
+    int found = 0;
+    for (const FbReportFinding &f : result.findings) {
+        if (f.rule == rule) {
+            ++found;
+            QVERIFY2(f.fix.isEmpty() || rule != QLatin1String("picture-undecodable"),
+                     qPrintable(f.fix));
+        }
+    }
+    QCOMPARE(found, count);
+    if (rule == QLatin1String("schema") && !result.wellFormed)
+        QVERIFY(result.findings.first().line > 0);
 }
 
 QTEST_MAIN(TestFbReportRules)
