@@ -165,7 +165,8 @@ bool writeLibrary(const QList<QByteArray> &corpus, const QString &root, int firs
 
 // Runs the program with its output thrown away: the wall time in ms and the peak
 // resident size in bytes; false when it could not run or was killed.
-bool measure(const QString &program, const QStringList &args, double *ms, qint64 *peak)
+bool measure(const QString &program, const QStringList &args, double *ms, qint64 *peak,
+             double *cpuMs = nullptr)
 {
     // The child would write out a copy of what is waiting in the buffers.
     fflush(stdout);
@@ -194,6 +195,9 @@ bool measure(const QString &program, const QStringList &args, double *ms, qint64
         return false;
     *ms = FbBench::msSince(clock);
     *peak = qint64(usage.ru_maxrss) * 1024;
+    if (cpuMs)
+        *cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     return true;
 }
 
@@ -245,23 +249,25 @@ int main(int argc, char **argv)
            int(corpus.size()), FbBench::msSince(clock) / 1000);
 
     // The median of `rounds` runs of each, taken in turns, since the machine is shared.
-    QVector<double> ones, manys;
+    QVector<double> ones, manys, cpuOnes, cpuManys;
     qint64 peakOne = 0, peakMany = 0;
     for (int round = 0; round < rounds; ++round) {
-        double one = 0, many = 0;
-        if (!measure(program,
-                     {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"),
-                      library},
-                     &one, &peakOne)
+        double one = 0, many = 0, cpuOne = 0, cpuMany = 0;
+        if (!measure(
+                    program,
+                    {QStringLiteral("--check"), QStringLiteral("-j"), QStringLiteral("1"), library},
+                    &one, &peakOne, &cpuOne)
             || !measure(program,
                         {QStringLiteral("--check"), QStringLiteral("-j"), QString::number(jobs),
                          library},
-                        &many, &peakMany)) {
+                        &many, &peakMany, &cpuMany)) {
             fprintf(stderr, "%s --check failed\n", qPrintable(program));
             return 1;
         }
         ones.append(one);
         manys.append(many);
+        cpuOnes.append(cpuOne);
+        cpuManys.append(cpuMany);
     }
     const double one = FbBench::median(ones);
     const double many = FbBench::median(manys);
@@ -306,6 +312,10 @@ int main(int argc, char **argv)
     }
     printf("-j %d against -j 1: %.2fx as many books per second, %.2f x N (goal: 0.7 x N)\n", jobs,
            one / many, one / many / jobs);
+    // On a busy machine the wall time says how many cores were free; the processor time
+    // says how much work the workers added to that of one.
+    printf("processor time of -j %d against -j 1: %.2fx\n", jobs,
+           FbBench::median(cpuManys) / FbBench::median(cpuOnes));
 
     if (big > books) {
         if (!writeLibrary(corpus, more, books, big - books)) {
