@@ -226,6 +226,30 @@ bool isBase64Char(ushort u)
             || u == '/' || u == '=';
 }
 
+// Whether the text is base64 that decodes to the bytes it was made from: characters of
+// the alphabet, with XML white space anywhere, and at most two "=" at the end. Padding
+// may be left out, but never a whole character (one left over of a group of four).
+bool isBase64(const QString &text)
+{
+    int characters = 0;
+    int padding = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\r')
+            continue;
+        if (u == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0 || !isBase64Char(u))
+            return false;
+        ++characters;
+    }
+    if (padding > 2 || characters % 4 == 1)
+        return false;
+    return padding == 0 || (characters + padding) % 4 == 0;
+}
+
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
 // also with quotation marks and white space as character references, the way
 // QXmlStreamWriter escapes.
@@ -423,10 +447,11 @@ public:
             owner->m_shifts.append({m_row + breaks, breaks ? 0 : m_column, width});
         }
         for (int i = 0; i < attributes.count(); ++i) {
-            if (localPart(attributes, i) == QLatin1String("id")) {
+            const QString local = localPart(attributes, i);
+            if (local == QLatin1String("id") && m_id.isNull())
                 m_id = attributes.value(i);
-                break;
-            }
+            else if (local == QLatin1String("content-type") && m_type.isNull())
+                m_type = attributes.value(i).isNull() ? QStringLiteral("") : attributes.value(i);
         }
     }
 
@@ -459,13 +484,27 @@ public:
                                                     : QString();
         if (m_id.isEmpty())
             return;
-        m_owner->addBinary(m_id, decodeBase64(taken.isNull() ? m_text : taken), m_comments,
-                           m_row, m_column);
+        const QString &text = taken.isNull() ? m_text : taken;
+        Binary binary{m_id, QByteArray(), m_type, QString(), m_comments, m_row, m_column};
+        if (isBase64(text)) {
+            binary.data = decodeBase64(text);
+        } else {
+            // Decoding would make up bytes the book does not hold: the text is kept as
+            // it stands, to be written back so.
+            binary.text = text;
+            emit m_owner->warning(m_row, m_column,
+                                  tr("The picture \"%1\" is not valid base64; its text is kept "
+                                     "as it stands, and it cannot be shown.")
+                                          .arg(m_id));
+        }
+        m_owner->addBinary(binary);
         m_text.clear();
     }
 
 private:
     QString m_id;
+    // The declared content-type; null when the element has none.
+    QString m_type;
     QString m_text;
     FbBinaryComments m_comments;
     // How much of m_text has been counted, and how many base64 characters it holds.
@@ -919,7 +958,41 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
     }
     if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
         ++m_binaryTags;
-    return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+    const QXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
+    return FbXmlHandler::startElement(namespaceURI, localName, qName, declared);
+}
+
+QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
+                                               const QXmlAttributes &attributes)
+{
+    // The page keeps no namespace declaration, so an element whose name, or that of an
+    // attribute, has a prefix of its own carries the declaration of that prefix, as an
+    // attribute kept like any other: wherever the page moves the element, the saved
+    // name stays bound. The writer binds "l" to XLink on the root itself, and "xml" is
+    // bound in every document.
+    QXmlAttributes result;
+    QSet<QString> prefixes;
+    auto declare = [&](const QString &name, const QString &uri) {
+        const int colon = name.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || uri.isEmpty())
+            return;
+        const QString prefix = name.left(colon);
+        if (prefix == QLatin1String("l") || prefix == QLatin1String("xml")
+            || prefix == QLatin1String("xmlns") || prefixes.contains(prefix))
+            return;
+        prefixes.insert(prefix);
+        const QString declaration = QStringLiteral("xmlns:") + prefix;
+        result.append(declaration, QString(), declaration, uri);
+    };
+    declare(qName, namespaceURI);
+    for (int i = 0; i < attributes.count(); ++i)
+        declare(attributes.qName(i), attributes.uri(i));
+    if (prefixes.isEmpty())
+        return attributes;
+    QXmlAttributes all = attributes;
+    for (int i = 0; i < result.count(); ++i)
+        all.append(result.qName(i), result.uri(i), result.localName(i), result.value(i));
+    return all;
 }
 
 int FbReadHandler::documentColumn(int row, int column) const
@@ -1017,30 +1090,32 @@ void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
     m_locator = locator;
 }
 
-void FbReadHandler::addBinary(const QString &id, const QByteArray &data,
-                              const FbBinaryComments &comments, int row, int column)
+void FbReadHandler::addBinary(const Binary &binary)
 {
     // The first binary of an id is the one a reader shows for it; a later one of the
     // same id waits for the end, when every id of the book is known.
-    if (m_binaryIds.contains(id)) {
-        m_duplicates.append({id, data, comments, row, column});
+    if (m_binaryIds.contains(binary.id)) {
+        m_duplicates.append(binary);
         return;
     }
-    m_binaryIds.insert(id);
-    emitBinary(id, data, comments);
+    m_binaryIds.insert(binary.id);
+    emitBinary(binary.id, binary);
 }
 
-void FbReadHandler::emitBinary(const QString &id, const QByteArray &data,
-                               const FbBinaryComments &comments)
+void FbReadHandler::emitBinary(const QString &id, const Binary &binary)
 {
-    emit binary(id, data);
-    for (const FbBinaryComment &comment : comments)
+    emit this->binary(id, binary.data);
+    if (!binary.type.isNull())
+        emit binaryContentType(id, binary.type);
+    if (!binary.text.isNull())
+        emit binaryText(id, binary.text);
+    for (const FbBinaryComment &comment : binary.comments)
         emit binaryComment(id, comment.offset, comment.text);
 }
 
 void FbReadHandler::addDuplicates()
 {
-    for (const Duplicate &duplicate : qAsConst(m_duplicates)) {
+    for (const Binary &duplicate : qAsConst(m_duplicates)) {
         // "cover.jpg" becomes "cover_1.jpg", still a valid id of the schema.
         const QString &id = duplicate.id;
         const int dot = id.lastIndexOf(QLatin1Char('.'));
@@ -1055,7 +1130,7 @@ void FbReadHandler::addDuplicates()
                         "among the pictures of the book, and is saved with the book once the "
                         "text shows it.")
                              .arg(id, fresh));
-        emitBinary(fresh, duplicate.data, duplicate.comments);
+        emitBinary(fresh, duplicate);
     }
     m_duplicates.clear();
 }
