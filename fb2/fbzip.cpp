@@ -285,6 +285,114 @@ bool FbZip::packBook(const QString &entryName, const QByteArray &book, QByteArra
     return true;
 }
 
+bool FbZip::repackBook(const QString &source, const QByteArray &book, QByteArray *zip,
+                       QString *error)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(source, file.errorString());
+        return false;
+    }
+    QuaZip in(&file);
+    if (!in.open(QuaZip::mdUnzip)) {
+        *error = tr("The archive %1 cannot be read: %2.")
+                         .arg(source, describeError(in.getZipError()));
+        return false;
+    }
+    const QList<QuaZipFileInfo64> entries = in.getFileInfoList64();
+    int books = 0;
+    bool ascii = true;
+    for (const QuaZipFileInfo64 &info : entries) {
+        books += isBookEntry(info.name) ? 1 : 0;
+        for (const QChar c : info.name)
+            ascii = ascii && c.unicode() < 0x80;
+    }
+    if (in.getZipError() != UNZ_OK || books != 1) {
+        *error = books == 0 ? tr("The archive %1 holds no FB2 book.").arg(source)
+                            : tr("The archive %1 cannot be read: %2.")
+                                      .arg(source, describeError(in.getZipError()));
+        return false;
+    }
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip out(&buffer);
+    out.setUtf8Enabled(!ascii);
+    const QString failed = tr("The archive %1 cannot be made again: %2.");
+    if (!out.open(QuaZip::mdCreate)) {
+        *error = failed.arg(source, describeError(out.getZipError()));
+        return false;
+    }
+    out.setComment(in.getComment());
+    int index = 0;
+    for (bool more = in.goToFirstFile(); more; more = in.goToNextFile(), ++index) {
+        const QuaZipFileInfo64 &info = entries.at(index);
+        QuaZipFile to(&out);
+        int code = UNZ_OK;
+        if (isBookEntry(info.name)) {
+            // The book itself, deflated anew under its own name, dated now.
+            QuaZipNewInfo fresh(info.name);
+            fresh.comment = info.comment;
+            fresh.externalAttr = info.externalAttr;
+            if (!to.open(QIODevice::WriteOnly, fresh, nullptr, 0, Z_DEFLATED, Z_BEST_COMPRESSION)
+                || to.write(book) != book.size())
+                code = to.getZipError() != UNZ_OK ? to.getZipError() : UNZ_ERRNO;
+            to.close();
+        } else {
+            // Copied raw: the packed bytes, the checksum and the sizes as they are, an
+            // entry packed by a method the library does not unpack and an encrypted one
+            // too (the password only marks it as such; nothing is encrypted here).
+            QuaZipFile from(&in);
+            int method = 0;
+            int level = 0;
+            QuaZipNewInfo same(info);
+            const bool encrypted = info.flags & 1;
+            if (!from.open(QIODevice::ReadOnly, &method, &level, true)
+                || !to.open(QIODevice::WriteOnly, same, encrypted ? "-" : nullptr, info.crc,
+                            method, level, true)) {
+                code = from.getZipError() != UNZ_OK ? from.getZipError() : to.getZipError();
+            } else {
+                char chunk[64 * 1024];
+                for (qint64 count; code == UNZ_OK && (count = from.read(chunk, sizeof chunk)) != 0;) {
+                    if (count < 0 || to.write(chunk, count) != count)
+                        code = count < 0 ? from.getZipError() : to.getZipError();
+                }
+            }
+            from.close();
+            to.close();
+        }
+        if (code == UNZ_OK)
+            code = to.getZipError();
+        if (code != UNZ_OK) {
+            *error = failed.arg(source, describeError(code == UNZ_OK ? UNZ_ERRNO : code));
+            return false;
+        }
+    }
+    out.close();
+    if (in.getZipError() != UNZ_OK || out.getZipError() != UNZ_OK) {
+        *error = failed.arg(source, describeError(in.getZipError() != UNZ_OK ? in.getZipError()
+                                                                           : out.getZipError()));
+        return false;
+    }
+    *zip = bytes;
+    return true;
+}
+
+bool FbZip::packBookLike(const QString &source, const QString &zipFileName,
+                         const QByteArray &book, QByteArray *zip, QString *error)
+{
+    if (!source.isEmpty() && hasZipSignature(source)) {
+        QString reason;
+        if (repackBook(source, book, zip, &reason))
+            return true;
+        qWarning("%s",
+                 qUtf8Printable(tr("%1 The book is saved in an archive of its own; the other "
+                                   "files of the archive it was read from are not in it.")
+                                        .arg(reason)));
+    }
+    return packBook(entryName(zipFileName), book, zip, error);
+}
+
 QIODevice *FbZip::openBook(const QString &fileName, QString *error)
 {
     QFile file(fileName);
