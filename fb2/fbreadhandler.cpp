@@ -391,6 +391,7 @@ public:
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override { return m_paragraph; }
+    bool keepsSpace() const override { return m_keepSpace; }
 
 private:
     void flushSpace();
@@ -426,6 +427,8 @@ private:
     TextHandler *m_stray = nullptr;
     // Of the outer paragraph: the attributes written on it, under their page names.
     QVector<QPair<QString, QString>> m_attributes;
+    // Code, or inside it: text is written exactly as it stands.
+    bool m_keepSpace = false;
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -787,6 +790,7 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         // apart the words where two such paragraphs meet.
         auto inner = new TextHandler(m_owner, true, name, attributes, QString(), kind);
         inner->m_unwrappedInto = this;
+        inner->m_keepSpace = m_keepSpace;
         // Its attributes (an id a link may lead to) go to the outer paragraph.
         TextHandler *outer = m_owner->m_outerParagraph;
         if (outer && outer->adoptAttributes(attributes, outer == this)) {
@@ -803,11 +807,20 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
     }
     flushSpace();
     markContent();
-    return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
+    auto child = new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
+    child->m_keepSpace = m_keepSpace || kind == KindCode;
+    return child;
 }
 
 void FbReadHandler::TextHandler::addText(const QString &text)
 {
+    if (m_keepSpace) {
+        // White space of code is its content, a run of spaces and a line break too.
+        flushSpace();
+        m_owner->writeText(text);
+        markContent();
+        return;
+    }
     if (isStray(QString())) {
         if (text != QLatin1String(" "))
             strayCell()->addText(text);

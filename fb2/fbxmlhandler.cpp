@@ -32,6 +32,14 @@ bool FbXmlHandler::NodeHandler::holdsParagraphContent() const
     return isParagraphName(m_elementName);
 }
 
+const FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::innermost() const
+{
+    const NodeHandler *handler = this;
+    while (handler->m_child)
+        handler = handler->m_child;
+    return handler;
+}
+
 bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const QXmlAttributes &attributes)
 {
     if (m_child)
@@ -116,6 +124,8 @@ bool FbXmlHandler::endElement(const QString &, const QString &, const QString &q
 
 bool FbXmlHandler::characters(const QString &text)
 {
+    if (m_root && !text.isEmpty() && m_root->innermost()->keepsSpace())
+        return m_root->routeText(text);
     const QString t = normalizeSpace(text);
     if (t.isEmpty())
         return true;

@@ -21,6 +21,8 @@
 //   (NodeHandler::holdsParagraphContent), where it is the word break between two
 //   inline elements (`<strong>Hello</strong> <emphasis>world</emphasis>`). Between
 //   block elements it is dropped.
+// - Inside an element whose handler keeps space (NodeHandler::keepsSpace) text is
+//   handed on exactly as it came.
 class FbXmlHandler : public QObject, public QXmlDefaultHandler
 {
     Q_OBJECT
@@ -54,6 +56,11 @@ public:
         // paragraph and inline names of FB2 and of the editing markup
         // (isParagraphName).
         virtual bool holdsParagraphContent() const;
+        // Whether the element's text is kept exactly, white space and all (FB2 code and
+        // the page's tt): the text reaches it without normalisation. False by default.
+        virtual bool keepsSpace() const { return false; }
+        // The innermost open handler: this one when no child is open.
+        const NodeHandler *innermost() const;
 
     protected:
         QString m_elementName;
