@@ -925,7 +925,31 @@ FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
     return nullptr;
 }
 
+bool FbReadHandler::processingInstruction(const QString &target, const QString &data)
+{
+    // The parser reports the XML declaration as one; the writer writes its own.
+    if (target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return true;
+    // Before the root the page has no place for it (the document type is not kept
+    // either).
+    if (!m_root) {
+        const int row = m_locator ? m_locator->lineNumber() : 0;
+        const int column = m_locator ? m_locator->columnNumber() : 0;
+        emit warning(row, column,
+                     tr("The processing instruction \"%1\" before the root element is not "
+                        "kept.")
+                             .arg(target));
+        return true;
+    }
+    return addComment(pageInstruction(target, data));
+}
+
 bool FbReadHandler::comment(const QString &text)
+{
+    return addComment(pageComment(text));
+}
+
+bool FbReadHandler::addComment(const QString &text)
 {
     // An XML comment may begin with ">" or "->", which the page's HTML parser takes
     // as the end of the comment, so that the rest of it would become live markup.

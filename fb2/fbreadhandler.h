@@ -39,6 +39,10 @@ public:
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
+    // A processing instruction stands where it stood as a comment of the page, in the
+    // form FbXmlHandler::pageInstruction gives; one before the root is not kept, with
+    // a warning naming it.
+    bool processingInstruction(const QString &target, const QString &data) override;
     // Stops the parse when the thread running it has been asked to stop, and at an
     // element nested deeper than maxDepth (no book comes near it; a document built to
     // exhaust the stack does).
@@ -105,6 +109,8 @@ private:
     // (see the .cpp for which).
     static QXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
                                            const QXmlAttributes &attributes);
+    // Writes a comment of the page (in its page form) where the reading is.
+    bool addComment(const QString &text);
     void enterParagraph();
     void leaveParagraph();
     // Writes text of the book as character data.

@@ -240,3 +240,40 @@ bool FbXmlHandler::isParagraphName(const QString &name)
                QStringLiteral("s"), QStringLiteral("tt"), QStringLiteral("span")};
     return names.contains(name);
 }
+
+QString FbXmlHandler::pageComment(const QString &text)
+{
+    return text.startsWith(QLatin1Char('?')) ? QLatin1Char('?') + text : text;
+}
+
+QString FbXmlHandler::pageInstruction(const QString &target, const QString &data)
+{
+    QString text = QStringLiteral("?") + target;
+    if (!data.isEmpty())
+        text += QLatin1Char(' ') + data;
+    text.replace(QLatin1Char('%'), QLatin1String("%25"));
+    text.replace(QLatin1Char('-'), QLatin1String("%2D"));
+    text.replace(QLatin1Char('>'), QLatin1String("%3E"));
+    return text;
+}
+
+bool FbXmlHandler::bookComment(const QString &page, QString *comment, QString *target,
+                               QString *data)
+{
+    if (!page.startsWith(QLatin1Char('?'))) {
+        *comment = page;
+        return false;
+    }
+    if (page.startsWith(QLatin1String("??"))) {
+        *comment = page.mid(1);
+        return false;
+    }
+    QString text = page.mid(1);
+    text.replace(QLatin1String("%2D"), QLatin1String("-"));
+    text.replace(QLatin1String("%3E"), QLatin1String(">"));
+    text.replace(QLatin1String("%25"), QLatin1String("%"));
+    const int space = text.indexOf(QLatin1Char(' '));
+    *target = space < 0 ? text : text.left(space);
+    *data = space < 0 ? QString() : text.mid(space + 1);
+    return true;
+}

@@ -97,6 +97,18 @@ public:
     // page's p, a, b, i, strike, s, sub, sup, tt, span, td, th.
     static bool isParagraphName(const QString &name);
 
+    // Processing instructions stand in the page as comments, the only markup of the
+    // kind it keeps: "?" followed by the target and, after a space, the data, with
+    // "%", "-" and ">" written as "%25", "%2D" and "%3E" so that nothing in them can
+    // end the comment. A comment of the book that starts with "?" gets one more "?"
+    // in front, which the way back takes off. pageComment() and pageInstruction()
+    // give the page's text; bookComment() tells which it was and gives it back:
+    // true, with the target and data, for an instruction.
+    static QString pageComment(const QString &text);
+    static QString pageInstruction(const QString &target, const QString &data);
+    static bool bookComment(const QString &page, QString *comment, QString *target,
+                            QString *data);
+
 signals:
     void warning(int row, int col, const QString &msg);
     void error(int row, int col, const QString &msg);

@@ -2,6 +2,7 @@
 
 #include "fbnetworkaccessmanager.h"
 #include "fbstore.h"
+#include "fbxmlhandler.h"
 
 #include <QEventLoop>
 #include <QFileDevice>
@@ -195,8 +196,28 @@ void FbXmlWriter::newLine()
     writeCharacters(QStringLiteral("\n"));
 }
 
-void FbXmlWriter::writeCommentLine(const QString &text)
+void FbXmlWriter::writeBookComment(const QString &text)
 {
+    QString comment;
+    QString target;
+    QString data;
+    if (FbXmlHandler::bookComment(text, &comment, &target, &data))
+        writeProcessingInstruction(xmlChars(target), xmlChars(data));
+    else
+        writeComment(comment);
+}
+
+void FbXmlWriter::writeCommentLine(const QString &page)
+{
+    QString text;
+    QString target;
+    QString instruction;
+    if (FbXmlHandler::bookComment(page, &text, &target, &instruction)) {
+        if (m_inline == 0 && !m_afterText)
+            newLine();
+        writeProcessingInstruction(xmlChars(target), xmlChars(instruction));
+        return;
+    }
     // A comment may not hold "--" nor end with "-"; the page's comments come from
     // XML and never do, but a comment made in the page could.
     QString data = xmlChars(text);
@@ -374,7 +395,7 @@ void FbXmlWriter::writeBrokenBinary(const Binary &binary)
             writeCharacters(text.mid(run, i - run));
             run = i;
             for (; next < comments.size() && comments.at(next).offset <= counted; ++next)
-                writeComment(comments.at(next).text);
+                writeBookComment(comments.at(next).text);
         }
         const ushort u = text.at(i).unicode();
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
@@ -383,7 +404,7 @@ void FbXmlWriter::writeBrokenBinary(const Binary &binary)
     }
     writeCharacters(text.mid(run));
     for (; next < comments.size(); ++next)
-        writeComment(comments.at(next).text);
+        writeBookComment(comments.at(next).text);
     writeEndElement();
     flush(false);
 }
@@ -412,7 +433,7 @@ void FbXmlWriter::writeBinary(const Binary &binary)
     int next = 0; // the next comment
     auto writeComments = [&](int pos) {
         for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next)
-            writeComment(comments.at(next).text);
+            writeBookComment(comments.at(next).text);
     };
     writeComments(0);
     int written = 0; // characters appended since the last flush

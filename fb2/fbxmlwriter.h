@@ -64,7 +64,9 @@ public:
     void startElementAt(const QString &name, int level);
     void endElementAt(int level);
     void newLine();
-    void writeCommentLine(const QString &text);
+    // A comment of the page: the book's comment, or the processing instruction it stands
+    // for (FbXmlHandler::bookComment).
+    void writeCommentLine(const QString &page);
     // Character data of the book's text (caret offsets pending for it are resolved).
     void writeText(const QString &text);
     // An attribute of the book. Characters XML cannot carry at all (control
@@ -136,6 +138,8 @@ private:
     // The comments of the book that stood inside the base64 text go back after as
     // many base64 characters as stood before them.
     void writeBinary(const Binary &binary);
+    // A comment of the page inside a binary, as the book had it.
+    void writeBookComment(const QString &text);
     // A binary whose text is not valid base64, written back as it stood.
     void writeBrokenBinary(const Binary &binary);
 
