@@ -429,6 +429,16 @@ private:
     QVector<QPair<QString, QString>> m_attributes;
     // Code, or inside it: text is written exactly as it stands.
     bool m_keepSpace = false;
+    // Of an inline element: its tag stands open in m_inline; of a link: it is open.
+    bool m_openInline = false;
+    bool m_link = false;
+    // Of the outer paragraph: an empty line inside it ends it and a new one of its kind
+    // goes on; where in m_inline that one begins, and the length of its start tag.
+    int m_splitAt = -1;
+    int m_splitTag = 0;
+    // Of the outer paragraph: ends it where an empty line stands inside it, when no
+    // inline element is open; false when it cannot.
+    bool splitAt(const QXmlAttributes &emptyLine);
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -642,8 +652,15 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
         if (m_outer)
             m_attributes.append({QStringLiteral("fb:class"), name});
     }
-    if (inner)
+    if (inner) {
         inner->append(QLatin1Char('>'));
+        m_openInline = true;
+        ++m_owner->m_openInline;
+    }
+    if (kind == KindLink) {
+        m_link = true;
+        ++m_owner->m_links;
+    }
     if (m_outer) {
         m_owner->enterParagraph();
         m_owner->m_outerParagraph = this;
@@ -735,9 +752,60 @@ bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attribute
 
 FbReadHandler::TextHandler::~TextHandler()
 {
+    if (m_openInline)
+        --m_owner->m_openInline;
+    if (m_link)
+        --m_owner->m_links;
     delete m_stray;
     if (m_owner->m_outerParagraph == this)
         m_owner->m_outerParagraph = nullptr;
+}
+
+bool FbReadHandler::TextHandler::splitAt(const QXmlAttributes &emptyLine)
+{
+    // The paragraph's content is markup in m_inline until it ends, so the split is
+    // written there: "</p>", the empty line, and the start tag of the second half with
+    // the attributes of the first but its id. A first half without content stands for
+    // the empty line itself; an empty second half is taken back when the paragraph
+    // ends (see finish).
+    if (m_tag != QLatin1String("p") || m_owner->m_openInline > 0)
+        return false;
+    QString &inline_ = m_owner->m_inline;
+    if (m_empty && m_splitAt < 0 && m_attributes.isEmpty()) {
+        inline_.append(QLatin1String("<br/>"));
+    }
+    inline_.append(QLatin1String("</p>"));
+    if (!m_empty) {
+        inline_.append(QLatin1String("<p"));
+        for (int i = 0; i < emptyLine.count(); ++i) {
+            inline_.append(QLatin1Char(' '));
+            inline_.append(pageAttribute(emptyLine, i, KindParag));
+            inline_.append(QLatin1String("=\""));
+            appendEscaped(inline_, emptyLine.value(i), true);
+            inline_.append(QLatin1Char('"'));
+        }
+        inline_.append(QLatin1String("></p>"));
+    }
+    const int start = inline_.size();
+    inline_.append(QLatin1String("<p"));
+    QVector<QPair<QString, QString>> kept;
+    for (const auto &a : qAsConst(m_attributes)) {
+        if (a.first == QLatin1String("id"))
+            continue;
+        kept.append(a);
+        inline_.append(QLatin1Char(' '));
+        inline_.append(a.first);
+        inline_.append(QLatin1String("=\""));
+        appendEscaped(inline_, a.second, true);
+        inline_.append(QLatin1Char('"'));
+    }
+    inline_.append(QLatin1Char('>'));
+    m_attributes = kept;
+    m_splitAt = start;
+    m_splitTag = inline_.size() - start;
+    m_empty = true;
+    m_space = false;
+    return true;
 }
 
 bool FbReadHandler::TextHandler::isStray(const QString &name) const
@@ -783,6 +851,32 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         return strayCell()->createChild(name, attributes);
     closeStray();
     const int kind = textKind(name);
+    if (kind == KindLink && m_owner->m_links > 0 && m_owner->m_locator)
+        emit m_owner->warning(m_owner->m_locator->lineNumber(), m_owner->m_locator->columnNumber(),
+                              tr("A link stands inside another link, which the text view cannot "
+                                 "hold: the outer link ends where the inner one begins, and what "
+                                 "follows the inner link is no longer part of a link."));
+    if (m_paragraph && kind == KindParag && name == QLatin1String("empty-line")) {
+        TextHandler *outer = m_owner->m_outerParagraph;
+        const bool split = outer && outer->splitAt(attributes);
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  split ? tr("An empty line stands inside a paragraph; the "
+                                             "paragraph is split in two there.")
+                                        : tr("An empty line stands inside a paragraph, within "
+                                             "an inline element; it is left out, and a space "
+                                             "keeps the words apart."));
+        if (split) {
+            // Anything inside the empty line (it should hold nothing) goes on in the
+            // second half.
+            auto inner = new TextHandler(m_owner, true, name, QXmlAttributes(), QString(), kind);
+            inner->m_unwrappedInto = outer;
+            inner->m_keepSpace = m_keepSpace;
+            m_space = false;
+            return inner;
+        }
+    }
     if (m_paragraph && kind == KindParag) {
         // A paragraph inside a paragraph (<text-author><p>X</p></text-author>, found in
         // real books) cannot be one in the page, where it would end the outer one and
@@ -878,6 +972,13 @@ void FbReadHandler::TextHandler::finish(const QString &name)
         return;
     }
     QXmlStreamWriter &w = writer();
+    if (m_outer && m_empty && m_splitAt >= 0 && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
+        // Nothing after the last empty line: the second half is not made, and the end
+        // tag written below ends the empty line.
+        m_owner->m_inline.truncate(m_splitAt);
+        if (m_owner->m_inline.endsWith(QLatin1String("></p>")))
+            m_owner->m_inline.chop(4);
+    }
     if (m_outer && !m_owner->m_inline.isEmpty()) {
         // writeDTD writes its argument unchanged; with formatting off (inside a
         // paragraph) it adds no line breaks.

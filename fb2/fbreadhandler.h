@@ -137,6 +137,10 @@ private:
     QHash<QString, int> m_entities;
     qint64 m_expanded = 0;
     int m_paragraphDepth = 0;
+    // Elements open inside the outer paragraph whose tags stand in m_inline, and open
+    // links.
+    int m_openInline = 0;
+    int m_links = 0;
     QString m_inline;
     // The binary element being read, while no element inside it is open.
     BinaryHandler *m_binary = nullptr;
