@@ -390,17 +390,19 @@ void FbXmlWriter::writeBrokenBinary(const Binary &binary)
     int next = 0; // the next comment
     int counted = 0; // base64 characters before position i
     int run = 0; // the start of the text not written yet
+    // A comment goes right before the base64 character that followed it.
     for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
+              || u == '+' || u == '/' || u == '='))
+            continue;
         if (next < comments.size() && comments.at(next).offset <= counted) {
             writeCharacters(text.mid(run, i - run));
             run = i;
             for (; next < comments.size() && comments.at(next).offset <= counted; ++next)
                 writeBookComment(comments.at(next).text);
         }
-        const ushort u = text.at(i).unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-            || u == '/' || u == '=')
-            ++counted;
+        ++counted;
     }
     writeCharacters(text.mid(run));
     for (; next < comments.size(); ++next)

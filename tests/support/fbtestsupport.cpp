@@ -1,5 +1,11 @@
 #include "fbtestsupport.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -258,6 +264,100 @@ HtmlLimits htmlLimits(const QByteArray &fb2)
         }
     }
     return limits;
+}
+
+QByteArray zipWithEntries(const QList<ZipEntry> &entries)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return QByteArray();
+    for (const ZipEntry &entry : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0,
+                       entry.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION)
+            || file.write(entry.data) != entry.data.size())
+            return QByteArray();
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == UNZ_OK ? bytes : QByteArray();
+}
+
+QStringList zipEntryNames(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QuaZip zip(&buffer);
+    return zip.open(QuaZip::mdUnzip) ? zip.getFileNameList() : QStringList();
+}
+
+QByteArray rawZipEntry(const QByteArray &data, const QString &name)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
+        return QByteArray();
+    QuaZipFileInfo64 info;
+    zip.getCurrentFileInfo(&info);
+    QuaZipFile file(&zip);
+    int method = 0;
+    int level = 0;
+    if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+        return QByteArray();
+    return QByteArray::number(info.crc) + ' ' + QByteArray::number(info.uncompressedSize) + ' '
+            + QByteArray::number(method) + ' ' + file.readAll();
+}
+
+QList<KeptBook> keptBooks()
+{
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                             "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info>"
+                             "<book-title>T</book-title></title-info></description>\n"
+                             "<body><section>";
+    auto book = [&start](const QByteArray &body, const QByteArray &binaries = QByteArray()) {
+        return start + body + "</section></body>\n" + binaries + "</FictionBook>\n";
+    };
+    auto pictures = [](const QByteArrayList &ids) {
+        QByteArray text;
+        for (const QByteArray &id : ids)
+            text += "<image l:href=\"#" + id + "\"/>";
+        return text;
+    };
+    return {
+            {"declared content-types stay as they are",
+             book(pictures({"f.ttf", "s.svg", "o", "t"}),
+                  "<binary id=\"f.ttf\" content-type=\"application/x-font-ttf\">AAECAw==</binary>\n"
+                  "<binary id=\"s.svg\" content-type=\"image/svg+xml\">PHN2Zy8+</binary>\n"
+                  "<binary id=\"o\" content-type=\"application/octet-stream\">SUkqAA==</binary>\n"
+                  "<binary id=\"t\" content-type=\"image/tiff\">SUkqAA==</binary>\n"),
+             {"<binary id=\"f.ttf\" content-type=\"application/x-font-ttf\">\nAAECAw==\n",
+              "<binary id=\"s.svg\" content-type=\"image/svg+xml\">",
+              "<binary id=\"o\" content-type=\"application/octet-stream\">\nSUkqAA==\n",
+              "<binary id=\"t\" content-type=\"image/tiff\">"}},
+            {"text that is not base64 stays as it stands",
+             book(pictures({"b.png"}), "<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!"
+                                       "<!-- c -->Aw\n</binary>\n"),
+             {"<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!<!-- c -->Aw\n</binary>"}},
+            {"names of a foreign namespace keep their declarations",
+             book("<p xmlns:x=\"urn:x\" x:note=\"n1\">a <x:thing>t</x:thing> b</p>"),
+             {"<p x:note=\"n1\" xmlns:x=\"urn:x\">a <x:thing xmlns:x=\"urn:x\">t</x:thing> b</p>"}},
+            {"white space inside code",
+             book("<p>a <code>x\ty  z\n  w</code> b</p><p><code> <strong>s  t</strong> </code></p>"),
+             {"<p>a <code>x\ty  z\n  w</code> b</p>", "<p><code> <strong>s  t</strong> </code></p>"}},
+            {"processing instructions where they stood",
+             book("<p>a <?foo bar-->x%2D<b>?> b</p><?page-break?><!--?real?--><p>c</p>"),
+             {"<p>a <?foo bar-->x%2D<b>?> b</p>\n<?page-break?>\n<!--?real?-->"}},
+            {"an empty line inside a nested paragraph splits it",
+             book("<cite><p>x<p>one<empty-line/>two</p>y</p></cite>"),
+             {"<p>x one</p>\n        <empty-line/>\n        <p>two y</p>"}},
+            {"paragraph and line separators of the text",
+             book(QStringLiteral("<p>a\u2029b\u2028c</p>").toUtf8()),
+             {QStringLiteral("<p>a\u2029b\u2028c</p>")}},
+    };
 }
 
 } // namespace FbTest

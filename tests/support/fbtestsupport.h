@@ -99,6 +99,29 @@ QString programPath();
 bool validate(const FbReferenceSchema &schema, const QByteArray &data,
               const QUrl &documentUri = QUrl(), QStringList *messages = nullptr);
 
+// A small book holding something a resave or a save once changed or lost, with the
+// pieces its copy must hold exactly.
+struct KeptBook
+{
+    const char *row;
+    QByteArray fb2;
+    QStringList pieces;
+};
+// An archive of the given entries, in order: name, content, deflated or stored.
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    bool deflated;
+};
+QByteArray zipWithEntries(const QList<ZipEntry> &entries);
+// The names of an archive's entries, in order; the packed bytes of one entry as they
+// stand in the archive (with its CRC, sizes and method in front), or empty.
+QStringList zipEntryNames(const QByteArray &zip);
+QByteArray rawZipEntry(const QByteArray &zip, const QString &name);
+// The same list for every way of saving (the batch resave, the window's Save).
+QList<KeptBook> keptBooks();
+
 } // namespace FbTest
 
 // Skips the current test, saying why, when the shared corpus is not there.
