@@ -227,8 +227,9 @@ bool isBase64Char(ushort u)
 }
 
 // Whether the text is base64 that decodes to the bytes it was made from: characters of
-// the alphabet, with XML white space anywhere, and at most two "=" at the end. Padding
-// may be left out, but never a whole character (one left over of a group of four).
+// the alphabet, with XML white space anywhere, and "=" only at the end. Padding may be
+// left out or overdone (real books end in "===="), but never a whole character may be
+// missing (one left over of a group of four).
 bool isBase64(const QString &text)
 {
     int characters = 0;
@@ -245,9 +246,7 @@ bool isBase64(const QString &text)
             return false;
         ++characters;
     }
-    if (padding > 2 || characters % 4 == 1)
-        return false;
-    return padding == 0 || (characters + padding) % 4 == 0;
+    return characters % 4 != 1;
 }
 
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
@@ -1123,8 +1122,14 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
         result.append(declaration, QString(), declaration, uri);
     };
     declare(qName, namespaceURI);
-    for (int i = 0; i < attributes.count(); ++i)
+    // The link of a link or a picture is written back as l:href, whatever its prefix.
+    const QString local = qName.mid(qName.indexOf(QLatin1Char(':')) + 1);
+    const bool linking = local == QLatin1String("a") || local == QLatin1String("image");
+    for (int i = 0; i < attributes.count(); ++i) {
+        if (linking && localPart(attributes, i) == QLatin1String("href"))
+            continue;
         declare(attributes.qName(i), attributes.uri(i));
+    }
     if (prefixes.isEmpty())
         return attributes;
     QXmlAttributes all = attributes;
