@@ -748,7 +748,8 @@ void tst_FbCommandLine::zipRoundTrip()
     QVERIFY(writeFile(shipped, zipped(FbTest::readFile(path), QFileInfo(path).fileName())));
     const QString resaved = dir.filePath("resaved.fb2.zip");
     QCOMPARE(runCommandLine({"--resave", shipped, resaved}), 0);
-    QCOMPARE(firstEntryName(FbTest::readFile(resaved)), QStringLiteral("resaved.fb2"));
+    // The book keeps the name of its entry.
+    QCOMPARE(firstEntryName(FbTest::readFile(resaved)), QFileInfo(path).fileName());
     const QString plain = dir.filePath("plain.fb2");
     QCOMPARE(runCommandLine({"--resave", resaved, plain}), 0);
     QVERIFY(!FbTest::readFile(plain).startsWith("PK"));

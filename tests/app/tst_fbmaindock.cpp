@@ -1025,7 +1025,8 @@ void TestFbMainDock::zipRoundTrip()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(h.dock->save(&file, QString()));
     }
-    QCOMPARE(firstEntryName(FbTest::readFile(saved)), QStringLiteral("saved.fb2"));
+    // The book keeps the name of its entry in the zip it was read from.
+    QCOMPARE(firstEntryName(FbTest::readFile(saved)), QFileInfo(path).fileName());
     QByteArray book;
     QString error;
     QVERIFY2(FbZip::readBook(saved, &book, &error), qPrintable(error));
