@@ -971,7 +971,8 @@ void FbReadHandler::TextHandler::finish(const QString &name)
         return;
     }
     QXmlStreamWriter &w = writer();
-    if (m_outer && m_empty && m_splitAt >= 0 && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
+    if (m_outer && m_empty && m_splitAt >= 0
+        && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
         // Nothing after the last empty line: the second half is not made, and the end
         // tag written below ends the empty line.
         m_owner->m_inline.truncate(m_splitAt);

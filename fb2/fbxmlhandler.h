@@ -106,8 +106,7 @@ public:
     // true, with the target and data, for an instruction.
     static QString pageComment(const QString &text);
     static QString pageInstruction(const QString &target, const QString &data);
-    static bool bookComment(const QString &page, QString *comment, QString *target,
-                            QString *data);
+    static bool bookComment(const QString &page, QString *comment, QString *target, QString *data);
 
 signals:
     void warning(int row, int col, const QString &msg);

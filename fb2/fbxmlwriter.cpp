@@ -393,8 +393,8 @@ void FbXmlWriter::writeBrokenBinary(const Binary &binary)
     // A comment goes right before the base64 character that followed it.
     for (int i = 0; i < text.size(); ++i) {
         const ushort u = text.at(i).unicode();
-        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-              || u == '+' || u == '/' || u == '='))
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+              || u == '/' || u == '='))
             continue;
         if (next < comments.size() && comments.at(next).offset <= counted) {
             writeCharacters(text.mid(run, i - run));

@@ -348,12 +348,13 @@ bool FbZip::repackBook(const QString &source, const QByteArray &book, QByteArray
             QuaZipNewInfo same(info);
             const bool encrypted = info.flags & 1;
             if (!from.open(QIODevice::ReadOnly, &method, &level, true)
-                || !to.open(QIODevice::WriteOnly, same, encrypted ? "-" : nullptr, info.crc,
-                            method, level, true)) {
+                || !to.open(QIODevice::WriteOnly, same, encrypted ? "-" : nullptr, info.crc, method,
+                            level, true)) {
                 code = from.getZipError() != UNZ_OK ? from.getZipError() : to.getZipError();
             } else {
                 char chunk[64 * 1024];
-                for (qint64 count; code == UNZ_OK && (count = from.read(chunk, sizeof chunk)) != 0;) {
+                for (qint64 count;
+                     code == UNZ_OK && (count = from.read(chunk, sizeof chunk)) != 0;) {
                     if (count < 0 || to.write(chunk, count) != count)
                         code = count < 0 ? from.getZipError() : to.getZipError();
                 }
@@ -370,16 +371,17 @@ bool FbZip::repackBook(const QString &source, const QByteArray &book, QByteArray
     }
     out.close();
     if (in.getZipError() != UNZ_OK || out.getZipError() != UNZ_OK) {
-        *error = failed.arg(source, describeError(in.getZipError() != UNZ_OK ? in.getZipError()
-                                                                           : out.getZipError()));
+        *error = failed.arg(
+                source,
+                describeError(in.getZipError() != UNZ_OK ? in.getZipError() : out.getZipError()));
         return false;
     }
     *zip = bytes;
     return true;
 }
 
-bool FbZip::packBookLike(const QString &source, const QString &zipFileName,
-                         const QByteArray &book, QByteArray *zip, QString *error)
+bool FbZip::packBookLike(const QString &source, const QString &zipFileName, const QByteArray &book,
+                         QByteArray *zip, QString *error)
 {
     if (!source.isEmpty() && hasZipSignature(source)) {
         QString reason;

@@ -285,9 +285,9 @@ void TestFbMainWindowFiles::saveKeepsData()
 void TestFbMainWindowFiles::saveKeepsZipEntries()
 {
     const QByteArray fb2 = FbTest::keptBooks().first().fb2;
-    const QByteArray zip = FbTest::zipWithEntries(
-            {{"readme.txt", "read me\n", false}, {"Inner Name.fb2", fb2, true},
-             {"pics/cover.jpg", QByteArray(300, 'x'), true}});
+    const QByteArray zip = FbTest::zipWithEntries({{"readme.txt", "read me\n", false},
+                                                   {"Inner Name.fb2", fb2, true},
+                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true}});
     QVERIFY(!zip.isEmpty());
     const QString path = write(QStringLiteral("outer.fb2.zip"), zip);
     FbMainWindow *window = openWindow(path, QStringLiteral("T"));
@@ -300,7 +300,8 @@ void TestFbMainWindowFiles::saveKeepsZipEntries()
     QCOMPARE(FbTest::rawZipEntry(saved, "readme.txt"), FbTest::rawZipEntry(zip, "readme.txt"));
     QCOMPARE(FbTest::rawZipEntry(saved, "pics/cover.jpg"),
              FbTest::rawZipEntry(zip, "pics/cover.jpg"));
-    QVERIFY(FbTest::rawZipEntry(saved, "Inner Name.fb2") != FbTest::rawZipEntry(zip, "Inner Name.fb2"));
+    QVERIFY(FbTest::rawZipEntry(saved, "Inner Name.fb2")
+            != FbTest::rawZipEntry(zip, "Inner Name.fb2"));
 }
 
 void TestFbMainWindowFiles::saveAsOffersEncoding()

@@ -431,17 +431,16 @@ void TestFbReadHandler::binaries_data()
             << QList<QByteArray>{"A", "C", "B", "D"};
     // Text that is not base64 would decode to bytes the book does not hold: it is kept
     // as it stands (see brokenBase64), the binary has no bytes.
-    QTest::newRow("padding inside the text")
-            << "<binary id=\"a\">QQ==QUJDRA==</binary>" << QStringList{"a"}
-            << QList<QByteArray>{QByteArray()};
+    QTest::newRow("padding inside the text") << "<binary id=\"a\">QQ==QUJDRA==</binary>"
+                                             << QStringList{"a"} << QList<QByteArray>{QByteArray()};
     QTest::newRow("line break inside a group of four")
             << "<binary id=\"a\">QUJD\nRE\nVG\tR0hJ</binary>" << QStringList{"a"}
             << QList<QByteArray>{"ABCDEFGHI"};
     QTest::newRow("characters outside the alphabet")
             << "<binary id=\"a\">Q\u00e9UJD*R-E_V&#160;G</binary>" << QStringList{"a"}
             << QList<QByteArray>{QByteArray()};
-    QTest::newRow("padding left out") << "<binary id=\"a\">QUJDRA</binary>" << QStringList{"a"}
-                                      << QList<QByteArray>{"ABCD"};
+    QTest::newRow("padding left out")
+            << "<binary id=\"a\">QUJDRA</binary>" << QStringList{"a"} << QList<QByteArray>{"ABCD"};
     QTest::newRow("elements inside a binary are ignored")
             << "<binary id=\"a\">QU<x>zz</x>JD</binary>" << QStringList{"a"}
             << QList<QByteArray>{"ABC"};
@@ -516,7 +515,8 @@ void TestFbReadHandler::brokenBase64()
         QVERIFY(result.binaries.first().second.isEmpty());
         QCOMPARE(result.texts, QStringList{"p:" + text});
         QCOMPARE(result.warnings.size(), 1);
-        QVERIFY2(result.warnings.first().startsWith("1:") && result.warnings.first().contains("\"p\""),
+        QVERIFY2(result.warnings.first().startsWith("1:")
+                         && result.warnings.first().contains("\"p\""),
                  qPrintable(result.warnings.first()));
     }
 }
@@ -539,17 +539,17 @@ void TestFbReadHandler::repairWarnings_data()
             << QStringList{"split in two"};
     QTest::newRow("empty line in a paragraph in a paragraph")
             << "<body><p>a<p>b<empty-line/>c</p>d</p></body>"
-            << "<fb:body>\n  <p>a b</p><p></p><p>c d</p>\n</fb:body>" << QStringList{"split in two"};
+            << "<fb:body>\n  <p>a b</p><p></p><p>c d</p>\n</fb:body>"
+            << QStringList{"split in two"};
     QTest::newRow("empty line first: the first half is the empty line")
             << "<body><p><empty-line/>a</p></body>"
             << "<fb:body>\n  <p><br/></p><p>a</p>\n</fb:body>" << QStringList{"split in two"};
     QTest::newRow("empty line last: no second half")
             << "<body><p>a<empty-line/></p></body>"
             << "<fb:body>\n  <p>a</p><p><br/></p>\n</fb:body>" << QStringList{"split in two"};
-    QTest::newRow("two empty lines")
-            << "<body><p>a<empty-line/><empty-line/>b</p></body>"
-            << "<fb:body>\n  <p>a</p><p></p><p></p><p>b</p>\n</fb:body>"
-            << QStringList{"split in two", "split in two"};
+    QTest::newRow("two empty lines") << "<body><p>a<empty-line/><empty-line/>b</p></body>"
+                                     << "<fb:body>\n  <p>a</p><p></p><p></p><p>b</p>\n</fb:body>"
+                                     << QStringList{"split in two", "split in two"};
     QTest::newRow("empty line inside an inline element")
             << "<body><p><strong>a<empty-line/>b</strong></p></body>"
             << "<fb:body>\n  <p><b>a b</b></p>\n</fb:body>" << QStringList{"left out"};

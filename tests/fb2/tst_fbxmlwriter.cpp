@@ -535,10 +535,11 @@ void tst_FbXmlWriter::contentTypes_data()
             << png << "image/x-My-Type" << QString()
             << "<binary id=\"x\" content-type=\"image/x-My-Type\">\n" + pngLine;
     QTest::newRow("text that was not base64, as it stood")
-            << QByteArray() << "image/png" << "\n AB&lt;!\n"
+            << QByteArray() << "image/png"
+            << "\n AB&lt;!\n"
             << "<binary id=\"x\" content-type=\"image/png\">\n AB&amp;lt;!\n</binary>";
-    QTest::newRow("the same without a declared type")
-            << QByteArray() << QString() << "@@" << "<binary id=\"x\">@@</binary>";
+    QTest::newRow("the same without a declared type") << QByteArray() << QString() << "@@"
+                                                      << "<binary id=\"x\">@@</binary>";
 }
 
 void tst_FbXmlWriter::contentTypes()
@@ -554,8 +555,8 @@ void tst_FbXmlWriter::contentTypes()
         store->binaryContentType(QStringLiteral("x"), declared);
     if (!text.isNull())
         store->binaryText(QStringLiteral("x"), text);
-    QVERIFY(FbSaveFixture::loadMarkup(m_view, page(inSection(QStringLiteral("<p><img src=\"#x\"></p>"))),
-                                      store));
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page(inSection(QStringLiteral("<p><img src=\"#x\"></p>"))), store));
     const QString saved = FbSaveFixture::saveToString(m_view);
     QVERIFY2(saved.contains("\n  " + element), qPrintable(saved));
 }
