@@ -769,39 +769,38 @@ bool FbReadHandler::TextHandler::splitAt(const QXmlAttributes &emptyLine)
     // ends (see finish).
     if (m_tag != QLatin1String("p") || m_owner->m_openInline > 0)
         return false;
-    QString &inline_ = m_owner->m_inline;
-    if (m_empty && m_splitAt < 0 && m_attributes.isEmpty()) {
-        inline_.append(QLatin1String("<br/>"));
-    }
-    inline_.append(QLatin1String("</p>"));
+    QString &markup = m_owner->m_inline;
+    if (m_empty && m_splitAt < 0 && m_attributes.isEmpty())
+        markup.append(QLatin1String("<br/>"));
+    markup.append(QLatin1String("</p>"));
     if (!m_empty) {
-        inline_.append(QLatin1String("<p"));
+        markup.append(QLatin1String("<p"));
         for (int i = 0; i < emptyLine.count(); ++i) {
-            inline_.append(QLatin1Char(' '));
-            inline_.append(pageAttribute(emptyLine, i, KindParag));
-            inline_.append(QLatin1String("=\""));
-            appendEscaped(inline_, emptyLine.value(i), true);
-            inline_.append(QLatin1Char('"'));
+            markup.append(QLatin1Char(' '));
+            markup.append(pageAttribute(emptyLine, i, KindParag));
+            markup.append(QLatin1String("=\""));
+            appendEscaped(markup, emptyLine.value(i), true);
+            markup.append(QLatin1Char('"'));
         }
-        inline_.append(QLatin1String("></p>"));
+        markup.append(QLatin1String("></p>"));
     }
-    const int start = inline_.size();
-    inline_.append(QLatin1String("<p"));
+    const int start = markup.size();
+    markup.append(QLatin1String("<p"));
     QVector<QPair<QString, QString>> kept;
     for (const auto &a : qAsConst(m_attributes)) {
         if (a.first == QLatin1String("id"))
             continue;
         kept.append(a);
-        inline_.append(QLatin1Char(' '));
-        inline_.append(a.first);
-        inline_.append(QLatin1String("=\""));
-        appendEscaped(inline_, a.second, true);
-        inline_.append(QLatin1Char('"'));
+        markup.append(QLatin1Char(' '));
+        markup.append(a.first);
+        markup.append(QLatin1String("=\""));
+        appendEscaped(markup, a.second, true);
+        markup.append(QLatin1Char('"'));
     }
-    inline_.append(QLatin1Char('>'));
+    markup.append(QLatin1Char('>'));
     m_attributes = kept;
     m_splitAt = start;
-    m_splitTag = inline_.size() - start;
+    m_splitTag = markup.size() - start;
     m_empty = true;
     m_space = false;
     return true;
