@@ -351,6 +351,10 @@ QList<KeptBook> keptBooks()
             {"processing instructions where they stood",
              book("<p>a <?foo bar-->x%2D<b>?> b</p><?page-break?><!--?real?--><p>c</p>"),
              {"<p>a <?foo bar-->x%2D<b>?> b</p>\n<?page-break?>\n<!--?real?-->"}},
+            {"processing instructions in a picture's text and after the root",
+             book(pictures({"a"}), "<binary id=\"a\">QUJD<?in picture?>RA==</binary>\n")
+                     + "<?after root?>\n",
+             {"\nQUJD<?in picture?>RA==\n", "</FictionBook>\n<?after root?>"}},
             {"an empty line inside a nested paragraph splits it",
              book("<cite><p>x<p>one<empty-line/>two</p>y</p></cite>"),
              {"<p>x one</p>\n        <empty-line/>\n        <p>two y</p>"}},
