@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QScopedPointer>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -285,8 +288,179 @@ bool FbZip::packBook(const QString &entryName, const QByteArray &book, QByteArra
     return true;
 }
 
+namespace {
+
+quint32 le(const QByteArray &bytes, qint64 at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(int(at + i)));
+    return value;
+}
+
+void setLe(QByteArray &bytes, int at, int size, quint32 value)
+{
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + i] = char(value & 0xff);
+}
+
+// One entry of an archive: its record in the central directory and where its local
+// header starts.
+struct Entry
+{
+    QByteArray central;
+    quint32 offset;
+    bool book;
+};
+
+// The archives a splice is tried on: read whole into memory.
+const qint64 maxSpliced = 1024 * 1024 * 1024;
+
+} // namespace
+
+bool FbZip::spliceBook(const QByteArray &archive, const QByteArray &book, QByteArray *zip)
+{
+    // The end record: its signature within the last 64 kB and 22 bytes.
+    const int size = archive.size();
+    int end = -1;
+    for (int at = size - 22; at >= 0 && at >= size - 22 - 0xffff; --at) {
+        if (archive.at(at) == 'P' && archive.mid(at, 4) == QByteArray("PK\x05\x06", 4)
+            && at + 22 + int(le(archive, at + 20, 2)) == size) {
+            end = at;
+            break;
+        }
+    }
+    // Zip64 (a locator before the end record) and archives over several disks are left
+    // to the zip library.
+    if (end < 0 || (end >= 20 && archive.mid(end - 20, 4) == QByteArray("PK\x06\x07", 4))
+        || le(archive, end + 4, 4) != 0)
+        return false;
+    const int count = int(le(archive, end + 10, 2));
+    const qint64 directory = le(archive, end + 16, 4);
+    const qint64 directorySize = le(archive, end + 12, 4);
+    if (directory + directorySize > end)
+        return false;
+
+    QVector<Entry> entries;
+    int books = 0;
+    qint64 at = directory;
+    for (int i = 0; i < count; ++i) {
+        if (at + 46 > end || archive.mid(int(at), 4) != QByteArray("PK\x01\x02", 4))
+            return false;
+        const int length = 46
+                + int(le(archive, at + 28, 2) + le(archive, at + 30, 2) + le(archive, at + 32, 2));
+        if (at + length > end)
+            return false;
+        Entry entry{archive.mid(int(at), length), le(archive, at + 42, 4), false};
+        const QString name
+                = QString::fromLatin1(entry.central.mid(46, int(le(archive, at + 28, 2))));
+        entry.book = isBookEntry(name);
+        books += entry.book ? 1 : 0;
+        if (entry.offset + 30 > directory
+            || archive.mid(int(entry.offset), 4) != QByteArray("PK\x03\x04", 4))
+            return false;
+        entries.append(entry);
+        at += length;
+    }
+    if (books != 1)
+        return false;
+
+    // The book's new bytes, deflated by the zip library into an archive of its own.
+    QString error;
+    const Entry &old = *std::find_if(entries.cbegin(), entries.cend(),
+                                     [](const Entry &e) { return e.book; });
+    QByteArray single;
+    if (!packBook(QStringLiteral("book.fb2"), book, &single, &error) || single.size() < 30 + 8)
+        return false;
+    const int dataStart = 30 + int(le(single, 26, 2) + le(single, 28, 2));
+    const int singleEnd = single.size() - 22;
+    const int singleDirectory = int(le(single, singleEnd + 16, 4));
+    const quint32 crc = le(single, singleDirectory + 16, 4);
+    const quint32 packed = le(single, singleDirectory + 20, 4);
+    const quint32 unpacked = le(single, singleDirectory + 24, 4);
+    const quint32 stamp = le(single, singleDirectory + 12, 4);
+    if (dataStart + qint64(packed) > singleDirectory)
+        return false;
+
+    // Every entry's bytes run up to the next entry's local header (or the directory):
+    // copied as they stand, data descriptors included.
+    QVector<quint32> starts;
+    for (const Entry &entry : qAsConst(entries))
+        starts.append(entry.offset);
+    std::sort(starts.begin(), starts.end());
+    auto spanEnd = [&](quint32 offset) {
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), offset);
+        return next == starts.cend() ? quint32(directory) : *next;
+    };
+    QByteArray out = archive.left(int(starts.first()));
+    QByteArray centrals;
+    for (Entry entry : qAsConst(entries)) {
+        const quint32 offset = quint32(out.size());
+        if (entry.book) {
+            // The old local header with the new sizes and date, its name as it was, no
+            // extra fields (they described the old bytes).
+            const int nameLength = int(le(archive, entry.offset + 26, 2));
+            QByteArray local = archive.mid(int(entry.offset), 30 + nameLength);
+            setLe(local, 4, 2, 20);
+            setLe(local, 6, 2, le(local, 6, 2) & 0x0800);
+            setLe(local, 8, 2, 8);
+            setLe(local, 10, 4, stamp);
+            setLe(local, 14, 4, crc);
+            setLe(local, 18, 4, packed);
+            setLe(local, 22, 4, unpacked);
+            setLe(local, 28, 2, 0);
+            out += local;
+            out += single.mid(dataStart, int(packed));
+            const int centralName = int(le(entry.central, 28, 2));
+            QByteArray central = entry.central.left(46 + centralName)
+                    + entry.central.mid(46 + centralName + int(le(entry.central, 30, 2)));
+            setLe(central, 6, 2, 20);
+            setLe(central, 8, 2, le(central, 8, 2) & 0x0800);
+            setLe(central, 10, 2, 8);
+            setLe(central, 12, 4, stamp);
+            setLe(central, 16, 4, crc);
+            setLe(central, 20, 4, packed);
+            setLe(central, 24, 4, unpacked);
+            setLe(central, 30, 2, 0);
+            entry.central = central;
+        } else {
+            const quint32 stop = spanEnd(entry.offset);
+            out += archive.mid(int(entry.offset), int(stop - entry.offset));
+        }
+        setLe(entry.central, 42, 4, offset);
+        centrals += entry.central;
+    }
+    const quint32 newDirectory = quint32(out.size());
+    out += centrals;
+    QByteArray record = archive.mid(end);
+    setLe(record, 12, 4, quint32(centrals.size()));
+    setLe(record, 16, 4, newDirectory);
+    out += record;
+    if (out.size() > 0xffffffffLL)
+        return false;
+
+    // What is written must read back as this book.
+    QBuffer check(&out);
+    check.open(QIODevice::ReadOnly);
+    QByteArray back;
+    if (!readBook(&check, QString(), &back, &error) || back != book)
+        return false;
+    *zip = out;
+    return true;
+}
+
 bool FbZip::repackBook(const QString &source, const QByteArray &book, QByteArray *zip,
                        QString *error)
+{
+    QFile file(source);
+    if (file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= maxSpliced
+        && spliceBook(file.readAll(), book, zip))
+        return true;
+    return copyEntries(source, book, zip, error);
+}
+
+bool FbZip::copyEntries(const QString &source, const QByteArray &book, QByteArray *zip,
+                        QString *error)
 {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {

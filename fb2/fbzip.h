@@ -74,6 +74,13 @@ public:
     static QIODevice *openBook(const QString &fileName, QString *error);
 
 private:
+    // repackBook on the bytes of the archive, entry by entry as they stand in it (any
+    // packing method, encrypted ones too); false for an archive it does not vouch for
+    // (zip64, several books, records that do not add up), which the zip library then
+    // copies.
+    static bool spliceBook(const QByteArray &archive, const QByteArray &book, QByteArray *zip);
+    static bool copyEntries(const QString &source, const QByteArray &book, QByteArray *zip,
+                            QString *error);
     // The book of a device that can be read only once, read whole; `zipOnly` when it
     // must be an archive.
     static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,

@@ -305,9 +305,11 @@ void tst_FbCommandLine::resaveKeepsData()
 // entry's name; a new zip names its entry after itself.
 void tst_FbCommandLine::resaveKeepsZipEntries()
 {
+    // One entry packed by a method the zip library cannot unpack: copied all the same.
     const QByteArray zip = FbTest::zipWithEntries({{"readme.txt", "read me\n", false},
                                                    {"Inner Name.fb2", book, true},
-                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true}});
+                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true},
+                                                   {"notes.txt", "LZMA bytes", false, 14}});
     QVERIFY(!zip.isEmpty());
     const QString in = m_dir.filePath("several.fb2.zip");
     QVERIFY(writeFile(in, zip));
@@ -315,9 +317,11 @@ void tst_FbCommandLine::resaveKeepsZipEntries()
     QCOMPARE(runCommandLine({"--resave", in, out}), 0);
     const QByteArray saved = FbTest::readFile(out);
     QCOMPARE(FbTest::zipEntryNames(saved),
-             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg"}));
-    for (const QString &other : {"readme.txt", "pics/cover.jpg"})
+             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg", "notes.txt"}));
+    for (const QString &other : {"readme.txt", "pics/cover.jpg", "notes.txt"}) {
+        QVERIFY(!FbTest::rawZipEntry(zip, other).isEmpty());
         QCOMPARE(FbTest::rawZipEntry(saved, other), FbTest::rawZipEntry(zip, other));
+    }
     QCOMPARE(texts(bookOf(out), "p"), texts(book, "p"));
 
     const QString fresh = m_dir.filePath("Fresh.fb2.zip");
@@ -394,13 +398,13 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("export writes an EPUB silently")
             << QStringList{"--export", "book.fb2", "book.epub"} << 0 << QString() << QString();
     QTest::newRow("export of a zipped book")
-            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString() << QString();
+            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString()
+            << QString();
     QTest::newRow("export of a broken book fails with the place")
             << QStringList{"--export", "broken.fb2", "broken.epub"} << 1 << "line 1, column"
             << QString();
-    QTest::newRow("export needs IN and OUT")
-            << QStringList{"--export", "book.fb2"} << 1 << "--export needs two file names"
-            << QString();
+    QTest::newRow("export needs IN and OUT") << QStringList{"--export", "book.fb2"} << 1
+                                             << "--export needs two file names" << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();

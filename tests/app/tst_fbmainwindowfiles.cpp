@@ -287,7 +287,8 @@ void TestFbMainWindowFiles::saveKeepsZipEntries()
     const QByteArray fb2 = FbTest::keptBooks().first().fb2;
     const QByteArray zip = FbTest::zipWithEntries({{"readme.txt", "read me\n", false},
                                                    {"Inner Name.fb2", fb2, true},
-                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true}});
+                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true},
+                                                   {"notes.txt", "LZMA bytes", false, 14}});
     QVERIFY(!zip.isEmpty());
     const QString path = write(QStringLiteral("outer.fb2.zip"), zip);
     FbMainWindow *window = openWindow(path, QStringLiteral("T"));
@@ -296,10 +297,11 @@ void TestFbMainWindowFiles::saveKeepsZipEntries()
     QTRY_VERIFY(!window->isWindowModified());
     const QByteArray saved = FbTest::readFile(path);
     QCOMPARE(FbTest::zipEntryNames(saved),
-             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg"}));
-    QCOMPARE(FbTest::rawZipEntry(saved, "readme.txt"), FbTest::rawZipEntry(zip, "readme.txt"));
-    QCOMPARE(FbTest::rawZipEntry(saved, "pics/cover.jpg"),
-             FbTest::rawZipEntry(zip, "pics/cover.jpg"));
+             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg", "notes.txt"}));
+    for (const QString &other : {"readme.txt", "pics/cover.jpg", "notes.txt"}) {
+        QVERIFY(!FbTest::rawZipEntry(zip, other).isEmpty());
+        QCOMPARE(FbTest::rawZipEntry(saved, other), FbTest::rawZipEntry(zip, other));
+    }
     QVERIFY(FbTest::rawZipEntry(saved, "Inner Name.fb2")
             != FbTest::rawZipEntry(zip, "Inner Name.fb2"));
 }

@@ -282,7 +282,27 @@ QByteArray zipWithEntries(const QList<ZipEntry> &entries)
         file.close();
     }
     zip.close();
-    return zip.getZipError() == UNZ_OK ? bytes : QByteArray();
+    if (zip.getZipError() != UNZ_OK)
+        return QByteArray();
+    // The library writes only its own methods: an entry of another is stored, then
+    // marked with that method in its local header and its directory record.
+    const int end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    int at = int(quint8(bytes.at(end + 16))) | int(quint8(bytes.at(end + 17))) << 8
+            | int(quint8(bytes.at(end + 18))) << 16 | int(quint8(bytes.at(end + 19))) << 24;
+    for (const ZipEntry &entry : entries) {
+        auto u16 = [&bytes](int i) {
+            return int(quint8(bytes.at(i))) | int(quint8(bytes.at(i + 1))) << 8;
+        };
+        if (entry.rawMethod >= 0) {
+            const int local = u16(at + 42) | u16(at + 44) << 16;
+            for (int field : {at + 10, local + 8}) {
+                bytes[field] = char(entry.rawMethod & 0xff);
+                bytes[field + 1] = char(entry.rawMethod >> 8);
+            }
+        }
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return bytes;
 }
 
 QStringList zipEntryNames(const QByteArray &data)
@@ -295,20 +315,31 @@ QStringList zipEntryNames(const QByteArray &data)
 
 QByteArray rawZipEntry(const QByteArray &data, const QString &name)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
+    // Read from the archive's own records, so that an entry of any packing method is
+    // found: the central directory gives the local header, which the packed bytes follow.
+    auto le = [&data](qint64 at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | quint8(data.at(int(at + i)));
+        return value;
+    };
+    const int end = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > data.size())
         return QByteArray();
-    QuaZipFileInfo64 info;
-    zip.getCurrentFileInfo(&info);
-    QuaZipFile file(&zip);
-    int method = 0;
-    int level = 0;
-    if (!file.open(QIODevice::ReadOnly, &method, &level, true))
-        return QByteArray();
-    return QByteArray::number(info.crc) + ' ' + QByteArray::number(info.uncompressedSize) + ' '
-            + QByteArray::number(method) + ' ' + file.readAll();
+    qint64 at = le(end + 16, 4);
+    for (quint32 i = 0, count = le(end + 10, 2); i < count && at + 46 <= end; ++i) {
+        const int nameLength = int(le(at + 28, 2));
+        const quint32 packed = le(at + 20, 4);
+        const quint32 offset = le(at + 42, 4);
+        if (data.mid(int(at + 46), nameLength) == name.toUtf8()) {
+            if (offset + 30 > quint32(data.size()))
+                return QByteArray();
+            const int header = 30 + int(le(offset + 26, 2) + le(offset + 28, 2));
+            return data.mid(int(offset), header + int(packed));
+        }
+        at += 46 + nameLength + le(at + 30, 2) + le(at + 32, 2);
+    }
+    return QByteArray();
 }
 
 QList<KeptBook> keptBooks()
@@ -339,15 +370,18 @@ QList<KeptBook> keptBooks()
               "<binary id=\"o\" content-type=\"application/octet-stream\">\nSUkqAA==\n",
               "<binary id=\"t\" content-type=\"image/tiff\">"}},
             {"text that is not base64 stays as it stands",
-             book(pictures({"b.png"}), "<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!"
-                                       "<!-- c -->Aw\n</binary>\n"),
+             book(pictures({"b.png"}),
+                  "<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!"
+                  "<!-- c -->Aw\n</binary>\n"),
              {"<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!<!-- c -->Aw\n</binary>"}},
             {"names of a foreign namespace keep their declarations",
              book("<p xmlns:x=\"urn:x\" x:note=\"n1\">a <x:thing>t</x:thing> b</p>"),
              {"<p x:note=\"n1\" xmlns:x=\"urn:x\">a <x:thing xmlns:x=\"urn:x\">t</x:thing> b</p>"}},
             {"white space inside code",
-             book("<p>a <code>x\ty  z\n  w</code> b</p><p><code> <strong>s  t</strong> </code></p>"),
-             {"<p>a <code>x\ty  z\n  w</code> b</p>", "<p><code> <strong>s  t</strong> </code></p>"}},
+             book("<p>a <code>x\ty  z\n  w</code> b</p><p><code> <strong>s  t</strong> "
+                  "</code></p>"),
+             {"<p>a <code>x\ty  z\n  w</code> b</p>",
+              "<p><code> <strong>s  t</strong> </code></p>"}},
             {"processing instructions where they stood",
              book("<p>a <?foo bar-->x%2D<b>?> b</p><?page-break?><!--?real?--><p>c</p>"),
              {"<p>a <?foo bar-->x%2D<b>?> b</p>\n<?page-break?>\n<!--?real?-->"}},

@@ -107,16 +107,20 @@ struct KeptBook
     QByteArray fb2;
     QStringList pieces;
 };
-// An archive of the given entries, in order: name, content, deflated or stored.
+// An archive of the given entries, in order: name, content, deflated or stored; or,
+// with a packing method the zip library does not know (LZMA is 14), the content as
+// packed bytes of that method.
 struct ZipEntry
 {
     QString name;
     QByteArray data;
     bool deflated;
+    int rawMethod = -1;
 };
 QByteArray zipWithEntries(const QList<ZipEntry> &entries);
-// The names of an archive's entries, in order; the packed bytes of one entry as they
-// stand in the archive (with its CRC, sizes and method in front), or empty.
+// The names of an archive's entries, in order; the bytes of one entry as they stand in
+// the archive (its local header, with CRC, sizes, method and date, and its packed
+// bytes), or empty.
 QStringList zipEntryNames(const QByteArray &zip);
 QByteArray rawZipEntry(const QByteArray &zip, const QString &name);
 // The same list for every way of saving (the batch resave, the window's Save).
