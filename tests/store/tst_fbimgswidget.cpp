@@ -97,6 +97,7 @@ private slots:
     void previewShowsThePicture_data();
     void previewShowsThePicture();
     void selectingARowPreviewsIt();
+    void unreadablePictureSaysSo();
     void noCurrentRowClearsThePreview();
     void followsTheStore();
     void rename_data();
@@ -217,6 +218,27 @@ void TestFbImgsWidget::selectingARowPreviewsIt()
     QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 9);
     list->setCurrentIndex(list->model()->index(0, 2));
     QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 2);
+}
+
+// A binary whose text in the book was not base64 has no picture to show: the preview
+// says why, rather than showing a broken picture.
+void TestFbImgsWidget::unreadablePictureSaysSo()
+{
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(FbImgsTest::loadDocument(view, {{QStringLiteral("cover.png"), FbTest::pngImage(4, 4)},
+                                            {QStringLiteral("broken.png"), QByteArray()}}));
+    view.page()->manager()->store()->binaryText(QStringLiteral("broken.png"),
+                                                QStringLiteral("AB!C"));
+    FbImgsWidget panel(&view);
+    FbTextBase *preview = previewOf(panel);
+    panel.showCurrent(QStringLiteral("broken.png"));
+    QWebFrame *frame = preview->page()->mainFrame();
+    QVERIFY(frame->findAllElements(QStringLiteral("img")).count() == 0);
+    QVERIFY2(frame->toPlainText().contains(QLatin1String("not valid base64")),
+             qPrintable(frame->toPlainText()));
+    // The other picture still shows.
+    panel.showCurrent(QStringLiteral("cover.png"));
+    QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 4);
 }
 
 void TestFbImgsWidget::noCurrentRowClearsThePreview()
