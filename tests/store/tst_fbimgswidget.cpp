@@ -225,8 +225,9 @@ void TestFbImgsWidget::selectingARowPreviewsIt()
 void TestFbImgsWidget::unreadablePictureSaysSo()
 {
     FbTextEdit view(nullptr, nullptr);
-    QVERIFY(FbImgsTest::loadDocument(view, {{QStringLiteral("cover.png"), FbTest::pngImage(4, 4)},
-                                            {QStringLiteral("broken.png"), QByteArray()}}));
+    QVERIFY(FbImgsTest::loadDocument(view,
+                                     {{QStringLiteral("cover.png"), FbTest::pngImage(4, 4)},
+                                      {QStringLiteral("broken.png"), QByteArray()}}));
     view.page()->manager()->store()->binaryText(QStringLiteral("broken.png"),
                                                 QStringLiteral("AB!C"));
     FbImgsWidget panel(&view);
