@@ -1107,6 +1107,11 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
     // attribute kept like any other: wherever the page moves the element, the saved
     // name stays bound. The writer binds "l" to XLink on the root itself, and "xml" is
     // bound in every document.
+    bool prefixed = qName.contains(QLatin1Char(':'));
+    for (int i = 0; !prefixed && i < attributes.count(); ++i)
+        prefixed = attributes.qName(i).contains(QLatin1Char(':'));
+    if (!prefixed)
+        return attributes;
     QXmlAttributes result;
     QSet<QString> prefixes;
     auto declare = [&](const QString &name, const QString &uri) {
