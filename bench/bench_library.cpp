@@ -1,6 +1,6 @@
-// bench_library [-n BOOKS] [-j N] [-r ROUNDS] [--big BOOKS] [--no-xmllint] [--keep DIR]:
+// bench_library [-n RUNS] [--books BOOKS] [-j N] [--big BOOKS] [--no-xmllint] [--keep DIR]:
 // checking a whole library (kept in DIR for a look afterwards, instead of a temporary
-// folder); the runs of quillfold are the median of ROUNDS (default 3).
+// folder); the runs of quillfold are the median of RUNS (default 3), their range shown.
 //
 // Builds a library of BOOKS books (default 2,000) from the shared corpus, copies and
 // mutations of its books (a comment added, cut short, a byte made invalid), half of
@@ -209,19 +209,17 @@ int main(int argc, char **argv)
     int books = 2000;
     int big = 8000;
     int jobs = 4;
-    int rounds = 3;
+    QStringList args = app.arguments().mid(1);
+    const int rounds = FbBench::takeRuns(args, 3);
     bool xmllint = true;
     QString keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("-n") && i + 1 < args.size())
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--books") && i + 1 < args.size())
             books = qMax(10, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("-j") && i + 1 < args.size())
             jobs = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--big") && i + 1 < args.size())
             big = args.at(++i).toInt();
-        else if (args.at(i) == QLatin1String("-r") && i + 1 < args.size())
-            rounds = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--no-xmllint"))
             xmllint = false;
         else if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
@@ -272,9 +270,11 @@ int main(int argc, char **argv)
     const double one = FbBench::median(ones);
     const double many = FbBench::median(manys);
     printf("| run | s | books/s | peak MB |\n|---|---|---|---|\n");
-    printf("| --check -j 1 | %.2f | %.0f | %.0f |\n", one / 1000, books / (one / 1000),
+    printf("| --check -j 1 | %.2f (%s) | %.0f | %.0f |\n", one / 1000,
+           qPrintable(FbBench::range(ones, "%.0f") + QStringLiteral(" ms")), books / (one / 1000),
            peakOne / 1048576.0);
-    printf("| --check -j %d | %.2f | %.0f | %.0f |\n", jobs, many / 1000, books / (many / 1000),
+    printf("| --check -j %d | %.2f (%s) | %.0f | %.0f |\n", jobs, many / 1000,
+           qPrintable(FbBench::range(manys, "%.0f") + QStringLiteral(" ms")), books / (many / 1000),
            peakMany / 1048576.0);
 
     // The report runs every rule beside the schema check: shown for its cost, no goal.
