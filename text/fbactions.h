@@ -58,7 +58,10 @@ enum FbActions {
     // The book's cover picture, chosen in a dialog.
     actBookCover = 49,
     // Notes written as text (markers and a list of notes) made real notes.
-    actNotesFromMarkers = 50
+    actNotesFromMarkers = 50,
+    // Format > Split Section (at the caret) and Merge with Next Section.
+    actSplitSection = 53,
+    actMergeSection = 54
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

@@ -6,6 +6,7 @@
 #include "fbnoteview.h"
 #include "fbreplacedlg.h"
 #include "fbsavehandler.h"
+#include "fbsectionedit.h"
 #include "fbtextaction.h"
 #include "fbtextelement.h"
 #include "fbtextfinddlg.h"
@@ -14,6 +15,7 @@
 
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -169,6 +171,8 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
     bind(actBookCover, &FbTextEdit::editCover);
     bind(actNotesFromMarkers, &FbTextEdit::makeNotesFromMarkers);
+    bind(actSplitSection, &FbTextEdit::splitSection);
+    bind(actMergeSection, &FbTextEdit::mergeSection);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -598,6 +602,29 @@ void FbTextEdit::makeNotesFromMarkers()
 {
     if (const DialogRunner run = dialogRunners().value(actNotesFromMarkers))
         run(this);
+}
+
+void FbTextEdit::splitSection()
+{
+    FbTextPage *page = this->page();
+    QString reason;
+    if (!FbSectionEdit::canSplit(page, &reason)) {
+        emit page->status(reason);
+        return;
+    }
+    bool ok = false;
+    const QString title = QInputDialog::getText(this, tr("Split Section"),
+                                                tr("Title of the new section (may be empty):"),
+                                                QLineEdit::Normal, QString(), &ok);
+    if (ok && !FbSectionEdit::split(page, title, &reason))
+        emit page->status(reason);
+}
+
+void FbTextEdit::mergeSection()
+{
+    QString reason;
+    if (!FbSectionEdit::mergeWithNext(page(), &reason))
+        emit page()->status(reason);
 }
 
 void FbTextEdit::find()

@@ -103,6 +103,8 @@ public slots:
     void editAnnotation();
     void editCover();
     void makeNotesFromMarkers();
+    void splitSection();
+    void mergeSection();
     void find();
     void replace();
 

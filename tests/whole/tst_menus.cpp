@@ -181,6 +181,9 @@ const QHash<QString, Expect> &menuTable()
             {"Format/Create section", {Markup, InText, SelectSectionText}},
             {"Format/Remove section", {Markup, InText, CaretInSubsection}},
             {"Format/Make title", {Markup, InText, SelectParagraphs}},
+            // Refused with a note in the status bar where the caret has no next part.
+            {"Format/Split Section", {Dialog | Status, InText, SelectParagraphs}},
+            {"Format/Merge with Next Section", {Markup | Status, InText, SelectParagraphs}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
             {"View/Head", {Mode, Everywhere, NoPrep}},
             {"View/XML", {Mode, Everywhere, NoPrep}},
