@@ -217,6 +217,7 @@ void FbMainWindow::setDocumentFile(const QString &fileName)
     textChanged(false);
     m_watch->setFile(m_isUntitled ? QString() : m_fileName);
     m_autosaver->setDocument(m_isUntitled ? QString() : m_fileName, m_codec);
+    m_dock->setBookCodec(m_codec);
     if (!m_isUntitled && QFileInfo(m_fileName).isFile())
         rememberFile(m_fileName);
 }

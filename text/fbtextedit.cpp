@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextCodec>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -300,10 +301,13 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
     return true;
 }
 
-bool FbTextEdit::save(QString *text, int &anchor, int &focus)
+bool FbTextEdit::save(QString *text, int &anchor, int &focus, const QString &codec)
 {
     // Filling the XML view is no save of the file: the modified state stays.
     FbXmlWriter writer(this, text);
+    QTextCodec *named = codec.isEmpty() ? nullptr : QTextCodec::codecForName(codec.toLatin1());
+    if (named && FbXmlWriter::readableXml(named))
+        writer.setCodec(named);
     FbSaveHandler handler(&writer);
     const bool ok = handler.save();
     anchor = writer.anchorOffset();

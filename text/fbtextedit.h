@@ -62,7 +62,9 @@ public:
     bool isModified() const;
 
     bool save(QIODevice *device, const QString &codec = QString());
-    bool save(QString *text, int &anchor, int &focus);
+    // The text of the XML view; its declaration names `codec` (UTF-8 when empty or
+    // unknown), the encoding the file is to be written in.
+    bool save(QString *text, int &anchor, int &focus, const QString &codec = QString());
 
     FbNoteView *noteView();
 
