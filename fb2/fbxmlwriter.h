@@ -33,6 +33,8 @@ public:
     ~FbXmlWriter();
 
     QWebView *view() const { return m_view; }
+    // Whether the output is a string (the XML view's text), not a file.
+    bool writesString() const { return m_text != nullptr; }
     // The view's page, or null.
     QWebPage *page() const;
     // The store of the page's network manager, or null when the page has none.
