@@ -657,8 +657,8 @@ FbTextElement FbTextPage::appendTitle(const QWebElement &parent)
     FbTextElement owner = parent;
     if (owner.isNull())
         return FbTextElement();
-    owner.prependInside(newTitle());
-    const FbTextElement element = owner.firstChild();
+    // At the title's place: after a body's picture.
+    const FbTextElement element = owner.insertChild(QStringLiteral("FB:TITLE"), newTitle());
     push(new FbInsertCmd(element), tr("Insert title"));
     return element;
 }
@@ -681,15 +681,14 @@ void FbTextPage::insertBody()
     push(new FbInsertCmd(owner.lastChild()), tr("Append body"));
 }
 
-void FbTextPage::insertSection()
+FbTextElement FbTextPage::insertSectionAt(const QWebElement &place)
 {
     // A section holds either sections or text after its title, epigraphs, picture and
-    // annotation. The new one goes where the user is: among the sections of a body or
-    // of a section that holds sections (or nothing yet), otherwise right after the
-    // section that holds the caret.
-    FbTextElement owner = nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")});
-    if (owner.isNull())
-        return;
+    // annotation. The new one goes among the sections of a body or of a section that
+    // holds sections (or nothing yet), otherwise right after the section that holds text.
+    FbTextElement owner = place;
+    if (!owner.isBody() && !owner.isSection())
+        return FbTextElement();
     FbTextElement element;
     if (owner.isBody() || !holdsText(owner)) {
         owner.appendInside(newSection());
@@ -700,6 +699,13 @@ void FbTextPage::insertSection()
     }
     push(new FbInsertCmd(element), tr("Append section"));
     placeCaret(element);
+    return element;
+}
+
+void FbTextPage::insertSection()
+{
+    // Where the user is: the nearest section or body around the caret.
+    insertSectionAt(nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")}));
 }
 
 void FbTextPage::insertTitle()

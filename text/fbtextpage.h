@@ -91,6 +91,10 @@ public:
     FbTextElement appendSection(const QWebElement &parent);
     FbTextElement appendTitle(const QWebElement &parent);
     FbTextElement appendText(const QWebElement &parent);
+    // A new section by the place of Insert > Section, for a body or a section: inside a
+    // body or a section that holds no text, else right after the section. One undo
+    // step; the caret goes into it. Null for any other element.
+    FbTextElement insertSectionAt(const QWebElement &place);
     // Inserts a new element of the FB2 kind `tag` ("epigraph", "text-author", "p" ...)
     // at its place among the children of `container`: `html` when given, else a new
     // empty one (holding an empty paragraph where the kind holds paragraphs). One undo

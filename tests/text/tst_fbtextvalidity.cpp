@@ -3,6 +3,7 @@
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
+#include "fbtreeview.h"
 
 #include <QBuffer>
 #include <QMainWindow>
@@ -68,6 +69,18 @@ struct Command
     std::function<void(FbTextEdit *)> run;
 };
 
+// A command of the Contents panel on the row of the caret, as the panel follows it.
+std::function<void(FbTextEdit *)> contents(const char *slot)
+{
+    return [slot](FbTextEdit *edit) {
+        auto *tree = edit->findChild<FbTreeView *>();
+        if (!tree)
+            tree = new FbTreeView(edit, edit);
+        QVERIFY(QMetaObject::invokeMethod(tree, "updateTree", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(tree, slot, Qt::DirectConnection));
+    };
+}
+
 const QList<Command> &allCommands()
 {
     const QWebPage::WebAction none = QWebPage::NoWebAction;
@@ -111,6 +124,14 @@ const QList<Command> &allCommands()
              [](FbTextEdit *edit) {
                  FbNotes::insert(edit->page(), QString(), QStringLiteral("1"), QWebElement());
              }},
+            {"Contents: add section", Caret, none, contents("insertSection")},
+            {"Contents: title", Caret, none, contents("insertTitle")},
+            {"Contents: epigraph", Caret, none, contents("insertEpigraph")},
+            {"Contents: annotation", Caret, none, contents("insertAnnot")},
+            {"Contents: stanza", Caret, none, contents("insertStanza")},
+            {"Contents: author", Caret, none, contents("insertAuthor")},
+            {"Contents: date", Caret, none, contents("insertDate")},
+            {"Contents: simple text", Caret, none, contents("insertText")},
     };
     return list;
 }

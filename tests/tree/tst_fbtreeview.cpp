@@ -429,26 +429,40 @@ void TestFbTreeView::insert_data()
     const QString poem
             = QStringLiteral("<fb:body><fb:section id=\"s\"><fb:poem id=\"m\"><fb:stanza>"
                              "<p>v</p></fb:stanza></fb:poem></fb:section></fb:body>");
-    QTest::newRow("section on an epigraph goes into its section")
+    // A section holds text or sections, never both: on one that holds text the new
+    // section follows it, as Insert > Section does.
+    QTest::newRow("section on an epigraph follows its section of text")
             << epigraph << "0/0/0"
             << "&Add section"
-            << "body(section#s(epigraph(p),p,section(title(p(br)),p(br))))"
-            << "0/0/1" << 1 << "0/0/1";
+            << "body(section#s(epigraph(p),p),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
     QTest::newRow("section on a body goes to its end")
             << bare << "0"
             << "&Add section"
             << "body#b(section#s(p),section(title(p(br)),p(br)))"
             << "0/1" << 1 << "0/1";
-    QTest::newRow("section on a title goes into its section")
+    QTest::newRow("section on a title follows its section of text")
             << titled << "0/0/0"
             << "&Add section"
-            << "body(section#s(title(p),p,section(title(p(br)),p(br))))"
-            << "0/0/1" << 1 << "0/0/1";
-    QTest::newRow("section on a picture in a paragraph goes into the section")
+            << "body(section#s(title(p),p),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
+    QTest::newRow("section on a picture in a paragraph follows the section")
             << "<fb:body><fb:section id=\"s\"><p>x<img src=\"#a.png\"/></p></fb:section></fb:body>"
             << "0/0/0"
             << "&Add section"
-            << "body(section#s(p(img),section(title(p(br)),p(br))))"
+            << "body(section#s(p(img)),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
+    QTest::newRow("section on a section of sections goes to its end")
+            << QString::fromLatin1(FbTestTree::nestedBook) << "0/0"
+            << "&Add section"
+            << "body(section#p(title(p),section#x(p),section#y(p),section#z(p),"
+               "section(title(p(br)),p(br))))"
+            << "0/0/4" << 1 << "0/0/4";
+    QTest::newRow("section on an empty section goes into it")
+            << "<fb:body><fb:section id=\"s\"><fb:title><p>T</p></fb:title></fb:section></fb:body>"
+            << "0/0"
+            << "&Add section"
+            << "body(section#s(title(p),section(title(p(br)),p(br))))"
             << "0/0/1" << 1 << "0/0/1";
     QTest::newRow("section without a current row: nothing") << bare << ""
                                                             << "&Add section"
@@ -458,19 +472,31 @@ void TestFbTreeView::insert_data()
                                                      << "+ Title"
                                                      << "body#b(section#s(title(p(br)),p))"
                                                      << "0/0/0" << 1 << "0/0/0";
+    QTest::newRow("title for a body goes after its picture")
+            << "<fb:body id=\"b\"><img src=\"#a.png\"/><fb:section id=\"s\"><p>t</p>"
+               "</fb:section></fb:body>"
+            << "0"
+            << "+ Title"
+            << "body#b(img,title(p(br)),section#s(p))"
+            << "0/1" << 1 << "0/1";
     QTest::newRow("title for a section that has one: nothing") << titled << "0/0"
                                                                << "+ Title"
                                                                << ""
                                                                << "0/0" << 0 << "0/0";
-    QTest::newRow("simple text on a section: no undo step") << bare << "0/0"
-                                                            << "+ Simple text"
-                                                            << "body#b(section#s(p,p(br)))"
-                                                            << "0/0" << 0 << "0/0";
+    QTest::newRow("simple text on a section: one undo step") << bare << "0/0"
+                                                             << "+ Simple text"
+                                                             << "body#b(section#s(p,p(br)))"
+                                                             << "0/0" << 1 << "0/0";
     QTest::newRow("simple text on a title goes into its section")
             << titled << "0/0/0"
             << "+ Simple text"
             << "body(section#s(title(p),p,p(br)))"
-            << "0/0/0" << 0 << "0/0";
+            << "0/0/0" << 1 << "0/0";
+    QTest::newRow("simple text on a section of sections: nothing")
+            << QString::fromLatin1(FbTestTree::nestedBook) << "0/0"
+            << "+ Simple text"
+            << ""
+            << "0/0" << 0 << "0/0";
     QTest::newRow("simple text on a body: nothing") << bare << "0"
                                                     << "+ Simple text"
                                                     << ""
@@ -681,10 +707,10 @@ void TestFbTreeView::keys_data()
 
     const QString flat = QString::fromLatin1(flatBook);
     const QString nested = QString::fromLatin1(nestedBook);
-    QTest::newRow("Insert adds a section")
+    QTest::newRow("Insert adds a section after a section of text")
             << flat << "0/3" << int(Qt::Key_Insert) << int(Qt::NoModifier)
-            << "body(title(p),section#a(p),section#b(p),section#c(p,section(title(p(br)),p(br))))"
-            << "0/3/0";
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section(title(p(br)),p(br)))"
+            << "0/4";
     QTest::newRow("Shift+Insert is left to the tree")
             << flat << "0/3" << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
             << "0/3";
