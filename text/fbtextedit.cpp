@@ -12,10 +12,12 @@
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextCodec>
 #include <QToolBar>
@@ -85,6 +87,12 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
     connect(this, &QWidget::customContextMenuRequested, this, &FbTextEdit::contextMenu);
     connect(page, &QWebPage::linkHovered, this, &FbTextEdit::linkHovered);
     connect(page->undoStack(), &QUndoStack::cleanChanged, this, &FbTextEdit::cleanChanged);
+    // The page's questions before an edit that does more than was chosen, asked here.
+    page->setQuestion([this](const QString &question) {
+        return QMessageBox::question(this, QCoreApplication::applicationName(), question,
+                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                == QMessageBox::Ok;
+    });
     setPage(page);
 }
 

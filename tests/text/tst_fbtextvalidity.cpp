@@ -51,6 +51,8 @@ const QList<QPair<const char *, const char *>> &sites()
             {"note", "fb\\:body[name=notes] fb\\:section > p"},
             {"section end", "fb\\:body:not([name]) fb\\:section > p:last-child"},
             {"section start", "fb\\:section > :first-child:not(fb\\:title) p"},
+            {"section middle",
+             "fb\\:section > p:not([fb\\:class]):not(:first-child):not(:last-child)"},
     };
     return list;
 }
@@ -210,6 +212,8 @@ void TestFbTextValidity::commands()
     window.setCentralWidget(edit);
     window.resize(800, 600);
     FbTextPage &page = *edit->page();
+    // Create Section asks before it makes the text around the selection sections: yes.
+    page.setQuestion([](const QString &) { return true; });
     QSignalSpy loaded(&page, &QWebPage::loadFinished);
     page.read(FbTest::readBuffer(FbTest::readFile(path)));
     QVERIFY(loaded.wait(60000));
