@@ -49,6 +49,19 @@ int untitledCounter = 0;
 
 const char recentFilesKey[] = "recentFiles";
 
+// The platform's redo keys, and both of the common ones wherever the platform has
+// only one of them.
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &common :
+         {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)}) {
+        if (!keys.contains(common))
+            keys << common;
+    }
+    return keys;
+}
+
 QList<FbMainWindow *> mainWindows()
 {
     QList<FbMainWindow *> windows;
@@ -856,9 +869,9 @@ void FbMainWindow::buildActions()
     serve(actUndo, act, true);
     menu->addAction(act);
 
-    act = web(QStringLiteral("edit-redo"), tr("&Redo"), QWebPage::Redo);
+    act = web(QStringLiteral("edit-redo"), tr("Re&do"), QWebPage::Redo);
     act->setPriority(QAction::LowPriority);
-    act->setShortcut(QKeySequence(QKeySequence::Redo));
+    act->setShortcuts(redoKeys());
     act->setEnabled(false);
     serve(actRedo, act, true);
     menu->addAction(act);
@@ -892,7 +905,7 @@ void FbMainWindow::buildActions()
     serve(actPaste, act, true);
     menu->addAction(act);
 
-    act = web(QString(), tr("Paste (no style)"), QWebPage::PasteAndMatchStyle);
+    act = web(QString(), tr("Paste (&no style)"), QWebPage::PasteAndMatchStyle);
     serve(actPasteText, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -911,19 +924,19 @@ void FbMainWindow::buildActions()
     serve(actBookAnnot, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Chec&k..."), this);
     code->setAction(actCheck, act);
     menu->addAction(act);
     menu->addSeparator();
 
     // Spelling of the text view.
-    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as You Type"), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as &You Type"), this);
     act->setCheckable(true);
     act->setEnabled(false);
     text->setAction(actSpellCheck, act);
     menu->addAction(act);
 
-    act = plain(QString(), tr("Next Misspelling"), this);
+    act = plain(QString(), tr("Next &Misspelling"), this);
     act->setShortcut(QKeySequence(Qt::Key_F7));
     act->setEnabled(false);
     text->setAction(actNextMisspelling, act);
@@ -960,13 +973,13 @@ void FbMainWindow::buildActions()
             {"", QT_TR_NOOP("&Title"), actTitle, false},
             {"", QT_TR_NOOP("&Epigraph"), actEpigraph, false},
             {"", QT_TR_NOOP("&Annotation"), actAnnot, false},
-            {"", QT_TR_NOOP("&Subtitle"), actSubtitle, false},
+            {"", QT_TR_NOOP("S&ubtitle"), actSubtitle, false},
             {"", QT_TR_NOOP("&Cite"), actCite, false},
             {"", QT_TR_NOOP("&Poem"), actPoem, false},
-            {"", QT_TR_NOOP("&Stanza"), actStanza, false},
-            {"", QT_TR_NOOP("&Author"), actAuthor, false},
+            {"", QT_TR_NOOP("Sta&nza"), actStanza, false},
+            {"", QT_TR_NOOP("Auth&or"), actAuthor, false},
             {"", QT_TR_NOOP("&Date"), actDate, true},
-            {"", QT_TR_NOOP("Simple text"), actSimpleText, false},
+            {"", QT_TR_NOOP("Si&mple text"), actSimpleText, false},
     };
     for (const auto &insert : inserts) {
         act = plain(QLatin1String(insert.icon), tr(insert.title), this);
@@ -975,7 +988,7 @@ void FbMainWindow::buildActions()
         if (insert.separator)
             menu->addSeparator();
     }
-    act = web(QString(), tr("Paragraph"), QWebPage::InsertParagraphSeparator);
+    act = web(QString(), tr("Pa&ragraph"), QWebPage::InsertParagraphSeparator);
     serve(actParagraph, act, false);
     menu->addAction(act);
 
@@ -983,7 +996,7 @@ void FbMainWindow::buildActions()
     menu = menuBar()->addMenu(tr("Fo&rmat"));
     m_dock->addMenu(menu);
 
-    act = web(QStringLiteral("edit-clear"), tr("Clear format"), QWebPage::RemoveFormat);
+    act = web(QStringLiteral("edit-clear"), tr("C&lear format"), QWebPage::RemoveFormat);
     serve(actClearFormat, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -1004,7 +1017,7 @@ void FbMainWindow::buildActions()
              QWebPage::ToggleStrikethrough, QKeySequence::UnknownKey, actTextStrike},
             {"format-text-superscript", QT_TR_NOOP("Su&perscript"), QWebPage::ToggleSuperscript,
              QKeySequence::UnknownKey, actTextSup},
-            {"format-text-subscript", QT_TR_NOOP("Su&bscript"), QWebPage::ToggleSubscript,
+            {"format-text-subscript", QT_TR_NOOP("Subscrip&t"), QWebPage::ToggleSubscript,
              QKeySequence::UnknownKey, actTextSub},
     };
     for (const auto &format : formats) {
@@ -1022,15 +1035,15 @@ void FbMainWindow::buildActions()
     menu->addAction(act);
     menu->addSeparator();
 
-    act = plain(QStringLiteral("format-indent-more"), tr("Create section"), text);
+    act = plain(QStringLiteral("format-indent-more"), tr("Create s&ection"), text);
     serve(actCreateSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-indent-less"), tr("Remove section"), text);
+    act = plain(QStringLiteral("format-indent-less"), tr("&Remove section"), text);
     serve(actDeleteSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-justify-center"), tr("Make title"), text);
+    act = plain(QStringLiteral("format-justify-center"), tr("&Make title"), text);
     serve(actCreateTitle, act, false);
     menu->addAction(act);
 
@@ -1060,17 +1073,17 @@ void FbMainWindow::buildActions()
     }
     menu->addSeparator();
 
-    act = plain(QStringLiteral("zoom-in"), tr("Zoom in"), this);
+    act = plain(QStringLiteral("zoom-in"), tr("Zoom &in"), this);
     act->setShortcuts(QKeySequence::ZoomIn);
     serve(actZoomIn, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-out"), tr("Zoom out"), this);
+    act = plain(QStringLiteral("zoom-out"), tr("Zoom &out"), this);
     act->setShortcuts(QKeySequence::ZoomOut);
     serve(actZoomOut, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-original"), tr("Zoom original"), this);
+    act = plain(QStringLiteral("zoom-original"), tr("Zoom ori&ginal"), this);
     serve(actZoomReset, act, true);
     menu->addAction(act);
     menu->addSeparator();

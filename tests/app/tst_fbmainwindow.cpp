@@ -19,6 +19,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -296,6 +297,10 @@ private slots:
     void saveFromBrokenXml();
     void newBookIsValid_data();
     void newBookIsValid();
+    void accelerators_data();
+    void accelerators();
+    void redoKeys_data();
+    void redoKeys();
 
 private:
     QString writeFixture(const QString &name, const QByteArray &content = fixture);
@@ -970,7 +975,7 @@ void TestFbMainWindow::checkListsFindings()
     FbMainWindow *window
             = openWindow(writeFixture(QStringLiteral("book.fb2")), QStringLiteral("marker word"));
     window->logMessage(QtWarningMsg, QStringLiteral("an earlier message"));
-    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."));
     QVERIFY(check);
     QVERIFY2(check->isEnabled(), "Check works from the text view");
     check->trigger();
@@ -1016,14 +1021,14 @@ void TestFbMainWindow::checkBlankBook()
 {
     // A new book is valid as it stands.
     FbMainWindow *fresh = openWindow(QString(), QStringLiteral("Main text"));
-    menuAction(fresh, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    menuAction(fresh, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."))->trigger();
     QCOMPARE(fresh->statusBar()->currentMessage(), QStringLiteral("The document is valid."));
 
     // A book without its genre lacks it first of all, and Check says so in plain words.
     const QString path = writeFixture(QStringLiteral("nogenre.fb2"),
                                       QByteArray(fixture).replace("<genre>prose</genre>", ""));
     FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
-    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."))->trigger();
     FbLogDock *log = window->findChild<FbLogDock *>();
     QVERIFY(log);
     QVERIFY(log->model()->rowCount() > 0);
@@ -1115,7 +1120,7 @@ void TestFbMainWindow::modeMenus()
             QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
     }
     // Every view serves the check action.
-    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."));
     QVERIFY(check);
     QVERIFY(check->isEnabled());
 }
@@ -1139,7 +1144,7 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("find") << "&Edit"
                           << "&Find...";
     QTest::newRow("check") << "&Edit"
-                           << "&Check...";
+                           << "Chec&k...";
     QTest::newRow("settings") << "&Edit"
                               << "&Settings";
     QTest::newRow("image") << "&Insert"
@@ -1147,13 +1152,13 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("section") << "&Insert"
                              << "&Section";
     QTest::newRow("clear format") << "Fo&rmat"
-                                  << "Clear format";
+                                  << "C&lear format";
     QTest::newRow("subscript") << "Fo&rmat"
-                               << "Su&bscript";
+                               << "Subscrip&t";
     QTest::newRow("code") << "Fo&rmat"
                           << "&Code";
     QTest::newRow("make title") << "Fo&rmat"
-                                << "Make title";
+                                << "&Make title";
     QTest::newRow("text mode") << "&View"
                                << "&Text";
     QTest::newRow("head mode") << "&View"
@@ -1161,7 +1166,7 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("xml mode") << "&View"
                               << "&XML";
     QTest::newRow("zoom original") << "&View"
-                                   << "Zoom original";
+                                   << "Zoom ori&ginal";
 }
 
 // Every one of these has a picture in the resources, whatever the icon theme.
@@ -1810,6 +1815,99 @@ void TestFbMainWindow::newBookIsValid()
     const QString mine = id.match(text).captured(1);
     QVERIFY(!mine.isEmpty());
     QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
+}
+
+void TestFbMainWindow::accelerators_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English interface") << QString();
+    QTest::newRow("Russian interface") << "ru_RU";
+}
+
+// Every entry of every menu of the window (whatever menus the window has, submenus
+// included) has an accelerator, and no two entries of one menu share one; the same
+// for the menu bar's own titles. Lists of data (recent files, dictionaries) need none.
+void TestFbMainWindow::accelerators()
+{
+    QFETCH(QString, locale);
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(FbApplication::loadTranslation(&translator, locale));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    FbMainWindow *window = openWindow(QString(), QString());
+    QCoreApplication::removeTranslator(&translator);
+    QStringList faults;
+    const auto accelerator = [](const QString &text) {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                continue;
+            if (text.at(i + 1) == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text.at(i + 1).toLower();
+        }
+        return QChar();
+    };
+    std::function<void(const QString &, const QList<QAction *> &, bool)> walk;
+    walk = [&](const QString &where, const QList<QAction *> &actions, bool required) {
+        QMap<QChar, QString> taken;
+        for (QAction *action : actions) {
+            if (action->isSeparator() || action->text().isEmpty())
+                continue;
+            const QString name = where + QLatin1String(" > ") + action->text();
+            const QChar key = accelerator(action->text());
+            if (key.isNull()) {
+                if (required)
+                    faults << name + QLatin1String(": no accelerator");
+            } else if (taken.contains(key)) {
+                faults << name + QLatin1String(": the accelerator of ") + taken.value(key);
+            } else {
+                taken.insert(key, action->text());
+            }
+            // The entries of a submenu are data when it is filled from outside: the
+            // recent files and the dictionaries are asked to have unique keys only.
+            if (QMenu *menu = action->menu())
+                walk(name, menu->actions(),
+                     required && !action->text().contains("Recent") && !menu->actions().isEmpty()
+                             && where.count(QLatin1String(" > ")) == 0
+                             && !action->text().contains(QStringLiteral("Language"))
+                             && !action->text().contains(QStringLiteral("язык")));
+        }
+    };
+    walk(QStringLiteral("menu bar"), window->menuBar()->actions(), true);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestFbMainWindow::redoKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL + Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z);
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Redo))
+        QTest::newRow(qPrintable("the platform's " + keys.toString())) << keys;
+}
+
+// The platform's redo keys and Ctrl+Y redo an edit undone in the text view.
+void TestFbMainWindow::redoKeys()
+{
+    QFETCH(QKeySequence, keys);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QAction *redo = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Re&do"));
+    QVERIFY(redo);
+    QVERIFY2(redo->shortcuts().contains(keys), qPrintable(keys.toString()));
+    FbTextEdit *edit = dockOf(window)->textEdit();
+    QUndoStack *stack = edit->page()->undoStack();
+    edit->setFocus();
+    edit->page()->undoStack()->push(new QUndoCommand(QStringLiteral("step")));
+    stack->undo();
+    QCOMPARE(stack->index(), stack->count() - 1);
+    const int key = keys[0];
+    QTest::keyClick(edit, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    QCOMPARE(stack->index(), stack->count());
 }
 
 int main(int argc, char **argv)
