@@ -47,7 +47,7 @@
         <translation>Отчество</translation>
     </message>
     <message>
-        <source>Nic name</source>
+        <source>Nickname</source>
         <translation>Псевдоним</translation>
     </message>
 </context>
