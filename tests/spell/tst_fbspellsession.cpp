@@ -110,6 +110,8 @@ private slots:
     void marks_data();
     void marks();
     void checkingOff();
+    void marksMoveWithTheEdit_data();
+    void marksMoveWithTheEdit();
     void typedWords_data();
     void typedWords();
     void noDictionary();
@@ -185,6 +187,47 @@ void TestFbSpellSession::marks()
     QCOMPARE(marks.size(), count);
     for (const QRectF &mark : marks)
         QVERIFY(views.text.rect().contains(mark.center().toPoint()));
+}
+
+void TestFbSpellSession::marksMoveWithTheEdit_data()
+{
+    QTest::addColumn<QString>("command"); // run at the end of the first paragraph
+    QTest::addColumn<int>("lines"); // how many lines the mark below moves down
+    QTest::newRow("a paragraph split off") << "insertParagraph" << 1;
+    QTest::newRow("two paragraphs split off") << "insertParagraph;insertParagraph" << 2;
+    QTest::newRow("the paragraph joined to the next") << "forwardDelete" << -1;
+}
+
+// The underline of a word below an edit that moves the lines is where the word is as
+// soon as the edit is made, not only once the user pauses.
+void TestFbSpellSession::marksMoveWithTheEdit()
+{
+    QFETCH(QString, command);
+    QFETCH(int, lines);
+    FB_REQUIRE_DICTIONARY("en_US");
+    Views views;
+    QVERIFY(read(views.text, book("en", "<p>First line,</p><p>Good</p><p>A smple word.</p>")));
+    views.session->markVisible();
+    QCOMPARE(views.session->overlay()->marks().size(), 1);
+    const QRectF before = views.session->overlay()->marks().constFirst();
+    QWebFrame *frame = views.text.page()->mainFrame();
+    QVERIFY(frame->evaluateJavaScript(
+                         QStringLiteral("(function () { var t = "
+                                        "document.querySelector('fb\\\\:section p').firstChild;"
+                                        "  var s = window.getSelection(); s.collapse(t, t.length); "
+                                        "return true; })()"))
+                    .toBool());
+    for (const QString &step : command.split(QLatin1Char(';')))
+        frame->evaluateJavaScript(
+                QStringLiteral("document.execCommand('%1', false, null)").arg(step));
+    // No pause: the marks are those of the page as it is now.
+    QCOMPARE(views.session->overlay()->marks().size(), 1);
+    const QRectF after = views.session->overlay()->marks().constFirst();
+    const qreal moved = after.top() - before.top();
+    QVERIFY2(lines > 0 ? moved >= lines * before.height() * 0.8
+                       : moved <= lines * before.height() * 0.8,
+             qPrintable(
+                     QStringLiteral("moved by %1, a line is %2").arg(moved).arg(before.height())));
 }
 
 void TestFbSpellSession::checkingOff()
