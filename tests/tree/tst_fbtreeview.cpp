@@ -1,4 +1,5 @@
 #include "fbactions.h"
+#include "fbtestsupport.h"
 #include "fbtesttree.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -142,6 +144,8 @@ private slots:
     void refreshAfterTyping();
     void followCaret_data();
     void followCaret();
+    void followCaretInABook_data();
+    void followCaretInABook();
     void activation_data();
     void activation();
     void doubleClickTypesInText();
@@ -280,6 +284,61 @@ void TestFbTreeView::followCaret()
     QCOMPARE(p.current(), expected);
 }
 
+void TestFbTreeView::followCaretInABook_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End);
+    QTest::newRow("Ctrl+Home after Ctrl+End") << int(Qt::Key_Home);
+}
+
+// In a whole book the current row follows the caret to the section it stands in.
+void TestFbTreeView::followCaretInABook()
+{
+    QFETCH(int, key);
+    FB_REQUIRE_CORPUS();
+    Panel p;
+    p.window.show();
+    QApplication::setActiveWindow(&p.window);
+    QVERIFY(QTest::qWaitForWindowActive(&p.window));
+    QFile *file = new QFile(FbTest::sharedDir()
+                            + QStringLiteral("/corpus/coolreader/FB2 The Golden Spears - Edmund "
+                                             "Leamy.fb2"));
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QSignalSpy loaded(&p.page(), &QWebPage::loadFinished);
+    p.page().read(file);
+    QVERIFY(loaded.wait(20000));
+    QTRY_VERIFY(p.tree->model() && p.tree->model()->rowCount() > 0);
+    p.edit->setFocus();
+    QTRY_VERIFY(p.edit->hasFocus());
+    if (key == Qt::Key_Home) {
+        QTest::keyClick(p.edit, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.timer("selectTimer")->isActive(), 3000);
+    }
+    QTest::keyClick(p.edit, Qt::Key(key), Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.timer("selectTimer")->isActive(), 3000);
+    // The innermost structural element around the caret, by the page itself.
+    const QString marker = QStringLiteral("data-caret-owner");
+    QVERIFY(p.page().mainFrame()
+                    ->evaluateJavaScript(
+                            QStringLiteral(
+                                    "(function () { var n = window.getSelection().focusNode;"
+                                    "  while (n && !(n.tagName && /^FB:(SECTION|BODY|TITLE|EPIGRAPH"
+                                    "|POEM|STANZA|CITE|ANNOTATION)$/.test(n.tagName)))"
+                                    "    n = n.parentNode;"
+                                    "  if (!n) return false; n.setAttribute('%1', '1'); return "
+                                    "true;"
+                                    "})()")
+                                    .arg(marker))
+                    .toBool());
+    const QModelIndex current = p.tree->currentIndex();
+    QVERIFY(current.isValid());
+    FbTreeItem *item = p.model().item(current);
+    QVERIFY(item);
+    QVERIFY2(item->element().hasAttribute(marker),
+             qPrintable(QStringLiteral("the current row is %1 at %2")
+                                .arg(current.data().toString(), path(current))));
+}
+
 void TestFbTreeView::activation_data()
 {
     QTest::addColumn<bool>("textFocus");
@@ -370,7 +429,7 @@ void TestFbTreeView::contextMenu_data()
             << "<fb:body><fb:section><fb:cite><p>c</p></fb:cite></fb:section></fb:body>"
             << "0/0/0"
             << "&Add section|+ Author";
-    QTest::newRow("picture") << "<fb:body><fb:section><p><img src=\"#c.png\"/></p></fb:section>"
+    QTest::newRow("picture") << "<fb:body><fb:section><img src=\"#c.png\"/><p>t</p></fb:section>"
                                 "</fb:body>"
                              << "0/0/0"
                              << "&Add section";
@@ -446,11 +505,11 @@ void TestFbTreeView::insert_data()
             << "&Add section"
             << "body(section#s(title(p),p),section(title(p(br)),p(br)))"
             << "0/1" << 1 << "0/1";
-    QTest::newRow("section on a picture in a paragraph follows the section")
-            << "<fb:body><fb:section id=\"s\"><p>x<img src=\"#a.png\"/></p></fb:section></fb:body>"
+    QTest::newRow("section on a picture follows the section")
+            << "<fb:body><fb:section id=\"s\"><img src=\"#a.png\"/><p>x</p></fb:section></fb:body>"
             << "0/0/0"
             << "&Add section"
-            << "body(section#s(p(img)),section(title(p(br)),p(br)))"
+            << "body(section#s(img,p),section(title(p(br)),p(br)))"
             << "0/1" << 1 << "0/1";
     QTest::newRow("section on a section of sections goes to its end")
             << QString::fromLatin1(FbTestTree::nestedBook) << "0/0"
