@@ -578,7 +578,10 @@ void TestFbTextEdit::notePreview()
     QVERIFY(image.pixelColor(1, 1) != QColor(Qt::black));
     // The note is shown, never run.
     QVERIFY(preview->page()->mainFrame()->title() != QLatin1String("ran"));
-    // Shown as text: no pilcrow after its paragraphs, as the text view has them.
+    // Shown as text: no pilcrow after its paragraphs, as the text view has them. (The
+    // preview runs no script; the style is asked for with scripts on a moment.)
+    QWebSettings *settings = preview->page()->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
     const QString after
             = preview->page()
                       ->mainFrame()
@@ -586,6 +589,8 @@ void TestFbTextEdit::notePreview()
                               "getComputedStyle(document.querySelector('fb\\\\:body p'),"
                               " ':after').content"))
                       .toString();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    QVERIFY2(after.startsWith(QLatin1Char('[')), "the style could not be asked for");
     QVERIFY2(!after.contains(QChar(0xB6)), qPrintable(after));
     QVERIFY(!w.edit->page()
                      ->mainFrame()
