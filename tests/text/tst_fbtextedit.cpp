@@ -586,8 +586,10 @@ void TestFbTextEdit::notePreview()
             = preview->page()
                       ->mainFrame()
                       ->evaluateJavaScript(QStringLiteral(
-                              "getComputedStyle(document.querySelector('fb\\\\:body p'),"
-                              " ':after').content"))
+                              "(function () { var c = getComputedStyle(document.querySelector("
+                              "'fb\\\\:body p'), ':after'); return '[' + (c ? c.content : '') + "
+                              "']';"
+                              " })()"))
                       .toString();
     settings->setAttribute(QWebSettings::JavascriptEnabled, false);
     QVERIFY2(after.startsWith(QLatin1Char('[')), "the style could not be asked for");
