@@ -149,9 +149,9 @@ void FbMainDock::textChanged(bool changed)
     emit modificationChanged(m_modified || changed);
 }
 
-void FbMainDock::applySettings(const QString &fontFamily, const QString &styleSheet)
+void FbMainDock::applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize)
 {
-    m_textEdit->applySettings(fontFamily, styleSheet);
+    m_textEdit->applySettings(fontFamily, styleSheet, pixelSize);
     m_codeEdit->applyFont(fontFamily);
 }
 

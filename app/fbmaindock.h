@@ -98,8 +98,9 @@ public:
     void setToolbar(QToolBar *toolbar);
 
     // The user's default font family (empty for the views' own fonts) for the text and
-    // XML views and the style sheet added to the text view.
-    void applySettings(const QString &fontFamily, const QString &styleSheet);
+    // XML views, the text view's font size in the engine's pixels (0 for its own) and
+    // the style sheet added to the text view.
+    void applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize = 0);
 
     // The encoding the book is written in (a codec name, UTF-8 when empty): the XML
     // view's declaration names it, and a save from that view that writes another says so.

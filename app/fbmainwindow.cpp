@@ -138,7 +138,8 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     buildProgress();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
-    m_dock->applySettings(userFontFamily(), userStyleSheet());
+    m_dock->applySettings(userFontFamily(), userStyleSheet(),
+                          FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize()));
 
     // A book file dropped anywhere on the window opens; the views would otherwise take
     // it as content of the document.
@@ -396,10 +397,11 @@ void FbMainWindow::applySettingsToAll()
 {
     const QString family = userFontFamily();
     const QString styleSheet = userStyleSheet();
+    const int pixels = FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize());
     const QList<FbMainWindow *> windows = mainWindows();
     const int interval = FbAutosaver::configuredMinutes() * 60000;
     for (FbMainWindow *window : windows) {
-        window->m_dock->applySettings(family, styleSheet);
+        window->m_dock->applySettings(family, styleSheet, pixels);
         window->m_autosaver->setInterval(interval);
     }
 }

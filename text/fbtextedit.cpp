@@ -691,7 +691,7 @@ void FbTextEdit::linkHovered(const QString &link, const QString &title, const QS
     view->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
 }
 
-void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet)
+void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize)
 {
     FbTextPage *page = this->page();
     if (!page)
@@ -701,6 +701,10 @@ void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSh
         settings->resetFontFamily(QWebSettings::StandardFont);
     else
         settings->setFontFamily(QWebSettings::StandardFont, fontFamily);
+    if (pixelSize > 0)
+        settings->setFontSize(QWebSettings::DefaultFontSize, pixelSize);
+    else
+        settings->resetFontSize(QWebSettings::DefaultFontSize);
 
     // The program's editing style, as the page installs it, comes first.
     QString css;

@@ -84,7 +84,7 @@ public:
     // own) for text the book gives no font, and a style sheet added after the
     // program's editing style. Both come as a user style sheet, which the book's own
     // styles override.
-    void applySettings(const QString &fontFamily, const QString &styleSheet);
+    void applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize = 0);
 
 signals:
     void modificationChanged(bool changed);

@@ -1531,6 +1531,18 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Шрифт по умолчанию:</translation>
     </message>
     <message>
+        <source>Font si&amp;ze:</source>
+        <translation>&amp;Размер шрифта:</translation>
+    </message>
+    <message>
+        <source>The size of the text view&apos;s font</source>
+        <translation>Размер шрифта текста книги</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> пт</translation>
+    </message>
+    <message>
         <source>Style file name:</source>
         <translation>Файл стилей:</translation>
     </message>

@@ -1287,25 +1287,30 @@ void TestFbMainWindow::settingsApplied_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QByteArray>("css");
-    QTest::newRow("nothing stored: the views' own fonts") << QString() << QByteArray();
-    QTest::newRow("a font for both views") << "Quillfold Test Serif" << QByteArray();
+    QTest::addColumn<int>("points"); // the text view's font size; 0 for its own
+    QTest::newRow("nothing stored: the views' own fonts") << QString() << QByteArray() << 0;
+    QTest::newRow("a font size for the text view") << QString() << QByteArray() << 20;
+    QTest::newRow("a font for both views") << "Quillfold Test Serif" << QByteArray() << 0;
     QTest::newRow("a style file alone")
-            << QString() << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << QString() << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
     QTest::newRow("font and style file")
-            << "Quillfold Test Serif" << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << "Quillfold Test Serif" << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
     // A family name is put into a style rule; it cannot end that rule and start others.
     QTest::newRow("a family name that tries to leave its rule")
             << "X\"; } p { color: rgb(255, 0, 0) !important; } a {\""
-            << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
 }
 
 void TestFbMainWindow::settingsApplied()
 {
     QFETCH(QString, family);
     QFETCH(QByteArray, css);
+    QFETCH(int, points);
     QSettings settings;
     if (!family.isEmpty())
         settings.setValue(QStringLiteral("font"), QFont(family));
+    if (points)
+        settings.setValue(QStringLiteral("fontSize"), points);
     if (!css.isEmpty())
         settings.setValue(QStringLiteral("style"), writeFixture(QStringLiteral("user.css"), css));
     settings.sync();
@@ -1315,6 +1320,9 @@ void TestFbMainWindow::settingsApplied()
     FbMainDock *dock = dockOf(window);
     QWebSettings *web = dock->textEdit()->page()->settings();
     const QString pageFont = computed(window, QStringLiteral("p"), QStringLiteral("font-family"));
+    QCOMPARE(web->fontSize(QWebSettings::DefaultFontSize),
+             points ? FbSetupDlg::pixelSize(points)
+                    : QWebSettings::globalSettings()->fontSize(QWebSettings::DefaultFontSize));
     if (family.isEmpty()) {
         QCOMPARE(web->fontFamily(QWebSettings::StandardFont),
                  QWebSettings::globalSettings()->fontFamily(QWebSettings::StandardFont));
