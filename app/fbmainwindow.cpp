@@ -160,6 +160,16 @@ FbMainWindow::FbMainWindow(const QString &fileName)
             &FbAutosaver::documentChanged);
 
     m_dock->setMode(FbMainDock::ModeText);
+    // A file named that is not there is a new book under that name: Save creates it.
+    const QFileInfo info(fileName);
+    if (!fileName.isEmpty() && !info.exists() && !info.isSymLink()) {
+        setDocumentFile(fileName);
+        m_dock->loadText(FbBlankBook::text());
+        statusBar()->showMessage(
+                tr("New book: %1 is created when it is saved.").arg(info.fileName()));
+        QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+        return;
+    }
     if (!fileName.isEmpty())
         m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);

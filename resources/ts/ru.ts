@@ -1058,6 +1058,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>Spelling &amp;Language</source>
         <translation>&amp;Язык проверки</translation>
     </message>
+    <message>
+        <source>New book: %1 is created when it is saved.</source>
+        <translation>Новая книга: файл %1 будет создан при сохранении.</translation>
+    </message>
 </context>
 <context>
     <name>FbNetworkAccessManager</name>

@@ -242,6 +242,8 @@ private slots:
     void windowForFile();
     void unreadableFile_data();
     void unreadableFile();
+    void missingFileIsANewBook_data();
+    void missingFileIsANewBook();
     void settingsKeptAcrossWindows();
     void openingBigBook_data();
     void openingBigBook();
@@ -400,8 +402,36 @@ void TestFbMainWindow::unreadableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("directory");
-    QTest::newRow("missing file") << "missing.fb2" << false;
     QTest::newRow("a folder instead of a file") << "folder.fb2" << true;
+}
+
+void TestFbMainWindow::missingFileIsANewBook_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a book") << "missing.fb2";
+    QTest::newRow("a zipped book") << "missing.fb2.zip";
+}
+
+// A file named on the command line that is not there is a new book under that name,
+// with nothing to complain of; Save creates the file.
+void TestFbMainWindow::missingFileIsANewBook()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir->filePath(name);
+    FbMainWindow *window = openWindow(path, QStringLiteral("Main text"));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isUntitled());
+    QCOMPARE(window->fileName(), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(window->windowTitle(), name + QStringLiteral(" - Quillfold 0.0.8"));
+    QVERIFY(window->openError().isEmpty());
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(!QFileInfo::exists(path));
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+    QVERIFY(save);
+    save->trigger();
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QVERIFY(!window->isWindowModified());
 }
 
 void TestFbMainWindow::unreadableFile()
