@@ -439,9 +439,9 @@ void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg
     int line = row;
     int column = col;
     const bool binary = FbXmlError::isBinary(bytes, &line, &column);
-    const QString message = FbXmlError::notABook(binary ? tr("it holds binary data, not text")
-                                                        : FbXmlError::plainReason(msg),
-                                                 line, column);
+    const QString message = binary
+            ? FbXmlError::notABook(tr("it holds binary data, not text"), line, column)
+            : FbXmlError::cannotRead(msg, line, column);
     report(type, line, column, message);
     m_modified = false;
     emit loadFailed(fileName);

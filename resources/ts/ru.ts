@@ -1954,6 +1954,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>the text is not XML markup here (a tag is broken, or text stands outside the book&apos;s element)</source>
         <translation>здесь текст не является разметкой XML (тег испорчен или текст стоит вне элемента книги)</translation>
     </message>
+    <message>
+        <source>The book ends too early, the file may be cut short: it is not well-formed XML (line %1, column %2).</source>
+        <translation>Книга обрывается раньше времени, файл, возможно, обрезан: это не правильно построенный XML (строка %1, столбец %2).</translation>
+    </message>
 </context>
 <context>
     <name>FbZip</name>

@@ -1306,15 +1306,19 @@ void TestFbMainDock::notABook_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("shownAsXml");
+    QTest::addColumn<QString>("start"); // how the message starts
 
-    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false;
+    const QString notFb2 = QStringLiteral("The file is not an FB2 book: ");
+    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false << notFb2;
     QTest::newRow("plain text") << QByteArray("Just some words,\nnot a book.\n") << "not XML markup"
-                                << true;
+                                << true << notFb2;
+    // A book that stops in the middle is said to be one, cut short.
     QTest::newRow("cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) - 40)
-                               << "cut short" << true;
+                               << "not well-formed XML" << true
+                               << "The book ends too early, the file may be cut short: ";
     QTest::newRow("another kind of XML")
             << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n")
-            << "outermost element is not FictionBook" << true;
+            << "outermost element is not FictionBook" << true << notFb2;
 }
 
 void TestFbMainDock::notABook()
@@ -1322,6 +1326,7 @@ void TestFbMainDock::notABook()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QFETCH(bool, shownAsXml);
+    QFETCH(QString, start);
     QTemporaryDir dir;
     DockHarness h;
     const QString path = dir.filePath(QStringLiteral("book.fb2"));
@@ -1333,8 +1338,7 @@ void TestFbMainDock::notABook()
     QCOMPARE(failed.first().at(0).toString(), path);
     QVERIFY(!status.isEmpty());
     const QString message = status.last().at(0).toString();
-    QVERIFY2(message.startsWith(QLatin1String("The file is not an FB2 book: ")),
-             qPrintable(message));
+    QVERIFY2(message.startsWith(start), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(QRegularExpression(QStringLiteral("\\(line \\d+, column \\d+\\)\\.$"))
                      .match(message)

@@ -535,15 +535,19 @@ void TestFbMainWindow::bigBookFailingLate_data()
 {
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
-    QTest::newRow("cut short at the end") << QByteArray("</FictionBook>") << QByteArray();
+    QTest::addColumn<QString>("logged"); // how the message in the log starts
+    QTest::newRow("cut short at the end")
+            << QByteArray("</FictionBook>") << QByteArray() << "The book ends too early";
     QTest::newRow("tag mismatch in the last section")
-            << QByteArray("</section>") << QByteArray("</sectio>");
+            << QByteArray("</section>") << QByteArray("</sectio>")
+            << "The file is not an FB2 book: ";
 }
 
 void TestFbMainWindow::bigBookFailingLate()
 {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
+    QFETCH(QString, logged);
     // The start of the book is in the page when the reader comes to the error. Lines as
     // in a real book: the XML view places the caret at the error.
     QByteArray book = FbTest::bigBook(600, 40).replace("</p>", "</p>\n");
@@ -560,7 +564,7 @@ void TestFbMainWindow::bigBookFailingLate()
 
     // As with any book that cannot be read: the message in the log, the file's text in
     // the XML view at the error, and Save does not write over the file unasked.
-    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
+    QVERIFY(logLinesStarting(window, logged) > 0);
     QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
     QVERIFY(dock->codeEdit()->text().contains(QLatin1String("Chapter 599")));
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
@@ -1722,22 +1726,25 @@ void TestFbMainWindow::notABookNeverOverwritten_data()
     QTest::addColumn<QByteArray>("bytes");
     // Whether the XML view shows the text, which Save then finds not well-formed.
     QTest::addColumn<bool>("shown");
-    QTest::newRow("a picture named like a book") << FbTest::pngImage() << false;
-    QTest::newRow("a book cut short")
-            << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true;
+    QTest::addColumn<QString>("logged"); // how the message in the log starts
+    QTest::newRow("a picture named like a book")
+            << FbTest::pngImage() << false << "The file is not an FB2 book: ";
+    QTest::newRow("a book cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true
+                                      << "The book ends too early";
 }
 
 void TestFbMainWindow::notABookNeverOverwritten()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, shown);
+    QFETCH(QString, logged);
     const QString path = writeFixture(QStringLiteral("bad.fb2"), bytes);
     auto *window = new FbMainWindow(path);
     auto *dock = dockOf(window);
     QSignalSpy failed(dock, &FbMainDock::loadFailed);
     window->show();
     QVERIFY(failed.wait(10000));
-    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
+    QVERIFY(logLinesStarting(window, logged) > 0);
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
 
     // Save asks for a name, even with the file's own preselected; cancelled, the file
