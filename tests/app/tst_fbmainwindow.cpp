@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontComboBox>
@@ -299,6 +300,8 @@ private slots:
     void saveFromBrokenXml();
     void newBookIsValid_data();
     void newBookIsValid();
+    void contentsOnlyInText_data();
+    void contentsOnlyInText();
     void accelerators_data();
     void accelerators();
     void redoKeys_data();
@@ -1860,6 +1863,60 @@ void TestFbMainWindow::newBookIsValid()
     const QString mine = id.match(text).captured(1);
     QVERIFY(!mine.isEmpty());
     QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
+}
+
+void TestFbMainWindow::contentsOnlyInText_data()
+{
+    QTest::addColumn<QList<int>>("route"); // the modes chosen in turn
+    QTest::addColumn<bool>("whileLoading"); // the first one while the book comes in
+    QTest::addColumn<bool>("openAfter"); // the book opened into a new window afterwards
+    const int text = FbMainDock::ModeText;
+    const int head = FbMainDock::ModeHead;
+    const int xml = FbMainDock::ModeXml;
+    QTest::newRow("text, then head") << QList<int>{head} << false << false;
+    QTest::newRow("head asked for while the book loads") << QList<int>{head} << true << false;
+    QTest::newRow("XML, then head") << QList<int>{xml, head} << false << false;
+    QTest::newRow("head, text, head") << QList<int>{head, text, head} << false << false;
+    QTest::newRow("a book opened into a window showing the description")
+            << QList<int>{head} << false << true;
+    QTest::newRow("a book opened into a window showing the XML") << QList<int>{xml} << false
+                                                                 << true;
+}
+
+// The Contents panel belongs to the text view: it is not shown beside the description
+// or the XML view, whichever way the user gets there.
+void TestFbMainWindow::contentsOnlyInText()
+{
+    QFETCH(QList<int>, route);
+    QFETCH(bool, whileLoading);
+    QFETCH(bool, openAfter);
+    const QString path = writeFixture(QStringLiteral("book.fb2"));
+    auto *window = new FbMainWindow(openAfter ? QString() : path);
+    window->show();
+    FbMainDock *dock = dockOf(window);
+    if (!whileLoading)
+        QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    for (int mode : route)
+        dock->switchMode(mode);
+    if (openAfter) {
+        answerFileDialog(path);
+        menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return pageText(window).contains("marker word")
+                            || dock->codeEdit()->text().contains("marker word");
+                },
+                10000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    QTRY_COMPARE(dock->mode(), route.last());
+    QTest::qWait(200);
+    QStringList shown;
+    for (QDockWidget *panel : window->findChildren<QDockWidget *>()) {
+        if (panel->isVisible() && panel->windowTitle() == QLatin1String("Contents"))
+            shown << panel->windowTitle();
+    }
+    QVERIFY2(shown.isEmpty() == (route.last() != FbMainDock::ModeText), qPrintable(shown.join(',')));
 }
 
 void TestFbMainWindow::accelerators_data()
