@@ -119,6 +119,13 @@ public:
     ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
                  const QString &parentTag, bool first);
     ~ParagHandler() override;
+    // A comment of the paragraph comes next: its element starts before it, so that the
+    // comment stays inside.
+    void beforeComment()
+    {
+        if (m_empty)
+            open();
+    }
 
 protected:
     NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
@@ -440,6 +447,10 @@ FbSaveHandler::NodeHandler *FbSaveHandler::makeRootHandler(const QString &name,
 
 bool FbSaveHandler::comment(const QString &text)
 {
+    if (m_root) {
+        if (auto *paragraph = dynamic_cast<ParagHandler *>(m_root->innermost()))
+            paragraph->beforeComment();
+    }
     m_writer->writeCommentLine(text);
     return true;
 }

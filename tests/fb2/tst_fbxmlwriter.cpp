@@ -207,6 +207,12 @@ void tst_FbXmlWriter::layout_data()
             << QStringLiteral(
                        "\n  <body>\n    <section>\n      <p>a</p>foo<a l:href=\"#x\">bar</a> "
                        "<strong>baz</strong><p>b</p></section>\n  </body>");
+    QTest::newRow("comment of an empty paragraph stays inside it")
+            << page(inSection("<p>a</p><p><!-- note --></p><p>b</p>"))
+            << sectionOutput("\n      <p>a</p>\n      <p><!-- note --></p>\n      <p>b</p>");
+    QTest::newRow("comment of an empty-line paragraph stays inside it")
+            << page(inSection("<p><!-- note --><br></p>"))
+            << sectionOutput("\n      <p><!-- note --></p>");
     QTest::newRow("comments stay where they stand")
             << page(inSection("<!--c--><p>x<!--in-->y</p>"))
             << sectionOutput("\n<!--c-->\n      <p>x<!--in-->y</p>");
