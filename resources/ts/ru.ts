@@ -824,7 +824,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>About &amp;Qt</source>
-        <translation>О &amp;Qt</translation>
+        <translation></translation>
     </message>
     <message>
         <source>About Quillfold</source>
@@ -972,15 +972,15 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Zoom &amp;in</source>
-        <translation>&amp;Увеличить</translation>
+        <translation></translation>
     </message>
     <message>
         <source>Zoom ori&amp;ginal</source>
-        <translation>&amp;Исходный масштаб</translation>
+        <translation></translation>
     </message>
     <message>
         <source>Zoom &amp;out</source>
-        <translation>Уме&amp;ньшить</translation>
+        <translation></translation>
     </message>
     <message>
         <source>Cannot read style file %1: %2.</source>

@@ -1537,7 +1537,9 @@ void TestFbMainWindow::recentFiles_data()
         ten << QStringLiteral("f%1.fb2").arg(i);
     QTest::newRow("ten at most: the oldest goes")
             << ten << QStringList{"new.fb2"} << (QStringList{"new.fb2"} + ten.mid(0, 9));
-    QTest::newRow("an unreadable file is not kept")
+    // A book that is not there opens as a new one under its name; it is listed once
+    // it is saved.
+    QTest::newRow("a book that is not there is not kept")
             << QStringList{"a.fb2"} << QStringList{"missing.fb2"} << QStringList{"a.fb2"};
 }
 
@@ -1554,9 +1556,6 @@ void TestFbMainWindow::recentFiles()
                         m_dir->filePath(QStringLiteral("link.fb2"))));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths(stored));
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
-    if (opened.contains(QStringLiteral("missing.fb2")))
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral("^Cannot read file")));
     for (const QString &name : opened)
         (new FbMainWindow(m_dir->filePath(name)))->show();
     QCOMPARE(FbMainWindow::recentFiles(), recentPaths(expected));
@@ -1879,8 +1878,8 @@ void TestFbMainWindow::contentsOnlyInText_data()
     QTest::newRow("head, text, head") << QList<int>{head, text, head} << false << false;
     QTest::newRow("a book opened into a window showing the description")
             << QList<int>{head} << false << true;
-    QTest::newRow("a book opened into a window showing the XML") << QList<int>{xml} << false
-                                                                 << true;
+    QTest::newRow("a book opened into a window showing the XML")
+            << QList<int>{xml} << false << true;
 }
 
 // The Contents panel belongs to the text view: it is not shown beside the description
@@ -1916,7 +1915,8 @@ void TestFbMainWindow::contentsOnlyInText()
         if (panel->isVisible() && panel->windowTitle() == QLatin1String("Contents"))
             shown << panel->windowTitle();
     }
-    QVERIFY2(shown.isEmpty() == (route.last() != FbMainDock::ModeText), qPrintable(shown.join(',')));
+    QVERIFY2(shown.isEmpty() == (route.last() != FbMainDock::ModeText),
+             qPrintable(shown.join(',')));
 }
 
 void TestFbMainWindow::accelerators_data()

@@ -459,7 +459,8 @@ void TestFbSpellSession::nextMisspellingVisitsTheMarks_data()
 {
     QTest::addColumn<QString>("path"); // in the corpus; empty for `section`
     QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("start"); // the caret goes before the first match of this
+    // The caret goes before the first match of this, or into its text at "@offset".
+    QTest::addColumn<QString>("start");
     QTest::newRow("The Golden Spears, from the top")
             << "coolreader/FB2 The Golden Spears - Edmund Leamy.fb2"
             << ""
@@ -475,6 +476,12 @@ void TestFbSpellSession::nextMisspellingVisitsTheMarks_data()
             << "<p>Good text.</p><p>Frist <strong>wrnog</strong> <emphasis>good</emphasis> one "
                "smple.</p>"
             << "fb\\:body p + p i";
+    // The description is hidden and not checked: the body's words are all due.
+    QTest::newRow("from the end of the book's title in the description")
+            << ""
+            << "<p>Frist wrnog and smple words in the first paragraph, a lsat one.</p>"
+               "<p>Secnod paragarph.</p>"
+            << "fb\\:title-info fb\\:book-title@11";
 }
 
 // From the caret on, F7 selects the words underlined on the screen, one by one, in
@@ -498,10 +505,14 @@ void TestFbSpellSession::nextMisspellingVisitsTheMarks()
                          QStringLiteral("(function () { var e = document.querySelector(%1);"
                                         "  if (!e) return false;"
                                         "  var s = window.getSelection(); s.removeAllRanges();"
+                                        "  if (%2 >= 0) s.collapse(e.firstChild, %2); else"
                                         "  s.collapse(e.parentNode, Array.prototype.indexOf"
                                         "    .call(e.parentNode.childNodes, e));"
                                         "  window.scrollTo(0, 0); return true; })()")
-                                 .arg(FbTextEdit::quote(start)))
+                                 .arg(FbTextEdit::quote(start.section(QLatin1Char('@'), 0, 0)))
+                                 .arg(start.contains(QLatin1Char('@'))
+                                              ? start.section(QLatin1Char('@'), 1).toInt()
+                                              : -1))
                     .toBool());
     // Before each F7, the underlines of the screen after the selection: F7 must select
     // the first of them; with none after it on the screen, a word further on.
