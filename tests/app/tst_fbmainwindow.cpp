@@ -1917,6 +1917,10 @@ void TestFbMainWindow::contentsOnlyInText()
     }
     QVERIFY2(shown.isEmpty() == (route.last() != FbMainDock::ModeText),
              qPrintable(shown.join(',')));
+    // Nor can it be called up there.
+    QAction *contents = menuAction(window, QStringLiteral("&View"), QStringLiteral("&Contents"));
+    QVERIFY(contents);
+    QCOMPARE(contents->isEnabled(), route.last() == FbMainDock::ModeText);
 }
 
 void TestFbMainWindow::accelerators_data()
