@@ -179,6 +179,17 @@ void TestFbTextStructure::insert_data()
             << "body(section#s(p,poem(stanza(p#v)),subtitle(p(br)),p))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in a verse of a titled poem's second stanza, after the poem")
+            << "<fb:body><fb:section id='s'><p>1</p><fb:poem><fb:title><p>P</p></fb:title>"
+               "<fb:epigraph><p>e</p></fb:epigraph><fb:stanza><p>a</p></fb:stanza><fb:stanza>"
+               "<p>b</p><p id='v'><i>v</i></p></fb:stanza><p fb:class='text-author'>A</p>"
+               "</fb:poem></fb:section></fb:body>"
+            << "#v i"
+            << "insertSubtitle"
+            << "body(section#s(p,poem(title(p),epigraph(p),stanza(p),stanza(p,p#v(i)),p),"
+               "subtitle(p(br))))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
     QTest::newRow("subtitle: caret in the first epigraph, after the last one")
             << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><fb:epigraph>"
                "<p id='e'>e</p></fb:epigraph><fb:epigraph><p>f</p></fb:epigraph><p>1</p>"
