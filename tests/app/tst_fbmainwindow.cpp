@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
@@ -300,6 +301,8 @@ private slots:
     void saveFromBrokenXml();
     void newBookIsValid_data();
     void newBookIsValid();
+    void xmlViewSaveEncoding_data();
+    void xmlViewSaveEncoding();
     void contentsOnlyInText_data();
     void contentsOnlyInText();
     void accelerators_data();
@@ -1862,6 +1865,72 @@ void TestFbMainWindow::newBookIsValid()
     const QString mine = id.match(text).captured(1);
     QVERIFY(!mine.isEmpty());
     QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
+}
+
+void TestFbMainWindow::xmlViewSaveEncoding_data()
+{
+    QTest::addColumn<QString>("declared"); // written into the XML view's declaration
+    QTest::addColumn<QString>("file"); // the file's encoding afterwards
+    QTest::addColumn<QString>("said"); // in the status bar or the refusal
+    QTest::newRow("declaration left alone: the book's encoding") << "windows-1251"
+                                                                 << "windows-1251"
+                                                                 << "";
+    QTest::newRow("declaration edited to KOI8-R") << "KOI8-R"
+                                                  << "KOI8-R"
+                                                  << "Saved in KOI8-R";
+    QTest::newRow("edited to an encoding without Cyrillic: refused") << "ISO-8859-1"
+                                                                     << "windows-1251"
+                                                                     << "cannot hold the character";
+}
+
+// A windows-1251 book saved with Ctrl+S from the XML view.
+void TestFbMainWindow::xmlViewSaveEncoding()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, file);
+    QFETCH(QString, said);
+    QTextCodec *cp1251 = QTextCodec::codecForName("windows-1251");
+    const QString path = writeFixture(
+            QStringLiteral("cyrillic.fb2"),
+            cp1251->fromUnicode(QString::fromUtf8(fixture)
+                                        .replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                 QStringLiteral("encoding=\"windows-1251\""))
+                                        .replace(QStringLiteral("marker word"),
+                                                 QStringLiteral("marker word Жук"))));
+    FbMainWindow *window = openWindow(path, QStringLiteral("Жук"));
+    FbMainDock *dock = dockOf(window);
+    QCOMPARE(window->codec(), QStringLiteral("windows-1251"));
+    dock->switchMode(FbMainDock::ModeXml);
+    QString xml = dock->codeEdit()->text();
+    QVERIFY2(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>")),
+             qPrintable(xml.left(60)));
+    xml.replace(QStringLiteral("encoding=\"windows-1251\""),
+                QStringLiteral("encoding=\"%1\"").arg(declared));
+    xml.replace(QStringLiteral("Жук"), QStringLiteral("Жуки"));
+    dock->codeEdit()->selectAll();
+    dock->codeEdit()->insertPlainText(xml);
+    const bool refused = said.contains(QLatin1String("cannot"));
+    QString box;
+    if (refused)
+        answerMessageBox(QMessageBox::Ok, &box);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    const QByteArray bytes = FbTest::readFile(path);
+    QTextCodec *codec = QTextCodec::codecForName(file.toLatin1());
+    QVERIFY(bytes.contains(codec->fromUnicode(QStringLiteral("Жук"))));
+    if (refused) {
+        QVERIFY2(box.contains(said), qPrintable(box));
+        QVERIFY(window->isWindowModified());
+        QVERIFY(!bytes.contains(codec->fromUnicode(QStringLiteral("Жуки"))));
+        return;
+    }
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(bytes.contains(codec->fromUnicode(QStringLiteral("Жуки"))));
+    QCOMPARE(window->codec(), QString::fromLatin1(codec->name()));
+    if (said.isEmpty())
+        QVERIFY(!window->statusBar()->currentMessage().contains(QLatin1String("Saved in")));
+    else
+        QVERIFY2(window->statusBar()->currentMessage().contains(said),
+                 qPrintable(window->statusBar()->currentMessage()));
 }
 
 void TestFbMainWindow::contentsOnlyInText_data()
