@@ -103,6 +103,7 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void editCover();
     void find();
     void replace();
 
