@@ -1931,6 +1931,12 @@ void TestFbMainWindow::xmlViewSaveEncoding()
     else
         QVERIFY2(window->statusBar()->currentMessage().contains(said),
                  qPrintable(window->statusBar()->currentMessage()));
+    // The view's text goes back to the text view as the characters it holds, whatever
+    // encoding its declaration names.
+    dock->switchMode(FbMainDock::ModeText);
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    QVERIFY2(pageText(window).contains(QStringLiteral("marker word Жуки")),
+             qPrintable(pageText(window)));
 }
 
 void TestFbMainWindow::contentsOnlyInText_data()
