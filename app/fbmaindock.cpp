@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -502,8 +503,10 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
     // them. Nothing is touched when the file or the archive cannot be read.
     QString why;
     QIODevice *file = FbZip::openBook(fileName, &why);
-    if (file)
+    if (file) {
         delete m_offer;
+        m_archive = archiveOf(fileName);
+    }
     if (file && currentWidget() == m_codeEdit) {
         const QByteArray bytes = file->readAll();
         delete file;
@@ -706,7 +709,7 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     if (ok && !zipName.isEmpty()) {
         QByteArray zip;
         QString reason;
-        ok = FbZip::packBook(FbZip::entryName(zipName), book.data(), &zip, &reason);
+        ok = FbZip::packBookLike(m_archive, zipName, book.data(), &zip, &reason);
         if (!ok)
             qCritical("%s", qUtf8Printable(reason));
         ok = ok && device->write(zip) == zip.size();
@@ -717,6 +720,8 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
         if (auto *file = qobject_cast<QSaveFile *>(device))
             ok = file->error() == QFileDevice::NoError && file->flush() && file->commit();
     }
+    if (ok && file)
+        m_archive = archiveOf(file->fileName());
     if (!ok) {
         m_modified = wasModified;
         emit modificationChanged(isModified());
@@ -757,6 +762,8 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
     QByteArray bytes;
     if (m_savingXml && !xmlSaveBytes(codec, &bytes, reason))
         return false;
+    m_saver->setArchive(m_archive);
+    m_savingFile = fileName;
     const bool started = m_savingXml ? m_saver->start(bytes, fileName, reason)
                                      : m_saver->start(m_textEdit, fileName, codec, reason);
     if (!started)
@@ -782,6 +789,7 @@ void FbMainDock::saveDone(bool ok, const QString &error)
     if (ok) {
         // The file holds the document as it is: the views take it as saved.
         m_modified = false;
+        m_archive = archiveOf(m_savingFile);
         if (m_savingXml)
             m_codeEdit->document()->setModified(false);
         else
@@ -895,6 +903,11 @@ bool FbMainDock::xmlBytes(const QString &xml, const QString &expected, QByteArra
     }
     *bytes = encodeXml(xml, codec);
     return true;
+}
+
+QString FbMainDock::archiveOf(const QString &fileName)
+{
+    return FbZip::hasZipSignature(fileName) ? QFileInfo(fileName).absoluteFilePath() : QString();
 }
 
 QTextCodec *FbMainDock::declaredCodec(const QString &xml)
