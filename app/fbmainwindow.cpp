@@ -51,6 +51,19 @@ int untitledCounter = 0;
 
 const char recentFilesKey[] = "recentFiles";
 
+// The platform's redo keys, and both of the common ones wherever the platform has
+// only one of them.
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &common :
+         {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)}) {
+        if (!keys.contains(common))
+            keys << common;
+    }
+    return keys;
+}
+
 QList<FbMainWindow *> mainWindows()
 {
     QList<FbMainWindow *> windows;
@@ -127,7 +140,8 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     buildProgress();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
-    m_dock->applySettings(userFontFamily(), userStyleSheet());
+    m_dock->applySettings(userFontFamily(), userStyleSheet(),
+                          FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize()));
 
     // A book file dropped anywhere on the window opens; the views would otherwise take
     // it as content of the document.
@@ -148,6 +162,16 @@ FbMainWindow::FbMainWindow(const QString &fileName)
             &FbAutosaver::documentChanged);
 
     m_dock->setMode(FbMainDock::ModeText);
+    // A file named that is not there is a new book under that name: Save creates it.
+    const QFileInfo info(fileName);
+    if (!fileName.isEmpty() && !info.exists() && !info.isSymLink()) {
+        setDocumentFile(fileName);
+        m_dock->loadText(FbBlankBook::text());
+        statusBar()->showMessage(
+                tr("New book: %1 is created when it is saved.").arg(info.fileName()));
+        QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+        return;
+    }
     if (!fileName.isEmpty())
         m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);
@@ -219,6 +243,7 @@ void FbMainWindow::setDocumentFile(const QString &fileName)
     textChanged(false);
     m_watch->setFile(m_isUntitled ? QString() : m_fileName);
     m_autosaver->setDocument(m_isUntitled ? QString() : m_fileName, m_codec);
+    m_dock->setBookCodec(m_codec);
     if (!m_isUntitled && QFileInfo(m_fileName).isFile())
         rememberFile(m_fileName);
 }
@@ -384,10 +409,11 @@ void FbMainWindow::applySettingsToAll()
 {
     const QString family = userFontFamily();
     const QString styleSheet = userStyleSheet();
+    const int pixels = FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize());
     const QList<FbMainWindow *> windows = mainWindows();
     const int interval = FbAutosaver::configuredMinutes() * 60000;
     for (FbMainWindow *window : windows) {
-        window->m_dock->applySettings(family, styleSheet);
+        window->m_dock->applySettings(family, styleSheet, pixels);
         window->m_autosaver->setInterval(interval);
     }
 }
@@ -911,9 +937,9 @@ void FbMainWindow::buildActions()
     serve(actUndo, act, true);
     menu->addAction(act);
 
-    act = web(QStringLiteral("edit-redo"), tr("&Redo"), QWebPage::Redo);
+    act = web(QStringLiteral("edit-redo"), tr("Re&do"), QWebPage::Redo);
     act->setPriority(QAction::LowPriority);
-    act->setShortcut(QKeySequence(QKeySequence::Redo));
+    act->setShortcuts(redoKeys());
     act->setEnabled(false);
     serve(actRedo, act, true);
     menu->addAction(act);
@@ -947,7 +973,7 @@ void FbMainWindow::buildActions()
     serve(actPaste, act, true);
     menu->addAction(act);
 
-    act = web(QString(), tr("Paste (no style)"), QWebPage::PasteAndMatchStyle);
+    act = web(QString(), tr("Paste (&no style)"), QWebPage::PasteAndMatchStyle);
     serve(actPasteText, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -971,19 +997,19 @@ void FbMainWindow::buildActions()
     serve(actBookCover, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Chec&k..."), this);
     code->setAction(actCheck, act);
     menu->addAction(act);
     menu->addSeparator();
 
     // Spelling of the text view.
-    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as You Type"), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as &You Type"), this);
     act->setCheckable(true);
     act->setEnabled(false);
     text->setAction(actSpellCheck, act);
     menu->addAction(act);
 
-    act = plain(QString(), tr("Next Misspelling"), this);
+    act = plain(QString(), tr("Next &Misspelling"), this);
     act->setShortcut(QKeySequence(Qt::Key_F7));
     act->setEnabled(false);
     text->setAction(actNextMisspelling, act);
@@ -1020,13 +1046,13 @@ void FbMainWindow::buildActions()
             {"", QT_TR_NOOP("&Title"), actTitle, false},
             {"", QT_TR_NOOP("&Epigraph"), actEpigraph, false},
             {"", QT_TR_NOOP("&Annotation"), actAnnot, false},
-            {"", QT_TR_NOOP("&Subtitle"), actSubtitle, false},
+            {"", QT_TR_NOOP("S&ubtitle"), actSubtitle, false},
             {"", QT_TR_NOOP("&Cite"), actCite, false},
             {"", QT_TR_NOOP("&Poem"), actPoem, false},
-            {"", QT_TR_NOOP("&Stanza"), actStanza, false},
-            {"", QT_TR_NOOP("&Author"), actAuthor, false},
+            {"", QT_TR_NOOP("Sta&nza"), actStanza, false},
+            {"", QT_TR_NOOP("Auth&or"), actAuthor, false},
             {"", QT_TR_NOOP("&Date"), actDate, true},
-            {"", QT_TR_NOOP("Simple text"), actSimpleText, false},
+            {"", QT_TR_NOOP("Si&mple text"), actSimpleText, false},
     };
     for (const auto &insert : inserts) {
         act = plain(QLatin1String(insert.icon), tr(insert.title), this);
@@ -1035,7 +1061,7 @@ void FbMainWindow::buildActions()
         if (insert.separator)
             menu->addSeparator();
     }
-    act = web(QString(), tr("Paragraph"), QWebPage::InsertParagraphSeparator);
+    act = web(QString(), tr("Pa&ragraph"), QWebPage::InsertParagraphSeparator);
     serve(actParagraph, act, false);
     menu->addAction(act);
 
@@ -1043,7 +1069,7 @@ void FbMainWindow::buildActions()
     menu = menuBar()->addMenu(tr("Fo&rmat"));
     m_dock->addMenu(menu);
 
-    act = web(QStringLiteral("edit-clear"), tr("Clear format"), QWebPage::RemoveFormat);
+    act = web(QStringLiteral("edit-clear"), tr("C&lear format"), QWebPage::RemoveFormat);
     serve(actClearFormat, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -1064,7 +1090,7 @@ void FbMainWindow::buildActions()
              QWebPage::ToggleStrikethrough, QKeySequence::UnknownKey, actTextStrike},
             {"format-text-superscript", QT_TR_NOOP("Su&perscript"), QWebPage::ToggleSuperscript,
              QKeySequence::UnknownKey, actTextSup},
-            {"format-text-subscript", QT_TR_NOOP("Su&bscript"), QWebPage::ToggleSubscript,
+            {"format-text-subscript", QT_TR_NOOP("Subscrip&t"), QWebPage::ToggleSubscript,
              QKeySequence::UnknownKey, actTextSub},
     };
     for (const auto &format : formats) {
@@ -1082,15 +1108,15 @@ void FbMainWindow::buildActions()
     menu->addAction(act);
     menu->addSeparator();
 
-    act = plain(QStringLiteral("format-indent-more"), tr("Create section"), text);
+    act = plain(QStringLiteral("format-indent-more"), tr("Create s&ection"), text);
     serve(actCreateSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-indent-less"), tr("Remove section"), text);
+    act = plain(QStringLiteral("format-indent-less"), tr("&Remove section"), text);
     serve(actDeleteSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-justify-center"), tr("Make title"), text);
+    act = plain(QStringLiteral("format-justify-center"), tr("&Make title"), text);
     serve(actCreateTitle, act, false);
     menu->addAction(act);
 
@@ -1130,17 +1156,17 @@ void FbMainWindow::buildActions()
     }
     menu->addSeparator();
 
-    act = plain(QStringLiteral("zoom-in"), tr("Zoom in"), this);
+    act = plain(QStringLiteral("zoom-in"), tr("Zoom &in"), this);
     act->setShortcuts(QKeySequence::ZoomIn);
     serve(actZoomIn, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-out"), tr("Zoom out"), this);
+    act = plain(QStringLiteral("zoom-out"), tr("Zoom &out"), this);
     act->setShortcuts(QKeySequence::ZoomOut);
     serve(actZoomOut, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-original"), tr("Zoom original"), this);
+    act = plain(QStringLiteral("zoom-original"), tr("Zoom ori&ginal"), this);
     serve(actZoomReset, act, true);
     menu->addAction(act);
     menu->addSeparator();

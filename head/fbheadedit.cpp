@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebPage>
@@ -108,6 +109,31 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
     connect(this, &QTreeView::collapsed, this, &FbHeadEdit::collapsed);
 
     header()->setDefaultSectionSize(200);
+    header()->setStretchLastSection(true);
+    // A row the user opens may show longer names and values: the columns follow, once
+    // for all the rows opened at one go.
+    connect(this, &QTreeView::expanded, this, [this] {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, &FbHeadEdit::fitColumns);
+    });
+}
+
+void FbHeadEdit::fitColumns()
+{
+    m_fitPending = false;
+    FbHeadModel *m = headModel();
+    if (!m)
+        return;
+    // The element and the value column as wide as what they show (a long value, a
+    // whole annotation, gets about two thirds of the view, or room for an id); the
+    // Extra column takes the rest.
+    resizeColumnToContents(0);
+    resizeColumnToContents(1);
+    const int most = qMax(viewport()->width() * 2 / 3, fontMetrics().averageCharWidth() * 48);
+    if (columnWidth(1) > most)
+        setColumnWidth(1, most);
 }
 
 FbHeadModel *FbHeadEdit::headModel() const
@@ -127,6 +153,7 @@ void FbHeadEdit::updateTree()
     connect(fresh, &QAbstractItemModel::modelAboutToBeReset, this, &FbHeadEdit::saveCurrent);
     connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::restoreCurrent);
     expandTop();
+    fitColumns();
     // The keyboard and the Edit menu have a cell to start from.
     setCurrentIndex(fresh->index(0, 0));
 }
@@ -162,6 +189,7 @@ void FbHeadEdit::saveCurrent()
 void FbHeadEdit::restoreCurrent()
 {
     expandTop();
+    fitColumns();
     FbHeadModel *m = headModel();
     if (!m || m_currentPath.isEmpty())
         return;

@@ -36,6 +36,8 @@ public slots:
     void updateTree();
 
 private slots:
+    // Sizes the columns to their content, the last one stretching.
+    void fitColumns();
     void activated(const QModelIndex &index);
     void collapsed(const QModelIndex &index);
     void appendNode();
@@ -79,6 +81,8 @@ private:
     bool m_bound; // the main window's actions are connected to this view
     QString m_findText;
     QString m_replaceText;
+    // Sizing the columns is due once the rows opened now are shown.
+    bool m_fitPending = false;
 };
 
 #endif // FBHEADEDIT_H

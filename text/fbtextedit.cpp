@@ -13,12 +13,15 @@
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTextCodec>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -86,6 +89,12 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
     connect(this, &QWidget::customContextMenuRequested, this, &FbTextEdit::contextMenu);
     connect(page, &QWebPage::linkHovered, this, &FbTextEdit::linkHovered);
     connect(page->undoStack(), &QUndoStack::cleanChanged, this, &FbTextEdit::cleanChanged);
+    // The page's questions before an edit that does more than was chosen, asked here.
+    page->setQuestion([this](const QString &question) {
+        return QMessageBox::question(this, QCoreApplication::applicationName(), question,
+                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                == QMessageBox::Ok;
+    });
     setPage(page);
 }
 
@@ -306,10 +315,13 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
     return true;
 }
 
-bool FbTextEdit::save(QString *text, int &anchor, int &focus)
+bool FbTextEdit::save(QString *text, int &anchor, int &focus, const QString &codec)
 {
     // Filling the XML view is no save of the file: the modified state stays.
     FbXmlWriter writer(this, text);
+    QTextCodec *named = codec.isEmpty() ? nullptr : QTextCodec::codecForName(codec.toLatin1());
+    if (named && FbXmlWriter::readableXml(named))
+        writer.setCodec(named);
     FbSaveHandler handler(&writer);
     const bool ok = handler.save();
     anchor = writer.anchorOffset();
@@ -721,7 +733,7 @@ void FbTextEdit::linkHovered(const QString &link, const QString &title, const QS
     view->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
 }
 
-void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet)
+void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize)
 {
     FbTextPage *page = this->page();
     if (!page)
@@ -731,6 +743,10 @@ void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSh
         settings->resetFontFamily(QWebSettings::StandardFont);
     else
         settings->setFontFamily(QWebSettings::StandardFont, fontFamily);
+    if (pixelSize > 0)
+        settings->setFontSize(QWebSettings::DefaultFontSize, pixelSize);
+    else
+        settings->resetFontSize(QWebSettings::DefaultFontSize);
 
     // The program's editing style, as the page installs it, comes first.
     QString css;

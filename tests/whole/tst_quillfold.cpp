@@ -23,6 +23,7 @@ private slots:
     void startsWithoutBook();
     void unreadableFile_data();
     void unreadableFile();
+    void missingFileIsANewBook();
     void menusByKeyboard();
     void recoveryAfterKill();
 
@@ -426,8 +427,21 @@ void TestQuillfold::startsWithoutBook()
 void TestQuillfold::unreadableFile_data()
 {
     QTest::addColumn<bool>("directory");
-    QTest::newRow("missing file") << false;
     QTest::newRow("a folder named like a book") << true;
+}
+
+// A book named that is not there opens as a new book under its name, without a word
+// of complaint.
+void TestQuillfold::missingFileIsANewBook()
+{
+    const QString path = m_dir->filePath(QStringLiteral("new-one.fb2"));
+    start({path});
+    QVERIFY2(waitForWindow(QStringLiteral("^new-one\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the new book under its name");
+    QTest::qWait(1000);
+    QCOMPARE(m_process->state(), QProcess::Running);
+    QVERIFY(messageBoxes().isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestQuillfold::unreadableFile()
