@@ -26,6 +26,8 @@ breeze-icon-theme
 librsvg2-bin
 imagemagick
 libxml2-utils
+pandoc
+qt5-image-formats-plugins
 python3
 xvfb
 xauth
