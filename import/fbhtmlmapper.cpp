@@ -262,6 +262,16 @@ QString FbHtmlMapper::meta(_xmlDoc *doc, const char *wanted)
     return QString();
 }
 
+bool FbHtmlMapper::hasHeading(_xmlDoc *doc)
+{
+    xmlNode *root = xmlDocGetRootElement(doc);
+    for (const char *tag : {"h1", "h2", "h3", "h4", "h5", "h6"}) {
+        if (findElement(root, tag))
+            return true;
+    }
+    return false;
+}
+
 QString FbHtmlMapper::language(_xmlDoc *doc)
 {
     xmlNode *root = xmlDocGetRootElement(doc);

@@ -59,6 +59,8 @@ public:
     // The value of a meta element of the head, by name.
     static QString meta(_xmlDoc *doc, const char *name);
     static QString language(_xmlDoc *doc);
+    // Whether the body holds an h1-h6.
+    static bool hasHeading(_xmlDoc *doc);
     // Notes referenced but never found.
     void reportMissingNotes();
 

@@ -1,6 +1,7 @@
 #include "fbimporter.h"
 
 #include "fbdocximport.h"
+#include "fbepubimport.h"
 #include "fbhtmlimport.h"
 #include "fbtextimport.h"
 
@@ -22,6 +23,8 @@ struct FormatRow
 const FormatRow formats[] = {
         {FbImporter::Docx, QT_TRANSLATE_NOOP("FbImporter", "Word documents"), "*.docx",
          [] { return static_cast<FbImportReader *>(new FbDocxImport); }},
+        {FbImporter::Epub, QT_TRANSLATE_NOOP("FbImporter", "EPUB books"), "*.epub",
+         [] { return static_cast<FbImportReader *>(new FbEpubImport); }},
         {FbImporter::Html, QT_TRANSLATE_NOOP("FbImporter", "Web pages"),
          "*.html *.htm *.xhtml *.html5",
          [] { return static_cast<FbImportReader *>(new FbHtmlImport); }},
