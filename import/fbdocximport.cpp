@@ -603,7 +603,9 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
             numLevel = style.numLevel;
         }
     }
-    const int styles = styleRuns(styleId) | (kind == Code ? FbInlineBuilder::Code : 0);
+    // A heading's own look (bold, large) is the heading's, not its words'.
+    const int styles = (kind == Heading || kind == Title || kind == Subtitle ? 0 : styleRuns(styleId))
+            | (kind == Code ? FbInlineBuilder::Code : 0);
     bool pageBreak = false;
     if (into) {
         into->addText(QStringLiteral(" "));

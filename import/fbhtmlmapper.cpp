@@ -356,7 +356,10 @@ void FbHtmlMapper::scan(_xmlDoc *doc, const QString &docKey)
     // Notes marked as such are notes though nothing points at them.
     for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
         xmlNode *n = it.value();
-        if (hasKind(kinds(n), noteKinds) && !m_targetNodes.contains(n)) {
+        bool marked = false;
+        for (const QString &kind : kinds(n))
+            marked = marked || noteKinds.contains(kind);
+        if (marked && !m_targetNodes.contains(n)) {
             bool inside = false;
             for (xmlNode *p = n->parent; p && !inside; p = p->parent)
                 inside = m_targetNodes.contains(p);

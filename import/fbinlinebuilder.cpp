@@ -90,6 +90,28 @@ void FbInlineBuilder::addText(const QString &text, int styles)
         return;
     if (clean.trimmed().isEmpty() && !m_hasContent)
         return;
+    int current = 0;
+    for (const Open &open : qAsConst(m_open))
+        current |= open.style;
+    // A space between runs of other styles waits for the next run, to go outside them.
+    if (clean.trimmed().isEmpty() && styles != current) {
+        m_pendingSpace = true;
+        return;
+    }
+    if (m_pendingSpace) {
+        m_pendingSpace = false;
+        if (!clean.startsWith(QLatin1Char(' ')))
+            clean.prepend(QLatin1Char(' '));
+    }
+    // A run's leading space goes outside the styles that begin with the run.
+    if (clean.startsWith(QLatin1Char(' ')) && clean.size() > 1 && !m_open.isEmpty()) {
+        if ((current & styles) != current) {
+            QDomElement outer = styled(styles & current);
+            outer.appendChild(m_root.ownerDocument().createTextNode(QStringLiteral(" ")));
+            m_lastText.clear();
+            clean.remove(0, 1);
+        }
+    }
     // White space between runs goes where the previous run ended.
     QDomElement parent = !clean.trimmed().isEmpty() ? styled(styles)
             : m_open.isEmpty()                      ? base()
@@ -105,6 +127,7 @@ void FbInlineBuilder::addText(const QString &text, int styles)
 
 void FbInlineBuilder::beginLink(const QString &href)
 {
+    flushSpace();
     endLink();
     m_open.clear();
     m_lastText.clear();
@@ -125,8 +148,19 @@ void FbInlineBuilder::endLink()
     m_lastText.clear();
 }
 
+void FbInlineBuilder::flushSpace()
+{
+    if (!m_pendingSpace)
+        return;
+    m_pendingSpace = false;
+    QDomElement parent = m_open.isEmpty() ? base() : m_open.last().element;
+    parent.appendChild(m_root.ownerDocument().createTextNode(QStringLiteral(" ")));
+    m_lastText.clear();
+}
+
 void FbInlineBuilder::addNoteRef(const QString &id, const QString &text)
 {
+    flushSpace();
     const bool inLink = !m_link.isNull();
     QDomElement link = m_link;
     endLink();
@@ -145,6 +179,7 @@ void FbInlineBuilder::addNoteRef(const QString &id, const QString &text)
 
 void FbInlineBuilder::addImage(const QString &id, int styles)
 {
+    flushSpace();
     QDomElement image = m_root.ownerDocument().createElement(QStringLiteral("image"));
     image.setAttribute(QStringLiteral("l:href"), QLatin1Char('#') + id);
     styled(styles).appendChild(image);
@@ -155,6 +190,7 @@ void FbInlineBuilder::addImage(const QString &id, int styles)
 
 void FbInlineBuilder::finish()
 {
+    m_pendingSpace = false;
     endLink();
     m_open.clear();
     // The last text node of the paragraph, wherever it is nested.

@@ -38,6 +38,7 @@ public:
 private:
     QDomElement base() const;
     QDomElement styled(int styles);
+    void flushSpace();
 
     QDomElement m_root;
     QDomElement m_link;
@@ -50,6 +51,7 @@ private:
     QDomText m_lastText;
     bool m_lastSpace = true;
     bool m_hasContent = false;
+    bool m_pendingSpace = false;
 };
 
 #endif // FBINLINEBUILDER_H
