@@ -58,10 +58,21 @@ QString FbEncodingGuess::detect(const QByteArray &bytes)
     if (isUtf8(sample))
         return QStringLiteral("UTF-8");
     QByteArray high;
-    for (const char c : sample) {
-        if (uchar(c) >= 0x80)
-            high.append(c);
+    // Russian words are all Cyrillic; a high byte between ASCII letters is an accented
+    // letter of a Latin script.
+    int mixed = 0;
+    auto asciiLetter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    for (int i = 0; i < sample.size(); ++i) {
+        const char c = sample.at(i);
+        if (uchar(c) < 0x80)
+            continue;
+        high.append(c);
+        if ((i > 0 && asciiLetter(sample.at(i - 1)))
+            || (i + 1 < sample.size() && asciiLetter(sample.at(i + 1))))
+            ++mixed;
     }
+    if (mixed * 3 > high.size())
+        return QStringLiteral("windows-1252");
     const char *candidates[] = {"windows-1251", "KOI8-R", "IBM866"};
     QString best;
     int bestScore = 0;
