@@ -3,6 +3,7 @@
 #include "fbdocximport.h"
 #include "fbepubimport.h"
 #include "fbhtmlimport.h"
+#include "fbodtimport.h"
 #include "fbtextimport.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ struct FormatRow
 const FormatRow formats[] = {
         {FbImporter::Docx, QT_TRANSLATE_NOOP("FbImporter", "Word documents"), "*.docx",
          [] { return static_cast<FbImportReader *>(new FbDocxImport); }},
+        {FbImporter::Odt, QT_TRANSLATE_NOOP("FbImporter", "OpenDocument texts"), "*.odt",
+         [] { return static_cast<FbImportReader *>(new FbOdtImport); }},
         {FbImporter::Epub, QT_TRANSLATE_NOOP("FbImporter", "EPUB books"), "*.epub",
          [] { return static_cast<FbImportReader *>(new FbEpubImport); }},
         {FbImporter::Html, QT_TRANSLATE_NOOP("FbImporter", "Web pages"),

@@ -231,8 +231,6 @@ void TestFbImporter::samples()
     QFETCH(QString, path);
     if (path.isEmpty())
         QSKIP("The import samples (../shared/import-samples) are not available.");
-    if (path.endsWith(".odt"))
-        QSKIP("OpenDocument texts are not imported yet.");
     const FbImporter::Result result = FbImporter::importFile(path);
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
@@ -295,7 +293,8 @@ void TestFbImporter::docx_data()
     QTest::addColumn<QString>("xpathish"); // a piece of markup the book must hold
     QTest::addColumn<int>("notes");
     QTest::addColumn<int>("sections");
-    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("epub"), QStringLiteral("html")};
+    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("epub"),
+                                 QStringLiteral("html")};
     for (const QString &format : formats) {
         const QByteArray f = format.toLatin1();
         QTest::newRow(f + ": footnote inside bold")
@@ -351,7 +350,7 @@ void TestFbImporter::docx()
         QVERIFY2(result.text.contains(xpathish), qPrintable(result.text.section("<body", 1)));
     QCOMPARE(result.counts.notes, notes);
     // EPUBs and pages made by pandoc add a title of their own.
-    if (format == QLatin1String("docx"))
+    if (format == QLatin1String("docx") || format == QLatin1String("odt"))
         QCOMPARE(result.counts.sections, sections);
     // Every word pandoc reads in the fixture, in order.
     const QStringList source = words(QString::fromUtf8(
@@ -377,7 +376,7 @@ void TestFbImporter::html_data()
     QTest::newRow("epub noteref and aside")
             << QByteArray("<p>Text<a epub:type='noteref' href='#a1'>*</a>.</p>"
                           "<aside epub:type='footnote' id='a1'><p>Aside note.</p></aside>")
-            << "type=\"note\">[*]</a>" << 1;
+            << "re:<a [^>]*type=\"note\"[^>]*>\\[\\*\\]</a>" << 1;
     QTest::newRow("verse by class")
             << QByteArray("<div class='poem'><div class='stanza'><span>Line one</span><br/>"
                           "<span>Line two</span></div><div class='stanza'>Three</div></div>")
@@ -413,7 +412,11 @@ void TestFbImporter::html()
     const FbImporter::Result result = importBytes("<html><body>" + html + "</body></html>", "page.html");
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
-    QVERIFY2(result.text.contains(expected), qPrintable(result.text.section("<body", 1)));
+    if (expected.startsWith("re:"))
+        QVERIFY2(result.text.contains(QRegularExpression(expected.mid(3))),
+                 qPrintable(result.text.section("<body", 1)));
+    else
+        QVERIFY2(result.text.contains(expected), qPrintable(result.text.section("<body", 1)));
     QCOMPARE(result.counts.notes, notes);
     QVERIFY(!result.text.contains("evil"));
 }
