@@ -67,9 +67,27 @@ QStringList words(const QString &text)
     return result;
 }
 
+// The text of pandoc's HTML: words go on across inline elements, other tags part them.
+QString htmlText(QString html)
+{
+    html.remove(QRegularExpression(QStringLiteral("<(script|style)[^>]*>.*?</\\1>"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    html.remove(QRegularExpression(
+            QStringLiteral("</?(strong|em|b|i|span|a|sup|sub|code|s|del|u|small|big|mark)(\\s[^>]*)?>")));
+    html.replace(QRegularExpression(QStringLiteral("<[^>]+>")), QStringLiteral(" "));
+    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return html;
+}
+
 // The words of a book's bodies, in order.
 QStringList bookWords(const QString &fb2)
 {
+    // Words go on across inline markup ("<emphasis>Un</emphasis>important").
+    static const QSet<QString> inlineTags = {"strong", "emphasis", "strikethrough", "sub", "sup",
+                                             "code", "style", "a"};
     QXmlStreamReader xml(fb2);
     QString text;
     int inBody = 0;
@@ -80,8 +98,8 @@ QStringList bookWords(const QString &fb2)
         else if (xml.isEndElement() && xml.name() == QLatin1String("body"))
             --inBody;
         else if (xml.isCharacters() && inBody > 0)
-            text += xml.text() + QLatin1Char(' ');
-        else if (xml.isEndElement())
+            text += xml.text();
+        else if (xml.isEndElement() && !inlineTags.contains(xml.name().toString()))
             text += QLatin1Char(' ');
     }
     return words(text);
@@ -101,23 +119,31 @@ int count(QDomDocument doc, const QString &tag)
 }
 
 // Where `needle` goes missing as a subsequence of `hay`: -1 when every word is there in
-// order.
-int firstMissing(const QStringList &needle, const QStringList &hay)
+// order. Words of `hay` between two of `needle` (markers, note numbers' titles) may be
+// at most `gap` apart, so that a lost word shows where it is lost.
+int firstMissing(const QStringList &needle, const QStringList &hay, int gap = 400, int *place = nullptr)
 {
     int at = 0;
     for (int i = 0; i < needle.size(); ++i) {
-        while (at < hay.size() && hay.at(at) != needle.at(i))
-            ++at;
-        if (at == hay.size())
+        const int end = qMin(hay.size(), at + gap);
+        int found = at;
+        while (found < end && hay.at(found) != needle.at(i))
+            ++found;
+        if (found == end) {
+            if (place)
+                *place = at;
             return i;
-        ++at;
+        }
+        at = found + 1;
     }
     return -1;
 }
 
+// The words before the one at `index`, then that word marked.
 QString around(const QStringList &list, int index)
 {
-    return QStringList(list.mid(qMax(0, index - 5), 12)).join(QLatin1Char(' '));
+    return QStringList(list.mid(qMax(0, index - 8), qMin(index, 8))).join(QLatin1Char(' '))
+            + QStringLiteral(" >>") + list.value(index) + QStringLiteral("<<");
 }
 
 // A copy of an archive with entries replaced, added (a name not there) or left out (an
@@ -249,13 +275,12 @@ void TestFbImporter::samples()
     if (pandocPath().isEmpty())
         QSKIP("pandoc is not installed: the words are not compared.");
     const char *formats[] = {"", "", "html", "docx", "odt", "epub"};
-    const QByteArray plain = pandoc({QStringLiteral("-f"), QLatin1String(formats[result.format]),
-                                     QStringLiteral("-t"), QStringLiteral("plain"),
-                                     QStringLiteral("--wrap=none"), path});
-    QVERIFY(!plain.isEmpty());
-    // pandoc writes pictures by their descriptions, which are no text of the book.
-    QString reference = QString::fromUtf8(plain);
-    reference.remove(QRegularExpression(QStringLiteral("\\[[^\\]\\n]*\\]\\([^)]*\\)")));
+    // pandoc's HTML of the source: its text in reading order (a plain text output lays
+    // tables out line by line, mixing the cells' words), pictures by their files.
+    const QByteArray html = pandoc({QStringLiteral("-f"), QLatin1String(formats[result.format]),
+                                    QStringLiteral("-t"), QStringLiteral("html5"), path});
+    QVERIFY(!html.isEmpty());
+    const QString reference = htmlText(QString::fromUtf8(html));
     const QStringList source = words(reference);
     // Known differences, each a fault to fix or a word pandoc makes up itself.
     const struct
@@ -263,24 +288,18 @@ void TestFbImporter::samples()
         const char *tag;
         const char *why;
     } known[] = {
-            {"docx/pandoc-image.docx", "a word of the text around the picture goes missing"},
-            {"docx/pandoc-tables.docx", "a table caption's words come out of order"},
-            {"epub/idpf-childrens-literature.epub", "pandoc reads the navigation's landmarks"},
-            {"epub/idpf-internallinks.epub", "a heading of the first file goes missing"},
             {"epub/pandoc-features.epub", "pandoc writes MathML as TeX words"},
-            {"html/gutenberg-alice.htm", "words of a verse block come out of order"},
-            {"html/pandoc-tables.html5", "a table caption's words come out of order"},
-            {"html/pandoc-writer.html5", "pandoc names the notes section \"Footnotes\""},
     };
     for (const auto &k : known) {
         if (QLatin1String(QTest::currentDataTag()) == QLatin1String(k.tag))
             QEXPECT_FAIL(k.tag, k.why, Continue);
     }
-    const int missing = firstMissing(source, ours);
-    QVERIFY2(missing < 0, qPrintable("lost: " + around(source, missing)));
+    int place = 0;
+    const int missing = firstMissing(source, ours, 400, &place);
+    QVERIFY2(missing < 0, qPrintable("lost: " + around(source, missing) + " after: "
+                                     + around(ours, place)));
     // The notes pandoc finds are notes here too.
-    const int pandocNotes = QString::fromUtf8(plain).count(QRegularExpression(QStringLiteral("^\\[\\d+\\] "),
-                                                                              QRegularExpression::MultilineOption));
+    const int pandocNotes = QString::fromUtf8(html).count(QStringLiteral("role=\"doc-endnote\""));
     if (pandocNotes > 0)
         QCOMPARE(result.counts.notes, pandocNotes);
     QCOMPARE(count(doc, QStringLiteral("table")), result.counts.tables);
