@@ -8,6 +8,7 @@
 #include "fbencoding.h"
 #include "fbfilewatch.h"
 #include "fbheadedit.h"
+#include "fbimportdialog.h"
 #include "fbimporter.h"
 #include "fbloadprogress.h"
 #include "fblogdock.h"
@@ -485,8 +486,15 @@ void FbMainWindow::fileImport()
 {
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Import"), QString(),
                                                           FbImporter::fileFilter());
-    if (!fileName.isEmpty())
-        importInWindow(fileName, FbImportOptions());
+    if (fileName.isEmpty())
+        return;
+    FbImportDialog dialog(fileName, this);
+    if (!dialog.isReadable()) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(), dialog.error());
+        return;
+    }
+    if (dialog.exec() == QDialog::Accepted)
+        importInWindow(fileName, dialog.options());
 }
 
 void FbMainWindow::importInWindow(const QString &fileName, const FbImportOptions &options)
