@@ -357,6 +357,7 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
         if (doc)
             mapper.scan(doc, file);
     }
+    mapper.finishScan();
     for (int i = 0; i < files.size(); ++i) {
         if (!docs.at(i))
             continue;

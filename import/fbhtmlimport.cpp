@@ -35,6 +35,7 @@ bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options,
         return true;
     };
     mapper.scan(doc, QString());
+    mapper.finishScan();
     mapper.map(doc, QString());
     mapper.reportMissingNotes();
     FbBookInfo &info = book.info();

@@ -297,8 +297,8 @@ void FbHtmlMapper::scan(_xmlDoc *doc, const QString &docKey)
 {
     m_docKey = docKey;
     QVector<xmlNode *> stack{xmlDocGetRootElement(doc)};
-    QHash<QString, xmlNode *> ids;
-    QVector<QPair<xmlNode *, QString>> refs;
+    QHash<QString, xmlNode *> &ids = m_ids;
+    QVector<QPair<xmlNode *, QString>> &refs = m_refs;
     while (!stack.isEmpty()) {
         xmlNode *node = stack.takeLast();
         if (!node)
@@ -339,8 +339,13 @@ void FbHtmlMapper::scan(_xmlDoc *doc, const QString &docKey)
                 stack.append(n->children);
         }
     }
+}
+
+void FbHtmlMapper::finishScan()
+{
+    const QHash<QString, xmlNode *> &ids = m_ids;
     // The note is the element with the id, or the block around an anchor.
-    for (const auto &ref : qAsConst(refs)) {
+    for (const auto &ref : qAsConst(m_refs)) {
         QString number = textOf(ref.first).simplified();
         number.remove(QRegularExpression(QStringLiteral("[\\[\\]()]")));
         m_refNodes.insert(ref.first, ref.second);
@@ -370,6 +375,8 @@ void FbHtmlMapper::scan(_xmlDoc *doc, const QString &docKey)
             }
         }
     }
+    m_refs.clear();
+    m_ids.clear();
 }
 
 void FbHtmlMapper::map(_xmlDoc *doc, const QString &docKey)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -48,8 +49,10 @@ public:
     // link that leaves the book.
     std::function<QString(const QString &docKey, const QString &href)> linkKey;
 
-    // Finds the note references of a document and what they point at.
+    // Finds the note references of a document and the places they point at; after the
+    // last document, finishScan() finds the notes, whichever document holds them.
     void scan(_xmlDoc *doc, const QString &docKey);
+    void finishScan();
     // Maps the document's body onto the book; `place` names it in messages.
     void map(_xmlDoc *doc, const QString &docKey);
     // Headings in this document start at this level (EPUB files below a TOC entry).
@@ -90,6 +93,8 @@ private:
     QHash<_xmlNode *, QString> m_targetNodes; // the elements that are notes
     QSet<QString> m_notesFound;
     QStringList m_pendingAnchors;
+    QHash<QString, _xmlNode *> m_ids; // of every document scanned
+    QVector<QPair<_xmlNode *, QString>> m_refs;
 };
 
 #endif // FBHTMLMAPPER_H

@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +290,9 @@ void TestFbImporter::samples()
         const char *why;
     } known[] = {
             {"epub/pandoc-features.epub", "pandoc writes MathML as TeX words"},
+            {"epub/idpf-internallinks.epub",
+             "the notes file in the spine lists its notes under headings; the notes move to the "
+             "notes body, the headings stay"},
     };
     for (const auto &k : known) {
         if (QLatin1String(QTest::currentDataTag()) == QLatin1String(k.tag))
@@ -302,7 +306,31 @@ void TestFbImporter::samples()
     const int pandocNotes = QString::fromUtf8(html).count(QStringLiteral("role=\"doc-endnote\""));
     if (pandocNotes > 0)
         QCOMPARE(result.counts.notes, pandocNotes);
+    // Tables, pictures and headings as pandoc finds them.
+    const QString page = QString::fromUtf8(html);
+    QCOMPARE(result.counts.tables, page.count(QStringLiteral("<table")));
     QCOMPARE(count(doc, QStringLiteral("table")), result.counts.tables);
+    QSet<QString> pictures;
+    QRegularExpressionMatchIterator img
+            = QRegularExpression(QStringLiteral("<img[^>]*src=\"([^\"]*)\"")).globalMatch(page);
+    while (img.hasNext())
+        pictures.insert(img.next().captured(1));
+    int unavailable = 0;
+    for (const FbImportMessage &message : result.log.messages())
+        unavailable += message.text.startsWith(QLatin1String("The picture"))
+                && message.text.contains(QLatin1String("is not in the source"));
+    QCOMPARE(result.counts.pictures + unavailable, pictures.size());
+    // Titles of sections and of the body; the notes' titles are their numbers.
+    const int headings = page.count(QRegularExpression(QStringLiteral("<h[1-6][ >]")));
+    const QString bodies = result.text.section(QStringLiteral("<body name=\"notes\""), 0, 0);
+    const int titles = bodies.count(QStringLiteral("<title>"))
+            - (bodies.contains(QStringLiteral("<body><title>")) ? 1 : 0);
+    if (result.format == FbImporter::Html || result.format == FbImporter::Odt)
+        QCOMPARE(titles, headings);
+    else
+        // DOCX headings deeper than 6, and EPUB files titled from the contents, are
+        // headings pandoc does not make.
+        QVERIFY2(titles >= headings, qPrintable(QStringLiteral("%1 < %2").arg(titles).arg(headings)));
 }
 
 void TestFbImporter::docx_data()
