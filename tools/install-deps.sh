@@ -26,7 +26,6 @@ breeze-icon-theme
 librsvg2-bin
 imagemagick
 libxml2-utils
-pandoc
 qt5-image-formats-plugins
 python3
 xvfb
@@ -39,6 +38,8 @@ appstream
 shared-mime-info
 man-db
 dpkg-dev
+epubcheck
+pandoc
 "
 
 missing=""
