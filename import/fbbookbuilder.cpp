@@ -1,5 +1,6 @@
 #include "fbbookbuilder.h"
 
+#include "fbheadingdetector.h"
 #include "fbpictureconverter.h"
 
 #include <QCryptographicHash>
@@ -55,6 +56,13 @@ void FbBookBuilder::addBlock(const QDomElement &block)
 {
     if (block.isNull())
         return;
+    // A paragraph that is only "* * *" (or the like) is a scene break.
+    if (block.tagName() == QLatin1String("p") && block.attribute(QStringLiteral("id")).isEmpty()
+        && block.firstChildElement().isNull()
+        && FbHeadingDetector::isSceneBreak(block.text().trimmed())) {
+        addSceneBreak();
+        return;
+    }
     m_items.append({0, block});
 }
 

@@ -413,6 +413,19 @@ void FbDocxImport::readDrawing(QXmlStreamReader &xml, FbInlineBuilder &p, int st
         if (!xml.isStartElement())
             continue;
         ++level;
+        if (is(xml, "txbxContent")) {
+            // A text box's paragraphs join the paragraph it stands in.
+            while (xml.readNextStartElement()) {
+                if (is(xml, "p"))
+                    readParagraph(xml, QDomElement(), &p);
+                else if (is(xml, "tbl"))
+                    readTable(xml, QDomElement(), &p);
+                else
+                    xml.skipCurrentElement();
+            }
+            --level;
+            continue;
+        }
         QString id;
         if (is(xml, "blip"))
             id = relAttr(xml, "embed");

@@ -507,8 +507,17 @@ void FbHtmlMapper::blockChildren(xmlNode *node, Context &ctx)
 void FbHtmlMapper::element(xmlNode *node, Context &ctx)
 {
     const QString tag = name(node);
-    if (skipped.contains(tag))
+    if (skipped.contains(tag)) {
+        // Embedded programs and forms carry no text of the book; their being left out
+        // is said once per kind.
+        if (tag != QLatin1String("head") && tag != QLatin1String("style")
+            && !m_reportedSkips.contains(tag)) {
+            m_reportedSkips.insert(tag);
+            m_book.log().info(tr("The %1 elements are left out (not run, not fetched).").arg(tag),
+                              m_docKey);
+        }
         return;
+    }
     auto target = m_targetNodes.constFind(node);
     if (target != m_targetNodes.constEnd()) {
         note(node, target.value(), ctx);

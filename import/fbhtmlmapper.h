@@ -92,6 +92,7 @@ private:
     QHash<_xmlNode *, QString> m_refNodes; // references found by scan()
     QHash<_xmlNode *, QString> m_targetNodes; // the elements that are notes
     QSet<QString> m_notesFound;
+    QSet<QString> m_reportedSkips;
     QStringList m_pendingAnchors;
     QHash<QString, _xmlNode *> m_ids; // of every document scanned
     QVector<QPair<_xmlNode *, QString>> m_refs;

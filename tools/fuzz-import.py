@@ -105,6 +105,7 @@ def run_case(args, index, sample, mutation, seed):
     out = os.path.join(case_dir, "out.fb2")
     env = dict(os.environ)
     env.pop("DISPLAY", None)
+    reason = ""
     try:
         proc = subprocess.run([args.binary, "--import", case, out], capture_output=True,
                               timeout=args.timeout, env=env)
@@ -115,6 +116,7 @@ def run_case(args, index, sample, mutation, seed):
             outcome = "ok"
         elif err.strip() and not all(l.startswith("QStandardPaths") for l in err.strip().splitlines()):
             outcome = "refused"
+            reason = err.strip().splitlines()[-1]
         else:
             outcome = "mute"
     except subprocess.TimeoutExpired:
@@ -123,7 +125,7 @@ def run_case(args, index, sample, mutation, seed):
         os.makedirs(args.keep, exist_ok=True)
         shutil.copy(case, args.keep)
     shutil.rmtree(case_dir, ignore_errors=True)
-    return mutation, outcome, sample
+    return mutation, outcome, sample, reason
 
 
 def main():
@@ -140,12 +142,16 @@ def main():
                      for name in files if not name.endswith(".md"))
     rng = random.Random(args.random_state)
     table = collections.Counter()
+    reasons = collections.Counter()
     bad = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(run_case, args, i, rng.choice(samples), rng.choice(list(MUTATIONS)),
                                rng.randrange(1 << 30)) for i in range(args.cases)]
         for future in concurrent.futures.as_completed(futures):
-            mutation, outcome, sample = future.result()
+            mutation, outcome, sample, reason = future.result()
+            if reason:
+                # The reason without the case's own name.
+                reasons[reason.split(": ", 1)[-1][:100]] += 1
             table[(mutation, outcome)] += 1
             if outcome in ("crash", "mute", "timeout"):
                 bad.append((outcome, mutation, sample))
@@ -154,6 +160,9 @@ def main():
     print("|---|" + "---|" * len(outcomes))
     for mutation in MUTATIONS:
         print("| %s | " % mutation + " | ".join(str(table[(mutation, o)]) for o in outcomes) + " |")
+    print("\nReasons of refusals:")
+    for reason, n in reasons.most_common(15):
+        print("%5d  %s" % (n, reason))
     for item in bad:
         print("%s: %s of %s" % item)
     return 1 if bad else 0

@@ -212,6 +212,8 @@ private slots:
     void text_data();
     void text();
     void epubSpineAndContents();
+    void hugeText();
+    void epubMissingFile();
     void badInput_data();
     void badInput();
     void format_data();
@@ -445,6 +447,12 @@ void TestFbImporter::html_data()
                        + "'/></p><p>In <img src='data:image/png;base64,"
                        + FbTest::pngImage(3, 3).toBase64() + "'/> text</p>"
             << "<image l:href=\"#img1.png\"/><p>In <image l:href=\"#img2.png\"/> text</p>" << 0;
+    QTest::newRow("scene break paragraph")
+            << QByteArray("<p>A</p><p>* * *</p><p>B</p><hr/><p>C</p>")
+            << "<p>A</p><subtitle>* * *</subtitle><p>B</p><subtitle>* * *</subtitle><p>C</p>" << 0;
+    QTest::newRow("embedded programs listed")
+            << QByteArray("<p>A<iframe src='http://example.org/'>no frames</iframe></p>") << "<p>A</p>"
+            << 0;
     QTest::newRow("page ends in a quote")
             << QByteArray("<p>A</p><blockquote><p>B</p><img src='data:image/png;base64,")
                        + FbTest::pngImage().toBase64() + "'/><p>C</p></blockquote>"
@@ -542,6 +550,38 @@ void TestFbImporter::epubSpineAndContents()
     bool listed = false;
     for (const FbImportMessage &message : result.log.messages())
         listed = listed || message.text.contains("spine leaves out");
+    QVERIFY(listed);
+}
+
+void TestFbImporter::hugeText()
+{
+    // A sparse file: refused by its size before a byte of it is read.
+    const QString path = m_dir.filePath("huge.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(100LL * 1024 * 1024));
+    file.close();
+    const FbImporter::Result result = FbImporter::importFile(path);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("too large to import"), qPrintable(result.error));
+    QVERIFY(result.text.isEmpty());
+}
+
+void TestFbImporter::epubMissingFile()
+{
+    REQUIRE_PANDOC();
+    const QByteArray epub = made(QStringLiteral("# First\n\nAlpha.\n\n# Second\n\nBeta.\n"),
+                                 QStringLiteral("epub"), m_dir);
+    QVERIFY(!epub.isEmpty());
+    const FbImporter::Result result
+            = importBytes(rezipped(epub, {{"EPUB/text/ch001.xhtml", QByteArray()}}), "book.epub");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY(result.text.contains("Beta."));
+    QVERIFY(!result.text.contains("Alpha."));
+    bool listed = false;
+    for (const FbImportMessage &message : result.log.messages())
+        listed = listed || message.line().contains("EPUB/text/ch001.xhtml");
     QVERIFY(listed);
 }
 
