@@ -480,20 +480,26 @@ QString FbBookBuilder::text(int maxLevel, Counts *counts)
             stack.append(ch);
     }
     c.notes = m_noteOrder.size();
-    for (const Binary &binary : qAsConst(m_binaries)) {
-        QDomElement element = m_doc.createElement(QStringLiteral("binary"));
-        element.setAttribute(QStringLiteral("id"), binary.id);
-        element.setAttribute(QStringLiteral("content-type"), binary.type);
-        element.appendChild(m_doc.createTextNode(QString::fromLatin1(binary.data.toBase64())));
-        root.appendChild(element);
-    }
     c.pictures = m_binaries.size();
-    m_binaries.clear();
     m_log.info(tr("%n section(s)", nullptr, c.sections) + QLatin1String(", ")
                + tr("%n note(s)", nullptr, c.notes) + QLatin1String(", ")
                + tr("%n picture(s)", nullptr, c.pictures) + QLatin1String(", ")
                + tr("%n table(s)", nullptr, c.tables) + QLatin1Char('.'));
     if (counts)
         *counts = c;
-    return m_doc.toString(-1);
+    // The pictures' base64 needs no escaping: it goes into the text as it is, not
+    // through the document.
+    QString text = m_doc.toString(-1);
+    const int end = text.lastIndexOf(QLatin1String("</FictionBook>"));
+    QString binaries;
+    for (const Binary &binary : qAsConst(m_binaries)) {
+        binaries += QStringLiteral("<binary id=\"%1\" content-type=\"%2\">")
+                            .arg(binary.id, binary.type);
+        binaries += QLatin1String(binary.data.toBase64());
+        binaries += QLatin1String("</binary>");
+    }
+    m_binaries.clear();
+    if (end >= 0)
+        text.insert(end, binaries);
+    return text;
 }

@@ -207,6 +207,9 @@ private slots:
     void samples();
     void docx_data();
     void docx();
+    void mergedCells_data();
+    void mergedCells();
+    void headingStyleBasedOnHeading();
     void html_data();
     void html();
     void text_data();
@@ -406,6 +409,57 @@ void TestFbImporter::docx()
             pandoc({"-f", "markdown", "-t", "plain", "--wrap=none"}, markdown.toUtf8())));
     const int missing = firstMissing(source, bookWords(result.text));
     QVERIFY2(missing < 0, qPrintable(around(source, missing)));
+}
+
+void TestFbImporter::mergedCells_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"docx", "odt", "epub"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TestFbImporter::mergedCells()
+{
+    QFETCH(QString, format);
+    REQUIRE_PANDOC();
+    const QString out = m_dir.filePath("cells." + format);
+    pandoc({"-f", "html", "-o", out},
+           "<table><tr><td colspan='2'>wide</td><td rowspan='2'>tall</td></tr>"
+           "<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td><td>e</td></tr></table>");
+    const FbImporter::Result result = importBytes(FbTest::readFile(out), out);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY2(result.text.contains(QRegularExpression(
+                     "<tr><td colspan=\"2\">wide</td><td rowspan=\"2\">tall</td></tr>"
+                     "<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td><td>e</td></tr>")),
+             qPrintable(result.text.section("<body", 1)));
+}
+
+void TestFbImporter::headingStyleBasedOnHeading()
+{
+    REQUIRE_PANDOC();
+    // A style of the document's own, based on a heading style, makes headings of that
+    // level: pandoc's custom style is put on Heading 2 in the document's styles.
+    const QByteArray docx = made(QStringLiteral("# Part\n\nIntro text.\n\n"
+                                                "::: {custom-style=\"Chapter Head\"}\n"
+                                                "The chapter\n:::\n\nChapter text.\n"),
+                                 QStringLiteral("docx"), m_dir);
+    QVERIFY(!docx.isEmpty());
+    FbImportZip zip(docx);
+    QString styles = QString::fromUtf8(zip.read("word/styles.xml"));
+    const QRegularExpression custom(
+            "(<w:style [^>]*w:styleId=\"ChapterHead\"[^>]*>(?:(?!</w:style>).)*?<w:basedOn w:val=\")"
+            "([^\"]*)(\")",
+            QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(custom.match(styles).hasMatch(), qPrintable(styles.left(3000)));
+    styles.replace(custom, "\\1Heading2\\3");
+    const FbImporter::Result result
+            = importBytes(rezipped(docx, {{"word/styles.xml", styles.toUtf8()}}), "styled.docx");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY2(result.text.contains(QRegularExpression(
+                     "<section[^>]*><title><p>The chapter</p></title><p>Chapter text.</p></section>")),
+             qPrintable(result.text.section("<body", 1)));
 }
 
 void TestFbImporter::html_data()
