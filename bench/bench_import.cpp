@@ -130,8 +130,9 @@ int main(int argc, char **argv)
             if (!result.ok || bytes.isEmpty())
                 printf("%s: %s\n", qPrintable(source.path), qPrintable(result.error));
             if (!pandoc.isEmpty())
-                theirs << FbBench::timeProgram(pandoc, {"-f", source.format, "-t", "fb2",
-                                                        source.path, "-o", dir.filePath("p.fb2")});
+                theirs << FbBench::timeProgram(pandoc,
+                                               {"-f", source.format, "-t", "fb2", source.path, "-o",
+                                                dir.filePath("p.fb2")});
         }
         const qint64 peak = peakOf(program, {"--import", source.path, out});
         const double q = FbBench::median(ours);

@@ -114,8 +114,8 @@ QString FbBookBuilder::noteId(const QString &key, const QString &number)
     section.setAttribute(QStringLiteral("id"), id);
     QDomElement title = element(QStringLiteral("title"));
     QDomElement p = element(QStringLiteral("p"));
-    p.appendChild(m_doc.createTextNode(number.isEmpty() ? QString::number(m_noteIds.size())
-                                                        : number));
+    p.appendChild(
+            m_doc.createTextNode(number.isEmpty() ? QString::number(m_noteIds.size()) : number));
     title.appendChild(p);
     section.appendChild(title);
     m_notes.insert(key, section);
@@ -258,7 +258,8 @@ void FbBookBuilder::fixContainer(QDomElement element)
             }
         }
     }
-    if (element.tagName() == QLatin1String("cite") || element.tagName() == QLatin1String("epigraph")) {
+    if (element.tagName() == QLatin1String("cite")
+        || element.tagName() == QLatin1String("epigraph")) {
         const bool cite = element.tagName() == QLatin1String("cite");
         QDomElement child = element.firstChildElement();
         while (!child.isNull()) {

@@ -125,8 +125,8 @@ QString FbBookInfo::languageOfText(const QString &text)
     {
         int count;
         const char *code;
-    } scripts[] = {{latin, "en"}, {cyrillic, "ru"}, {greek, "el"}, {kana, "ja"},
-                   {hangul, "ko"}, {arabic, "ar"}, {hebrew, "he"}, {han, "zh"}};
+    } scripts[] = {{latin, "en"},  {cyrillic, "ru"}, {greek, "el"},  {kana, "ja"},
+                   {hangul, "ko"}, {arabic, "ar"},   {hebrew, "he"}, {han, "zh"}};
     // Japanese is written in kana with Chinese characters among them.
     if (kana > 0 && kana * 10 >= han)
         return QStringLiteral("ja");
@@ -223,12 +223,11 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
 
     QDomElement documentInfo = doc.createElement(QStringLiteral("document-info"));
     documentInfo.appendChild(personElement(doc, QStringLiteral("author"), Person()));
-    documentInfo.appendChild(textElement(
-            doc, QStringLiteral("program-used"),
-            QStringLiteral("%1 %2")
-                    .arg(QCoreApplication::applicationName(),
-                         QCoreApplication::applicationVersion())
-                    .trimmed()));
+    documentInfo.appendChild(textElement(doc, QStringLiteral("program-used"),
+                                         QStringLiteral("%1 %2")
+                                                 .arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion())
+                                                 .trimmed()));
     documentInfo.appendChild(dateElement(doc, QDate::currentDate().toString(Qt::ISODate)));
     documentInfo.appendChild(textElement(doc, QStringLiteral("id"),
                                          QUuid::createUuid().toString(QUuid::WithoutBraces)));

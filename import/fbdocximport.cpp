@@ -13,7 +13,8 @@ QString attr(const QXmlStreamReader &xml, const char *local)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     for (const QXmlStreamAttribute &a : attributes) {
-        if (a.name() == QLatin1String(local) && !a.namespaceUri().contains(QLatin1String("relationships")))
+        if (a.name() == QLatin1String(local)
+            && !a.namespaceUri().contains(QLatin1String("relationships")))
             return a.value().toString();
     }
     return QString();
@@ -24,7 +25,8 @@ QString relAttr(const QXmlStreamReader &xml, const char *local)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     for (const QXmlStreamAttribute &a : attributes) {
-        if (a.name() == QLatin1String(local) && a.namespaceUri().contains(QLatin1String("relationships")))
+        if (a.name() == QLatin1String(local)
+            && a.namespaceUri().contains(QLatin1String("relationships")))
             return a.value().toString();
     }
     return QString();
@@ -39,8 +41,9 @@ bool is(const QXmlStreamReader &xml, const char *local)
 bool toggleOn(const QXmlStreamReader &xml)
 {
     const QString value = attr(xml, "val").toLower();
-    return value.isEmpty() || (value != QLatin1String("0") && value != QLatin1String("false")
-                               && value != QLatin1String("off") && value != QLatin1String("none"));
+    return value.isEmpty()
+            || (value != QLatin1String("0") && value != QLatin1String("false")
+                && value != QLatin1String("off") && value != QLatin1String("none"));
 }
 
 bool isMonospace(const QString &font)
@@ -122,7 +125,8 @@ void FbDocxImport::readStyles(const QByteArray &data)
                 const QString id = attr(xml, "styleId");
                 style = &m_styles[id];
                 if (attr(xml, "type") == QLatin1String("paragraph") && toggleOn(xml)
-                    && !attr(xml, "default").isEmpty() && attr(xml, "default") != QLatin1String("0"))
+                    && !attr(xml, "default").isEmpty()
+                    && attr(xml, "default") != QLatin1String("0"))
                     m_defaultStyle = id;
             } else if (style && is(xml, "name")) {
                 style->name = attr(xml, "val");
@@ -148,9 +152,9 @@ void FbDocxImport::readStyles(const QByteArray &data)
                 else if (is(xml, "strike") || is(xml, "dstrike"))
                     flag = FbInlineBuilder::Strike;
                 else if (is(xml, "vertAlign"))
-                    flag = attr(xml, "val") == QLatin1String("superscript") ? FbInlineBuilder::Sup
+                    flag = attr(xml, "val") == QLatin1String("superscript")  ? FbInlineBuilder::Sup
                             : attr(xml, "val") == QLatin1String("subscript") ? FbInlineBuilder::Sub
-                                                                              : 0;
+                                                                             : 0;
                 else if (is(xml, "rFonts") && isMonospace(attr(xml, "ascii")))
                     flag = FbInlineBuilder::Code;
                 if (on)
@@ -309,8 +313,8 @@ FbDocxImport::Kind FbDocxImport::styleKind(const QString &id, int *level) const
             || flat.contains(QLatin1String("цитата")))
             return Quote;
         if (flat == QLatin1String("sourcecode") || flat.contains(QLatin1String("preformatted"))
-            || flat == QLatin1String("code") || flat.contains(QLatin1String("code"))
-                    && flat.contains(QLatin1String("block")))
+            || flat == QLatin1String("code")
+            || flat.contains(QLatin1String("code")) && flat.contains(QLatin1String("block")))
             return Code;
     }
     return Normal;
@@ -436,17 +440,17 @@ void FbDocxImport::readDrawing(QXmlStreamReader &xml, FbInlineBuilder &p, int st
         const QString key = m_part + QLatin1Char('|') + id;
         const QString target = m_targets.value(key);
         if (m_external.contains(key)) {
-            m_book->log().warning(tr("The picture %1 is linked, not embedded, and is not fetched.")
-                                          .arg(target),
-                                  m_part);
+            m_book->log().warning(
+                    tr("The picture %1 is linked, not embedded, and is not fetched.").arg(target),
+                    m_part);
             continue;
         }
         const QString name = FbImportZip::resolve(m_partFolder + QLatin1String("x"), target);
         QByteArray bytes;
         if (name.isEmpty() || !m_zip->read(name, &bytes)) {
-            m_book->log().warning(tr("The picture %1 is not in the document and is left out.")
-                                          .arg(target),
-                                  m_part);
+            m_book->log().warning(
+                    tr("The picture %1 is not in the document and is left out.").arg(target),
+                    m_part);
             continue;
         }
         const QString picture = m_book->picture(name, bytes, m_part);
@@ -455,8 +459,8 @@ void FbDocxImport::readDrawing(QXmlStreamReader &xml, FbInlineBuilder &p, int st
     }
 }
 
-void FbDocxImport::readRuns(QXmlStreamReader &xml, FbInlineBuilder &p, int styles,
-                            bool *pageBreak, QDomElement container)
+void FbDocxImport::readRuns(QXmlStreamReader &xml, FbInlineBuilder &p, int styles, bool *pageBreak,
+                            QDomElement container)
 {
     while (xml.readNextStartElement())
         readRunElement(xml, p, styles, pageBreak, container);
@@ -472,8 +476,7 @@ void FbDocxImport::readRunElement(QXmlStreamReader &xml, FbInlineBuilder &p, int
                 if (is(xml, "rPr")) {
                     QString charStyle;
                     const int direct = runProperties(xml, &charStyle);
-                    runStyles = (styles | styleRuns(charStyle) | (direct & 0xff))
-                            & ~(direct >> 8);
+                    runStyles = (styles | styleRuns(charStyle) | (direct & 0xff)) & ~(direct >> 8);
                 } else if (is(xml, "t")) {
                     p.addText(xml.readElementText(), runStyles);
                 } else if (is(xml, "tab") || is(xml, "ptab")) {
@@ -495,7 +498,8 @@ void FbDocxImport::readRunElement(QXmlStreamReader &xml, FbInlineBuilder &p, int
                     xml.skipCurrentElement();
                 } else if (is(xml, "footnoteReference") || is(xml, "endnoteReference")) {
                     const bool foot = is(xml, "footnoteReference");
-                    const QString key = (foot ? QStringLiteral("footnote:") : QStringLiteral("endnote:"))
+                    const QString key
+                            = (foot ? QStringLiteral("footnote:") : QStringLiteral("endnote:"))
                             + attr(xml, "id");
                     QString number = m_noteNumbers.value(key);
                     if (number.isEmpty()) {
@@ -551,7 +555,8 @@ void FbDocxImport::readRunElement(QXmlStreamReader &xml, FbInlineBuilder &p, int
             }
         } else if (is(xml, "oMath") || is(xml, "oMathPara")) {
             // Formulas keep their text.
-            p.addText(QStringLiteral(" ") + xml.readElementText(QXmlStreamReader::IncludeChildElements)
+            p.addText(QStringLiteral(" ")
+                              + xml.readElementText(QXmlStreamReader::IncludeChildElements)
                               + QStringLiteral(" "),
                       styles);
         } else {
@@ -617,7 +622,8 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
         }
     }
     // A heading's own look (bold, large) is the heading's, not its words'.
-    const int styles = (kind == Heading || kind == Title || kind == Subtitle ? 0 : styleRuns(styleId))
+    const int styles
+            = (kind == Heading || kind == Title || kind == Subtitle ? 0 : styleRuns(styleId))
             | (kind == Code ? FbInlineBuilder::Code : 0);
     bool pageBreak = false;
     if (into) {
@@ -694,7 +700,7 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
         if (m_groupKind != kind) {
             flushGroup();
             m_groupKind = kind;
-            m_group = m_book->element(kind == Quote      ? QStringLiteral("cite")
+            m_group = m_book->element(kind == Quote              ? QStringLiteral("cite")
                                               : kind == Epigraph ? QStringLiteral("epigraph")
                                                                  : QStringLiteral("poem"));
             if (kind == Verse) {
@@ -754,7 +760,6 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
     QDomElement table = m_book->element(QStringLiteral("table"));
     // The cell that a vertical merge started, by grid column.
     QHash<int, QDomElement> merging;
-    bool firstRow = true;
     while (xml.readNextStartElement()) {
         if (!is(xml, "tr")) {
             xml.skipCurrentElement();
@@ -773,16 +778,19 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
                 continue;
             }
             if (!is(xml, "tc")) {
-                if (is(xml, "sdt") || is(xml, "customXml")) {
-                    // Rare wrappers of cells; their text is kept in a cell of its own.
-                }
+                if (!is(xml, "tblPrEx"))
+                    m_book->log().warning(
+                            FbDocxImport::tr("A part of a table row (%1) is left out.")
+                                    .arg(xml.name().toString()),
+                            m_part);
                 xml.skipCurrentElement();
                 continue;
             }
             int span = 1;
             QString vMerge;
             bool merged = false;
-            FbInlineBuilder cell(m_book->element(header ? QStringLiteral("th") : QStringLiteral("td")));
+            FbInlineBuilder cell(
+                    m_book->element(header ? QStringLiteral("th") : QStringLiteral("td")));
             while (xml.readNextStartElement()) {
                 if (is(xml, "tcPr")) {
                     while (xml.readNextStartElement()) {
@@ -807,7 +815,8 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
                 && cell.isEmpty()) {
                 QDomElement origin = merging.value(column);
                 origin.setAttribute(QStringLiteral("rowspan"),
-                                    qMax(1, origin.attribute(QStringLiteral("rowspan")).toInt()) + 1);
+                                    qMax(1, origin.attribute(QStringLiteral("rowspan")).toInt())
+                                            + 1);
                 column += span;
                 continue;
             }
@@ -821,8 +830,6 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
             tr.appendChild(e);
             column += span;
         }
-        Q_UNUSED(firstRow)
-        firstRow = false;
         if (tr.hasChildNodes())
             table.appendChild(tr);
     }
@@ -837,8 +844,8 @@ void FbDocxImport::readBody(QXmlStreamReader &xml, QDomElement container)
             readParagraph(xml, container, nullptr);
         else if (is(xml, "tbl"))
             readTable(xml, container, nullptr);
-        else if (is(xml, "sdt") || is(xml, "sdtContent") || is(xml, "customXml")
-                 || is(xml, "ins") || is(xml, "body"))
+        else if (is(xml, "sdt") || is(xml, "sdtContent") || is(xml, "customXml") || is(xml, "ins")
+                 || is(xml, "body"))
             readBody(xml, container);
         else
             xml.skipCurrentElement();
@@ -866,8 +873,8 @@ void FbDocxImport::readNotes(const QByteArray &data, const QString &kind)
     }
 }
 
-bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options,
-                        FbBookBuilder &book, QString *error)
+bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                        QString *error)
 {
     Q_UNUSED(options)
     m_book = &book;

@@ -40,19 +40,19 @@ QString attribute(const QXmlStreamReader &xml, const char *local)
 QString isbnOf(const QString &identifier, const QString &scheme)
 {
     QString digits = identifier;
-    digits.remove(QRegularExpression(QStringLiteral("^urn:isbn:"), QRegularExpression::CaseInsensitiveOption));
+    digits.remove(QRegularExpression(QStringLiteral("^urn:isbn:"),
+                                     QRegularExpression::CaseInsensitiveOption));
     const QString bare = QString(digits).remove(QRegularExpression(QStringLiteral("[\\s-]")));
-    const bool looks = QRegularExpression(QStringLiteral("^(\\d{9}[\\dXx]|\\d{13})$")).match(bare).hasMatch();
-    if (looks && (scheme.compare(QLatin1String("isbn"), Qt::CaseInsensitive) == 0
-                  || identifier.startsWith(QLatin1String("urn:isbn:"), Qt::CaseInsensitive) || looks))
-        return digits.trimmed();
-    return QString();
+    // An identifier that has the shape of an ISBN is one, whatever scheme it names.
+    Q_UNUSED(scheme)
+    static const QRegularExpression isbn(QStringLiteral("^(\\d{9}[\\dXx]|\\d{13})$"));
+    return isbn.match(bare).hasMatch() ? digits.trimmed() : QString();
 }
 
 } // namespace
 
 QList<FbEpubImport::TocEntry> FbEpubImport::readNav(const QByteArray &xhtml,
-                                                   const QString &name) const
+                                                    const QString &name) const
 {
     QList<TocEntry> entries;
     QXmlStreamReader xml(xhtml);
@@ -70,8 +70,8 @@ QList<FbEpubImport::TocEntry> FbEpubImport::readNav(const QByteArray &xhtml,
                 ++listDepth;
             else if (navDepth >= 0 && xml.name() == QLatin1String("a")) {
                 const QString href = attribute(xml, "href");
-                const QString label = xml.readElementText(QXmlStreamReader::IncludeChildElements)
-                                              .simplified();
+                const QString label
+                        = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
                 --depth;
                 TocEntry entry;
                 entry.file = FbImportZip::resolve(name, href);
@@ -93,7 +93,7 @@ QList<FbEpubImport::TocEntry> FbEpubImport::readNav(const QByteArray &xhtml,
 }
 
 QList<FbEpubImport::TocEntry> FbEpubImport::readNcx(const QByteArray &data,
-                                                   const QString &name) const
+                                                    const QString &name) const
 {
     QList<TocEntry> entries;
     QXmlStreamReader xml(data);
@@ -124,8 +124,8 @@ QList<FbEpubImport::TocEntry> FbEpubImport::readNcx(const QByteArray &data,
     return entries;
 }
 
-bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
-                        FbBookBuilder &book, QString *error)
+bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                        QString *error)
 {
     Q_UNUSED(options)
     FbImportZip zip(data);
@@ -218,7 +218,8 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
                     const QString text = xml.readElementText().simplified();
                     if (!refined.isEmpty())
                         refines[refined].insert(property, text);
-                    if (property == QLatin1String("belongs-to-collection") && info.sequence.isEmpty()) {
+                    if (property == QLatin1String("belongs-to-collection")
+                        && info.sequence.isEmpty()) {
                         info.sequence = text;
                         collectionId = id;
                     }
@@ -228,7 +229,8 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
                 const QString role = attribute(xml, "role");
                 const QString fileAs = attribute(xml, "file-as");
                 const QString scheme = attribute(xml, "scheme");
-                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+                const QString text
+                        = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
                 if (text.isEmpty())
                     continue;
                 if (name == QLatin1String("title") && info.title.isEmpty())
@@ -237,7 +239,8 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
                     creators << Creator{id, text,
                                         role.isEmpty() && name == QLatin1String("creator")
                                                 ? QString()
-                                                : role.isEmpty() ? QStringLiteral("ctb") : role,
+                                                : role.isEmpty() ? QStringLiteral("ctb")
+                                                                 : role,
                                         fileAs};
                 else if (name == QLatin1String("language") && info.lang.isEmpty())
                     info.lang = text;
@@ -256,8 +259,8 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
         }
     }
     if (!collectionId.isEmpty())
-        info.sequenceNumber = refines.value(collectionId).value(QStringLiteral("group-position"),
-                                                                info.sequenceNumber);
+        info.sequenceNumber = refines.value(collectionId)
+                                      .value(QStringLiteral("group-position"), info.sequenceNumber);
     for (Creator &creator : creators) {
         const QHash<QString, QString> more = refines.value(creator.id);
         if (creator.role.isEmpty())
@@ -297,8 +300,9 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
     for (const QString &idref : qAsConst(spine)) {
         const Item item = manifest.value(idref);
         if (item.href.isEmpty()) {
-            book.log().warning(tr("The spine names %1, which the manifest does not hold.").arg(idref),
-                               opfName);
+            book.log().warning(
+                    tr("The spine names %1, which the manifest does not hold.").arg(idref),
+                    opfName);
             continue;
         }
         if (!zip.contains(item.href)) {
@@ -330,20 +334,20 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options,
     FbHtmlMapper mapper(book);
     mapper.linkKey = [&inBook](const QString &docKey, const QString &href) -> QString {
         const QString fragment = QUrl(href).fragment(QUrl::FullyDecoded);
-        const QString file = href.startsWith(QLatin1Char('#')) ? docKey
-                                                               : FbImportZip::resolve(docKey, href);
+        const QString file
+                = href.startsWith(QLatin1Char('#')) ? docKey : FbImportZip::resolve(docKey, href);
         if (file.isEmpty() || !inBook.contains(file))
             return QString();
         return fragment.isEmpty() ? file : file + QLatin1Char('#') + fragment;
     };
-    mapper.pictureSource = [&zip](const QString &docKey, const QString &src, QByteArray *bytes,
-                                  QString *key) {
-        const QString name = FbImportZip::resolve(docKey, src);
-        if (name.isEmpty() || !zip.read(name, bytes))
-            return false;
-        *key = name;
-        return true;
-    };
+    mapper.pictureSource
+            = [&zip](const QString &docKey, const QString &src, QByteArray *bytes, QString *key) {
+                  const QString name = FbImportZip::resolve(docKey, src);
+                  if (name.isEmpty() || !zip.read(name, bytes))
+                      return false;
+                  *key = name;
+                  return true;
+              };
     QVector<_xmlDoc *> docs;
     for (const QString &file : qAsConst(files)) {
         QByteArray bytes;

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options,
-                        FbBookBuilder &book, QString *error)
+bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                        QString *error)
 {
     _xmlDoc *doc = FbHtmlMapper::parse(data);
     if (!doc) {
@@ -17,23 +17,22 @@ bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options,
         return false;
     }
     FbHtmlMapper mapper(book);
-    const QString folder = options.fileName.isEmpty()
-            ? QString()
-            : QFileInfo(options.fileName).absolutePath();
-    mapper.pictureSource = [folder](const QString &, const QString &src, QByteArray *bytes,
-                                    QString *key) {
-        // Only a relative path that stays inside the page's folder.
-        const QString name = FbImportZip::resolve(QString(), src);
-        if (folder.isEmpty() || name.isEmpty())
-            return false;
-        QFile file(QDir(folder).filePath(name));
-        if (!QFileInfo(file).isFile() || file.size() > 50 * 1024 * 1024
-            || !file.open(QIODevice::ReadOnly))
-            return false;
-        *bytes = file.readAll();
-        *key = name;
-        return true;
-    };
+    const QString folder
+            = options.fileName.isEmpty() ? QString() : QFileInfo(options.fileName).absolutePath();
+    mapper.pictureSource
+            = [folder](const QString &, const QString &src, QByteArray *bytes, QString *key) {
+                  // Only a relative path that stays inside the page's folder.
+                  const QString name = FbImportZip::resolve(QString(), src);
+                  if (folder.isEmpty() || name.isEmpty())
+                      return false;
+                  QFile file(QDir(folder).filePath(name));
+                  if (!QFileInfo(file).isFile() || file.size() > 50 * 1024 * 1024
+                      || !file.open(QIODevice::ReadOnly))
+                      return false;
+                  *bytes = file.readAll();
+                  *key = name;
+                  return true;
+              };
     mapper.scan(doc, QString());
     mapper.finishScan();
     mapper.map(doc, QString());

@@ -15,8 +15,9 @@ namespace {
 
 QString name(xmlNode *node)
 {
-    return node && node->name ? QString::fromUtf8(reinterpret_cast<const char *>(node->name)).toLower()
-                              : QString();
+    return node && node->name
+            ? QString::fromUtf8(reinterpret_cast<const char *>(node->name)).toLower()
+            : QString();
 }
 
 QString attr(xmlNode *node, const char *attribute)
@@ -53,45 +54,45 @@ bool hasKind(const QStringList &kinds, const QStringList &wanted)
 {
     for (const QString &kind : kinds) {
         for (const QString &w : wanted) {
-            if (kind == w || kind.startsWith(w + QLatin1Char('-')) || kind.endsWith(QLatin1Char('-') + w))
+            if (kind == w || kind.startsWith(w + QLatin1Char('-'))
+                || kind.endsWith(QLatin1Char('-') + w))
                 return true;
         }
     }
     return false;
 }
 
-const QStringList verseKinds = {QStringLiteral("poem"),    QStringLiteral("poetry"),
-                                QStringLiteral("verse"),   QStringLiteral("stanza"),
-                                QStringLiteral("стих"),    QStringLiteral("стихи"),
-                                QStringLiteral("lg")};
+const QStringList verseKinds
+        = {QStringLiteral("poem"),   QStringLiteral("poetry"), QStringLiteral("verse"),
+           QStringLiteral("stanza"), QStringLiteral("стих"),   QStringLiteral("стихи"),
+           QStringLiteral("lg")};
 const QStringList epigraphKinds = {QStringLiteral("epigraph"), QStringLiteral("эпиграф")};
-const QStringList noteKinds = {QStringLiteral("footnote"), QStringLiteral("endnote"),
-                               QStringLiteral("rearnote"), QStringLiteral("doc-footnote"),
-                               QStringLiteral("doc-endnote")};
+const QStringList noteKinds
+        = {QStringLiteral("footnote"), QStringLiteral("endnote"), QStringLiteral("rearnote"),
+           QStringLiteral("doc-footnote"), QStringLiteral("doc-endnote")};
 
-const QSet<QString> skipped = {QStringLiteral("head"),     QStringLiteral("script"),
-                               QStringLiteral("style"),    QStringLiteral("noscript"),
-                               QStringLiteral("template"), QStringLiteral("iframe"),
-                               QStringLiteral("object"),   QStringLiteral("embed"),
-                               QStringLiteral("button"),   QStringLiteral("select"),
-                               QStringLiteral("input"),    QStringLiteral("textarea")};
+const QSet<QString> skipped
+        = {QStringLiteral("head"),     QStringLiteral("script"),   QStringLiteral("style"),
+           QStringLiteral("noscript"), QStringLiteral("template"), QStringLiteral("iframe"),
+           QStringLiteral("object"),   QStringLiteral("embed"),    QStringLiteral("button"),
+           QStringLiteral("select"),   QStringLiteral("input"),    QStringLiteral("textarea")};
 
-const QSet<QString> blockTags = {
-        QStringLiteral("p"),          QStringLiteral("div"),      QStringLiteral("section"),
-        QStringLiteral("article"),    QStringLiteral("main"),     QStringLiteral("header"),
-        QStringLiteral("footer"),     QStringLiteral("nav"),      QStringLiteral("aside"),
-        QStringLiteral("blockquote"), QStringLiteral("pre"),      QStringLiteral("table"),
-        QStringLiteral("ul"),         QStringLiteral("ol"),       QStringLiteral("li"),
-        QStringLiteral("dl"),         QStringLiteral("dt"),       QStringLiteral("dd"),
-        QStringLiteral("h1"),         QStringLiteral("h2"),       QStringLiteral("h3"),
-        QStringLiteral("h4"),         QStringLiteral("h5"),       QStringLiteral("h6"),
-        QStringLiteral("hr"),         QStringLiteral("figure"),   QStringLiteral("figcaption"),
-        QStringLiteral("address"),    QStringLiteral("center"),   QStringLiteral("body"),
-        QStringLiteral("html"),       QStringLiteral("caption"),  QStringLiteral("hgroup"),
-        QStringLiteral("details"),    QStringLiteral("summary"),  QStringLiteral("form"),
-        QStringLiteral("fieldset"),   QStringLiteral("legend"),   QStringLiteral("tr"),
-        QStringLiteral("td"),         QStringLiteral("th"),       QStringLiteral("tbody"),
-        QStringLiteral("thead"),      QStringLiteral("tfoot")};
+const QSet<QString> blockTags
+        = {QStringLiteral("p"),          QStringLiteral("div"),     QStringLiteral("section"),
+           QStringLiteral("article"),    QStringLiteral("main"),    QStringLiteral("header"),
+           QStringLiteral("footer"),     QStringLiteral("nav"),     QStringLiteral("aside"),
+           QStringLiteral("blockquote"), QStringLiteral("pre"),     QStringLiteral("table"),
+           QStringLiteral("ul"),         QStringLiteral("ol"),      QStringLiteral("li"),
+           QStringLiteral("dl"),         QStringLiteral("dt"),      QStringLiteral("dd"),
+           QStringLiteral("h1"),         QStringLiteral("h2"),      QStringLiteral("h3"),
+           QStringLiteral("h4"),         QStringLiteral("h5"),      QStringLiteral("h6"),
+           QStringLiteral("hr"),         QStringLiteral("figure"),  QStringLiteral("figcaption"),
+           QStringLiteral("address"),    QStringLiteral("center"),  QStringLiteral("body"),
+           QStringLiteral("html"),       QStringLiteral("caption"), QStringLiteral("hgroup"),
+           QStringLiteral("details"),    QStringLiteral("summary"), QStringLiteral("form"),
+           QStringLiteral("fieldset"),   QStringLiteral("legend"),  QStringLiteral("tr"),
+           QStringLiteral("td"),         QStringLiteral("th"),      QStringLiteral("tbody"),
+           QStringLiteral("thead"),      QStringLiteral("tfoot")};
 
 int styleOf(xmlNode *node, const QString &tag)
 {
@@ -99,17 +100,18 @@ int styleOf(xmlNode *node, const QString &tag)
     if (tag == QLatin1String("b") || tag == QLatin1String("strong"))
         styles |= FbInlineBuilder::Strong;
     else if (tag == QLatin1String("i") || tag == QLatin1String("em") || tag == QLatin1String("cite")
-             || tag == QLatin1String("dfn") || tag == QLatin1String("var") || tag == QLatin1String("u")
-             || tag == QLatin1String("ins"))
+             || tag == QLatin1String("dfn") || tag == QLatin1String("var")
+             || tag == QLatin1String("u") || tag == QLatin1String("ins"))
         styles |= FbInlineBuilder::Emphasis;
-    else if (tag == QLatin1String("s") || tag == QLatin1String("strike") || tag == QLatin1String("del"))
+    else if (tag == QLatin1String("s") || tag == QLatin1String("strike")
+             || tag == QLatin1String("del"))
         styles |= FbInlineBuilder::Strike;
     else if (tag == QLatin1String("sub"))
         styles |= FbInlineBuilder::Sub;
     else if (tag == QLatin1String("sup"))
         styles |= FbInlineBuilder::Sup;
-    else if (tag == QLatin1String("code") || tag == QLatin1String("tt") || tag == QLatin1String("kbd")
-             || tag == QLatin1String("samp"))
+    else if (tag == QLatin1String("code") || tag == QLatin1String("tt")
+             || tag == QLatin1String("kbd") || tag == QLatin1String("samp"))
         styles |= FbInlineBuilder::Code;
     const QString css = attr(node, "style").toLower().remove(QLatin1Char(' '));
     if (!css.isEmpty()) {
@@ -135,8 +137,8 @@ int styleOf(xmlNode *node, const QString &tag)
 QString marker(const QString &type, int number, bool ordered, int depth)
 {
     if (!ordered) {
-        static const QString bullets[] = {QStringLiteral("•"), QStringLiteral("◦"),
-                                          QStringLiteral("▪")};
+        static const QString bullets[]
+                = {QStringLiteral("•"), QStringLiteral("◦"), QStringLiteral("▪")};
         return bullets[depth % 3];
     }
     auto letters = [](int n, char base) {
@@ -221,8 +223,7 @@ struct FbHtmlMapper::Context
 
 FbHtmlMapper::FbHtmlMapper(FbBookBuilder &book)
     : m_book(book)
-{
-}
+{ }
 
 FbHtmlMapper::~FbHtmlMapper() = default;
 
@@ -230,9 +231,8 @@ _xmlDoc *FbHtmlMapper::parse(const QByteArray &data)
 {
     const QByteArray head = data.left(2048).toLower();
     const char *encoding = nullptr;
-    if (!head.contains("charset") && !head.contains("encoding=")
-        && !data.startsWith("\xEF\xBB\xBF") && !data.startsWith("\xFF\xFE")
-        && !data.startsWith("\xFE\xFF"))
+    if (!head.contains("charset") && !head.contains("encoding=") && !data.startsWith("\xEF\xBB\xBF")
+        && !data.startsWith("\xFF\xFE") && !data.startsWith("\xFE\xFF"))
         encoding = FbEncodingGuess::isUtf8(data.left(1 << 20)) ? "UTF-8" : "windows-1252";
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR
             | HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
@@ -323,13 +323,16 @@ void FbHtmlMapper::scan(_xmlDoc *doc, const QString &docKey)
                     bool superscript = findElement(n->children, "sup") != nullptr;
                     for (xmlNode *p = n->parent; p && !superscript && p->type == XML_ELEMENT_NODE;
                          p = p->parent)
-                        superscript = name(p) == QLatin1String("sup") || styleOf(p, name(p)) & FbInlineBuilder::Sup;
+                        superscript = name(p) == QLatin1String("sup")
+                                || styleOf(p, name(p)) & FbInlineBuilder::Sup;
                     static const QRegularExpression shortMark(
                             QStringLiteral("^[\\[(]?[\\w*†‡§]{1,4}[\\])]?$"),
                             QRegularExpression::UseUnicodePropertiesOption);
-                    const bool isRef = hasKind(k, {QStringLiteral("noteref"), QStringLiteral("footnote-ref"),
-                                                   QStringLiteral("footnoteref"), QStringLiteral("fnref"),
-                                                   QStringLiteral("doc-noteref")})
+                    const bool isRef
+                            = hasKind(k,
+                                      {QStringLiteral("noteref"), QStringLiteral("footnote-ref"),
+                                       QStringLiteral("footnoteref"), QStringLiteral("fnref"),
+                                       QStringLiteral("doc-noteref")})
                             || (superscript && shortMark.match(text).hasMatch());
                     if (isRef)
                         refs.append({n, key});
@@ -395,8 +398,8 @@ void FbHtmlMapper::reportMissingNotes()
 {
     for (auto it = m_noteNumbers.constBegin(); it != m_noteNumbers.constEnd(); ++it) {
         if (!m_notesFound.contains(it.key()) && m_book.hasNote(it.key()))
-            m_book.log().warning(tr("The note %1 that the text refers to is not in the source.")
-                                         .arg(it.key()));
+            m_book.log().warning(
+                    tr("The note %1 that the text refers to is not in the source.").arg(it.key()));
     }
 }
 
@@ -535,10 +538,11 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
             return;
         }
         // The way back from a note to its reference.
-        if (hasKind(k, {QStringLiteral("footnote-back"), QStringLiteral("doc-backlink"),
-                        QStringLiteral("backlink")})
-            && !textOf(node).contains(QRegularExpression(QStringLiteral("\\w{2}"),
-                                                         QRegularExpression::UseUnicodePropertiesOption)))
+        if (hasKind(k,
+                    {QStringLiteral("footnote-back"), QStringLiteral("doc-backlink"),
+                     QStringLiteral("backlink")})
+            && !textOf(node).contains(QRegularExpression(
+                    QStringLiteral("\\w{2}"), QRegularExpression::UseUnicodePropertiesOption)))
             return;
     }
     addAnchor(node, ctx);
@@ -580,8 +584,8 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
     if (!ctx.inVerse && (tag == QLatin1String("blockquote") || hasKind(k, epigraphKinds))) {
         closeParagraph(ctx);
         const bool epigraph = hasKind(k, epigraphKinds) && ctx.container.isNull();
-        QDomElement container = m_book.element(epigraph ? QStringLiteral("epigraph")
-                                                        : QStringLiteral("cite"));
+        QDomElement container
+                = m_book.element(epigraph ? QStringLiteral("epigraph") : QStringLiteral("cite"));
         if (!ctx.container.isNull() && ctx.container.tagName() != QLatin1String("section")) {
             // Quotes in quotes stay in the outer one.
             blockChildren(node, ctx);
@@ -677,7 +681,6 @@ void FbHtmlMapper::heading(xmlNode *node, int level, Context &ctx)
     if (!ctx.container.isNull() || ctx.inVerse) {
         // Headings inside notes and quotes are subtitles there.
         openParagraph(ctx, ctx.inVerse ? "v" : "subtitle");
-        ctx.styles |= 0;
         walk(node->children, ctx);
         closeParagraph(ctx);
         return;
@@ -697,8 +700,9 @@ void FbHtmlMapper::heading(xmlNode *node, int level, Context &ctx)
                 if (m_refNodes.contains(n)) {
                     const QString key = m_refNodes.value(n);
                     const QString id = m_book.noteId(key, m_noteNumbers.value(key));
-                    p.addNoteRef(id, QStringLiteral("[%1]").arg(
-                                             m_book.noteSection(key).firstChildElement().text()));
+                    p.addNoteRef(id,
+                                 QStringLiteral("[%1]").arg(
+                                         m_book.noteSection(key).firstChildElement().text()));
                     continue;
                 }
                 if (tag == QLatin1String("img") || tag == QLatin1String("image")) {
@@ -746,8 +750,9 @@ void FbHtmlMapper::inlineOnly(xmlNode *node, FbInlineBuilder &builder, int style
             if (m_refNodes.contains(node)) {
                 const QString key = m_refNodes.value(node);
                 const QString id = m_book.noteId(key, m_noteNumbers.value(key));
-                builder.addNoteRef(id, QStringLiteral("[%1]").arg(
-                                               m_book.noteSection(key).firstChildElement().text()));
+                builder.addNoteRef(id,
+                                   QStringLiteral("[%1]").arg(
+                                           m_book.noteSection(key).firstChildElement().text()));
                 continue;
             }
             if (tag == QLatin1String("img") || tag == QLatin1String("image")) {
@@ -832,13 +837,9 @@ void FbHtmlMapper::table(xmlNode *node, Context &ctx)
         if (tr.hasChildNodes())
             table.appendChild(tr);
     }
-    if (!table.hasChildNodes())
-        return;
-    if (ctx.container.isNull() || ctx.container.tagName() == QLatin1String("section")
-        || ctx.container.tagName() == QLatin1String("cite"))
+    // In an epigraph, a table makes the epigraph a cite when the book is put together.
+    if (table.hasChildNodes())
         emitBlock(ctx, table);
-    else
-        emitBlock(ctx, table); // an epigraph with a table becomes a cite
 }
 
 void FbHtmlMapper::picture(xmlNode *node, const QString &src, Context &ctx)
@@ -871,11 +872,8 @@ void FbHtmlMapper::picture(xmlNode *node, const QString &src, Context &ctx)
     const QString id = m_book.picture(key, bytes, m_docKey);
     if (id.isEmpty())
         return;
-    if (ctx.inVerse) {
-        openParagraph(ctx);
-        ctx.paragraph->addImage(id, ctx.styles);
-        return;
-    }
+    // Inline for now; alone in its paragraph it becomes a block picture when the
+    // paragraph closes.
     openParagraph(ctx);
     ctx.paragraph->addImage(id, ctx.styles);
 }
@@ -932,9 +930,9 @@ void FbHtmlMapper::verse(xmlNode *node, Context &ctx)
                     continue;
                 }
                 if (tag.size() == 2 && tag.at(0) == QLatin1Char('h') && tag.at(1).isDigit()) {
+                    // A heading inside verse is a line of it.
                     closeParagraph(inner);
                     openParagraph(inner);
-                    inner.paragraph->addText(QString(), 0);
                     walk(n->children, inner);
                     closeParagraph(inner);
                     continue;

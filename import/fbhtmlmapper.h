@@ -42,8 +42,7 @@ public:
     // The bytes of a picture the source names (relative to the document `docKey`), or
     // false when the source holds none by that name. Without it, pictures other than
     // data: URLs are listed as missing.
-    std::function<bool(const QString &docKey, const QString &src, QByteArray *bytes,
-                       QString *key)>
+    std::function<bool(const QString &docKey, const QString &src, QByteArray *bytes, QString *key)>
             pictureSource;
     // The key of the place an internal link names ("file#id", "#id"); empty for a
     // link that leaves the book.

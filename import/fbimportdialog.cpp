@@ -19,9 +19,9 @@
 namespace {
 
 // Encodings plain texts come in, most likely first.
-const char *const encodings[] = {"UTF-8",       "windows-1251", "KOI8-R",     "IBM866",
-                                 "windows-1252", "ISO-8859-1",   "ISO-8859-5", "KOI8-U",
-                                 "UTF-16LE",     "UTF-16BE",     "windows-1250", "ISO-8859-2"};
+const char *const encodings[]
+        = {"UTF-8",      "windows-1251", "KOI8-R",   "IBM866",   "windows-1252", "ISO-8859-1",
+           "ISO-8859-5", "KOI8-U",       "UTF-16LE", "UTF-16BE", "windows-1250", "ISO-8859-2"};
 
 } // namespace
 

@@ -121,9 +121,9 @@ FbImporter::Result FbImporter::importFile(const QString &fileName, const FbImpor
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         result.error = tr("Cannot read file %1: %2.")
-                               .arg(fileName, QFileInfo(fileName).isFile()
-                                                      ? file.errorString()
-                                                      : tr("it is not a file"));
+                               .arg(fileName,
+                                    QFileInfo(fileName).isFile() ? file.errorString()
+                                                                 : tr("it is not a file"));
         return result;
     }
     if (file.size() > maxSourceSize) {

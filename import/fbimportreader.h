@@ -28,8 +28,9 @@ public:
 
     // False, with a message for the user in `error`, when the source cannot be
     // imported at all; what only part of it lacks goes to the book's log.
-    virtual bool read(const QByteArray &data, const FbImportOptions &options,
-                      FbBookBuilder &book, QString *error) = 0;
+    virtual bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                      QString *error)
+            = 0;
 
     // The heading rule this reader used, for the log and the preview.
     virtual QString headingRule() const { return m_rule; }

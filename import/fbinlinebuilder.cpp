@@ -10,17 +10,19 @@ const struct
     int style;
     const char *tag;
 } styleTags[] = {
-        {FbInlineBuilder::Strong, "strong"},        {FbInlineBuilder::Emphasis, "emphasis"},
-        {FbInlineBuilder::Strike, "strikethrough"}, {FbInlineBuilder::Sub, "sub"},
-        {FbInlineBuilder::Sup, "sup"},              {FbInlineBuilder::Code, "code"},
+        {FbInlineBuilder::Strong, "strong"},
+        {FbInlineBuilder::Emphasis, "emphasis"},
+        {FbInlineBuilder::Strike, "strikethrough"},
+        {FbInlineBuilder::Sub, "sub"},
+        {FbInlineBuilder::Sup, "sup"},
+        {FbInlineBuilder::Code, "code"},
 };
 
 } // namespace
 
 FbInlineBuilder::FbInlineBuilder(const QDomElement &paragraph)
     : m_root(paragraph)
-{
-}
+{ }
 
 bool FbInlineBuilder::isXmlChar(uint c)
 {
@@ -65,7 +67,8 @@ void FbInlineBuilder::addText(const QString &text, int styles)
     const bool keepSpaces = styles & Code;
     for (int i = 0; i < text.size(); ++i) {
         uint c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
             clean += text.at(i);
             clean += text.at(++i);
             m_lastSpace = false;
@@ -74,8 +77,8 @@ void FbInlineBuilder::addText(const QString &text, int styles)
         if (!isXmlChar(c) || (c >= 0xD800 && c <= 0xDFFF))
             continue;
         // A no-break space is the author's and stays.
-        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x2028
-                || c == 0x2029;
+        const bool space
+                = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
         if (space && !keepSpaces) {
             if (m_lastSpace)
                 continue;
@@ -116,7 +119,8 @@ void FbInlineBuilder::addText(const QString &text, int styles)
     QDomElement parent = !clean.trimmed().isEmpty() ? styled(styles)
             : m_open.isEmpty()                      ? base()
                                                     : m_open.last().element;
-    if (!m_lastText.isNull() && m_lastText.parentNode() == parent && parent.lastChild() == m_lastText) {
+    if (!m_lastText.isNull() && m_lastText.parentNode() == parent
+        && parent.lastChild() == m_lastText) {
         m_lastText.appendData(clean);
     } else {
         m_lastText = m_root.ownerDocument().createTextNode(clean);

@@ -129,7 +129,8 @@ void FbOdtImport::readStyles(const QByteArray &data)
                 (strike == QLatin1String("none") ? style.off : style.on) |= FbInlineBuilder::Strike;
             const QString position = attr(xml, "text-position");
             if (position.startsWith(QLatin1String("super"))
-                || (position.endsWith(QLatin1Char('%')) == false && position.section(QLatin1Char(' '), 0, 0).toDouble() > 0)
+                || (position.endsWith(QLatin1Char('%')) == false
+                    && position.section(QLatin1Char(' '), 0, 0).toDouble() > 0)
                 || position.section(QLatin1Char('%'), 0, 0).toDouble() > 0)
                 style.on |= FbInlineBuilder::Sup;
             else if (position.startsWith(QLatin1String("sub"))
@@ -189,7 +190,10 @@ FbOdtImport::Kind FbOdtImport::kindOf(const QString &name, int *level) const
     for (int depth = 0; !current.isEmpty() && depth < 20; ++depth) {
         auto it = m_styles.constFind(current);
         const QString display = it == m_styles.constEnd() ? current : it->display;
-        const QString flat = (current + QLatin1Char(' ') + display).toLower().remove(QLatin1Char('_')).remove(QStringLiteral("20"));
+        const QString flat = (current + QLatin1Char(' ') + display)
+                                     .toLower()
+                                     .remove(QLatin1Char('_'))
+                                     .remove(QStringLiteral("20"));
         if (it != m_styles.constEnd() && it->outline > 0) {
             *level = it->outline;
             return Heading;
@@ -206,7 +210,8 @@ FbOdtImport::Kind FbOdtImport::kindOf(const QString &name, int *level) const
             return Verse;
         if (flat.contains(QLatin1String("quot")) || flat.contains(QLatin1String("цитат")))
             return Quote;
-        if (flat.contains(QLatin1String("preformatted")) || flat.contains(QLatin1String("sourcecode")))
+        if (flat.contains(QLatin1String("preformatted"))
+            || flat.contains(QLatin1String("sourcecode")))
             return Code;
         if (it == m_styles.constEnd())
             break;
@@ -249,9 +254,9 @@ void FbOdtImport::readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int style
                 if (!id.isEmpty())
                     p.addImage(id, styles);
             } else if (!href.isEmpty()) {
-                m_book->log().warning(tr("The picture %1 is not in the document and is left out.")
-                                              .arg(href),
-                                      QStringLiteral("content.xml"));
+                m_book->log().warning(
+                        tr("The picture %1 is not in the document and is left out.").arg(href),
+                        QStringLiteral("content.xml"));
             }
             // A picture holds a single image; the fallbacks after it are the same.
             xml.skipCurrentElement();
@@ -275,9 +280,8 @@ void FbOdtImport::readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int style
 
 void FbOdtImport::readNote(QXmlStreamReader &xml, FbInlineBuilder &p)
 {
-    const QString key = QStringLiteral("note:") + (attr(xml, "id").isEmpty()
-                                                           ? QString::number(m_notes + 1)
-                                                           : attr(xml, "id"));
+    const QString key = QStringLiteral("note:")
+            + (attr(xml, "id").isEmpty() ? QString::number(m_notes + 1) : attr(xml, "id"));
     QString number;
     QDomElement section;
     while (xml.readNextStartElement()) {
@@ -323,7 +327,8 @@ void FbOdtImport::readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styl
             const QString href = attr(xml, "href");
             if (href.startsWith(QLatin1Char('#')))
                 p.beginLink(FbBookBuilder::internalHref(QStringLiteral("bm:") + href.mid(1)));
-            else if (href.startsWith(QLatin1String("http")) || href.startsWith(QLatin1String("mailto:")))
+            else if (href.startsWith(QLatin1String("http"))
+                     || href.startsWith(QLatin1String("mailto:")))
                 p.beginLink(href);
             readInline(xml, p, styles);
             p.endLink();
@@ -353,8 +358,8 @@ void FbOdtImport::readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styl
     }
 }
 
-void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
-                                FbInlineBuilder *into, int headingLevel)
+void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into,
+                                int headingLevel)
 {
     const QString styleName = attr(xml, "style-name");
     int level = 0;
@@ -363,7 +368,8 @@ void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
         kind = Heading;
         level = headingLevel;
     }
-    const int styles = (kind == Heading || kind == Title || kind == Subtitle ? 0 : stylesOf(styleName))
+    const int styles
+            = (kind == Heading || kind == Title || kind == Subtitle ? 0 : stylesOf(styleName))
             | (kind == Code ? FbInlineBuilder::Code : 0);
     if (into) {
         into->addText(QStringLiteral(" "));
@@ -423,7 +429,7 @@ void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
         if (m_groupKind != kind) {
             flushGroup();
             m_groupKind = kind;
-            m_group = m_book->element(kind == Quote      ? QStringLiteral("cite")
+            m_group = m_book->element(kind == Quote              ? QStringLiteral("cite")
                                               : kind == Epigraph ? QStringLiteral("epigraph")
                                                                  : QStringLiteral("poem"));
             if (kind == Verse) {
@@ -515,7 +521,8 @@ void FbOdtImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInli
                 }
                 const int colspan = attr(xml, "number-columns-spanned").toInt();
                 const int rowspan = attr(xml, "number-rows-spanned").toInt();
-                FbInlineBuilder cell(m_book->element(header ? QStringLiteral("th") : QStringLiteral("td")));
+                FbInlineBuilder cell(
+                        m_book->element(header ? QStringLiteral("th") : QStringLiteral("td")));
                 FbInlineBuilder &target = into ? *into : cell;
                 while (xml.readNextStartElement()) {
                     if (is(xml, "p") || is(xml, "h"))
@@ -553,7 +560,8 @@ void FbOdtImport::readBlocks(QXmlStreamReader &xml, QDomElement container)
             readParagraph(xml, container, nullptr, 0);
         } else if (is(xml, "h")) {
             const QString level = attr(xml, "outline-level");
-            readParagraph(xml, container, nullptr, level.isEmpty() ? 1 : qBound(1, level.toInt(), 9));
+            readParagraph(xml, container, nullptr,
+                          level.isEmpty() ? 1 : qBound(1, level.toInt(), 9));
         } else if (is(xml, "list")) {
             readList(xml, container, QString(), 1, nullptr);
         } else if (is(xml, "table")) {
@@ -600,7 +608,8 @@ bool FbOdtImport::read(const QByteArray &data, const FbImportOptions &options, F
     QXmlStreamReader xml(content);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && is(xml, "text") && xml.namespaceUri().contains(QLatin1String("office"))) {
+        if (xml.isStartElement() && is(xml, "text")
+            && xml.namespaceUri().contains(QLatin1String("office"))) {
             readBlocks(xml, QDomElement());
             break;
         }

@@ -53,8 +53,8 @@ private:
     void readParagraph(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into,
                        int headingLevel);
     void readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styles);
-    void readList(QXmlStreamReader &xml, QDomElement container, const QString &listStyle,
-                  int depth, FbInlineBuilder *into);
+    void readList(QXmlStreamReader &xml, QDomElement container, const QString &listStyle, int depth,
+                  FbInlineBuilder *into);
     void readTable(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into);
     void readNote(QXmlStreamReader &xml, FbInlineBuilder &p);
     void readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int styles);

@@ -13,8 +13,9 @@ namespace {
 int indentOf(const QString &line)
 {
     int i = 0;
-    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')
-                               || line.at(i) == QChar(0x3000)))
+    while (i < line.size()
+           && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')
+               || line.at(i) == QChar(0x3000)))
         ++i;
     return i;
 }
@@ -50,16 +51,15 @@ QStringList trimmedLines(const QStringList &lines)
 // A name as books print their authors: two to four words, each capitalised.
 bool looksLikeName(const QString &line)
 {
-    static const QRegularExpression name(QStringLiteral(
-            "^(\\p{Lu}[\\p{L}'’.-]*\\.?)(\\s+\\p{Lu}[\\p{L}'’.-]*\\.?){1,3}$"));
+    static const QRegularExpression name(
+            QStringLiteral("^(\\p{Lu}[\\p{L}'’.-]*\\.?)(\\s+\\p{Lu}[\\p{L}'’.-]*\\.?){1,3}$"));
     return line.size() <= 60 && name.match(line).hasMatch();
 }
 
 bool looksLikeTitle(const QString &line)
 {
     return !line.isEmpty() && line.size() <= 80
-            && !QStringLiteral(".,;:!?").contains(line.at(line.size() - 1))
-            && line.at(0).isUpper();
+            && !QStringLiteral(".,;:!?").contains(line.at(line.size() - 1)) && line.at(0).isUpper();
 }
 
 } // namespace
@@ -160,8 +160,8 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
     return result;
 }
 
-bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options,
-                        FbBookBuilder &book, QString *error)
+bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                        QString *error)
 {
     m_encoding = options.encoding.trimmed();
     if (m_encoding.isEmpty())
@@ -241,8 +241,7 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options,
     }
     // The first lines that give the title (and the author) are the body's title.
     int titleLines = 0;
-    if (book.info().title.isEmpty() && paras.size() > 2 && !headings.contains(0)
-        && !verse.at(0)) {
+    if (book.info().title.isEmpty() && paras.size() > 2 && !headings.contains(0) && !verse.at(0)) {
         const QString first = paras.at(0).simplified();
         const QString second = paras.at(1).simplified();
         if (!headings.contains(1) && !verse.at(1) && looksLikeName(first)

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char story[] = "Chapter 1\n\nIt was a dark and stormy night.\n\nChapter 2\n\nDawn came late.\n";
+const char story[]
+        = "Chapter 1\n\nIt was a dark and stormy night.\n\nChapter 2\n\nDawn came late.\n";
 
 // The lines of the window's message log.
 QStringList logLines(FbMainWindow *window)
@@ -145,8 +146,8 @@ void TestFbMainWindowImport::opened()
         }
         window = first;
     }
-    QVERIFY(QTest::qWaitFor([&] { return pageText(window).contains("It was a dark and stormy night."); },
-                            10000));
+    QVERIFY(QTest::qWaitFor(
+            [&] { return pageText(window).contains("It was a dark and stormy night."); }, 10000));
     QVERIFY(QTest::qWaitFor([&] { return !dockOf(window)->isLoading(); }, 10000));
     QVERIFY(window->isUntitled());
     QCOMPARE(window->fileName(), m_dir->filePath("story.fb2"));

@@ -33,8 +33,9 @@ void TestFbEncodingGuess::detect_data()
     QTest::newRow("koi8-r") << in("KOI8-R") << "KOI8-R";
     QTest::newRow("cp866") << in("IBM866") << "IBM866";
     QTest::newRow("western text")
-            << QTextCodec::codecForName("windows-1252")->fromUnicode(
-                       QStringLiteral("Café crème, déjà vu, naïve façade über alles."))
+            << QTextCodec::codecForName("windows-1252")
+                       ->fromUnicode(
+                               QStringLiteral("Café crème, déjà vu, naïve façade über alles."))
             << "windows-1252";
 }
 

@@ -49,7 +49,8 @@ void TestFbImportDialog::textRules_data()
                                 << QStringList{"(untitled) (2)", "Chapter 1 (1)", "Chapter 2 (1)"};
     QTest::newRow("none") << "none" << QString() << QStringList{"(untitled) (6)"};
     QTest::newRow("regular expression")
-            << "re:" << "Intro.*" << QStringList{"(untitled) (1)", "Introduction (4)"};
+            << "re:"
+            << "Intro.*" << QStringList{"(untitled) (1)", "Introduction (4)"};
 }
 
 void TestFbImportDialog::textRules()
@@ -57,7 +58,9 @@ void TestFbImportDialog::textRules()
     QFETCH(QString, rule);
     QFETCH(QString, pattern);
     QFETCH(QStringList, outline);
-    const QString path = write("rules.txt", "A note first.\n\nIntroduction\n\nChapter 1\n\nOne.\n\nChapter 2\n\nTwo.\n");
+    const QString path
+            = write("rules.txt",
+                    "A note first.\n\nIntroduction\n\nChapter 1\n\nOne.\n\nChapter 2\n\nTwo.\n");
     FbImportDialog dialog(path);
     QVERIFY(dialog.isReadable());
     auto *combo = dialog.findChildren<QComboBox *>().value(0);
@@ -73,7 +76,8 @@ void TestFbImportDialog::textRules()
 void TestFbImportDialog::encodingChangesText()
 {
     const QString russian = QStringLiteral("Глава первая\n\nЖили-были дед да баба.\n");
-    const QString path = write("koi8.txt", QTextCodec::codecForName("KOI8-R")->fromUnicode(russian));
+    const QString path
+            = write("koi8.txt", QTextCodec::codecForName("KOI8-R")->fromUnicode(russian));
     FbImportDialog dialog(path);
     auto *encoding = dialog.findChildren<QComboBox *>().value(1);
     QVERIFY(encoding);
@@ -100,8 +104,9 @@ void TestFbImportDialog::htmlLevels()
 {
     QFETCH(QString, levels);
     QFETCH(QStringList, outline);
-    const QString path = write("levels.html", "<html><body><h1>A</h1><p>a</p><h2>B</h2><p>b</p>"
-                                              "<h3>C</h3><p>c</p></body></html>");
+    const QString path = write("levels.html",
+                               "<html><body><h1>A</h1><p>a</p><h2>B</h2><p>b</p>"
+                               "<h3>C</h3><p>c</p></body></html>");
     FbImportDialog dialog(path);
     auto *combo = dialog.findChild<QComboBox *>();
     combo->setCurrentIndex(combo->findData(levels));

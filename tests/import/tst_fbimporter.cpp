@@ -73,8 +73,8 @@ QString htmlText(QString html)
 {
     html.remove(QRegularExpression(QStringLiteral("<(script|style)[^>]*>.*?</\\1>"),
                                    QRegularExpression::DotMatchesEverythingOption));
-    html.remove(QRegularExpression(
-            QStringLiteral("</?(strong|em|b|i|span|a|sup|sub|code|s|del|u|small|big|mark)(\\s[^>]*)?>")));
+    html.remove(QRegularExpression(QStringLiteral(
+            "</?(strong|em|b|i|span|a|sup|sub|code|s|del|u|small|big|mark)(\\s[^>]*)?>")));
     html.replace(QRegularExpression(QStringLiteral("<[^>]+>")), QStringLiteral(" "));
     html.replace(QLatin1String("&lt;"), QLatin1String("<"));
     html.replace(QLatin1String("&gt;"), QLatin1String(">"));
@@ -87,8 +87,8 @@ QString htmlText(QString html)
 QStringList bookWords(const QString &fb2)
 {
     // Words go on across inline markup ("<emphasis>Un</emphasis>important").
-    static const QSet<QString> inlineTags = {"strong", "emphasis", "strikethrough", "sub", "sup",
-                                             "code", "style", "a"};
+    static const QSet<QString> inlineTags
+            = {"strong", "emphasis", "strikethrough", "sub", "sup", "code", "style", "a"};
     QXmlStreamReader xml(fb2);
     QString text;
     int inBody = 0;
@@ -115,14 +115,16 @@ QDomDocument parsed(const QString &fb2)
 
 int count(QDomDocument doc, const QString &tag)
 {
-    return doc.elementsByTagNameNS(QStringLiteral("http://www.gribuser.ru/xml/fictionbook/2.0"), tag)
+    return doc
+            .elementsByTagNameNS(QStringLiteral("http://www.gribuser.ru/xml/fictionbook/2.0"), tag)
             .size();
 }
 
 // Where `needle` goes missing as a subsequence of `hay`: -1 when every word is there in
 // order. Words of `hay` between two of `needle` (markers, note numbers' titles) may be
 // at most `gap` apart, so that a lost word shows where it is lost.
-int firstMissing(const QStringList &needle, const QStringList &hay, int gap = 400, int *place = nullptr)
+int firstMissing(const QStringList &needle, const QStringList &hay, int gap = 400,
+                 int *place = nullptr)
 {
     int at = 0;
     for (int i = 0; i < needle.size(); ++i) {
@@ -186,7 +188,8 @@ QByteArray rezipped(const QByteArray &zip, const QHash<QString, QByteArray> &cha
 }
 
 FbImporter::Result importBytes(const QByteArray &data, const QString &name,
-                               const QString &headings = QString(), const QString &encoding = QString())
+                               const QString &headings = QString(),
+                               const QString &encoding = QString())
 {
     FbImportOptions options;
     options.fileName = name;
@@ -305,8 +308,8 @@ void TestFbImporter::samples()
     }
     int place = 0;
     const int missing = firstMissing(source, ours, 400, &place);
-    QVERIFY2(missing < 0, qPrintable("lost: " + around(source, missing) + " after: "
-                                     + around(ours, place)));
+    QVERIFY2(missing < 0,
+             qPrintable("lost: " + around(source, missing) + " after: " + around(ours, place)));
     // The notes pandoc finds are notes here too.
     const int pandocNotes = QString::fromUtf8(html).count(QStringLiteral("role=\"doc-endnote\""));
     if (pandocNotes > 0)
@@ -335,7 +338,8 @@ void TestFbImporter::samples()
     else
         // DOCX headings deeper than 6, and EPUB files titled from the contents, are
         // headings pandoc does not make.
-        QVERIFY2(titles >= headings, qPrintable(QStringLiteral("%1 < %2").arg(titles).arg(headings)));
+        QVERIFY2(titles >= headings,
+                 qPrintable(QStringLiteral("%1 < %2").arg(titles).arg(headings)));
 }
 
 void TestFbImporter::docx_data()
@@ -345,30 +349,32 @@ void TestFbImporter::docx_data()
     QTest::addColumn<QString>("xpathish"); // a piece of markup the book must hold
     QTest::addColumn<int>("notes");
     QTest::addColumn<int>("sections");
-    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("odt"), QStringLiteral("epub"),
-                                 QStringLiteral("html")};
+    const QStringList formats = {QStringLiteral("docx"), QStringLiteral("odt"),
+                                 QStringLiteral("epub"), QStringLiteral("html")};
     for (const QString &format : formats) {
         const QByteArray f = format.toLatin1();
         QTest::newRow(f + ": footnote inside bold")
                 << format << "Start **bold[^1] still bold** end.\n\n[^1]: The *note* text.\n"
-                << "re:<strong>bold</strong><a [^>]*type=\"note\"[^>]*>\\[1\\]</a> ?<strong> ?still bold</strong>"
+                << "re:<strong>bold</strong><a [^>]*type=\"note\"[^>]*>\\[1\\]</a> ?<strong> "
+                   "?still bold</strong>"
                 << 1 << 1;
         QTest::newRow(f + ": note keeps its formatting")
                 << format << "Text[^1].\n\n[^1]: The *note* text.\n"
                 << "The <emphasis>note</emphasis> text." << 1 << 1;
         QTest::newRow(f + ": nested headings")
-                << format << "# One\n\nFirst text.\n\n## Two\n\nSecond text.\n\n# Three\n\nThird text.\n"
-                << "re:<section[^>]*><title><p>Two</p></title><p>Second text.</p></section>" << 0 << 4;
+                << format
+                << "# One\n\nFirst text.\n\n## Two\n\nSecond text.\n\n# Three\n\nThird text.\n"
+                << "re:<section[^>]*><title><p>Two</p></title><p>Second text.</p></section>" << 0
+                << 4;
         QTest::newRow(f + ": styles")
                 << format << "Some ~~struck~~ and H~2~O and x^2^ and `code` here.\n"
-                << "<strikethrough>struck</strikethrough> and H<sub>2</sub>O and x<sup>2</sup> and <code>code</code>"
+                << "<strikethrough>struck</strikethrough> and H<sub>2</sub>O and x<sup>2</sup> and "
+                   "<code>code</code>"
                 << 0 << 1;
-        QTest::newRow(f + ": block quote")
-                << format << "Before.\n\n> Quoted words.\n\nAfter.\n"
-                << "<cite><p>Quoted words.</p></cite>" << 0 << 1;
-        QTest::newRow(f + ": nested lists")
-                << format << "1. first\n    - inner\n2. second\n"
-                << "re:<p>[•◦–-] inner</p>" << 0 << 1;
+        QTest::newRow(f + ": block quote") << format << "Before.\n\n> Quoted words.\n\nAfter.\n"
+                                           << "<cite><p>Quoted words.</p></cite>" << 0 << 1;
+        QTest::newRow(f + ": nested lists") << format << "1. first\n    - inner\n2. second\n"
+                                            << "re:<p>[•◦–-] inner</p>" << 0 << 1;
         QTest::newRow(f + ": external link")
                 << format << "See [the site](https://example.org/x) now.\n"
                 << "<a l:href=\"https://example.org/x\">the site</a>" << 0 << 1;
@@ -448,7 +454,8 @@ void TestFbImporter::headingStyleBasedOnHeading()
     FbImportZip zip(docx);
     QString styles = QString::fromUtf8(zip.read("word/styles.xml"));
     const QRegularExpression custom(
-            "(<w:style [^>]*w:styleId=\"ChapterHead\"[^>]*>(?:(?!</w:style>).)*?<w:basedOn w:val=\")"
+            "(<w:style [^>]*w:styleId=\"ChapterHead\"[^>]*>(?:(?!</w:style>).)*?<w:basedOn "
+            "w:val=\")"
             "([^\"]*)(\")",
             QRegularExpression::DotMatchesEverythingOption);
     QVERIFY2(custom.match(styles).hasMatch(), qPrintable(styles.left(3000)));
@@ -457,8 +464,9 @@ void TestFbImporter::headingStyleBasedOnHeading()
             = importBytes(rezipped(docx, {{"word/styles.xml", styles.toUtf8()}}), "styled.docx");
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
-    QVERIFY2(result.text.contains(QRegularExpression(
-                     "<section[^>]*><title><p>The chapter</p></title><p>Chapter text.</p></section>")),
+    QVERIFY2(result.text.contains(
+                     QRegularExpression("<section[^>]*><title><p>The chapter</p></title><p>Chapter "
+                                        "text.</p></section>")),
              qPrintable(result.text.section("<body", 1)));
 }
 
@@ -467,13 +475,15 @@ void TestFbImporter::html_data()
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("notes");
-    QTest::newRow("merged cells")
-            << QByteArray("<table><tr><td colspan=2>wide</td><td rowspan=2>tall</td></tr>"
-                          "<tr><td>a</td><td>b</td></tr></table>")
-            << "<tr><td colspan=\"2\">wide</td><td rowspan=\"2\">tall</td></tr><tr><td>a</td><td>b</td></tr>"
-            << 0;
+    QTest::newRow("merged cells") << QByteArray(
+            "<table><tr><td colspan=2>wide</td><td rowspan=2>tall</td></tr>"
+            "<tr><td>a</td><td>b</td></tr></table>")
+                                  << "<tr><td colspan=\"2\">wide</td><td "
+                                     "rowspan=\"2\">tall</td></tr><tr><td>a</td><td>b</td></tr>"
+                                  << 0;
     QTest::newRow("note referenced twice")
-            << QByteArray("<p>One<a href='#n'><sup>1</sup></a> and again<a href='#n'><sup>1</sup></a>.</p>"
+            << QByteArray("<p>One<a href='#n'><sup>1</sup></a> and again<a "
+                          "href='#n'><sup>1</sup></a>.</p>"
                           "<ol><li id='n'><p>The note.</p></li></ol>")
             << "<section id=\"n1\"><title><p>1</p></title><p>The note.</p></section>" << 1;
     QTest::newRow("epub noteref and aside")
@@ -483,33 +493,36 @@ void TestFbImporter::html_data()
     QTest::newRow("verse by class")
             << QByteArray("<div class='poem'><div class='stanza'><span>Line one</span><br/>"
                           "<span>Line two</span></div><div class='stanza'>Three</div></div>")
-            << "<poem><stanza><v>Line one</v><v>Line two</v></stanza><stanza><v>Three</v></stanza></poem>"
+            << "<poem><stanza><v>Line one</v><v>Line "
+               "two</v></stanza><stanza><v>Three</v></stanza></poem>"
             << 0;
     QTest::newRow("epigraph by class")
-            << QByteArray("<h1>Chapter</h1><div class='epigraph'><p>Wise words.</p></div><p>Text.</p>")
-            << "<title><p>Chapter</p></title><epigraph><p>Wise words.</p></epigraph><p>Text.</p>" << 0;
+            << QByteArray(
+                       "<h1>Chapter</h1><div class='epigraph'><p>Wise words.</p></div><p>Text.</p>")
+            << "<title><p>Chapter</p></title><epigraph><p>Wise words.</p></epigraph><p>Text.</p>"
+            << 0;
     QTest::newRow("script never runs, remote picture not fetched")
             << QByteArray("<p>Safe<script>document.write('evil')</script> text"
                           "<img src='http://example.org/x.png'/></p>")
             << "<p>Safe text</p>" << 0;
     QTest::newRow("internal link kept, missing target left as text")
-            << QByteArray("<p id='top'>Top.</p><p><a href='#top'>up</a> <a href='#gone'>lost</a></p>")
+            << QByteArray(
+                       "<p id='top'>Top.</p><p><a href='#top'>up</a> <a href='#gone'>lost</a></p>")
             << "<p id=\"a1\">Top.</p><p><a l:href=\"#a1\">up</a> lost</p>" << 0;
     QTest::newRow("picture alone is a block, in text inline")
-            << QByteArray("<p><img src='data:image/png;base64,")
-                       + FbTest::pngImage().toBase64()
-                       + "'/></p><p>In <img src='data:image/png;base64,"
-                       + FbTest::pngImage(3, 3).toBase64() + "'/> text</p>"
+            << QByteArray("<p><img src='data:image/png;base64,") + FbTest::pngImage().toBase64()
+                    + "'/></p><p>In <img src='data:image/png;base64,"
+                    + FbTest::pngImage(3, 3).toBase64() + "'/> text</p>"
             << "<image l:href=\"#img1.png\"/><p>In <image l:href=\"#img2.png\"/> text</p>" << 0;
     QTest::newRow("scene break paragraph")
             << QByteArray("<p>A</p><p>* * *</p><p>B</p><hr/><p>C</p>")
             << "<p>A</p><subtitle>* * *</subtitle><p>B</p><subtitle>* * *</subtitle><p>C</p>" << 0;
     QTest::newRow("embedded programs listed")
-            << QByteArray("<p>A<iframe src='http://example.org/'>no frames</iframe></p>") << "<p>A</p>"
-            << 0;
+            << QByteArray("<p>A<iframe src='http://example.org/'>no frames</iframe></p>")
+            << "<p>A</p>" << 0;
     QTest::newRow("page ends in a quote")
             << QByteArray("<p>A</p><blockquote><p>B</p><img src='data:image/png;base64,")
-                       + FbTest::pngImage().toBase64() + "'/><p>C</p></blockquote>"
+                    + FbTest::pngImage().toBase64() + "'/><p>C</p></blockquote>"
             << "<cite><p>B</p></cite><image l:href=\"#img1.png\"/><cite><p>C</p></cite>" << 0;
 }
 
@@ -518,7 +531,8 @@ void TestFbImporter::html()
     QFETCH(QByteArray, html);
     QFETCH(QString, expected);
     QFETCH(int, notes);
-    const FbImporter::Result result = importBytes("<html><body>" + html + "</body></html>", "page.html");
+    const FbImporter::Result result
+            = importBytes("<html><body>" + html + "</body></html>", "page.html");
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
     if (expected.startsWith("re:"))
@@ -536,10 +550,12 @@ void TestFbImporter::text_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("encoding");
-    const QString russian = QStringLiteral("Глава 1\n\nЖили-были дед да баба.\n\nГлава 2\n\nИ была у них курочка Ряба.\n");
+    const QString russian = QStringLiteral(
+            "Глава 1\n\nЖили-были дед да баба.\n\nГлава 2\n\nИ была у них курочка Ряба.\n");
     QTest::newRow("koi8-r with chapters")
             << QTextCodec::codecForName("KOI8-R")->fromUnicode(russian) << QString()
-            << QStringLiteral("<section><title><p>Глава 2</p></title><p>И была у них курочка Ряба.</p></section>")
+            << QStringLiteral("<section><title><p>Глава 2</p></title><p>И была у них курочка "
+                              "Ряба.</p></section>")
             << "KOI8-R";
     QTest::newRow("hard-wrapped with hyphens")
             << QByteArray("The first line of a long paragraph that goes on and on and is wrap-\n"
@@ -548,18 +564,24 @@ void TestFbImporter::text_data()
                           "\n"
                           "A wrapped word, wrapped again. It continues.\n")
             << QString()
-            << QStringLiteral("wrapped at the end of the line, as printed texts are, and then it continues until")
+            << QStringLiteral("wrapped at the end of the line, as printed texts are, and then it "
+                              "continues until")
             << "UTF-8";
     QTest::newRow("crlf and a user pattern")
-            << QByteArray("Intro.\r\n\r\n== Start ==\r\n\r\nBody text.\r\n") << QStringLiteral("re:== .* ==")
-            << QStringLiteral("<section><title><p>== Start ==</p></title><p>Body text.</p></section>")
+            << QByteArray("Intro.\r\n\r\n== Start ==\r\n\r\nBody text.\r\n")
+            << QStringLiteral("re:== .* ==")
+            << QStringLiteral(
+                       "<section><title><p>== Start ==</p></title><p>Body text.</p></section>")
             << "UTF-8";
-    QTest::newRow("no headings")
-            << QByteArray("Some text.\n\nChapter 1\n\nText.\n\nChapter 2\n\nMore.\n") << QStringLiteral("none")
-            << QStringLiteral("<p>Chapter 1</p><p>Text.</p><p>Chapter 2</p>") << "UTF-8";
-    QTest::newRow("scene break")
-            << QByteArray("One.\n\n* * *\n\nTwo.\n") << QString()
-            << QStringLiteral("<p>One.</p><subtitle>* * *</subtitle><p>Two.</p>") << "UTF-8";
+    QTest::newRow("no headings") << QByteArray(
+            "Some text.\n\nChapter 1\n\nText.\n\nChapter 2\n\nMore.\n")
+                                 << QStringLiteral("none")
+                                 << QStringLiteral("<p>Chapter 1</p><p>Text.</p><p>Chapter 2</p>")
+                                 << "UTF-8";
+    QTest::newRow("scene break") << QByteArray("One.\n\n* * *\n\nTwo.\n") << QString()
+                                 << QStringLiteral(
+                                            "<p>One.</p><subtitle>* * *</subtitle><p>Two.</p>")
+                                 << "UTF-8";
     QTest::newRow("title and author from the first lines")
             << QByteArray("Jane Austen\n\nPride and Prejudice\n\nIt is a truth.\n") << QString()
             << QStringLiteral("<book-title>Pride and Prejudice</book-title>") << "UTF-8";
@@ -596,7 +618,8 @@ void TestFbImporter::epubSpineAndContents()
     const QRegularExpression second(QStringLiteral("<itemref idref=\"ch002_xhtml\"\\s*/>"));
     QVERIFY2(opf.contains(second), qPrintable(opf));
     opf.remove(second);
-    const FbImporter::Result result = importBytes(rezipped(epub, {{opfName, opf.toUtf8()}}), "book.epub");
+    const FbImporter::Result result
+            = importBytes(rezipped(epub, {{opfName, opf.toUtf8()}}), "book.epub");
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
     QVERIFY(result.text.indexOf("Alpha.") < result.text.indexOf("Beta."));
@@ -647,27 +670,33 @@ void TestFbImporter::badInput_data()
     QByteArray epub;
     if (!pandocPath().isEmpty())
         epub = made(QStringLiteral("# A\n\nText.\n"), QStringLiteral("epub"), m_dir);
-    QTest::newRow("broken zip") << "x.docx" << QByteArray("PK\x03\x04garbage that is no zip") << "damaged";
+    QTest::newRow("broken zip") << "x.docx" << QByteArray("PK\x03\x04garbage that is no zip")
+                                << "damaged";
     QTest::newRow("not a zip") << "x.epub" << QByteArray("plain words") << "not a zip";
     QTest::newRow("password-protected docx")
-            << "x.docx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest of it") << "password-protected";
+            << "x.docx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest of it")
+            << "password-protected";
     if (!epub.isEmpty()) {
         QTest::newRow("drm epub")
                 << "x.epub"
-                << rezipped(epub, {{"META-INF/encryption.xml",
-                                    "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container'>"
-                                    "<EncryptedData xmlns='http://www.w3.org/2001/04/xmlenc#'>"
-                                    "<EncryptionMethod Algorithm='http://www.w3.org/2001/04/xmlenc#aes128-cbc'/>"
-                                    "</EncryptedData></encryption>"}})
+                << rezipped(epub,
+                            {{"META-INF/encryption.xml",
+                              "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container'>"
+                              "<EncryptedData xmlns='http://www.w3.org/2001/04/xmlenc#'>"
+                              "<EncryptionMethod "
+                              "Algorithm='http://www.w3.org/2001/04/xmlenc#aes128-cbc'/>"
+                              "</EncryptedData></encryption>"}})
                 << "This EPUB is encrypted and cannot be imported.";
         QTest::newRow("epub without its package")
-                << "x.epub" << rezipped(epub, {{"EPUB/content.opf", QByteArray()}}) << "package document";
+                << "x.epub" << rezipped(epub, {{"EPUB/content.opf", QByteArray()}})
+                << "package document";
         QTest::newRow("package outside the archive")
                 << "x.epub"
-                << rezipped(epub, {{"EPUB/content.opf", QByteArray()},
-                                   {"META-INF/container.xml",
-                                    "<container><rootfiles><rootfile full-path='../../etc/x.opf'/>"
-                                    "</rootfiles></container>"}})
+                << rezipped(epub,
+                            {{"EPUB/content.opf", QByteArray()},
+                             {"META-INF/container.xml",
+                              "<container><rootfiles><rootfile full-path='../../etc/x.opf'/>"
+                              "</rootfiles></container>"}})
                 << "package document";
     }
     // A deflated run of zeros that unpacks past the limit.
@@ -703,9 +732,11 @@ void TestFbImporter::format_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("format");
-    QTest::newRow("epub by content") << "book.zip" << QByteArray("PK\x03\x04....mimetypeapplication/epub+zip")
-                                    << int(FbImporter::Epub);
-    QTest::newRow("html by content") << "page" << QByteArray("<!DOCTYPE html><html>") << int(FbImporter::Html);
+    QTest::newRow("epub by content")
+            << "book.zip" << QByteArray("PK\x03\x04....mimetypeapplication/epub+zip")
+            << int(FbImporter::Epub);
+    QTest::newRow("html by content")
+            << "page" << QByteArray("<!DOCTYPE html><html>") << int(FbImporter::Html);
     QTest::newRow("text by name") << "a.TXT" << QByteArray("<html>") << int(FbImporter::Text);
     QTest::newRow("docx by name") << "a.docx" << QByteArray("PK\x03\x04") << int(FbImporter::Docx);
     QTest::newRow("fb2 is no import") << "a.fb2" << QByteArray() << int(FbImporter::Unknown);
