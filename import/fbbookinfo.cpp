@@ -181,12 +181,16 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
     }
     titleInfo.appendChild(textElement(doc, QStringLiteral("book-title"), bookTitle));
 
-    if (!annotation.isEmpty()) {
-        QDomElement annot = doc.createElement(QStringLiteral("annotation"));
-        for (const QString &paragraph : annotation)
-            annot.appendChild(textElement(doc, QStringLiteral("p"), paragraph.simplified()));
-        titleInfo.appendChild(annot);
+    QStringList annotationText = annotation;
+    if (annotationText.isEmpty()) {
+        annotationText << blank("Annotation text");
+        log.warning(tr("The source gives no annotation; the annotation is set to \"%1\".")
+                            .arg(annotationText.first()));
     }
+    QDomElement annot = doc.createElement(QStringLiteral("annotation"));
+    for (const QString &paragraph : qAsConst(annotationText))
+        annot.appendChild(textElement(doc, QStringLiteral("p"), paragraph.simplified()));
+    titleInfo.appendChild(annot);
     if (!keywords.isEmpty())
         titleInfo.appendChild(
                 textElement(doc, QStringLiteral("keywords"), keywords.join(QLatin1String(", "))));

@@ -226,6 +226,8 @@ void FbDocxImport::readCore(const QByteArray &data)
         if (!xml.isStartElement())
             continue;
         const QString name = xml.name().toString();
+        if (name == QLatin1String("coreProperties"))
+            continue;
         const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements).simplified();
         if (text.isEmpty())
             continue;
