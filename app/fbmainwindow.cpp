@@ -478,7 +478,8 @@ void FbMainWindow::fileOpen()
 {
     // Books usually come zipped; a zip holding one FB2 book opens like the book itself.
     const QString filter
-            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;") + tr("All files (*)");
+            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;")
+            + FbImporter::fileFilter();
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
     if (!fileName.isEmpty())
         openFile(fileName);

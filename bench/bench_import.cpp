@@ -106,7 +106,12 @@ int main(int argc, char **argv)
                                      {largest(samples + "/docx"), "docx"},
                                      {largest(samples + "/epub"), "epub"}};
     const QString out = dir.filePath("out.fb2");
+    // The peaks first: a forked child counts the memory of this process until it runs
+    // the program, and this process grows with the imports in process below.
     const qint64 base = peakOf(program, {"--import", empty, out});
+    QVector<qint64> peaks;
+    for (const Source &source : sources)
+        peaks << peakOf(program, {"--import", source.path, out});
     printf("empty text: peak %.1f MB\n", base / 1048576.0);
     QVector<double> floor;
     for (int i = 0; i < rounds; ++i)
@@ -115,7 +120,8 @@ int main(int argc, char **argv)
     printf("| source | MB | quillfold ms | in process ms | pandoc ms | pandoc/quillfold | "
            "pandoc/in process | peak MB | peak/size | above empty/size |\n"
            "|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Source &source : sources) {
+    for (int s = 0; s < sources.size(); ++s) {
+        const Source &source = sources.at(s);
         const double size = QFileInfo(source.path).size();
         QVector<double> ours;
         QVector<double> inProcess;
@@ -134,7 +140,7 @@ int main(int argc, char **argv)
                                                {"-f", source.format, "-t", "fb2", source.path, "-o",
                                                 dir.filePath("p.fb2")});
         }
-        const qint64 peak = peakOf(program, {"--import", source.path, out});
+        const qint64 peak = peaks.at(s);
         const double q = FbBench::median(ours);
         const double in = FbBench::median(inProcess);
         const double p = theirs.isEmpty() ? 0 : FbBench::median(theirs);
