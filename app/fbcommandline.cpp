@@ -276,7 +276,7 @@ int FbCommandLine::import(const QString &input, const QString &output, const QSt
     FbImportOptions options;
     options.encoding = encoding;
     options.headings = headings;
-    const FbImporter::Result result = FbImporter::importFile(input, options);
+    FbImporter::Result result = FbImporter::importFile(input, options);
     for (const FbImportMessage &message : result.log.messages())
         printError(input + QLatin1String(": ")
                    + (message.type == QtWarningMsg ? tr("warning: ") : QString()) + message.line());
@@ -285,6 +285,8 @@ int FbCommandLine::import(const QString &input, const QString &output, const QSt
         return 1;
     }
     const QByteArray book = result.text.toUtf8();
+    // The text is not needed beside its bytes while the check reads them.
+    result.text = QString();
     FbSchemaHandler schema;
     if (schema.validate(book) != FbSchemaHandler::Valid) {
         printError(tr("%1: the book made is not valid FB2, and is not written: %2")

@@ -179,6 +179,7 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
 
     QVector<bool> verse;
     const QStringList paras = paragraphs(text, &verse);
+    text = QString(); // the paragraphs hold it now
 
     FbHeadingDetector detector;
     const QString rule = options.headings.trimmed();
