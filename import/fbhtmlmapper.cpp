@@ -63,9 +63,9 @@ bool hasKind(const QStringList &kinds, const QStringList &wanted)
 }
 
 const QStringList verseKinds
-        = {QStringLiteral("poem"),   QStringLiteral("poetry"), QStringLiteral("verse"),
-           QStringLiteral("stanza"), QStringLiteral("стих"),   QStringLiteral("стихи"),
-           QStringLiteral("lg")};
+        = {QStringLiteral("poem"),   QStringLiteral("poetry"),   QStringLiteral("verse"),
+           QStringLiteral("stanza"), QStringLiteral("стих"),     QStringLiteral("стихи"),
+           QStringLiteral("lg"),     QStringLiteral("linegroup")};
 const QStringList epigraphKinds = {QStringLiteral("epigraph"), QStringLiteral("эпиграф")};
 const QStringList noteKinds
         = {QStringLiteral("footnote"), QStringLiteral("endnote"), QStringLiteral("rearnote"),
@@ -919,7 +919,8 @@ void FbHtmlMapper::verse(xmlNode *node, Context &ctx)
                 if (skipped.contains(tag))
                     continue;
                 const QStringList k = kinds(n);
-                if (hasKind(k, {QStringLiteral("stanza")}) || tag == QLatin1String("lg")) {
+                if (hasKind(k, {QStringLiteral("stanza"), QStringLiteral("linegroup")})
+                    || tag == QLatin1String("lg")) {
                     closeParagraph(inner);
                     if (inner.stanza.hasChildNodes()) {
                         inner.stanza = m_book.element(QStringLiteral("stanza"));

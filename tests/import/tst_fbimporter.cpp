@@ -476,15 +476,18 @@ void TestFbImporter::description_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("expected");
-    const QStringList common = {"<author><first-name>Jane</first-name><middle-name>Quinn</middle-name>"
-                                "<last-name>Doe</last-name></author>",
-                                "<book-title>The Long Road</book-title>", "<lang>de</lang>",
-                                "<annotation><p>A book about roads.</p></annotation>"};
+    const QStringList common
+            = {"<author><first-name>Jane</first-name><middle-name>Quinn</middle-name>"
+               "<last-name>Doe</last-name></author>",
+               "<book-title>The Long Road</book-title>", "<lang>de</lang>",
+               "<annotation><p>A book about roads.</p></annotation>"};
     QTest::newRow("epub") << "epub"
-                          << (QStringList(common)
-                              << "<genre>sf</genre>" << "<date value=\"2001-05-06\">2001-05-06</date>"
-                              << "<isbn>978-3-16-148410-0</isbn>" << "<publisher>Roadhouse</publisher>"
-                              << "name=\"Roads\"" << "number=\"2\"");
+                          << (QStringList(common) << "<genre>sf</genre>"
+                                                  << "<date value=\"2001-05-06\">2001-05-06</date>"
+                                                  << "<isbn>978-3-16-148410-0</isbn>"
+                                                  << "<publisher>Roadhouse</publisher>"
+                                                  << "name=\"Roads\""
+                                                  << "number=\"2\"");
     QTest::newRow("docx") << "docx" << (QStringList(common) << "<genre>sf</genre>");
     QTest::newRow("odt") << "odt" << (QStringList(common) << "<genre>sf</genre>");
     QTest::newRow("html") << "html" << common;
@@ -495,12 +498,13 @@ void TestFbImporter::description()
     QFETCH(QString, format);
     QFETCH(QStringList, expected);
     REQUIRE_PANDOC();
-    const QByteArray markdown = "---\ntitle: The Long Road\nauthor:\n- Jane Quinn Doe\nlang: de-DE\n"
-                                "date: 2001-05-06\nsubject: Science fiction\n"
-                                "description: A book about roads.\npublisher: Roadhouse\n"
-                                "identifier:\n- scheme: ISBN-13\n  text: 978-3-16-148410-0\n"
-                                "belongs-to-collection: Roads\ngroup-position: 2\n---\n\n"
-                                "# One\n\nText.\n";
+    const QByteArray markdown
+            = "---\ntitle: The Long Road\nauthor:\n- Jane Quinn Doe\nlang: de-DE\n"
+              "date: 2001-05-06\nsubject: Science fiction\n"
+              "description: A book about roads.\npublisher: Roadhouse\n"
+              "identifier:\n- scheme: ISBN-13\n  text: 978-3-16-148410-0\n"
+              "belongs-to-collection: Roads\ngroup-position: 2\n---\n\n"
+              "# One\n\nText.\n";
     const QString out = m_dir.filePath("meta." + format);
     QFile::remove(out);
     QStringList args = {"-f", "markdown", "-o", out};
@@ -510,7 +514,8 @@ void TestFbImporter::description()
     const FbImporter::Result result = importBytes(FbTest::readFile(out), out);
     QVERIFY2(result.ok, qPrintable(result.error));
     checkValid(result.text);
-    const QString description = result.text.section("<description>", 1).section("</description>", 0, 0);
+    const QString description
+            = result.text.section("<description>", 1).section("</description>", 0, 0);
     for (const QString &part : expected)
         QVERIFY2(description.contains(part), qPrintable(part + " not in " + description));
 }
@@ -540,6 +545,12 @@ void TestFbImporter::html_data()
                           "<span>Line two</span></div><div class='stanza'>Three</div></div>")
             << "<poem><stanza><v>Line one</v><v>Line "
                "two</v></stanza><stanza><v>Three</v></stanza></poem>"
+            << 0;
+    QTest::newRow("verse by line groups")
+            << QByteArray("<div class='linegroup'><div>First line</div><div>Second line</div></div>"
+                          "<div class='linegroup'><div>Third</div></div>")
+            << "<poem><stanza><v>First line</v><v>Second line</v></stanza></poem>"
+               "<poem><stanza><v>Third</v></stanza></poem>"
             << 0;
     QTest::newRow("epigraph by class")
             << QByteArray(
@@ -629,7 +640,8 @@ void TestFbImporter::text_data()
                                  << "UTF-8";
     QTest::newRow("placeholders of a new book")
             << QByteArray("some words.\n") << QString()
-            << QStringLiteral("<book-title>Book title</book-title><annotation><p>Annotation text</p></annotation><lang>en</lang>")
+            << QStringLiteral("<book-title>Book title</book-title><annotation><p>Annotation "
+                              "text</p></annotation><lang>en</lang>")
             << "UTF-8";
     QTest::newRow("title and author from the first lines")
             << QByteArray("Jane Austen\n\nPride and Prejudice\n\nIt is a truth.\n") << QString()
