@@ -771,6 +771,25 @@ void FbHtmlMapper::inlineOnly(xmlNode *node, FbInlineBuilder &builder, int style
                 }
                 continue;
             }
+            const QString href = tag == QLatin1String("a") ? attr(node, "href") : QString();
+            if (!href.isEmpty()) {
+                // A link in a table cell or a caption: the contents of a book are often a
+                // table of links.
+                const QString key = keyOf(href);
+                const QString scheme = QUrl(href).scheme().toLower();
+                bool linked = true;
+                if (!key.isEmpty())
+                    builder.beginLink(FbBookBuilder::internalHref(key));
+                else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                         || scheme == QLatin1String("mailto") || scheme == QLatin1String("ftp"))
+                    builder.beginLink(href);
+                else
+                    linked = false;
+                inlineOnly(node->children, builder, styles | styleOf(node, tag));
+                if (linked)
+                    builder.endLink();
+                continue;
+            }
             if (isBlock(node) || tag == QLatin1String("br"))
                 builder.addText(QStringLiteral(" "), styles);
             inlineOnly(node->children, builder, styles | styleOf(node, tag));

@@ -531,6 +531,12 @@ void TestFbImporter::html_data()
                                   << "<tr><td colspan=\"2\">wide</td><td "
                                      "rowspan=\"2\">tall</td></tr><tr><td>a</td><td>b</td></tr>"
                                   << 0;
+    QTest::newRow("links in a table of contents")
+            << QByteArray("<table><tr><td><a href='#c1'>One</a></td></tr></table><h1 "
+                          "id='c1'>One</h1><p>x</p>")
+            << "<td><a l:href=\"#a1\">One</a></td></tr></table></section><section "
+               "id=\"a1\"><title><p>One</p></title>"
+            << 0;
     QTest::newRow("note referenced twice")
             << QByteArray("<p>One<a href='#n'><sup>1</sup></a> and again<a "
                           "href='#n'><sup>1</sup></a>.</p>"
