@@ -8,13 +8,19 @@
 FbPictureConverter::Result FbPictureConverter::convert(const QByteArray &bytes)
 {
     Result result;
-    if (bytes.startsWith("\xFF\xD8\xFF")) {
+    // Whole JPEG and PNG files are kept as they are; one cut short is decoded below,
+    // as any other picture, and kept only when it can be read.
+    const bool wholeJpeg = bytes.startsWith("\xFF\xD8\xFF")
+            && bytes.right(32).contains(QByteArray("\xFF\xD9", 2));
+    const bool wholePng = bytes.startsWith("\x89PNG\r\n\x1A\n")
+            && bytes.right(64).contains(QByteArray("IEND\xAE\x42\x60\x82", 8));
+    if (wholeJpeg) {
         result.data = bytes;
         result.contentType = QStringLiteral("image/jpeg");
         result.sourceFormat = QStringLiteral("jpeg");
         return result;
     }
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n")) {
+    if (wholePng) {
         result.data = bytes;
         result.contentType = QStringLiteral("image/png");
         result.sourceFormat = QStringLiteral("png");
