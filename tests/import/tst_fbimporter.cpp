@@ -213,6 +213,7 @@ private slots:
     void mergedCells_data();
     void mergedCells();
     void headingStyleBasedOnHeading();
+    void strictDocx();
     void description_data();
     void description();
     void html_data();
@@ -518,6 +519,39 @@ void TestFbImporter::description()
             = result.text.section("<description>", 1).section("</description>", 0, 0);
     for (const QString &part : expected)
         QVERIFY2(description.contains(part), qPrintable(part + " not in " + description));
+}
+
+void TestFbImporter::strictDocx()
+{
+    REQUIRE_PANDOC();
+    // Strict OOXML is transitional with other namespaces: pandoc's document is given them.
+    const QByteArray docx
+            = made(QStringLiteral("# Head\n\nSome **bold** text[^1].\n\n[^1]: A note.\n"),
+                   QStringLiteral("docx"), m_dir);
+    QVERIFY(!docx.isEmpty());
+    FbImportZip zip(docx);
+    QHash<QString, QByteArray> strict;
+    for (const QString &name : zip.names()) {
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        QByteArray xml = zip.read(name);
+        xml.replace("http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+                    "http://purl.oclc.org/ooxml/wordprocessingml/main");
+        xml.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                    "http://purl.oclc.org/ooxml/officeDocument/relationships");
+        strict.insert(name, xml);
+    }
+    const QByteArray document = strict.value("word/document.xml");
+    QVERIFY(document.contains("purl.oclc.org/ooxml/wordprocessingml/main"));
+    const FbImporter::Result result = importBytes(rezipped(docx, strict), "strict.docx");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY2(result.text.contains(QRegularExpression(
+                     "<section[^>]*><title><p>Head</p></title><p>Some <strong>bold</strong> "
+                     "text<a [^>]*type=\"note\"[^>]*>\\[1\\]</a>\\.</p></section>")),
+             qPrintable(result.text.section("<body", 1)));
+    QCOMPARE(result.counts.notes, 1);
+    QVERIFY(result.text.contains("<p>A note.</p>"));
 }
 
 void TestFbImporter::html_data()

@@ -35,18 +35,19 @@ void TestFbPictureConverter::convert_data()
                     << bytes << "image/png" << false << QSize(5, 3);
     }
     // The smallest GIF: one transparent pixel (Qt reads GIF but does not write it).
-    QTest::newRow("gif to png")
-            << QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")
-            << "image/png" << false << QSize(1, 1);
-    QTest::newRow("svg to png")
-            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='4'>"
-                          "<rect width='8' height='4' fill='red'/></svg>")
-            << "image/png" << false << QSize(8, 4);
-    QTest::newRow("not a picture") << QByteArray("just some words") << QString() << false << QSize();
-    QTest::newRow("truncated png") << FbTest::pngBytes(image).left(30) << QString() << false
-                                   << QSize();
-    QTest::newRow("truncated jpeg") << FbTest::imageBytes(image, "JPEG").left(20) << QString()
-                                    << false << QSize();
+    QTest::newRow("gif to png") << QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")
+                                << "image/png" << false << QSize(1, 1);
+    QTest::newRow("svg to png") << QByteArray(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='4'>"
+            "<rect width='8' height='4' fill='red'/></svg>")
+                                << "image/png" << false << QSize(8, 4);
+    QTest::newRow("not a picture")
+            << QByteArray("just some words") << QString() << false << QSize();
+    QTest::newRow("truncated png")
+            << FbTest::pngBytes(image).left(30) << QString() << false << QSize();
+    QTest::newRow("truncated jpeg")
+            << FbTest::imageBytes(image, "JPEG").left(20) << QString() << false << QSize();
 }
 
 void TestFbPictureConverter::convert()
