@@ -203,7 +203,18 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
         cover.appendChild(image);
         titleInfo.appendChild(cover);
     }
-    QString language = lang.trimmed().section(QLatin1Char('-'), 0, 0).toLower();
+    QString language = lang.trimmed()
+                               .section(QLatin1Char('-'), 0, 0)
+                               .section(QLatin1Char('_'), 0, 0)
+                               .toLower();
+    // A language the source names must be a language code; "C" or "und" is none.
+    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
+    if (!language.isEmpty()
+        && (!code.match(language).hasMatch() || language == QLatin1String("und")
+            || language == QLatin1String("mul") || language == QLatin1String("zxx"))) {
+        log.warning(tr("The language \"%1\" the source names is no language code.").arg(lang));
+        language.clear();
+    }
     if (language.isEmpty()) {
         language = languageOfText(bodyText);
         if (language.isEmpty())

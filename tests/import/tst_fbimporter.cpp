@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -214,6 +215,7 @@ private slots:
     void mergedCells();
     void headingStyleBasedOnHeading();
     void strictDocx();
+    void epubCoverAndPeople();
     void description_data();
     void description();
     void html_data();
@@ -552,6 +554,42 @@ void TestFbImporter::strictDocx()
              qPrintable(result.text.section("<body", 1)));
     QCOMPARE(result.counts.notes, 1);
     QVERIFY(result.text.contains("<p>A note.</p>"));
+}
+
+void TestFbImporter::epubCoverAndPeople()
+{
+    REQUIRE_PANDOC();
+    const QString cover = m_dir.filePath("cover.png");
+    QImage image(4, 6, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(cover));
+    const QString out = m_dir.filePath("people.epub");
+    pandoc({"-f", "markdown", "--epub-cover-image=" + cover, "-o", out},
+           "---\ntitle: T\nlang: C\ncreator:\n- role: author\n  text: Anna Maria Schmidt\n"
+           "- role: translator\n  text: John Smith\n---\n\nLe texte est court.\n");
+    const FbImporter::Result result = importBytes(FbTest::readFile(out), out);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY(result.text.contains(
+            "<author><first-name>Anna</first-name><middle-name>Maria</middle-name>"
+            "<last-name>Schmidt</last-name></author>"));
+    QVERIFY(result.text.contains(
+            "<translator><first-name>John</first-name><last-name>Smith</last-name>"
+            "</translator>"));
+    const QRegularExpressionMatch coverpage
+            = QRegularExpression("<coverpage><image l:href=\"#([^\"]+)\"/></coverpage>")
+                      .match(result.text);
+    QVERIFY2(coverpage.hasMatch(), qPrintable(result.text.left(2000)));
+    const QString id = coverpage.captured(1);
+    const QString binary
+            = result.text
+                      .section(QStringLiteral("<binary id=\"%1\" content-type=\"image/png\">")
+                                       .arg(id),
+                               1)
+                      .section("</binary>", 0, 0);
+    QCOMPARE(QByteArray::fromBase64(binary.toLatin1()), FbTest::readFile(cover));
+    // "C" names no language: the text's letters give one.
+    QVERIFY(result.text.contains("<lang>en</lang>"));
 }
 
 void TestFbImporter::html_data()
