@@ -209,6 +209,15 @@ xmlNode *findElement(xmlNode *node, const char *tag)
 
 } // namespace
 
+QString FbHtmlMapper::placeOf(xmlNode *node) const
+{
+    const long line = node ? xmlGetLineNo(node) : -1;
+    const QString at = line > 0 ? tr("line %1").arg(line) : QString();
+    if (m_docKey.isEmpty())
+        return at;
+    return at.isEmpty() ? m_docKey : m_docKey + QLatin1String(", ") + at;
+}
+
 struct FbHtmlMapper::Context
 {
     QDomElement container; // null: the body
@@ -517,7 +526,7 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
             && !m_reportedSkips.contains(tag)) {
             m_reportedSkips.insert(tag);
             m_book.log().info(tr("The %1 elements are left out (not run, not fetched).").arg(tag),
-                              m_docKey);
+                              placeOf(node));
         }
         return;
     }
@@ -760,14 +769,14 @@ void FbHtmlMapper::inlineOnly(xmlNode *node, FbInlineBuilder &builder, int style
                 QByteArray bytes;
                 QString key;
                 if (pictureSource && pictureSource(m_docKey, src, &bytes, &key)) {
-                    const QString id = m_book.picture(key, bytes, m_docKey);
+                    const QString id = m_book.picture(key, bytes, placeOf(node));
                     if (!id.isEmpty())
                         builder.addImage(id, styles);
                 } else {
                     m_book.log().warning(tr("The picture %1 is not in the source and is left "
                                             "out.")
                                                  .arg(src),
-                                         m_docKey);
+                                         placeOf(node));
                 }
                 continue;
             }
@@ -863,7 +872,6 @@ void FbHtmlMapper::table(xmlNode *node, Context &ctx)
 
 void FbHtmlMapper::picture(xmlNode *node, const QString &src, Context &ctx)
 {
-    Q_UNUSED(node)
     const QString scheme = QUrl(src).scheme().toLower();
     QByteArray bytes;
     QString key = src;
@@ -878,17 +886,17 @@ void FbHtmlMapper::picture(xmlNode *node, const QString &src, Context &ctx)
     } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
                || scheme == QLatin1String("ftp")) {
         m_book.log().warning(tr("The picture %1 is on the network and is not fetched.").arg(src),
-                             m_docKey);
+                             placeOf(node));
         return;
     } else if (pictureSource) {
         found = pictureSource(m_docKey, src, &bytes, &key);
     }
     if (!found) {
         m_book.log().warning(tr("The picture %1 is not in the source and is left out.").arg(src),
-                             m_docKey);
+                             placeOf(node));
         return;
     }
-    const QString id = m_book.picture(key, bytes, m_docKey);
+    const QString id = m_book.picture(key, bytes, placeOf(node));
     if (id.isEmpty())
         return;
     // Inline for now; alone in its paragraph it becomes a block picture when the

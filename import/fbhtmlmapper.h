@@ -82,6 +82,8 @@ private:
     void verse(_xmlNode *node, Context &ctx);
     void addAnchor(_xmlNode *node, Context &ctx);
     QString keyOf(const QString &href) const;
+    // "file, line N" of a node, for messages.
+    QString placeOf(_xmlNode *node) const;
 
     FbBookBuilder &m_book;
     QString m_docKey;

@@ -218,6 +218,7 @@ private slots:
     void epubCoverAndPeople();
     void description_data();
     void description();
+    void htmlLog();
     void html_data();
     void html();
     void text_data();
@@ -590,6 +591,25 @@ void TestFbImporter::epubCoverAndPeople()
     QCOMPARE(QByteArray::fromBase64(binary.toLatin1()), FbTest::readFile(cover));
     // "C" names no language: the text's letters give one.
     QVERIFY(result.text.contains("<lang>en</lang>"));
+}
+
+void TestFbImporter::htmlLog()
+{
+    // What is left out is listed with its line.
+    const FbImporter::Result result = importBytes(
+            "<html><body>\n<p>One</p>\n<p><img src='https://example.org/x.png'/></p>\n"
+            "<p><img src='missing.png'/><script>x()</script></p>\n</body></html>",
+            "page.html");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QStringList lines = result.log.lines();
+    QVERIFY2(
+            lines.contains("line 3: The picture https://example.org/x.png is on the network and is "
+                           "not fetched."),
+            qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(
+            "line 4: The picture missing.png is not in the source and is left out."));
+    QVERIFY(lines.contains("line 4: The script elements are left out (not run, not fetched)."));
+    QVERIFY(result.log.warningCount() >= 2);
 }
 
 void TestFbImporter::html_data()
