@@ -1,6 +1,7 @@
 #include "fbdocximport.h"
 
 #include "fbbookbuilder.h"
+#include "fbimportdepth.h"
 #include "fbimportzip.h"
 #include "fbinlinebuilder.h"
 
@@ -464,6 +465,11 @@ void FbDocxImport::readDrawing(QXmlStreamReader &xml, FbInlineBuilder &p, int st
 void FbDocxImport::readRuns(QXmlStreamReader &xml, FbInlineBuilder &p, int styles, bool *pageBreak,
                             QDomElement container)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     while (xml.readNextStartElement())
         readRunElement(xml, p, styles, pageBreak, container);
 }
@@ -570,6 +576,11 @@ void FbDocxImport::readRunElement(QXmlStreamReader &xml, FbInlineBuilder &p, int
 void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
                                  FbInlineBuilder *into)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     QString styleId = m_defaultStyle;
     QString numId;
     int numLevel = -1;
@@ -733,6 +744,11 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
 
 void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     if (into) {
         // A table in a table cell: its text goes into the cell.
         while (xml.readNextStartElement()) {
@@ -841,6 +857,11 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
 
 void FbDocxImport::readBody(QXmlStreamReader &xml, QDomElement container)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     while (xml.readNextStartElement()) {
         if (is(xml, "p"))
             readParagraph(xml, container, nullptr);
@@ -873,6 +894,17 @@ void FbDocxImport::readNotes(const QByteArray &data, const QString &kind)
             readBody(xml, section);
         }
     }
+}
+
+void FbDocxImport::tooDeep(QXmlStreamReader &xml)
+{
+    if (!m_reportedDepth) {
+        m_reportedDepth = true;
+        m_book->log().warning(tr("Elements nested more than %1 deep are left out, with their text.")
+                                      .arg(FbImportDepth::limit),
+                              QStringLiteral("line %1").arg(xml.lineNumber()));
+    }
+    xml.skipCurrentElement();
 }
 
 bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,

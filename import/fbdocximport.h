@@ -71,9 +71,12 @@ private:
     Kind styleKind(const QString &id, int *level) const;
     QString listMarker(const QString &numId, int level);
     void flushGroup();
+    void tooDeep(QXmlStreamReader &xml);
     void place(QDomElement container, const QDomElement &block);
 
     FbBookBuilder *m_book = nullptr;
+    int m_depth = 0;
+    bool m_reportedDepth = false;
     FbImportZip *m_zip = nullptr;
     QHash<QString, Style> m_styles;
     QString m_defaultStyle;

@@ -1,6 +1,7 @@
 #include "fbodtimport.h"
 
 #include "fbbookbuilder.h"
+#include "fbimportdepth.h"
 #include "fbimportzip.h"
 #include "fbinlinebuilder.h"
 
@@ -244,6 +245,11 @@ void FbOdtImport::place(QDomElement container, const QDomElement &block)
 
 void FbOdtImport::readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int styles)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     while (xml.readNextStartElement()) {
         if (is(xml, "image")) {
             const QString href = attr(xml, "href");
@@ -280,6 +286,11 @@ void FbOdtImport::readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int style
 
 void FbOdtImport::readNote(QXmlStreamReader &xml, FbInlineBuilder &p)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     const QString key = QStringLiteral("note:")
             + (attr(xml, "id").isEmpty() ? QString::number(m_notes + 1) : attr(xml, "id"));
     QString number;
@@ -306,6 +317,11 @@ void FbOdtImport::readNote(QXmlStreamReader &xml, FbInlineBuilder &p)
 
 void FbOdtImport::readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styles)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement())
@@ -361,6 +377,11 @@ void FbOdtImport::readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styl
 void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into,
                                 int headingLevel)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     const QString styleName = attr(xml, "style-name");
     int level = 0;
     Kind kind = kindOf(styleName, &level);
@@ -457,6 +478,11 @@ void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container, Fb
 void FbOdtImport::readList(QXmlStreamReader &xml, QDomElement container, const QString &outerStyle,
                            int depth, FbInlineBuilder *into)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     const QString own = attr(xml, "style-name");
     const QString listStyle = own.isEmpty() ? outerStyle : own;
     const ListLevel level = m_lists.value(listStyle).value(depth);
@@ -497,6 +523,11 @@ void FbOdtImport::readList(QXmlStreamReader &xml, QDomElement container, const Q
 
 void FbOdtImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInlineBuilder *into)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     QDomElement table = m_book->element(QStringLiteral("table"));
     std::function<void(bool)> rows = [&](bool header) {
         while (xml.readNextStartElement()) {
@@ -555,6 +586,11 @@ void FbOdtImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInli
 
 void FbOdtImport::readBlocks(QXmlStreamReader &xml, QDomElement container)
 {
+    const FbImportDepth nesting(m_depth);
+    if (nesting.tooDeep()) {
+        tooDeep(xml);
+        return;
+    }
     while (xml.readNextStartElement()) {
         if (is(xml, "p")) {
             readParagraph(xml, container, nullptr, 0);
@@ -579,6 +615,17 @@ void FbOdtImport::readBlocks(QXmlStreamReader &xml, QDomElement container)
             xml.skipCurrentElement();
         }
     }
+}
+
+void FbOdtImport::tooDeep(QXmlStreamReader &xml)
+{
+    if (!m_reportedDepth) {
+        m_reportedDepth = true;
+        m_book->log().warning(tr("Elements nested more than %1 deep are left out, with their text.")
+                                      .arg(FbImportDepth::limit),
+                              QStringLiteral("line %1").arg(xml.lineNumber()));
+    }
+    xml.skipCurrentElement();
 }
 
 bool FbOdtImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,

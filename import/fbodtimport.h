@@ -62,8 +62,11 @@ private:
     Kind kindOf(const QString &name, int *level) const;
     void place(QDomElement container, const QDomElement &block);
     void flushGroup();
+    void tooDeep(QXmlStreamReader &xml);
 
     FbBookBuilder *m_book = nullptr;
+    int m_depth = 0;
+    bool m_reportedDepth = false;
     FbImportZip *m_zip = nullptr;
     QHash<QString, Style> m_styles;
     QHash<QString, QHash<int, ListLevel>> m_lists;

@@ -215,6 +215,8 @@ private slots:
     void mergedCells();
     void headingStyleBasedOnHeading();
     void strictDocx();
+    void deepNesting_data();
+    void deepNesting();
     void epubCoverAndPeople();
     void description_data();
     void description();
@@ -610,6 +612,50 @@ void TestFbImporter::htmlLog()
             "line 4: The picture missing.png is not in the source and is left out."));
     QVERIFY(lines.contains("line 4: The script elements are left out (not run, not fetched)."));
     QVERIFY(result.log.warningCount() >= 2);
+}
+
+void TestFbImporter::deepNesting_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<QByteArray>("before"); // where the nesting goes in
+    QTest::newRow("docx content controls")
+            << "docx"
+            << "word/document.xml" << QByteArray("<w:sdt><w:sdtContent>")
+            << QByteArray("</w:sdtContent></w:sdt>") << QByteArray("<w:sectPr");
+    QTest::newRow("odt spans") << "odt"
+                               << "content.xml" << QByteArray("<text:span>")
+                               << QByteArray("</text:span>") << QByteArray("</text:p>");
+}
+
+void TestFbImporter::deepNesting()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(QByteArray, before);
+    REQUIRE_PANDOC();
+    // A document nesting elements far deeper than any real one: the text around the
+    // nesting is kept, the nesting is left out and listed, and the stack holds.
+    const QByteArray document = made(QStringLiteral("Kept words.\n"), format, m_dir);
+    QVERIFY(!document.isEmpty());
+    FbImportZip zip(document);
+    QByteArray xml = zip.read(entry);
+    const int at = xml.lastIndexOf(before);
+    QVERIFY(at > 0);
+    xml.insert(at, open.repeated(100000) + "deep" + close.repeated(100000));
+    const FbImporter::Result result
+            = importBytes(rezipped(document, {{entry, xml}}), "deep." + format);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY(result.text.contains("Kept words."));
+    bool listed = false;
+    for (const FbImportMessage &message : result.log.messages())
+        listed = listed || message.text.contains("nested more than");
+    QVERIFY(listed);
 }
 
 void TestFbImporter::html_data()
