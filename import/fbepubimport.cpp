@@ -356,7 +356,10 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, 
             docs << nullptr;
             continue;
         }
-        _xmlDoc *doc = FbHtmlMapper::parse(bytes);
+        QString problem;
+        _xmlDoc *doc = FbHtmlMapper::parse(bytes, &problem);
+        if (!problem.isEmpty())
+            book.log().warning(problem, file);
         docs << doc;
         if (doc)
             mapper.scan(doc, file);

@@ -11,11 +11,14 @@
 bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
-    _xmlDoc *doc = FbHtmlMapper::parse(data);
+    QString problem;
+    _xmlDoc *doc = FbHtmlMapper::parse(data, &problem);
     if (!doc) {
         *error = tr("it cannot be read as HTML.");
         return false;
     }
+    if (!problem.isEmpty())
+        book.log().warning(problem);
     FbHtmlMapper mapper(book);
     const QString folder
             = options.fileName.isEmpty() ? QString() : QFileInfo(options.fileName).absolutePath();

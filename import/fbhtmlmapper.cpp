@@ -236,7 +236,7 @@ FbHtmlMapper::FbHtmlMapper(FbBookBuilder &book)
 
 FbHtmlMapper::~FbHtmlMapper() = default;
 
-_xmlDoc *FbHtmlMapper::parse(const QByteArray &data)
+_xmlDoc *FbHtmlMapper::parse(const QByteArray &data, QString *problem)
 {
     const QByteArray head = data.left(2048).toLower();
     const char *encoding = nullptr;
@@ -245,7 +245,21 @@ _xmlDoc *FbHtmlMapper::parse(const QByteArray &data)
         encoding = FbEncodingGuess::isUtf8(data.left(1 << 20)) ? "UTF-8" : "windows-1252";
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR
             | HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
-    return htmlReadMemory(data.constData(), data.size(), nullptr, encoding, options);
+    htmlParserCtxtPtr context = htmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    xmlDocPtr doc = htmlCtxtReadMemory(context, data.constData(), data.size(), nullptr, encoding,
+                                       options);
+    // The parser gives up at a fatal fault, such as elements nested past its limit; what
+    // follows that place is lost, and the user is told where.
+    const xmlError *error = xmlCtxtGetLastError(context);
+    if (problem && error && error->level == XML_ERR_FATAL) {
+        *problem = tr("The page cannot be read past line %1 (%2); the rest of it is left out.")
+                           .arg(error->line)
+                           .arg(QString::fromUtf8(error->message).trimmed());
+    }
+    htmlFreeParserCtxt(context);
+    return doc;
 }
 
 void FbHtmlMapper::freeDocument(_xmlDoc *doc)

@@ -36,7 +36,9 @@ public:
 
     // Parses a document; `data` in its declared encoding, else UTF-8 when valid, else
     // windows-1252. Null when nothing could be made of it. Free with freeDocument().
-    static _xmlDoc *parse(const QByteArray &data);
+    // A fatal fault of the parser, after which the rest of the page is lost, goes to
+    // `problem`.
+    static _xmlDoc *parse(const QByteArray &data, QString *problem = nullptr);
     static void freeDocument(_xmlDoc *doc);
 
     // The bytes of a picture the source names (relative to the document `docKey`), or

@@ -612,6 +612,21 @@ void TestFbImporter::htmlLog()
             "line 4: The picture missing.png is not in the source and is left out."));
     QVERIFY(lines.contains("line 4: The script elements are left out (not run, not fetched)."));
     QVERIFY(result.log.warningCount() >= 2);
+
+    // Past the parser's limit on nesting the rest of a page is lost: that is said too.
+    const FbImporter::Result deep
+            = importBytes("<html><body><p>Before.</p>" + QByteArray("<div>").repeated(5000)
+                                  + "deep</body></html>",
+                          "deep.html");
+    QVERIFY2(deep.ok, qPrintable(deep.error));
+    checkValid(deep.text);
+    QVERIFY(deep.text.contains("Before."));
+    bool said = false;
+    for (const FbImportMessage &message : deep.log.messages())
+        said = said
+                || (message.type == QtWarningMsg
+                    && message.text.contains("cannot be read past line"));
+    QVERIFY(said);
 }
 
 void TestFbImporter::deepNesting_data()
