@@ -37,14 +37,13 @@ QString attribute(const QXmlStreamReader &xml, const char *local)
     return QString();
 }
 
-QString isbnOf(const QString &identifier, const QString &scheme)
+QString isbnOf(const QString &identifier)
 {
     QString digits = identifier;
     digits.remove(QRegularExpression(QStringLiteral("^urn:isbn:"),
                                      QRegularExpression::CaseInsensitiveOption));
     const QString bare = QString(digits).remove(QRegularExpression(QStringLiteral("[\\s-]")));
     // An identifier that has the shape of an ISBN is one, whatever scheme it names.
-    Q_UNUSED(scheme)
     static const QRegularExpression isbn(QStringLiteral("^(\\d{9}[\\dXx]|\\d{13})$"));
     return isbn.match(bare).hasMatch() ? digits.trimmed() : QString();
 }
@@ -228,7 +227,6 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, 
                 const QString id = attribute(xml, "id");
                 const QString role = attribute(xml, "role");
                 const QString fileAs = attribute(xml, "file-as");
-                const QString scheme = attribute(xml, "scheme");
                 const QString text
                         = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
                 if (text.isEmpty())
@@ -247,7 +245,7 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, 
                 else if (name == QLatin1String("date") && info.date.isEmpty())
                     info.date = text;
                 else if (name == QLatin1String("identifier") && info.isbn.isEmpty())
-                    info.isbn = isbnOf(text, scheme);
+                    info.isbn = isbnOf(text);
                 else if (name == QLatin1String("publisher"))
                     info.publisher = text;
                 else if (name == QLatin1String("description"))
