@@ -79,7 +79,7 @@ void FbImportDialog::build()
             m_encoding->addItem(detected);
         m_encoding->setCurrentText(detected);
         form->addRow(tr("&Encoding:"), m_encoding);
-        connect(m_encoding, &QComboBox::currentTextChanged, this, &FbImportDialog::scheduleRefresh);
+        connect(m_encoding, &QComboBox::currentTextChanged, this, &FbImportDialog::refresh);
         m_sample = new QPlainTextEdit(this);
         m_sample->setReadOnly(true);
         m_sample->setMaximumHeight(120);
@@ -94,7 +94,7 @@ void FbImportDialog::build()
     connect(m_rule, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         if (m_pattern)
             m_pattern->setEnabled(m_rule->currentData().toString() == QLatin1String("re:"));
-        scheduleRefresh();
+        refresh();
     });
     m_tree = new QTreeWidget(this);
     m_tree->setColumnCount(2);

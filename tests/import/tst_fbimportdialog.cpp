@@ -86,7 +86,6 @@ void TestFbImportDialog::encodingChangesText()
     auto *sample = dialog.findChild<QPlainTextEdit *>();
     QVERIFY(sample->toPlainText().contains(QStringLiteral("Жили-были")));
     encoding->setCurrentText(QStringLiteral("windows-1251"));
-    dialog.refresh();
     QVERIFY(!sample->toPlainText().contains(QStringLiteral("Жили-были")));
     QCOMPARE(dialog.options().encoding, QStringLiteral("windows-1251"));
 }
@@ -110,7 +109,7 @@ void TestFbImportDialog::htmlLevels()
     FbImportDialog dialog(path);
     auto *combo = dialog.findChild<QComboBox *>();
     combo->setCurrentIndex(combo->findData(levels));
-    dialog.refresh();
+    // A rule chosen shows its tree at once.
     QCOMPARE(dialog.outline(), outline);
 }
 
