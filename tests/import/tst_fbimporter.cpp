@@ -260,8 +260,11 @@ void TestFbImporter::samples_data()
     QTest::addColumn<QString>("path");
     const QString shared = FbTest::sharedDir();
     const QDir samples(shared + "/import-samples");
-    if (shared.isEmpty() || !samples.exists())
+    if (shared.isEmpty() || !samples.exists()) {
+        // One row, to say why there is nothing to compare.
+        QTest::newRow("no samples") << QString();
         return;
+    }
     for (const QString &folder : samples.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir dir(samples.filePath(folder));
         for (const QString &file : dir.entryList(QDir::Files))
