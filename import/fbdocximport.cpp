@@ -504,6 +504,9 @@ void FbDocxImport::readRunElement(QXmlStreamReader &xml, FbInlineBuilder &p, int
                     if (code >= 0x20 && (code < 0xE000 || code > 0xF8FF))
                         p.addText(QString(QChar(code)), runStyles);
                     xml.skipCurrentElement();
+                } else if (is(xml, "commentReference")) {
+                    ++m_comments;
+                    xml.skipCurrentElement();
                 } else if (is(xml, "footnoteReference") || is(xml, "endnoteReference")) {
                     const bool foot = is(xml, "footnoteReference");
                     const QString key
@@ -970,6 +973,19 @@ bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options, 
     readNotes(zip.read(m_part), QStringLiteral("footnote"));
     m_part = m_partFolder + notes[1];
     readNotes(zip.read(m_part), QStringLiteral("endnote"));
+    // What a book has no place for is said, not silently dropped.
+    if (m_comments > 0)
+        book.log().warning(tr("%n comment(s) of the document are left out.", nullptr, m_comments),
+                           main);
+    for (auto it = m_targets.constBegin(); it != m_targets.constEnd(); ++it) {
+        if (it.key().startsWith(main + QLatin1Char('|'))
+            && (it.value().contains(QLatin1String("header"))
+                || it.value().contains(QLatin1String("footer")))) {
+            book.log().warning(tr("The page headers and footers of the document are left out."),
+                               main);
+            break;
+        }
+    }
     m_zip = nullptr;
     return true;
 }

@@ -93,6 +93,7 @@ private:
     QHash<QString, QString> m_noteNumbers;
     int m_footnotes = 0;
     int m_endnotes = 0;
+    int m_comments = 0;
     QStringList m_pendingAnchors;
     QSet<QString> m_unsupported;
 };

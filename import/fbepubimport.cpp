@@ -324,6 +324,15 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, 
             inBook.insert(entry.file);
         }
     }
+    // Text files of the book that neither the spine nor the contents name are not read.
+    for (const Item &item : qAsConst(manifest)) {
+        if (item.type == QLatin1String("application/xhtml+xml") && !inBook.contains(item.href)
+            && !item.properties.split(QLatin1Char(' ')).contains(QStringLiteral("nav")))
+            book.log().warning(tr("The file %1 is in neither the spine nor the contents and is "
+                                  "left out.")
+                                       .arg(item.href),
+                               opfName);
+    }
     if (files.isEmpty()) {
         *error = tr("the EPUB names no content file that it holds.");
         return false;

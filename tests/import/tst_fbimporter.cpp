@@ -215,6 +215,7 @@ private slots:
     void mergedCells();
     void headingStyleBasedOnHeading();
     void strictDocx();
+    void docxCommentsListed();
     void deepNesting_data();
     void deepNesting();
     void epubCoverAndPeople();
@@ -674,6 +675,21 @@ void TestFbImporter::deepNesting()
     for (const FbImportMessage &message : result.log.messages())
         listed = listed || message.text.contains("nested more than");
     QVERIFY(listed);
+}
+
+void TestFbImporter::docxCommentsListed()
+{
+    REQUIRE_PANDOC();
+    const QByteArray docx
+            = made(QStringLiteral("Some [commented]{.comment-start id=\"0\" author=\"Me\"} "
+                                  "words[]{.comment-end id=\"0\"} here.\n"),
+                   QStringLiteral("docx"), m_dir);
+    const FbImporter::Result result = importBytes(docx, "comments.docx");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.text.contains("<p>Some commented words here.</p>"));
+    QVERIFY2(result.log.lines().contains(
+                     "word/document.xml: 1 comment(s) of the document are left out."),
+             qPrintable(result.log.lines().join('\n')));
 }
 
 void TestFbImporter::html_data()
