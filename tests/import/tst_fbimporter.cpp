@@ -686,7 +686,8 @@ void TestFbImporter::docxCommentsListed()
                    QStringLiteral("docx"), m_dir);
     const FbImporter::Result result = importBytes(docx, "comments.docx");
     QVERIFY2(result.ok, qPrintable(result.error));
-    QVERIFY(result.text.contains("<p>Some commented words here.</p>"));
+    // The comment's own text ("commented") is in the comments part, not the text.
+    QVERIFY(result.text.contains("<p>Some words here.</p>"));
     QVERIFY2(result.log.lines().contains(
                      "word/document.xml: 1 comment(s) of the document are left out."),
              qPrintable(result.log.lines().join('\n')));
