@@ -1,4 +1,4 @@
-// bench_import [rounds]: `quillfold --import` against `pandoc -f FORMAT -t fb2` of the
+// bench_import [-n RUNS]: `quillfold --import` against `pandoc -f FORMAT -t fb2` of the
 // same files in one run: a plain text of about 3 MB (made of the shared samples' texts)
 // and the largest HTML, DOCX and EPUB of the shared import samples. For each: the
 // median wall times, the speed-up pandoc / quillfold (goal: 5 or more), and the peak
@@ -60,7 +60,8 @@ QString largest(const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    QStringList args = app.arguments().mid(1);
+    const int rounds = FbBench::takeRuns(args, 3);
     const QString samples = QStringLiteral(FB_SHARED_DIR "/import-samples");
     if (!QDir(samples).exists()) {
         printf("The import samples (%s) are not there.\n", qPrintable(samples));
@@ -117,9 +118,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i)
         floor << FbBench::timeProgram(program, {"--import", empty, out});
     printf("empty text: %.0f ms (the program's start and end)\n", FbBench::median(floor));
-    printf("| source | MB | quillfold ms | in process ms | pandoc ms | pandoc/quillfold | "
-           "pandoc/in process | peak MB | peak/size | above empty/size |\n"
-           "|---|---|---|---|---|---|---|---|---|---|\n");
+    printf("| source | MB | quillfold ms | range | in process ms | pandoc ms | range | "
+           "pandoc/quillfold | pandoc/in process | peak MB | peak/size | above empty/size |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int s = 0; s < sources.size(); ++s) {
         const Source &source = sources.at(s);
         const double size = QFileInfo(source.path).size();
@@ -144,9 +145,11 @@ int main(int argc, char **argv)
         const double q = FbBench::median(ours);
         const double in = FbBench::median(inProcess);
         const double p = theirs.isEmpty() ? 0 : FbBench::median(theirs);
-        printf("| %s | %.2f | %.0f | %.0f | %s | %s | %s | %.1f | %.1f | %.1f |\n",
-               qPrintable(QFileInfo(source.path).fileName()), size / 1048576.0, q, in,
+        printf("| %s | %.2f | %.0f | %s | %.0f | %s | %s | %s | %s | %.1f | %.1f | %.1f |\n",
+               qPrintable(QFileInfo(source.path).fileName()), size / 1048576.0, q,
+               qPrintable(FbBench::range(ours, "%.0f")), in,
                theirs.isEmpty() ? "skipped" : qPrintable(QString::number(p, 'f', 0)),
+               qPrintable(FbBench::range(theirs, "%.0f")),
                theirs.isEmpty() ? "-" : qPrintable(QString::number(p / q, 'f', 1)),
                theirs.isEmpty() ? "-" : qPrintable(QString::number(p / in, 'f', 1)),
                peak / 1048576.0, peak / size, (peak - base) / size);
