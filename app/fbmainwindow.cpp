@@ -9,6 +9,8 @@
 #include "fbepubexport.h"
 #include "fbfilewatch.h"
 #include "fbheadedit.h"
+#include "fbimportdialog.h"
+#include "fbimporter.h"
 #include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -75,11 +77,12 @@ QList<FbMainWindow *> mainWindows()
     return windows;
 }
 
-// The names a window opens: books, plain or zipped.
+// The names a window opens: books, plain or zipped, and documents it imports.
 bool isBookName(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive)
-            || fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+            || fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
+            || FbImporter::isImportName(fileName);
 }
 
 // The text of the user's style file, empty when none is set; a file that cannot be read
@@ -162,6 +165,13 @@ FbMainWindow::FbMainWindow(const QString &fileName)
             &FbAutosaver::documentChanged);
 
     m_dock->setMode(FbMainDock::ModeText);
+    if (FbImporter::isImportName(fileName)) {
+        setDocumentFile(QString());
+        if (!importBook(fileName, FbImportOptions()))
+            m_dock->loadText(FbBlankBook::text());
+        QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+        return;
+    }
     // A file named that is not there is a new book under that name: Save creates it.
     const QFileInfo info(fileName);
     if (!fileName.isEmpty() && !info.exists() && !info.isSymLink()) {
@@ -390,7 +400,7 @@ void FbMainWindow::openDropped(const QList<QUrl> &urls)
         if (!QFileInfo(path).isFile())
             refused << tr("%1: not a file.").arg(path);
         else if (!isBookName(path))
-            refused << tr("%1: not a book (*.fb2, *.fb2.zip).").arg(path);
+            refused << tr("%1: not a book (*.fb2, *.fb2.zip) nor a document to import.").arg(path);
         else
             books << path;
     }
@@ -494,14 +504,72 @@ void FbMainWindow::fileOpen()
 {
     // Books usually come zipped; a zip holding one FB2 book opens like the book itself.
     const QString filter
-            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;") + tr("All files (*)");
+            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;")
+            + FbImporter::fileFilter();
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
     if (!fileName.isEmpty())
         openFile(fileName);
 }
 
+void FbMainWindow::fileImport()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Import"), QString(),
+                                                          FbImporter::fileFilter());
+    if (fileName.isEmpty())
+        return;
+    FbImportDialog dialog(fileName, this);
+    if (!dialog.isReadable()) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(), dialog.error());
+        return;
+    }
+    if (dialog.exec() == QDialog::Accepted)
+        importInWindow(fileName, dialog.options());
+}
+
+void FbMainWindow::importInWindow(const QString &fileName, const FbImportOptions &options)
+{
+    // An import is a new book: it takes this window only when the window is empty.
+    if (m_isUntitled && !isWindowModified() && !m_dock->isSaving()) {
+        if (!importBook(fileName, options))
+            showOpenError();
+        return;
+    }
+    auto *window = new FbMainWindow(QString());
+    window->placeAfter(this);
+    window->show();
+    if (!window->importBook(fileName, options))
+        window->showOpenError();
+}
+
+bool FbMainWindow::importBook(const QString &fileName, const FbImportOptions &options)
+{
+    const FbImporter::Result result = FbImporter::importFile(fileName, options);
+    if (!result.ok) {
+        m_openError = result.error;
+        logMessage(QtCriticalMsg, result.error);
+        return false;
+    }
+    m_openError.clear();
+    m_dock->loadText(result.text);
+    // A new book, named after its source, saved where the user chooses.
+    m_codec = QStringLiteral("UTF-8");
+    setDocumentFile(QString());
+    m_fileName = FbImporter::bookName(fileName);
+    setWindowFilePath(m_fileName);
+    m_dock->markModified();
+    rememberFile(fileName);
+    logMessage(QtInfoMsg, tr("Imported %1.").arg(QFileInfo(fileName).fileName()));
+    for (const FbImportMessage &message : result.log.messages())
+        logMessage(message.type, message.line());
+    return true;
+}
+
 void FbMainWindow::openFile(const QString &fileName)
 {
+    if (FbImporter::isImportName(fileName)) {
+        importInWindow(fileName, FbImportOptions());
+        return;
+    }
     if (FbMainWindow *existing = findWindowForFile(fileName)) {
         existing->show();
         existing->raise();
@@ -903,6 +971,10 @@ void FbMainWindow::buildActions()
     connect(act, &QAction::triggered, this, &FbMainWindow::fileSaveAs);
     connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
+    menu->addAction(act);
+    act = plain(QString(), tr("&Import..."), this);
+    act->setStatusTip(tr("Make a new book of a document in another format"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileImport);
     menu->addAction(act);
 
     QMenu *exportMenu = menu->addMenu(tr("&Export"));

@@ -1670,8 +1670,9 @@ void TestFbMainWindow::drop_data()
             << QStringList{"one.fb2", "two.fb2"} << false << 1 << QString();
     QTest::newRow("a remote address is refused") << QStringList{"https://example.org/book.fb2"}
                                                  << true << 0 << "https://example.org/book.fb2";
-    QTest::newRow("a text file is refused, the book beside it opens")
-            << QStringList{"notes.txt", "one.fb2"} << false << 0 << "notes.txt";
+    // Plain texts, web pages and office documents are imported; other files are refused.
+    QTest::newRow("a PDF file is refused, the book beside it opens")
+            << QStringList{"notes.pdf", "one.fb2"} << false << 0 << "notes.pdf";
     QTest::newRow("a folder is refused") << QStringList{"folder.fb2"} << false << 0 << "folder.fb2";
 }
 
