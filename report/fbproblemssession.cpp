@@ -8,6 +8,7 @@
 #include "fbreportcatalogue.h"
 #include "fbreporttextrules.h"
 #include "fbsavehandler.h"
+#include "fbsavewalk.h"
 #include "fbschemahandler.h"
 #include "fbstore.h"
 #include "fbtextcommands.h"
@@ -29,8 +30,6 @@ namespace {
 const int wordPause = 300;
 const int refreshPause = 1000;
 const int idlePause = 3000;
-// Characters of text from which a book counts as big for the refresh of the word count.
-const qint64 bigBook = 1000000;
 
 } // namespace
 
@@ -44,13 +43,17 @@ public:
     QAtomicInt latest;
 
 public slots:
-    void run(const QByteArray &xml, int generation)
+    void run(QString xml, const QVector<FbXmlWriter::Binary> &binaries, int binariesOffset,
+             int generation)
     {
         if (generation != latest.loadAcquire()) {
             emit skipped(generation);
             return;
         }
-        emit done(FbReport::run(xml), generation);
+        // The pictures go in where the walk left their place, as the recovery copy has it.
+        if (binariesOffset >= 0 && binariesOffset <= xml.length())
+            xml.insert(binariesOffset, FbXmlWriter::binaryElements(binaries));
+        emit done(FbReport::run(FbSchemaHandler::utf8Document(xml)), generation);
     }
 
 signals:
@@ -105,6 +108,7 @@ FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
 
 FbProblemsSession::~FbProblemsSession()
 {
+    abandonWalk();
     m_thread.quit();
     m_thread.wait();
 }
@@ -132,37 +136,68 @@ bool FbProblemsSession::inXmlView() const
     return m_code->isVisible();
 }
 
-QString FbProblemsSession::documentXml() const
-{
-    if (inXmlView())
-        return m_code->toPlainText();
-    FbTextPage *page = m_text->page();
-    if (!page || page->isLoading() || page->isSaving())
-        return QString();
-    // The document as Save would write it, but without the program and date a save
-    // writes into a changed book's description: looking is no save.
-    QString xml;
-    FbXmlWriter writer(m_text, &xml);
-    FbSaveHandler handler(&writer);
-    handler.setRefreshInfo(false);
-    if (!handler.save())
-        return QString();
-    return xml;
-}
-
 void FbProblemsSession::refresh()
 {
     m_refresh.stop();
-    const QString xml = documentXml();
+    if (inXmlView()) {
+        send(m_code->toPlainText());
+        return;
+    }
+    startWalk();
+}
+
+void FbProblemsSession::startWalk()
+{
+    // A walk under way has seen a page that has changed since: it starts again.
+    abandonWalk();
+    FbTextPage *page = m_text->page();
+    if (!page || !page->mainFrame() || page->isLoading() || page->isSaving())
+        return;
+    m_walkText = new QString;
+    m_steps.create(page, new FbXmlWriter(m_text, m_walkText), 10, this);
+    connect(m_steps.walk, &FbSaveWalk::finished, this, &FbProblemsSession::walked);
+    // Looking is no save: the program and date of the document information stay.
+    if (!m_steps.handler->begin(false) || !m_steps.walk->start())
+        abandonWalk();
+}
+
+void FbProblemsSession::walked(bool complete)
+{
+    if (!complete) {
+        abandonWalk();
+        return;
+    }
+    const bool ok = m_steps.handler->end();
+    const QString xml = *m_walkText;
+    const QVector<FbXmlWriter::Binary> binaries = m_steps.writer->deferredBinaries();
+    const int offset = m_steps.writer->binariesOffset();
+    abandonWalk();
+    if (ok)
+        send(xml, binaries, offset);
+}
+
+void FbProblemsSession::abandonWalk()
+{
+    // Called from the walk's own signal too: it goes later.
+    m_steps.release(this);
+    delete m_walkText;
+    m_walkText = nullptr;
+}
+
+void FbProblemsSession::send(const QString &xml, const QVector<FbXmlWriter::Binary> &binaries,
+                             int binariesOffset)
+{
     if (xml.isEmpty())
         return;
     auto worker = static_cast<FbReportWorker *>(m_worker);
     worker->latest.storeRelease(++m_generation);
     ++m_running;
     const int generation = m_generation;
-    const QByteArray bytes = FbSchemaHandler::utf8Document(xml);
     QMetaObject::invokeMethod(
-            worker, [worker, bytes, generation] { worker->run(bytes, generation); },
+            worker,
+            [worker, xml, binaries, binariesOffset, generation] {
+                worker->run(xml, binaries, binariesOffset, generation);
+            },
             Qt::QueuedConnection);
 }
 
@@ -180,15 +215,18 @@ void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
 
 void FbProblemsSession::documentChanged()
 {
+    // Between two steps of a walk the page must not change: the walk starts over later.
+    if (m_steps.walk && !inXmlView()) {
+        abandonWalk();
+        m_refresh.start(refreshPause);
+    }
     // The whole report writes the book out on this thread, which a big book feels: it
     // waits for a pause. Meanwhile the paragraph being typed in is looked at alone.
     if (m_panelVisible && !m_paragraph.isActive())
         m_paragraph.start();
-    // For the word count alone a big book is not written out after every pause, which
-    // the window would feel each time: its count stays the last report's until then.
+    // Until the next report the word count is the last one's: "about".
     m_stale = m_generation > 0;
-    if (m_panelVisible || m_result.statistics.characters < bigBook)
-        m_refresh.start(idlePause);
+    m_refresh.start(idlePause);
 }
 
 void FbProblemsSession::loaded()
