@@ -50,8 +50,7 @@ void FbPictureUseRule::check(FbReportContext &context) const
     const QVector<FbReportDocument::Picture> &all = document.pictures();
     for (int i = 0; i < all.size(); ++i) {
         if (!shown.contains(all.at(i).id))
-            addPicture(context, QStringLiteral("unused-picture"), i, {all.at(i).id},
-                       QStringLiteral("delete-picture"));
+            addPicture(context, QStringLiteral("unused-picture"), i, {all.at(i).id});
     }
 }
 
@@ -113,8 +112,7 @@ void FbPictureFormatRule::check(FbReportContext &context) const
             && !(format == QLatin1String("jpeg") && declared == QLatin1String("image/jpg"))
             && !(format == QLatin1String("svg") && declared == QLatin1String("image/svg+xml"))) {
             addPicture(context, QStringLiteral("picture-type-mismatch"), i,
-                       {picture.id, picture.contentType, QLatin1String("image/") + format},
-                       QStringLiteral("set-picture-type"));
+                       {picture.id, picture.contentType, QLatin1String("image/") + format});
         }
         const bool tooBig = picture.bytes.size() > options.maxPictureBytes;
         const bool tooWide

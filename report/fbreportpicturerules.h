@@ -5,8 +5,10 @@
 
 // The rules about a book's pictures: its binaries and the images that show them.
 
-// Pictures no image shows (fix: delete), images of pictures the book lacks, and images
-// of pictures on the web, which a reader cannot show offline and the editor never fetches.
+// Pictures no image shows, images of pictures the book lacks, and images of pictures on
+// the web, which a reader cannot show offline and the editor never fetches. (A save from
+// the editor leaves out the pictures nothing shows, and writes each picture's content
+// type from its bytes: those two need no fix of their own.)
 class FbPictureUseRule : public FbReportRule
 {
 public:

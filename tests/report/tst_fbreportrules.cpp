@@ -121,7 +121,7 @@ QVector<Row> TestFbReportRules::rows()
         Edits{{binaryEnd,
                "@<binary id=\"spare.png\" content-type=\"image/png\">" + png + "</binary>\n"
                        + binaryEnd}},
-        "unused-picture", 1, "delete-picture");
+        "unused-picture", 1, "");
     add(rows, "undecodable picture",
         Edits{inSection(shown),
               {binaryEnd, "@" + shownPicture("x.pic", "image/png", "not a picture") + binaryEnd}},
@@ -134,7 +134,7 @@ QVector<Row> TestFbReportRules::rows()
         Edits{inSection(shown),
               {binaryEnd,
                "@" + shownPicture("x.pic", "image/jpeg", FbTest::pngImage()) + binaryEnd}},
-        "picture-type-mismatch", 1, "set-picture-type");
+        "picture-type-mismatch", 1, "");
     add(rows, "picture wider than the limit",
         Edits{inSection(shown),
               {binaryEnd,
