@@ -114,6 +114,7 @@ FbMainDock::FbMainDock(QWidget *parent)
             switchMode(mode);
     });
     connect(problems, &FbProblemsSession::xmlPosition, this, &FbMainDock::showXmlPosition);
+    connect(problems, &FbProblemsSession::headElement, m_headEdit, &FbHeadEdit::showElement);
     connect(problems, &FbProblemsSession::words, this, &FbMainDock::words);
 
     QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);

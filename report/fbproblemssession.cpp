@@ -392,6 +392,9 @@ void FbProblemsSession::activate(const FbReportFinding &finding)
     }
     if (finding.area == FbReportFinding::Description) {
         emit showMode(1);
+        const FbTextElement target = element(finding);
+        if (!target.isNull())
+            emit headElement(target);
         return;
     }
     emit showMode(0);

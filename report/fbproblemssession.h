@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWebElement>
 
 class FbCodeEdit;
 class FbProblemsModel;
@@ -81,6 +82,8 @@ signals:
     void updated();
     // The view the finding's place is in must be shown: 0 text, 1 description, 2 XML.
     void showMode(int mode);
+    // The description view must show this element of the page's description.
+    void headElement(const QWebElement &element);
     // The XML view must show its text at this 1-based line and column.
     void xmlPosition(int line, int column);
     // For the status bar: the word count of the selection, or of the book.
