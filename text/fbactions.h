@@ -57,8 +57,10 @@ enum FbActions {
     actBookAnnot = 48,
     // The book's cover picture, chosen in a dialog.
     actBookCover = 49,
+    // Notes written as text (markers and a list of notes) made real notes.
+    actNotesFromMarkers = 50,
     // The Problems panel: the book report's findings and the book's statistics.
-    actProblems = 50
+    actProblems = 51
 };
 
 // Unbinds an action the way every view does when it stops being the current one:
