@@ -33,6 +33,33 @@ const int idlePause = 3000;
 
 } // namespace
 
+// Makes a picture's content type the one of its bytes (the store's null type writes that);
+// undo gives back the type the book declared.
+class FbPictureTypeCmd : public QUndoCommand
+{
+public:
+    FbPictureTypeCmd(FbStore *store, const QString &name)
+        : m_store(store)
+        , m_name(name)
+    {
+        if (FbBinary *binary = store->find(name))
+            m_old = binary->contentType();
+    }
+    void redo() override { set(QString()); }
+    void undo() override { set(m_old); }
+
+private:
+    void set(const QString &type)
+    {
+        if (FbBinary *binary = m_store ? m_store->find(m_name) : nullptr)
+            binary->setContentType(type);
+    }
+
+    QPointer<FbStore> m_store;
+    QString m_name;
+    QString m_old;
+};
+
 // Runs reports on the session's thread. Only the newest request is worth its time:
 // older ones still queued are passed over.
 class FbReportWorker : public QObject
@@ -423,6 +450,10 @@ bool FbProblemsSession::canFix(const FbReportFinding &finding) const
     if (finding.fix == QLatin1String("convert-png")
         || finding.fix == QLatin1String("scale-picture"))
         return m_text->store() && m_text->store()->exists(finding.target);
+    if (finding.fix == QLatin1String("set-picture-type")) {
+        FbBinary *binary = m_text->store() ? m_text->store()->find(finding.target) : nullptr;
+        return binary && !binary->contentType().isNull();
+    }
     if (finding.fix == QLatin1String("generate-id"))
         return element(finding).tagName().compare(QLatin1String("fb:document-info"),
                                                   Qt::CaseInsensitive)
@@ -467,6 +498,11 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
     if (finding.fix == QLatin1String("convert-png")
         || finding.fix == QLatin1String("scale-picture"))
         return fixPicture(finding);
+    if (finding.fix == QLatin1String("set-picture-type")) {
+        page->push(new FbPictureTypeCmd(m_text->store(), finding.target),
+                   FbReportCatalogue::instance().fixLabel(finding.fix));
+        return true;
+    }
     FbTextElement element = this->element(finding);
     if (finding.fix == QLatin1String("add-note-type")) {
         QWebElement marked = element.clone();

@@ -112,7 +112,8 @@ void FbPictureFormatRule::check(FbReportContext &context) const
             && !(format == QLatin1String("jpeg") && declared == QLatin1String("image/jpg"))
             && !(format == QLatin1String("svg") && declared == QLatin1String("image/svg+xml"))) {
             addPicture(context, QStringLiteral("picture-type-mismatch"), i,
-                       {picture.id, picture.contentType, QLatin1String("image/") + format});
+                       {picture.id, picture.contentType, QLatin1String("image/") + format},
+                       QStringLiteral("set-picture-type"));
         }
         const bool tooBig = picture.bytes.size() > options.maxPictureBytes;
         const bool tooWide

@@ -164,6 +164,14 @@ void TestFbProblemsSession::fixes_data()
                               + "</binary>\n</FictionBook>"}}
             << "large-picture"
             << "<binary id=\"w.png\"";
+    QTest::newRow("picture gets the content type of its bytes")
+            << Edits{inSection("<image l:href=\"#t.png\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"t.png\" content-type=\"image/jpeg\">"
+                              + QString::fromLatin1(FbTest::pngImage(6, 6).toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "picture-type-mismatch"
+            << "<binary id=\"t.png\" content-type=\"image/png\"";
     QTest::newRow("document gets an id before its version")
             << Edits{{"<id>clean-1</id>\n", ""}} << "missing-document-id"
             << "</id>\n      <version>";

@@ -134,7 +134,7 @@ QVector<Row> TestFbReportRules::rows()
         Edits{inSection(shown),
               {binaryEnd,
                "@" + shownPicture("x.pic", "image/jpeg", FbTest::pngImage()) + binaryEnd}},
-        "picture-type-mismatch", 1, "");
+        "picture-type-mismatch", 1, "set-picture-type");
     add(rows, "picture wider than the limit",
         Edits{inSection(shown),
               {binaryEnd,
