@@ -4,6 +4,7 @@
 #include "fbepubtree.h"
 #include "fbepubwriter.h"
 #include "fbreadlimits.h"
+#include "fbreport.h"
 #include "fbresave.h"
 #include "fbschemahandler.h"
 #include "fbxmldecoder.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QScopedPointer>
 #include <QTemporaryDir>
@@ -77,6 +79,16 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
                "a window.")));
     parser.addOption(QCommandLineOption(
+            QStringLiteral("report"),
+            tr("Report on each FILE what readers and libraries will meet: print every finding "
+               "as \"FILE:LINE:COLUMN: SEVERITY: RULE: message\", without a window. The exit "
+               "status is 1 when some book has an error.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("format"),
+                                        tr("How --report prints: text (the default) or json, "
+                                           "one object per book with its findings and "
+                                           "statistics."),
+                                        tr("FORMAT"), QStringLiteral("text")));
+    parser.addOption(QCommandLineOption(
             QStringLiteral("export"),
             tr("Read the book IN (zipped or not) and write it to OUT as an EPUB 3 book, "
                "without a window.")));
@@ -137,7 +149,8 @@ bool FbCommandLine::headless() const
             || m_parser->isSet(QStringLiteral("resave"))
             || m_parser->isSet(QStringLiteral("import"))
             || m_parser->isSet(QStringLiteral("export"))
-            || m_parser->isSet(QStringLiteral("check"));
+            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("report"));
 }
 
 QStringList FbCommandLine::files() const
@@ -185,6 +198,19 @@ int FbCommandLine::run()
         }
         return import(args.at(0), args.at(1), m_parser->value(QStringLiteral("encoding")),
                       m_parser->value(QStringLiteral("headings")));
+    }
+    if (m_parser->isSet(QStringLiteral("report"))) {
+        const QStringList files = m_parser->positionalArguments();
+        const QString format = m_parser->value(QStringLiteral("format"));
+        if (files.isEmpty()) {
+            printError(tr("--report needs at least one file name."));
+            return 1;
+        }
+        if (format != QLatin1String("text") && format != QLatin1String("json")) {
+            printError(tr("--format is text or json, not \"%1\".").arg(format));
+            return 1;
+        }
+        return report(files, format == QLatin1String("json"));
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -261,6 +287,41 @@ int FbCommandLine::check(const QStringList &files)
         result = qMax(result, status);
     }
     out.flush();
+    return result;
+}
+
+int FbCommandLine::report(const QStringList &files, bool json)
+{
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    int result = 0;
+    for (const QString &fileName : files) {
+        QString reason;
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
+        FbReportResult report;
+        if (device) {
+            const QByteArray book = device->readAll();
+            device.reset();
+            report = FbReport::run(book);
+        } else {
+            FbReportFinding finding;
+            finding.rule = QStringLiteral("file");
+            finding.severity = FbReportFinding::Error;
+            finding.message = reason;
+            report.wellFormed = false;
+            report.findings.append(finding);
+        }
+        if (report.hasErrors())
+            result = 1;
+        if (json) {
+            out << QJsonDocument(FbReport::toJson(fileName, report)).toJson(QJsonDocument::Compact)
+                << '\n';
+        } else {
+            for (const FbReportFinding &finding : qAsConst(report.findings))
+                out << FbReport::textLine(fileName, finding) << '\n';
+        }
+        out.flush();
+    }
     return result;
 }
 

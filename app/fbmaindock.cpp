@@ -7,6 +7,7 @@
 #include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbpanels.h"
+#include "fbproblemssession.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -108,6 +109,15 @@ FbMainDock::FbMainDock(QWidget *parent)
     connect(m_saver, &FbBookSaver::progress, this,
             [this](int percent) { emit progress(tr("Saving"), percent); });
     connect(m_saver, &FbBookSaver::finished, this, &FbMainDock::saveDone);
+
+    FbProblemsSession *problems = attachProblems(m_textEdit, m_codeEdit);
+    connect(problems, &FbProblemsSession::showMode, this, [this](int mode) {
+        if (mode != m_mode)
+            switchMode(mode);
+    });
+    connect(problems, &FbProblemsSession::xmlPosition, this, &FbMainDock::showXmlPosition);
+    connect(problems, &FbProblemsSession::headElement, m_headEdit, &FbHeadEdit::showElement);
+    connect(problems, &FbProblemsSession::words, this, &FbMainDock::words);
 
     QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
     connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));

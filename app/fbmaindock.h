@@ -137,6 +137,8 @@ public:
 signals:
     void modificationChanged(bool changed);
     void status(const QString &text);
+    // The word count of the selection, or of the book, for the status bar.
+    void words(const QString &text);
     // A book started or stopped coming in; meanwhile no view acts on the document.
     void loading(bool busy);
     // The phase of an open or a save and how far it is (-1: unknown).

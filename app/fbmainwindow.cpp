@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -879,6 +880,10 @@ void FbMainWindow::buildProgress()
 {
     // A book opening or saving is shown in the status bar; Escape or Cancel stops an
     // open (the window keeps the book it had) or a save (the file stays as it was).
+    // The word count of the selection, or of the book.
+    auto words = new QLabel(statusBar());
+    statusBar()->addPermanentWidget(words);
+    connect(m_dock, &FbMainDock::words, words, &QLabel::setText);
     auto progress = new FbLoadProgress(statusBar());
     statusBar()->addPermanentWidget(progress);
     connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
@@ -1248,9 +1253,8 @@ void FbMainWindow::buildActions()
         const char *title;
         int key;
     } panels[] = {
-            {QT_TR_NOOP("&Contents"), actContents},
-            {QT_TR_NOOP("&Pictures"), actPictures},
-            {QT_TR_NOOP("&Footnotes"), actFootnotes},
+            {QT_TR_NOOP("&Contents"), actContents},     {QT_TR_NOOP("&Pictures"), actPictures},
+            {QT_TR_NOOP("&Footnotes"), actFootnotes},   {QT_TR_NOOP("P&roblems"), actProblems},
             {QT_TR_NOOP("&Web inspector"), actInspect},
     };
     for (const auto &panel : panels) {

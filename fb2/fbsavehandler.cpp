@@ -576,7 +576,7 @@ bool FbSaveHandler::save()
         qCritical("The page walk script export.js is missing; nothing was saved.");
         return false;
     }
-    if (!begin())
+    if (!begin(m_refreshInfo))
         return false;
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
     // What the engine keeps after a load (caches, the loading scripts' garbage) is let

@@ -31,6 +31,9 @@ public:
     // load before it did. Never for a page on screen, which the engine would then lay out
     // anew.
     void setReleaseMemory(bool release) { m_releaseMemory = release; }
+    // Whether save() refreshes the document information of a modified page (it does
+    // unless told otherwise); a look at the document that is no save leaves it alone.
+    void setRefreshInfo(bool refresh) { m_refreshInfo = refresh; }
 
     // save() in two steps, for a walk driven from outside in slices: begin() writes the
     // declaration (and refreshes the document information when asked and the page is
@@ -66,6 +69,7 @@ private:
 
     FbXmlWriter *m_writer;
     bool m_releaseMemory = false;
+    bool m_refreshInfo = true;
 };
 
 #endif // FBSAVEHANDLER_H

@@ -141,6 +141,31 @@ FbHeadModel *FbHeadEdit::headModel() const
     return qobject_cast<FbHeadModel *>(model());
 }
 
+bool FbHeadEdit::showElement(const QWebElement &element)
+{
+    auto head = qobject_cast<FbHeadModel *>(model());
+    if (!head)
+        return false;
+    // From the element up to the first one the tree has a row for.
+    for (QWebElement target = element; !target.isNull(); target = target.parent()) {
+        QList<QModelIndex> pending{QModelIndex()};
+        while (!pending.isEmpty()) {
+            const QModelIndex parent = pending.takeFirst();
+            for (int row = 0; row < head->rowCount(parent); ++row) {
+                const QModelIndex index = head->index(row, 0, parent);
+                FbHeadItem *item = head->item(index);
+                if (item && item->element() == target) {
+                    setCurrentIndex(index);
+                    scrollTo(index);
+                    return true;
+                }
+                pending.append(index);
+            }
+        }
+    }
+    return false;
+}
+
 void FbHeadEdit::updateTree()
 {
     QAbstractItemModel *old = model();
@@ -212,8 +237,8 @@ void FbHeadEdit::restoreCurrent()
 
 void FbHeadEdit::setAction(int key, QAction *action)
 {
-    static const QList<int> served{actUndo,  actRedo, actCut,     actCopy,
-                                   actPaste, actFind, actReplace, actBookAnnot, actBookCover};
+    static const QList<int> served{actUndo, actRedo,    actCut,       actCopy,     actPaste,
+                                   actFind, actReplace, actBookAnnot, actBookCover};
     if (action && served.contains(key))
         m_actions.insert(key, action);
 }

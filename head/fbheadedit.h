@@ -9,6 +9,7 @@ class FbTextEdit;
 class QAction;
 class QLineEdit;
 class QToolBar;
+class QWebElement;
 
 // The description view of a document: the book description of the text view's page
 // as a tree, edited in place, with elements appended from the ones the schema allows
@@ -34,6 +35,9 @@ signals:
 public slots:
     void editCurrent(const QModelIndex &index);
     void updateTree();
+    // Makes the row of the description element (or of the nearest element around it
+    // that has a row) the current one; false when the description has none.
+    bool showElement(const QWebElement &element);
 
 private slots:
     // Sizes the columns to their content, the last one stretching.

@@ -82,6 +82,7 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
     , m_dockTree(nullptr)
     , m_dockNote(nullptr)
     , m_dockImgs(nullptr)
+    , m_dockProblems(nullptr)
     , m_dockInsp(nullptr)
 {
     FbTextPage *page = new FbTextPage(this);
@@ -111,7 +112,8 @@ FbTextEdit::~FbTextEdit()
     // outlive it.
     for (QDockWidget *dock :
          {static_cast<QDockWidget *>(m_dockTree), static_cast<QDockWidget *>(m_dockImgs),
-          static_cast<QDockWidget *>(m_dockNote), m_dockInsp}) {
+          static_cast<QDockWidget *>(m_dockNote), static_cast<QDockWidget *>(m_dockProblems),
+          m_dockInsp}) {
         if (dock) {
             disconnect(dock, nullptr, this, nullptr);
             delete dock;
@@ -185,6 +187,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
+    bindChecked(actProblems, &FbTextEdit::viewProblems);
     bindChecked(actInspect, &FbTextEdit::viewInspector);
     bind(actZoomIn, &FbTextEdit::zoomIn);
     bind(actZoomOut, &FbTextEdit::zoomOut);
@@ -526,6 +529,12 @@ void FbTextEdit::viewFootnotes(bool show)
               &FbTextEdit::noteDestroyed, show);
 }
 
+void FbTextEdit::viewProblems(bool show)
+{
+    viewPanel(m_dockProblems, actProblems, tr("Problems"), Qt::BottomDockWidgetArea,
+              &FbTextEdit::problemsDestroyed, show);
+}
+
 void FbTextEdit::treeDestroyed()
 {
     uncheck(actContents);
@@ -542,6 +551,12 @@ void FbTextEdit::noteDestroyed()
 {
     uncheck(actFootnotes);
     m_dockNote = nullptr;
+}
+
+void FbTextEdit::problemsDestroyed()
+{
+    uncheck(actProblems);
+    m_dockProblems = nullptr;
 }
 
 void FbTextEdit::viewInspector(bool show)

@@ -29,7 +29,7 @@ class FbTextEdit : public FbTextBase
     Q_OBJECT
 
 public:
-    // Makes the content of a side panel (contents, pictures, footnotes) for a view and
+    // Makes the content of a side panel (contents, pictures, footnotes, problems) for a view and
     // its main window. The panels live in libraries that build on this one, so they
     // are registered here by their own code instead of being created by name.
     using PanelFactory = QWidget *(*)(FbTextEdit *view, QWidget *owner);
@@ -98,6 +98,7 @@ public slots:
     void viewContents(bool show);
     void viewPictures(bool show);
     void viewFootnotes(bool show);
+    void viewProblems(bool show);
     void viewInspector(bool show);
     void insertImage();
     void insertNote();
@@ -123,6 +124,7 @@ private slots:
     void treeDestroyed();
     void imgsDestroyed();
     void noteDestroyed();
+    void problemsDestroyed();
     void focusText();
     void zoomIn();
     void zoomOut();
@@ -141,6 +143,7 @@ private:
     FbDockWidget *m_dockTree;
     FbDockWidget *m_dockNote;
     FbDockWidget *m_dockImgs;
+    FbDockWidget *m_dockProblems;
     QDockWidget *m_dockInsp;
     QPoint m_point;
 };

@@ -194,6 +194,7 @@ const QHash<QString, Expect> &menuTable()
             {"View/Contents", {Dock, InText, NoPrep}},
             {"View/Pictures", {Dock, InText, NoPrep}},
             {"View/Footnotes", {Dock, InText, NoPrep}},
+            {"View/Problems", {Dock, InText, NoPrep}},
             {"View/Web inspector", {Dock, InText, NoPrep}},
             {"Help/About", {Dialog, Everywhere, NoPrep}},
             {"Help/About Qt", {Dialog, Everywhere, NoPrep}},
