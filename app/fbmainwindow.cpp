@@ -1197,12 +1197,12 @@ void FbMainWindow::buildActions()
     serve(actCreateTitle, act, false);
     menu->addAction(act);
 
-    act = plain(QString(), tr("S&plit Section"), text);
+    act = plain(QString(), tr("Split Sectio&n"), text);
     act->setStatusTip(tr("Make what follows the caret's paragraph a section of its own"));
     serve(actSplitSection, act, false);
     menu->addAction(act);
 
-    act = plain(QString(), tr("&Merge with Next Section"), text);
+    act = plain(QString(), tr("Mer&ge with Next Section"), text);
     act->setStatusTip(tr("Join the next section to the caret's section"));
     serve(actMergeSection, act, false);
     menu->addAction(act);
