@@ -1,0 +1,366 @@
+#include "fbcleanupengine.h"
+
+#include "fbcleanuprules.h"
+#include "fbparagraphjoiner.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+int FbCleanupUnit::nodeEnd(int node) const
+{
+    return node + 1 < nodeStart.size() ? nodeStart.at(node + 1) : int(text.original().size());
+}
+
+void FbCleanupUnit::nodesOf(int start, int end, int *first, int *last) const
+{
+    // The last node starting at or before `start`; an empty stretch at a border goes
+    // to the node before it, whose text it then ends.
+    auto find = [&](int at, bool preferBefore) {
+        int low = 0, high = int(nodeStart.size()) - 1;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (nodeStart.at(mid) < at || (!preferBefore && nodeStart.at(mid) == at))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return low;
+    };
+    *first = find(start, start == end);
+    *last = end > start ? find(end, true) : *first;
+    if (*last < *first)
+        *last = *first;
+}
+
+int FbCleanupResult::changeCount() const
+{
+    int count = 0;
+    for (const FbCleanupUnit &unit : units)
+        count += unit.text.changes().size();
+    return count + blockEdits.size();
+}
+
+QMap<int, QString> FbCleanupResult::nodeTexts(const FbCleanupUnit &unit,
+                                              const QVector<int> &changes)
+{
+    // As a find and replace over text nodes: a change's new text goes into its first
+    // node, and what it replaces is taken out of the nodes after that one.
+    QMap<int, QString> result;
+    const QString &original = unit.text.original();
+    int node = -1;
+    QString text;
+    int done = 0; // of the node's original text, in `text` so far
+    auto finish = [&]() {
+        if (node < 0)
+            return;
+        text += original.midRef(unit.nodeStart.at(node) + done,
+                                unit.nodeEnd(node) - unit.nodeStart.at(node) - done);
+        result.insert(node, text);
+    };
+    auto enter = [&](int n) {
+        if (n == node)
+            return;
+        finish();
+        node = n;
+        text.clear();
+        done = 0;
+    };
+    for (int index : changes) {
+        const FbCleanupText::Change &change = unit.text.changes().at(index);
+        int first, last;
+        unit.nodesOf(change.start, change.end, &first, &last);
+        enter(first);
+        const int start = unit.nodeStart.at(first);
+        text += original.midRef(start + done, change.start - start - done);
+        text += change.text;
+        done = last == first ? change.end - start : unit.nodeEnd(first) - start;
+        for (int n = first + 1; n <= last; ++n) {
+            enter(n);
+            done = n == last ? change.end - unit.nodeStart.at(n)
+                             : unit.nodeEnd(n) - unit.nodeStart.at(n);
+        }
+    }
+    finish();
+    return result;
+}
+
+FbCleanupEngine::FbCleanupEngine()
+    : m_rules(FbCleanupRules::create())
+{
+    select(defaultRules());
+    setLanguage(QString());
+}
+
+FbCleanupEngine::~FbCleanupEngine() = default;
+
+FbCleanupRule *FbCleanupEngine::rule(const QString &id) const
+{
+    for (const auto &rule : m_rules) {
+        if (rule->id() == id)
+            return rule.get();
+    }
+    return nullptr;
+}
+
+QStringList FbCleanupEngine::groups()
+{
+    return {QStringLiteral("typography"), QStringLiteral("nbsp"),      QStringLiteral("spaces"),
+            QStringLiteral("ocr"),        QStringLiteral("structure"), QStringLiteral("all")};
+}
+
+QString FbCleanupEngine::defaultRules()
+{
+    return QStringLiteral("typography,nbsp,spaces");
+}
+
+bool FbCleanupEngine::select(const QString &list, QString *error)
+{
+    QStringList ids;
+    for (const QString &name : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString wanted = name.trimmed().toLower();
+        bool matched = false;
+        for (const auto &rule : m_rules) {
+            if (wanted == QLatin1String("all") || rule->group() == wanted || rule->id() == wanted) {
+                matched = true;
+                if (!ids.contains(rule->id()))
+                    ids << rule->id();
+            }
+        }
+        if (!matched) {
+            if (error)
+                *error = wanted;
+            return false;
+        }
+    }
+    m_selected = ids;
+    return true;
+}
+
+void FbCleanupEngine::setLanguage(const QString &language)
+{
+    m_language = FbCleanupRule::baseLanguage(language);
+    for (const auto &rule : m_rules)
+        rule->setLanguage(m_language);
+}
+
+void FbCleanupEngine::setDictionary(FbCleanupRule::Dictionary dictionary)
+{
+    m_dictionary = bool(dictionary);
+    for (const auto &rule : m_rules)
+        rule->setDictionary(dictionary);
+}
+
+bool FbCleanupEngine::setHeadingPattern(const QString &pattern, QString *error)
+{
+    bool ok = true;
+    for (const auto &rule : m_rules)
+        ok = rule->setOption(QStringLiteral("pattern"), pattern, error) && ok;
+    return ok;
+}
+
+QString FbCleanupEngine::masked(const FbCleanupBlock &block)
+{
+    // Web addresses, mail addresses and file names are no prose: their hyphens, dots and
+    // quotes stay as they are.
+    static const QRegularExpression addresses(
+            QStringLiteral("(?:[a-z][a-z0-9+.-]*://|www\\.|mailto:)\\S+|\\S+@\\S+\\.\\w+"
+                           "|[\\w.-]+\\.(?:html?|php|txt|fb2|zip|jpe?g|png|gif|svg|pdf|docx?|odt|"
+                           "epub|exe|xml|css|js)"
+                           "\\b\\S*"),
+            QRegularExpression::CaseInsensitiveOption);
+    QString text;
+    for (int i = 0; i < block.nodes.size(); ++i) {
+        if (block.flags.value(i) & FbCleanupBlock::Protected)
+            text += QString(block.nodes.at(i).size(), FbCleanupRule::protectedChar());
+        else
+            text += block.nodes.at(i);
+    }
+    if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('@'))) {
+        for (auto it = addresses.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            for (int i = m.capturedStart(); i < m.capturedEnd(); ++i)
+                text[i] = FbCleanupRule::protectedChar();
+        }
+    }
+    return text;
+}
+
+FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
+{
+    FbCleanupResult result;
+    result.blocks = blocks;
+
+    // The rules that run, with a note for each chosen one that cannot.
+    QVector<FbCleanupRule *> blockRules, textRules;
+    for (const auto &rule : m_rules) {
+        if (!m_selected.contains(rule->id()))
+            continue;
+        if (!rule->supports(m_language)) {
+            result.notes << FbCleanupRule::tr("%1: not known for the language \"%2\"; left out.")
+                                    .arg(rule->title(), m_language);
+            continue;
+        }
+        if (rule->needsDictionary() && !m_dictionary) {
+            result.notes << FbCleanupRule::tr(
+                                    "%1: no dictionary for the language \"%2\"; left out.")
+                                    .arg(rule->title(), m_language);
+            continue;
+        }
+        (rule->isBlockRule() ? blockRules : textRules) << rule.get();
+    }
+
+    // Rules look at the masked text.
+    QVector<FbCleanupBlock> seen = blocks;
+    QStringList texts;
+    texts.reserve(seen.size());
+    for (FbCleanupBlock &block : seen) {
+        const QString text = masked(block);
+        int at = 0;
+        for (QString &node : block.nodes) {
+            const int size = node.size();
+            node = text.mid(at, size);
+            at += size;
+        }
+        texts << text;
+    }
+
+    // Block edits: a block claimed by one is not given to another.
+    QVector<int> claimed(seen.size(), -1);
+    for (FbCleanupRule *rule : qAsConst(blockRules)) {
+        QVector<FbCleanupBlockEdit> edits;
+        rule->findBlocks(seen, &edits);
+        for (const FbCleanupBlockEdit &edit : qAsConst(edits)) {
+            bool free = edit.block >= 0 && edit.block + edit.count <= seen.size();
+            for (int i = edit.block; free && i < edit.block + edit.count; ++i)
+                free = claimed.at(i) < 0;
+            if (!free)
+                continue;
+            for (int i = edit.block; i < edit.block + edit.count; ++i)
+                claimed[i] = result.blockEdits.size();
+            result.blockEdits << edit;
+            ++result.counts[edit.rule];
+        }
+    }
+
+    for (FbCleanupRule *rule : qAsConst(textRules))
+        rule->prepare(texts);
+
+    // The units: every block that keeps its text, joined ones together.
+    for (int i = 0; i < seen.size(); ++i) {
+        const int owner = claimed.at(i);
+        const FbCleanupBlockEdit *edit = owner >= 0 ? &result.blockEdits.at(owner) : nullptr;
+        if (edit
+            && (edit->type == FbCleanupBlockEdit::Remove
+                || edit->type == FbCleanupBlockEdit::SceneBreak))
+            continue;
+        FbCleanupUnit unit;
+        const bool joined = edit && edit->type == FbCleanupBlockEdit::Join;
+        const int count = joined ? edit->count : 1;
+        if (joined)
+            unit.join = owner;
+        QString text;
+        QVector<FbCleanupRule::Edit> joinEdits;
+        for (int b = i; b < i + count; ++b) {
+            const FbCleanupBlock &block = seen.at(b);
+            if (b > i) {
+                // The separator, and the edits that make the two ends meet.
+                const int kind = edit->breaks.value(b - i - 1).kind;
+                const QString &left = text;
+                int trim = left.size();
+                while (trim > 0 && left.at(trim - 1).isSpace())
+                    --trim;
+                const bool hyphen = kind == FbParagraphJoiner::Dehyphenated
+                        || kind == FbParagraphJoiner::SoftHyphen;
+                if (hyphen && trim > 0 && !left.at(trim - 1).isLetterOrNumber())
+                    --trim;
+                if (trim < left.size())
+                    joinEdits << FbCleanupRule::Edit{trim,  int(left.size()), QString(), false,
+                                                     false, QString()};
+                unit.nodeBlock << -1;
+                unit.nodeIndex << b - i - 1;
+                unit.nodeStart << int(text.size());
+                unit.nodeJoined << seen.at(b - 1).endsWithText;
+                const QString separator
+                        = kind == FbParagraphJoiner::Space ? QStringLiteral(" ") : QString();
+                text += separator;
+                const QString right = texts.at(b);
+                int lead = 0;
+                while (lead < right.size() && right.at(lead).isSpace())
+                    ++lead;
+                if (lead > 0)
+                    joinEdits << FbCleanupRule::Edit{
+                            int(text.size()), int(text.size()) + lead, QString(), false, false,
+                            QString()};
+            }
+            unit.blocks << b;
+            for (int n = 0; n < block.nodes.size(); ++n) {
+                unit.nodeBlock << b;
+                unit.nodeIndex << n;
+                unit.nodeStart << int(text.size());
+                unit.nodeJoined << (n == 0 ? b > i && block.startsWithText
+                                           : bool(block.flags.value(n)
+                                                  & FbCleanupBlock::JoinedToPrevious));
+                text += block.nodes.at(n);
+            }
+        }
+        if (unit.nodeStart.isEmpty())
+            continue;
+        unit.text = FbCleanupText(text);
+        if (!joinEdits.isEmpty())
+            unit.text.apply(joinEdits, result.blockEdits.at(owner).rule, owner);
+        for (FbCleanupRule *rule : qAsConst(textRules)) {
+            QVector<FbCleanupRule::Edit> edits;
+            rule->findText(unit.text.current(), &edits);
+            if (!edits.isEmpty())
+                unit.text.apply(edits, rule->id());
+        }
+        i += count - 1;
+        if (unit.text.changes().isEmpty() && unit.text.findings().isEmpty() && unit.join < 0)
+            continue;
+        result.units << unit;
+    }
+
+    // What may be made of each change; the real text goes back into the units.
+    for (FbCleanupUnit &unit : result.units) {
+        QString original;
+        for (int n = 0; n < unit.nodeBlock.size(); ++n) {
+            const int block = unit.nodeBlock.at(n);
+            original += block < 0 ? unit.text.original().mid(unit.nodeStart.at(n),
+                                                             unit.nodeEnd(n) - unit.nodeStart.at(n))
+                                  : blocks.at(block).nodes.at(unit.nodeIndex.at(n));
+        }
+        const QString maskedText = unit.text.original();
+        const QVector<FbCleanupText::Finding> findings = unit.text.findings();
+        QVector<FbCleanupText::Change> kept;
+        for (const FbCleanupText::Change &change : unit.text.changes()) {
+            // Nothing protected is touched.
+            bool touches = change.text.contains(FbCleanupRule::protectedChar());
+            for (int k = change.start; k < change.end && !touches; ++k)
+                touches = maskedText.at(k) == FbCleanupRule::protectedChar();
+            if (!touches)
+                kept << change;
+        }
+        unit.text = FbCleanupText(original);
+        unit.text.setChanges(kept, findings);
+        unit.crossing.fill(false, kept.size());
+        for (int c = 0; c < kept.size(); ++c) {
+            const FbCleanupText::Change &change = kept.at(c);
+            int first, last;
+            unit.nodesOf(change.start, change.end, &first, &last);
+            for (int n = first + 1; n <= last; ++n) {
+                if (!unit.nodeJoined.at(n))
+                    unit.crossing[c] = true;
+            }
+            // A join's own edits are counted with the join.
+            const QString joinRule
+                    = change.owner >= 0 ? result.blockEdits.at(change.owner).rule : QString();
+            for (const QString &rule : change.rules) {
+                if (rule != joinRule)
+                    ++result.counts[rule];
+            }
+        }
+        for (const FbCleanupText::Finding &finding : findings)
+            ++result.counts[finding.rule];
+    }
+    return result;
+}
