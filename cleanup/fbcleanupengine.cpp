@@ -132,7 +132,12 @@ bool FbCleanupEngine::select(const QString &list, QString *error)
             return false;
         }
     }
-    m_selected = ids;
+    // In the order the rules run.
+    m_selected.clear();
+    for (const auto &rule : m_rules) {
+        if (ids.contains(rule->id()))
+            m_selected << rule->id();
+    }
     return true;
 }
 
