@@ -84,6 +84,87 @@ QMap<int, QString> FbCleanupResult::nodeTexts(const FbCleanupUnit &unit,
     return result;
 }
 
+bool FbCleanupChoice::isOn(const QStringList &rules) const
+{
+    for (const QString &rule : rules) {
+        if (offRules.contains(rule))
+            return false;
+    }
+    return true;
+}
+
+bool FbCleanupResult::isMade(int blockEdit, const FbCleanupChoice &choice) const
+{
+    return !choice.offBlockEdits.contains(blockEdit)
+            && choice.isOn({blockEdits.at(blockEdit).rule});
+}
+
+bool FbCleanupResult::isMade(int unit, int change, const FbCleanupChoice &choice) const
+{
+    const FbCleanupUnit &u = units.at(unit);
+    const FbCleanupText::Change &c = u.text.changes().at(change);
+    if (u.crossing.value(change) || choice.offChanges.contains(qMakePair(unit, change))
+        || !choice.isOn(c.rules))
+        return false;
+    return c.owner < 0 || isMade(c.owner, choice);
+}
+
+FbCleanupPlan FbCleanupResult::plan(const FbCleanupChoice &choice) const
+{
+    FbCleanupPlan plan;
+    for (int e = 0; e < blockEdits.size(); ++e) {
+        if (!isMade(e, choice))
+            continue;
+        const FbCleanupBlockEdit &edit = blockEdits.at(e);
+        ++plan.changes;
+        switch (edit.type) {
+        case FbCleanupBlockEdit::Remove:
+            plan.removes << edit.block;
+            break;
+        case FbCleanupBlockEdit::SceneBreak:
+            plan.breaks << edit.block;
+            break;
+        case FbCleanupBlockEdit::Heading:
+            plan.headings << qMakePair(edit.block, edit.level);
+            break;
+        case FbCleanupBlockEdit::Join:
+            break;
+        }
+    }
+    for (int u = 0; u < units.size(); ++u) {
+        const FbCleanupUnit &unit = units.at(u);
+        QVector<int> made;
+        for (int c = 0; c < unit.text.changes().size(); ++c) {
+            if (isMade(u, c, choice)) {
+                made << c;
+                if (unit.text.changes().at(c).owner < 0)
+                    ++plan.changes;
+            }
+        }
+        const QMap<int, QString> texts = nodeTexts(unit, made);
+        const bool joined = unit.join >= 0 && isMade(unit.join, choice);
+        FbCleanupPlan::Join join;
+        join.block = unit.blocks.value(0);
+        for (int n = 0; n < unit.nodeBlock.size(); ++n) {
+            const int block = unit.nodeBlock.at(n);
+            auto text = texts.constFind(n);
+            if (block >= 0) {
+                if (text != texts.constEnd())
+                    plan.texts << FbCleanupPlan::Text{block, unit.nodeIndex.at(n), *text};
+            } else if (joined) {
+                join.separators << (text != texts.constEnd()
+                                            ? *text
+                                            : unit.text.original().mid(
+                                                    unit.nodeStart.at(n),
+                                                    unit.nodeEnd(n) - unit.nodeStart.at(n)));
+            }
+        }
+        if (joined)
+            plan.joins << join;
+    }
+    return plan;
+}
+
 FbCleanupEngine::FbCleanupEngine()
     : m_rules(FbCleanupRules::create())
 {

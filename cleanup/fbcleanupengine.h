@@ -6,6 +6,8 @@
 #include "fbcleanuptext.h"
 
 #include <QMap>
+#include <QPair>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -30,6 +32,41 @@ struct FbCleanupUnit
     void nodesOf(int start, int end, int *first, int *last) const;
 };
 
+// What of a Find's result the user left ticked: everything but the rules, block edits
+// and changes named here.
+struct FbCleanupChoice
+{
+    QSet<QString> offRules;
+    QSet<int> offBlockEdits;
+    QSet<QPair<int, int>> offChanges; // unit, change
+
+    bool isOn(const QStringList &rules) const;
+};
+
+// The edits to make of the book's paragraphs, by block number, as the page takes them.
+struct FbCleanupPlan
+{
+    struct Text
+    {
+        int block;
+        int node;
+        QString text;
+    };
+    struct Join
+    {
+        int block;
+        QStringList separators; // the text between each two of the blocks
+    };
+    QVector<Text> texts;
+    QVector<Join> joins;
+    QVector<int> removes;
+    QVector<int> breaks;
+    QVector<QPair<int, int>> headings; // block, level
+    int changes = 0; // how many listed rows this is
+
+    bool isEmpty() const { return changes == 0; }
+};
+
 // The outcome of a Find: what the ticked rules would change, nothing changed yet.
 struct FbCleanupResult
 {
@@ -41,6 +78,11 @@ struct FbCleanupResult
     QStringList notes; // rules that could not run, and why
 
     int changeCount() const;
+    // Whether a change is made under `choice`: not across formatting, its rules and its
+    // row ticked, and the join it goes with too.
+    bool isMade(int unit, int change, const FbCleanupChoice &choice) const;
+    bool isMade(int blockEdit, const FbCleanupChoice &choice) const;
+    FbCleanupPlan plan(const FbCleanupChoice &choice = FbCleanupChoice()) const;
     // The new texts of the flat nodes of a unit when `changes` (indexes of its text's
     // changes, in order, none crossing) are made: node -> text, for the nodes changed.
     static QMap<int, QString> nodeTexts(const FbCleanupUnit &unit, const QVector<int> &changes);

@@ -59,12 +59,22 @@ void FbCleanupText::apply(const QVector<FbCleanupRule::Edit> &edits, const QStri
     int delta = 0; // current minus original, before the sweep's place
     for (int i = 0; i < stretches.size();) {
         // The run of stretches starting at i.
+        // Stretches that overlap go together; two that only touch do too when one of
+        // them is an insertion, whose side of the border is not its own to tell.
         int j = i + 1;
         int end = stretches.at(i).end;
+        bool endEmpty = stretches.at(i).start == end;
         bool hasEdit = stretches.at(i).edit >= 0;
-        while (j < stretches.size() && stretches.at(j).start <= end) {
-            end = std::max(end, stretches.at(j).end);
-            hasEdit = hasEdit || stretches.at(j).edit >= 0;
+        while (j < stretches.size()) {
+            const Stretch &next = stretches.at(j);
+            const bool empty = next.start == next.end;
+            if (!(next.start < end || (next.start == end && (empty || endEmpty))))
+                break;
+            if (next.end >= end) {
+                endEmpty = empty;
+                end = next.end;
+            }
+            hasEdit = hasEdit || next.edit >= 0;
             ++j;
         }
         if (!hasEdit) {

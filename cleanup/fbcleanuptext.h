@@ -10,8 +10,9 @@
 // The text of one paragraph as the rules change it one after another. Each rule sees
 // the text as the rules before it left it; the changes are kept as changes of the
 // original text, which is what the book is changed by and the list shows. An edit
-// touching or overlapping an earlier change is merged into it (one change, the rules of
-// both), so the changes never overlap and any of them may be left out.
+// overlapping an earlier change, or an insertion at its border, is merged into it (one
+// change, the rules of both), so the changes never overlap and any of them may be left
+// out.
 class FbCleanupText
 {
 public:

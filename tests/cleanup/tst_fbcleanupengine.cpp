@@ -20,6 +20,7 @@ private slots:
     void select();
     void notes();
     void everyChangeIsListed();
+    void choice();
 };
 
 static QString fromTable(QString text)
@@ -38,8 +39,12 @@ static QVector<FbCleanupRule::Edit> edits(const QString &spec)
     QVector<FbCleanupRule::Edit> result;
     for (const QString &edit : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = edit.split(QLatin1Char(':'));
-        result << FbCleanupRule::Edit{parts.value(0).toInt(), parts.value(1).toInt(),
-                                      parts.value(2), false, false, QString()};
+        result << FbCleanupRule::Edit{parts.value(0).toInt(),
+                                      parts.value(1).toInt(),
+                                      parts.value(2),
+                                      false,
+                                      false,
+                                      QString()};
     }
     return result;
 }
@@ -52,21 +57,56 @@ void TestFbCleanupEngine::compose_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("changes"); // "start:end:text:rules" of the original text
 
-    QTest::newRow("apart") << "abcdef" << "0:1:X" << "4:5:Y" << "XbcdYf"
+    QTest::newRow("apart") << "abcdef"
+                           << "0:1:X"
+                           << "4:5:Y"
+                           << "XbcdYf"
                            << "0:1:X:a|4:5:Y:b";
-    QTest::newRow("after a longer change") << "abcdef" << "0:1:XYZ" << "5:6:Q" << "XYZbcQef"
+    QTest::newRow("after a longer change") << "abcdef"
+                                           << "0:1:XYZ"
+                                           << "5:6:Q"
+                                           << "XYZbcQef"
                                            << "0:1:XYZ:a|3:4:Q:b";
-    QTest::newRow("inside an earlier change") << "abc" << "1:2:XYZ" << "2:3:-" << "aX-Zc"
+    QTest::newRow("inside an earlier change") << "abc"
+                                              << "1:2:XYZ"
+                                              << "2:3:-"
+                                              << "aX-Zc"
                                               << "1:2:X-Z:a,b";
-    QTest::newRow("touching an earlier change merges") << "abc" << "1:2:X" << "2:3:Y" << "aXY"
-                                                       << "1:3:XY:a,b";
-    QTest::newRow("insertion") << "abc" << "1:1:X" << "" << "aXbc" << "1:1:X:a";
-    QTest::newRow("deleting across a change") << "abcdef" << "2:3:X" << "1:4:" << "aef"
+    QTest::newRow("touching an earlier change stays apart") << "abc"
+                                                            << "1:2:X"
+                                                            << "2:3:Y"
+                                                            << "aXY"
+                                                            << "1:2:X:a|2:3:Y:b";
+    QTest::newRow("insertion at a change's end merges") << "abc"
+                                                        << "1:2:X"
+                                                        << "2:2:Y"
+                                                        << "aXYc"
+                                                        << "1:2:XY:a,b";
+    QTest::newRow("change at an insertion's place merges") << "abc"
+                                                           << "1:1:X"
+                                                           << "1:2:Y"
+                                                           << "aYbc"
+                                                           << "1:1:Y:a,b";
+    QTest::newRow("insertion") << "abc"
+                               << "1:1:X"
+                               << ""
+                               << "aXbc"
+                               << "1:1:X:a";
+    QTest::newRow("deleting across a change") << "abcdef"
+                                              << "2:3:X"
+                                              << "1:4:"
+                                              << "aef"
                                               << "1:4::a,b";
-    QTest::newRow("edit undoing a change is none") << "abc" << "1:2:X" << "1:2:b" << "abc"
+    QTest::newRow("edit undoing a change is none") << "abc"
+                                                   << "1:2:X"
+                                                   << "1:2:b"
+                                                   << "abc"
                                                    << "";
-    QTest::newRow("two changes merged by one edit") << "abcdef" << "1:2:X;4:5:Y" << "1:5:Q"
-                                                    << "aQf" << "1:5:Q:a,b";
+    QTest::newRow("two changes merged by one edit") << "abcdef"
+                                                    << "1:2:X;4:5:Y"
+                                                    << "1:5:Q"
+                                                    << "aQf"
+                                                    << "1:5:Q:a,b";
 }
 
 void TestFbCleanupEngine::compose()
@@ -135,65 +175,60 @@ static QVector<FbCleanupBlock> blocks(const QStringList &spec)
     return result;
 }
 
-// The book after every change is made: its paragraphs, with node borders and kinds as
-// in the tables; a heading as "h<level>:", a change left out as "[crossing rule]".
-static QStringList simulate(const FbCleanupResult &result)
+// The book after the result's plan is made: its paragraphs, with node borders and kinds
+// as in the tables; a heading as "h<level>:", a change left out as "[crossing rule]".
+static QStringList simulate(const FbCleanupResult &result,
+                            const FbCleanupChoice &choice = FbCleanupChoice())
 {
-    QMap<int, QString> out; // first block -> paragraph
+    const FbCleanupPlan plan = result.plan(choice);
+    QVector<QStringList> nodes;
+    for (const FbCleanupBlock &block : result.blocks)
+        nodes << block.nodes;
+    QVector<QString> prefix(result.blocks.size());
     QSet<int> gone;
-    for (const FbCleanupBlockEdit &edit : result.blockEdits) {
-        if (edit.type == FbCleanupBlockEdit::Remove)
-            gone.insert(edit.block);
-        if (edit.type == FbCleanupBlockEdit::SceneBreak)
-            out.insert(edit.block, QStringLiteral("sub:* * *"));
-        for (int i = 1; edit.type == FbCleanupBlockEdit::Join && i < edit.count; ++i)
-            gone.insert(edit.block + i);
+    for (const FbCleanupPlan::Text &text : plan.texts)
+        nodes[text.block][text.node] = text.text;
+    for (const FbCleanupPlan::Join &join : plan.joins) {
+        for (int i = 0; i < join.separators.size(); ++i) {
+            // The separator goes on the end of the first block's last node, as a text
+            // node of its own would read.
+            QStringList &first = nodes[join.block];
+            const QStringList &next = nodes.at(join.block + i + 1);
+            if (first.isEmpty())
+                first << QString();
+            first.last() += join.separators.at(i) + next.value(0);
+            first += next.mid(1);
+            gone.insert(join.block + i + 1);
+        }
     }
-    QMap<int, const FbCleanupUnit *> units;
-    for (const FbCleanupUnit &unit : result.units)
-        units.insert(unit.blocks.first(), &unit);
+    for (int block : plan.removes)
+        gone.insert(block);
+    for (int block : plan.breaks) {
+        nodes[block] = QStringList{QStringLiteral("* * *")};
+        prefix[block] = QStringLiteral("sub:");
+    }
+    for (const auto &heading : plan.headings)
+        prefix[heading.first] = QStringLiteral("h%1:").arg(heading.second);
+    QMap<int, QStringList> crossing;
+    for (const FbCleanupUnit &unit : result.units) {
+        for (int c = 0; c < unit.text.changes().size(); ++c) {
+            if (unit.crossing.at(c))
+                crossing[unit.blocks.first()]
+                        << unit.text.changes().at(c).rules.join(QLatin1Char(','));
+        }
+    }
+    QStringList out;
     for (int i = 0; i < result.blocks.size(); ++i) {
-        if (gone.contains(i) || out.contains(i))
+        if (gone.contains(i))
             continue;
-        QString text;
-        if (const FbCleanupUnit *unit = units.value(i)) {
-            QVector<int> applied;
-            QStringList crossing;
-            for (int c = 0; c < unit->text.changes().size(); ++c) {
-                if (unit->crossing.at(c))
-                    crossing << unit->text.changes().at(c).rules.join(QLatin1Char(','));
-                else
-                    applied << c;
-            }
-            const QMap<int, QString> texts = FbCleanupResult::nodeTexts(*unit, applied);
-            QStringList nodes;
-            for (int n = 0; n < unit->nodeBlock.size(); ++n) {
-                const QString original = unit->text.original().mid(
-                        unit->nodeStart.at(n), unit->nodeEnd(n) - unit->nodeStart.at(n));
-                const QString node = texts.value(n, original);
-                // A separator joins the nodes around it.
-                if (unit->nodeBlock.at(n) < 0 && !nodes.isEmpty())
-                    nodes.last() += node;
-                else if (n > 0 && unit->nodeBlock.at(n - 1) < 0)
-                    nodes.last() += node;
-                else
-                    nodes << node;
-            }
-            text = nodes.join(QLatin1Char('|'));
-            for (const QString &rule : crossing)
-                text += QStringLiteral(" [crossing %1]").arg(rule);
-        } else {
-            text = result.blocks.at(i).nodes.join(QLatin1Char('|'));
-        }
-        for (const FbCleanupBlockEdit &edit : result.blockEdits) {
-            if (edit.type == FbCleanupBlockEdit::Heading && edit.block == i)
-                text = QStringLiteral("h%1:").arg(edit.level) + text;
-        }
+        QString text = prefix.at(i) + nodes.at(i).join(QLatin1Char('|'));
         if (result.blocks.at(i).kind == FbCleanupBlock::Verse)
             text = QStringLiteral("v:") + text;
-        out.insert(i, toTable(text));
+        for (const QString &rule : crossing.value(i))
+            text += QStringLiteral(" [crossing %1]").arg(rule);
+        out << toTable(text);
     }
-    return out.values();
+    return out;
 }
 
 void TestFbCleanupEngine::find_data()
@@ -204,60 +239,71 @@ void TestFbCleanupEngine::find_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("typography in one paragraph")
-            << "ru" << "typography,nbsp" << QStringList{"Он сказал \"да\" - и ушёл..."}
+            << "ru"
+            << "typography,nbsp" << QStringList{"Он сказал \"да\" - и ушёл..."}
             << QStringList{"Он сказал «да»~— и~ушёл…"};
     QTest::newRow("a change inside bold stays in its node")
-            << "ru" << "quotes" << QStringList{"Он |\"да\"| тут"} << QStringList{"Он |«да»| тут"};
-    QTest::newRow("quotes around bold") << "en" << "quotes" << QStringList{"\"|bold|\""}
-                                        << QStringList{"“|bold|”"};
+            << "ru"
+            << "quotes" << QStringList{"Он |\"да\"| тут"} << QStringList{"Он |«да»| тут"};
+    QTest::newRow("quotes around bold")
+            << "en"
+            << "quotes" << QStringList{"\"|bold|\""} << QStringList{"“|bold|”"};
     QTest::newRow("a change across formatting is left out")
-            << "ru" << "spaces" << QStringList{"а |  б"} << QStringList{"а |  б [crossing spaces]"};
-    QTest::newRow("code is never changed")
-            << "ru" << "all" << QStringList{"`a--b \"c\"...`| и \"да\""}
-            << QStringList{"a--b \"c\"...| и~«да»"};
+            << "ru"
+            << "spaces" << QStringList{"а |  б"} << QStringList{"а |  б [crossing spaces]"};
+    QTest::newRow("code is never changed") << "ru"
+                                           << "all" << QStringList{"`a--b \"c\"...`| и \"да\""}
+                                           << QStringList{"a--b \"c\"...| и~«да»"};
     QTest::newRow("web address is never changed")
-            << "en" << "all" << QStringList{"See http://a-b.example/x--y now..."}
+            << "en"
+            << "all" << QStringList{"See http://a-b.example/x--y now..."}
             << QStringList{"See http://a-b.example/x--y now…"};
     QTest::newRow("join with a split word")
-            << "ru" << "ocr" << QStringList{"Большое сло-", "во тут.", "Слово."}
+            << "ru"
+            << "ocr" << QStringList{"Большое сло-", "во тут.", "Слово."}
             << QStringList{"Большое слово тут.", "Слово."};
     QTest::newRow("join keeps formatting of both")
-            << "ru" << "ocr" << QStringList{"Он |шёл|", "и думал."}
-            << QStringList{"Он |шёл| и думал."};
+            << "ru"
+            << "ocr" << QStringList{"Он |шёл|", "и думал."} << QStringList{"Он |шёл| и думал."};
     QTest::newRow("no-break space at the join")
-            << "ru" << "ocr,nbsp" << QStringList{"Он пошёл в", "дом."}
-            << QStringList{"Он пошёл в~дом."};
-    QTest::newRow("spaces at the join") << "ru" << "ocr,spaces"
-                                        << QStringList{"Он пошёл  ", "  домой."}
+            << "ru"
+            << "ocr,nbsp" << QStringList{"Он пошёл в", "дом."} << QStringList{"Он пошёл в~дом."};
+    QTest::newRow("spaces at the join") << "ru"
+                                        << "ocr,spaces" << QStringList{"Он пошёл  ", "  домой."}
                                         << QStringList{"Он пошёл домой."};
     QTest::newRow("verse is never joined")
-            << "ru" << "all" << QStringList{"v:Мороз и солнце", "v:и день чудесный"}
+            << "ru"
+            << "all" << QStringList{"v:Мороз и солнце", "v:и день чудесный"}
             << QStringList{"v:Мороз и~солнце", "v:и~день чудесный"};
     QTest::newRow("paragraphs of other elements are not joined")
-            << "ru" << "ocr" << QStringList{"Он шёл", "/", "и думал."}
-            << QStringList{"Он шёл", "и думал."};
-    QTest::newRow("empty lines") << "ru" << "spaces"
-                                 << QStringList{"", "а", "", "", "б", ""}
+            << "ru"
+            << "ocr" << QStringList{"Он шёл", "/", "и думал."} << QStringList{"Он шёл", "и думал."};
+    QTest::newRow("empty lines") << "ru"
+                                 << "spaces" << QStringList{"", "а", "", "", "б", ""}
                                  << QStringList{"а", "", "б"};
-    QTest::newRow("an empty line alone stays") << "ru" << "spaces" << QStringList{""}
-                                               << QStringList{""};
-    QTest::newRow("scene break") << "ru" << "structure" << QStringList{"а", "***", "б"}
+    QTest::newRow("an empty line alone stays") << "ru"
+                                               << "spaces" << QStringList{""} << QStringList{""};
+    QTest::newRow("scene break") << "ru"
+                                 << "structure" << QStringList{"а", "***", "б"}
                                  << QStringList{"а", "sub:* * *", "б"};
-    QTest::newRow("headings") << "ru" << "structure"
+    QTest::newRow("headings") << "ru"
+                              << "structure"
                               << QStringList{"Часть 1", "Глава 1", "текст", "Глава 2", "текст"}
                               << QStringList{"h1:Часть 1", "h2:Глава 1", "текст", "h2:Глава 2",
                                              "текст"};
-    QTest::newRow("titles are no headings") << "ru" << "structure"
-                                            << QStringList{"title:Глава 1", "текст"}
+    QTest::newRow("titles are no headings") << "ru"
+                                            << "structure" << QStringList{"title:Глава 1", "текст"}
                                             << QStringList{"Глава 1", "текст"};
     QTest::newRow("a heading is not joined")
-            << "ru" << "structure,ocr" << QStringList{"Глава 1", "и дальше"}
+            << "ru"
+            << "structure,ocr" << QStringList{"Глава 1", "и дальше"}
             << QStringList{"h1:Глава 1", "и дальше"};
     QTest::newRow("unknown language: neutral rules")
-            << "xx" << "typography,spaces" << QStringList{"\"a\"  -  b..."}
-            << QStringList{"\"a\" - b…"};
+            << "xx"
+            << "typography,spaces" << QStringList{"\"a\"  -  b..."} << QStringList{"\"a\" - b…"};
     QTest::newRow("unbalanced quotes still get the other rules")
-            << "ru" << "typography" << QStringList{"\"да..."} << QStringList{"\"да…"};
+            << "ru"
+            << "typography" << QStringList{"\"да..."} << QStringList{"\"да…"};
 }
 
 void TestFbCleanupEngine::find()
@@ -281,13 +327,20 @@ void TestFbCleanupEngine::select_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("default") << FbCleanupEngine::defaultRules()
-                             << "empty-lines,spaces,ellipsis,dashes,quotes,nbsp" << "";
-    QTest::newRow("one rule") << "quotes" << "quotes" << "";
+                             << "empty-lines,spaces,ellipsis,dashes,quotes,nbsp"
+                             << "";
+    QTest::newRow("one rule") << "quotes"
+                              << "quotes"
+                              << "";
     QTest::newRow("group and rule") << "ocr,quotes"
                                     << "joins,soft-hyphens,look-alikes,letter-spacing,quotes"
                                     << "";
-    QTest::newRow("upper case and spaces") << " Structure " << "scene-breaks,headings" << "";
-    QTest::newRow("unknown name") << "typography,bogus" << "" << "bogus";
+    QTest::newRow("upper case and spaces") << " Structure "
+                                           << "scene-breaks,headings"
+                                           << "";
+    QTest::newRow("unknown name") << "typography,bogus"
+                                  << ""
+                                  << "bogus";
 }
 
 void TestFbCleanupEngine::select()
@@ -341,6 +394,39 @@ void TestFbCleanupEngine::everyChangeIsListed()
         QVERIFY(!change.rules.contains(QStringLiteral("quotes")));
     QVERIFY(result.counts.value(QStringLiteral("dashes")) >= 20000);
     QCOMPARE(simulate(result).at(1), QStringLiteral("\"код\"| «x»"));
+}
+
+// Unticked rules, rows and joins are left out of the plan, and changes going with an
+// unticked join with it.
+void TestFbCleanupEngine::choice()
+{
+    FbCleanupEngine engine;
+    QVERIFY(engine.select(QStringLiteral("all")));
+    engine.setLanguage(QStringLiteral("ru"));
+    const FbCleanupResult result
+            = engine.find(blocks({"\"Да\" - сказал он в", "доме...", "", "", "Тут"}));
+    QCOMPARE(simulate(result), QStringList({"«Да»~— сказал он в~доме…", "", "Тут"}));
+
+    FbCleanupChoice noQuotes;
+    noQuotes.offRules << QStringLiteral("quotes");
+    QCOMPARE(simulate(result, noQuotes), QStringList({"\"Да\"~— сказал он в~доме…", "", "Тут"}));
+
+    FbCleanupChoice noJoin;
+    for (int e = 0; e < result.blockEdits.size(); ++e) {
+        if (result.blockEdits.at(e).type == FbCleanupBlockEdit::Join)
+            noJoin.offBlockEdits << e;
+    }
+    QCOMPARE(noJoin.offBlockEdits.size(), 1);
+    QCOMPARE(simulate(result, noJoin), QStringList({"«Да»~— сказал он в", "доме…", "", "Тут"}));
+
+    FbCleanupChoice noEllipsis;
+    const FbCleanupUnit &unit = result.units.first();
+    for (int c = 0; c < unit.text.changes().size(); ++c) {
+        if (unit.text.changes().at(c).rules.contains(QStringLiteral("ellipsis")))
+            noEllipsis.offChanges << qMakePair(0, c);
+    }
+    QCOMPARE(noEllipsis.offChanges.size(), 1);
+    QCOMPARE(simulate(result, noEllipsis), QStringList({"«Да»~— сказал он в~доме...", "", "Тут"}));
 }
 
 QTEST_GUILESS_MAIN(TestFbCleanupEngine)
