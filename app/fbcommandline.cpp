@@ -1,5 +1,7 @@
 #include "fbcommandline.h"
 
+#include "fbclean.h"
+#include "fbcleanupengine.h"
 #include "fbreadlimits.h"
 #include "fbresave.h"
 #include "fbschemahandler.h"
@@ -69,6 +71,25 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
                "a window.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("clean"),
+            tr("Clean up the book IN and write it to OUT without a window: the rules of the "
+               "Clean Up dialog run over its bodies and every change is made; a table of the "
+               "changes by rule goes to standard error.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("rules"),
+            tr("With --clean: the rules or groups to run, separated by commas (typography, "
+               "nbsp, spaces, ocr, structure, all, or rule names; default %1).")
+                    .arg(FbCleanupEngine::defaultRules()),
+            tr("LIST")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("lang"),
+            tr("With --clean: the language of the book's typography (default: its lang)."),
+            tr("CODE")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("dry-run"),
+            tr("With --clean and IN alone: print every change as \"FILE:LINE:COL: RULE: "
+               "before → after\" and write nothing.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -110,7 +131,7 @@ bool FbCommandLine::headless() const
 {
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
-            || m_parser->isSet(QStringLiteral("resave"))
+            || m_parser->isSet(QStringLiteral("resave")) || m_parser->isSet(QStringLiteral("clean"))
             || m_parser->isSet(QStringLiteral("check"));
 }
 
@@ -150,6 +171,22 @@ int FbCommandLine::run()
             return 1;
         }
         return check(files);
+    }
+    if (m_parser->isSet(QStringLiteral("clean"))) {
+        const QStringList args = m_parser->positionalArguments();
+        const bool dryRun = m_parser->isSet(QStringLiteral("dry-run"));
+        if (args.size() != (dryRun ? 1 : 2)) {
+            printError(dryRun ? tr("--clean --dry-run needs one file name, IN.")
+                              : tr("--clean needs two file names, IN and OUT."));
+            return 1;
+        }
+        FbClean clean(args.at(0), dryRun ? QString() : args.at(1),
+                      m_parser->value(QStringLiteral("encoding")));
+        if (m_parser->isSet(QStringLiteral("rules")))
+            clean.setRules(m_parser->value(QStringLiteral("rules")));
+        clean.setLanguage(m_parser->value(QStringLiteral("lang")));
+        clean.setDryRun(dryRun);
+        return clean.run();
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();

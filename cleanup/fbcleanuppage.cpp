@@ -1,0 +1,172 @@
+#include "fbcleanuppage.h"
+
+#include "fbcleanupengine.h"
+#include "fbresources.h"
+#include "fbtextpage.h"
+
+#include <QDebug>
+#include <QUndoCommand>
+#include <QWebFrame>
+
+namespace {
+
+// A plan the page script made under the record's number: redo puts the changed copies
+// in, undo the parts of the book as they were. The first redo finds it made.
+class CleanupCmd : public QUndoCommand
+{
+public:
+    CleanupCmd(FbTextPage *page, int record)
+        : m_page(page)
+        , m_record(record)
+    { }
+
+    void redo() override
+    {
+        if (m_done) {
+            m_done = false;
+            return;
+        }
+        swap(true);
+    }
+    void undo() override { swap(false); }
+
+private:
+    void swap(bool forward)
+    {
+        if (!m_page)
+            return;
+        const QString script
+                = QStringLiteral("window.fbCleanup && fbCleanup.redo(%1, %2)")
+                          .arg(m_record)
+                          .arg(forward ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!m_page->mainFrame()->evaluateJavaScript(script).toBool())
+            qWarning().noquote() << FbCleanupPage::tr(
+                    "The cleaned-up text is no longer in the page.");
+        emit m_page->contentsChanged();
+    }
+
+    QPointer<FbTextPage> m_page;
+    int m_record;
+    bool m_done = true;
+};
+
+QVariantList ints(const QVector<int> &values)
+{
+    QVariantList list;
+    list.reserve(values.size());
+    for (int value : values)
+        list << value;
+    return list;
+}
+
+} // namespace
+
+FbCleanupData::FbCleanupData(const FbCleanupPlan &plan, QObject *parent)
+    : QObject(parent)
+{
+    for (const FbCleanupPlan::Text &text : plan.texts)
+        m_texts << text.block << text.node << text.text;
+    for (const FbCleanupPlan::Join &join : plan.joins) {
+        m_joins << join.block << join.separators.size() + 1;
+        for (const QString &separator : join.separators)
+            m_joins << separator;
+    }
+    m_removes = ints(plan.removes);
+    m_breaks = ints(plan.breaks);
+    for (const auto &heading : plan.headings)
+        m_headings << heading.first << heading.second;
+}
+
+FbCleanupPage::FbCleanupPage(FbTextPage *page, QObject *parent)
+    : QObject(parent)
+    , m_page(page)
+{ }
+
+QVariant FbCleanupPage::evaluate(const QString &script) const
+{
+    return m_page ? m_page->mainFrame()->evaluateJavaScript(script) : QVariant();
+}
+
+bool FbCleanupPage::install()
+{
+    static const QString script = readScript(QStringLiteral("cleanup.js"));
+    if (!evaluate(script).toBool()) {
+        qWarning().noquote() << tr("The page cannot be cleaned up.");
+        return false;
+    }
+    return true;
+}
+
+QString FbCleanupPage::language()
+{
+    if (!install())
+        return QString();
+    return evaluate(QStringLiteral("fbCleanup.language()")).toString();
+}
+
+QVector<FbCleanupBlock> FbCleanupPage::collect(Scope scope, bool description)
+{
+    QVector<FbCleanupBlock> blocks;
+    if (!install())
+        return blocks;
+    static const char *const scopes[] = {"selection", "section", "book"};
+    const QVariantList lists
+            = evaluate(QStringLiteral("fbCleanup.collect('%1', %2)")
+                               .arg(QLatin1String(scopes[scope]),
+                                    description ? QStringLiteral("true") : QStringLiteral("false")))
+                      .toList();
+    if (lists.size() != 4)
+        return blocks;
+    const QVariantList texts = lists.at(0).toList();
+    const QVariantList nodeBlocks = lists.at(1).toList();
+    const QVariantList nodeFlags = lists.at(2).toList();
+    const QVariantList info = lists.at(3).toList();
+    blocks.resize(info.size() / 4);
+    for (int i = 0; i < blocks.size(); ++i) {
+        FbCleanupBlock &block = blocks[i];
+        block.kind = FbCleanupBlock::Kind(info.at(i * 4).toInt());
+        block.parent = info.at(i * 4 + 1).toInt();
+        block.body = info.at(i * 4 + 2).toInt();
+        const int flags = info.at(i * 4 + 3).toInt();
+        block.adjacent = flags & 1;
+        block.first = flags & 2;
+        block.last = flags & 4;
+        block.startsWithText = flags & 8;
+        block.endsWithText = flags & 16;
+        block.inSection = flags & 32;
+        block.notes = flags & 64;
+    }
+    for (int n = 0; n < texts.size() && n < nodeBlocks.size(); ++n) {
+        const int b = nodeBlocks.at(n).toInt();
+        if (b < 0 || b >= blocks.size())
+            continue;
+        const int flags = nodeFlags.value(n).toInt();
+        blocks[b].nodes << texts.at(n).toString();
+        blocks[b].flags << ((flags & 1 ? FbCleanupBlock::Protected : 0)
+                            | (flags & 2 ? FbCleanupBlock::JoinedToPrevious : 0));
+    }
+    return blocks;
+}
+
+bool FbCleanupPage::show(int block)
+{
+    return install() && evaluate(QStringLiteral("fbCleanup.show(%1)").arg(block)).toBool();
+}
+
+bool FbCleanupPage::apply(const FbCleanupPlan &plan, const QString &name)
+{
+    if (!m_page || plan.isEmpty() || !install())
+        return false;
+    FbCleanupData data(plan);
+    m_page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("fbCleanupData"), &data);
+    bool ok = false;
+    const int record = evaluate(QStringLiteral("fbCleanup.apply()")).toInt(&ok);
+    evaluate(QStringLiteral("delete window.fbCleanupData"));
+    if (!ok || record < 0) {
+        qWarning().noquote() << tr("The page did not take the cleaned-up text.");
+        return false;
+    }
+    m_page->push(new CleanupCmd(m_page, record), name);
+    emit m_page->contentsChanged();
+    return true;
+}
