@@ -325,6 +325,19 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
                 claimed[i] = result.blockEdits.size();
             result.blockEdits << edit;
             ++result.counts[edit.rule];
+            // The rules after it see the book as the edit leaves it: a heading is a title
+            // that starts a new part, a scene break a subtitle.
+            if (edit.type == FbCleanupBlockEdit::SceneBreak) {
+                seen[edit.block].kind = FbCleanupBlock::Subtitle;
+            } else if (edit.type == FbCleanupBlockEdit::Heading) {
+                FbCleanupBlock &heading = seen[edit.block];
+                heading.kind = FbCleanupBlock::Title;
+                if (edit.block > 0 && seen.at(edit.block - 1).parent == heading.parent)
+                    seen[edit.block - 1].last = true;
+                if (edit.block + 1 < seen.size()
+                    && seen.at(edit.block + 1).parent == heading.parent)
+                    seen[edit.block + 1].first = true;
+            }
         }
     }
 

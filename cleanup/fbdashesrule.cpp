@@ -11,7 +11,7 @@ const QString nbsp = QStringLiteral("\u00a0");
 FbDashesRule::FbDashesRule()
     : m_spaced(QStringLiteral("(?<=\\S)[ \\t\\x{00a0}]+(?:-{1,3}|–)[ \\t]+(?=\\S)"))
     , m_double(QStringLiteral("(?<=[\\p{L}\\p{N}.,!?…»”])-{2,3}(?=[\\p{L}\\p{N}«“„])"))
-    , m_range(QStringLiteral("(?<![\\p{L}\\p{N}.,/\\x{fffc}-])(\\d{1,4})-(\\d{1,4})"
+    , m_range(QStringLiteral("(?<![\\p{L}\\p{N}.,/:\\x{fffc}\\x{202f}-])(\\d{1,4})-(\\d{1,4})"
                              "(?![\\p{L}\\p{N}/\\x{fffc}-]|[.,]\\d)"))
     , m_dialogue(QStringLiteral("^[ \\t\\x{00a0}]*(?:-{1,3}|–|—)[ \\t\\x{00a0}]+(?=\\S)"))
 { }
@@ -34,13 +34,18 @@ void FbDashesRule::setLanguage(const QString &language)
 
 void FbDashesRule::prepare(const QStringList &texts)
 {
+    // Dashes between words only: those opening lines of dialogue tell nothing of style.
+    static const QRegularExpression em(QStringLiteral("\\S—\\S|\\S —\\s"));
     int spacedEn = 0;
-    int em = 0;
+    int words = 0;
     for (const QString &text : texts) {
         spacedEn += text.count(QStringLiteral(" – "));
-        em += text.count(emDash);
+        if (!text.contains(emDash))
+            continue;
+        for (auto it = em.globalMatch(text); it.hasNext(); it.next())
+            ++words;
     }
-    m_spacedEnBook = spacedEn > em;
+    m_spacedEnBook = spacedEn > words;
 }
 
 QString FbDashesRule::wordDash() const

@@ -59,11 +59,12 @@ void FbNbspRule::setLanguage(const QString &language)
                                             .arg(alternatives(table(language, "prefixes"))),
                                     options);
     m_numberGroups = tableFlag(language, QStringLiteral("numbergroups"));
-    m_groups = QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}.,/\\x{fffc}-])\\d{1,3}(?: "
-                                                 "\\d{3})+(?![\\p{L}\\p{N}/\\x{fffc}]|[.,]\\d)"));
+    // Numbers inside codes and standards (EN 62209-1:2006, 12:30) are no amounts.
+    m_groups = QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}.,/:\\x{fffc}-])\\d{1,3}(?: "
+                                                 "\\d{3})+(?![\\p{L}\\p{N}/:\\x{fffc}-]|[.,]\\d)"));
     m_long = QRegularExpression(
-            QStringLiteral("(?<![\\p{L}\\p{N}.,/\\x{fffc}\\x{202f}-])\\d{5,}(?![\\p{L}\\p{N}/"
-                           "\\x{fffc}]|[.,]\\d)"));
+            QStringLiteral("(?<![\\p{L}\\p{N}.,/:\\x{fffc}\\x{202f}-])\\d{5,}(?![\\p{L}\\p{N}/:"
+                           "\\x{fffc}-]|[.,]\\d)"));
 }
 
 void FbNbspRule::findText(const QString &text, QVector<Edit> *edits) const

@@ -291,6 +291,10 @@ void TestFbCleanupEngine::find_data()
                               << QStringList{"Часть 1", "Глава 1", "текст", "Глава 2", "текст"}
                               << QStringList{"h1:Часть 1", "h2:Глава 1", "текст", "h2:Глава 2",
                                              "текст"};
+    QTest::newRow("empty lines at the start of a new section")
+            << "ru"
+            << "structure,spaces" << QStringList{"а", "", "Глава 1", "", "б"}
+            << QStringList{"а", "h1:Глава 1", "б"};
     QTest::newRow("titles are no headings") << "ru"
                                             << "structure" << QStringList{"title:Глава 1", "текст"}
                                             << QStringList{"Глава 1", "текст"};

@@ -238,6 +238,9 @@ void TestFbTextRules::dashes_data()
     QTest::newRow("phone number stays") << "ru"
                                         << "тел. 123-45-67"
                                         << "тел. 123-45-67";
+    QTest::newRow("grouped number stays") << "ru"
+                                          << "62^209-1"
+                                          << "62^209-1";
     QTest::newRow("date stays") << "en"
                                 << "on 2020-01-05"
                                 << "on 2020-01-05";
@@ -317,6 +320,12 @@ void TestFbTextRules::nbsp_data()
     QTest::newRow("ru year stays") << "ru"
                                    << "1945"
                                    << "1945";
+    QTest::newRow("standard number stays") << "ru"
+                                           << "EN 62209-1:2006"
+                                           << "EN 62209-1:2006";
+    QTest::newRow("time stays") << "ru"
+                                << "в 12:30"
+                                << "в~12:30";
     QTest::newRow("minus and degrees stay") << "ru"
                                             << "-5 °C"
                                             << "-5 °C";
