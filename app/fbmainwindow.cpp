@@ -1033,6 +1033,15 @@ void FbMainWindow::buildActions()
     serve(actCreateTitle, act, false);
     menu->addAction(act);
 
+    // Tools
+    menu = menuBar()->addMenu(tr("&Tools"));
+    act = plain(QString(), tr("Clean &Up..."), this);
+    act->setStatusTip(
+            tr("Repair the typography, spaces, scanning faults and structure of the book"));
+    act->setEnabled(false);
+    text->setAction(actCleanUp, act);
+    menu->addAction(act);
+
     // View
     menu = menuBar()->addMenu(tr("&View"));
     tool->addSeparator();

@@ -101,6 +101,7 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void cleanUp();
     void find();
     void replace();
 

@@ -1044,7 +1044,8 @@ void TestFbMainWindow::menusAndToolbars()
         if (action->menu())
             menus << action->text();
     }
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "Fo&rmat", "&View", "&Help"}));
+    QCOMPARE(menus,
+             (QStringList{"&File", "&Edit", "&Insert", "Fo&rmat", "&Tools", "&View", "&Help"}));
     const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
     QToolBar *file = nullptr;
     QToolBar *edit = nullptr;

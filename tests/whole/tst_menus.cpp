@@ -178,6 +178,7 @@ const QHash<QString, Expect> &menuTable()
             {"Format/Create section", {Markup, InText, SelectSectionText}},
             {"Format/Remove section", {Markup, InText, CaretInSubsection}},
             {"Format/Make title", {Markup, InText, SelectParagraphs}},
+            {"Tools/Clean Up...", {Dialog, InText, NoPrep}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
             {"View/Head", {Mode, Everywhere, NoPrep}},
             {"View/XML", {Mode, Everywhere, NoPrep}},
