@@ -10,7 +10,8 @@ const QString nbsp = QStringLiteral("\u00a0");
 
 FbDashesRule::FbDashesRule()
     : m_spaced(QStringLiteral("(?<=\\S)[ \\t\\x{00a0}]+(?:-{1,3}|–)[ \\t]+(?=\\S)"))
-    , m_double(QStringLiteral("(?<=[\\p{L}\\p{N}.,!?…»”])-{2,3}(?=[\\p{L}\\p{N}«“„])"))
+    , m_double(QStringLiteral("(?<=[\\p{L}\\p{N}.,:;!?…»”\"'])-{2,3}(?=[\\p{L}\\p{N}«“„\"']| |$)"))
+    , m_trailing(QStringLiteral("(?<=[\\p{L},.:;!?…])-{1,3}$"))
     , m_range(QStringLiteral("(?<![\\p{L}\\p{N}.,/:\\x{fffc}\\x{202f}-])(\\d{1,4})-(\\d{1,4})"
                              "(?![\\p{L}\\p{N}/\\x{fffc}-]|[.,]\\d)"))
     , m_dialogue(QStringLiteral("^[ \\t\\x{00a0}]*(?:-{1,3}|–|—)[ \\t\\x{00a0}]+(?=\\S)"))
@@ -81,6 +82,10 @@ void FbDashesRule::findText(const QString &text, QVector<Edit> *edits) const
         add(dialogue.capturedStart(), dialogue.capturedEnd(), emDash + nbsp);
 
     if (!dash.isEmpty()) {
+        // The dash where a space follows anyway, or nothing does.
+        QString bare = dash;
+        while (bare.endsWith(QLatin1Char(' ')))
+            bare.chop(1);
         for (auto it = m_spaced.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int start = m.capturedStart();
@@ -91,8 +96,20 @@ void FbDashesRule::findText(const QString &text, QVector<Edit> *edits) const
         }
         for (auto it = m_double.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            add(m.capturedStart(), m.capturedEnd(), dash);
+            const int start = m.capturedStart();
+            const int end = m.capturedEnd();
+            // Between numbers a range; before a space or the end the dash alone.
+            if (text.at(start - 1).isDigit() && end < text.size() && text.at(end).isDigit())
+                add(start, end, enDash);
+            else if (end == text.size() || text.at(end) == QLatin1Char(' '))
+                add(start, end, bare);
+            else
+                add(start, end, dash);
         }
+        // A dash that breaks a paragraph off, typed as hyphens.
+        const QRegularExpressionMatch trailing = m_trailing.match(text);
+        if (trailing.hasMatch())
+            add(trailing.capturedStart(), trailing.capturedEnd(), bare);
     }
     for (auto it = m_range.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

@@ -7,7 +7,8 @@
 
 // Hyphens and en dashes between spaces become the language's dash; a line of dialogue
 // starting with a hyphen gets an em dash and a no-break space; number ranges (1941-1945)
-// get an en dash; a double hyphen becomes an em dash. Minus signs (-5), compound words
+// get an en dash; a double hyphen becomes an em dash, as do hyphens that end a paragraph
+// after a word (a speech broken off). Minus signs (-5), compound words
 // (кто-то, well-known), ordinals (1-й), web addresses and file names stay.
 class FbDashesRule : public FbCleanupRule
 {
@@ -32,6 +33,7 @@ private:
     bool m_spacedEnBook = false;
     QRegularExpression m_spaced;
     QRegularExpression m_double;
+    QRegularExpression m_trailing;
     QRegularExpression m_range;
     QRegularExpression m_dialogue;
 };

@@ -63,6 +63,11 @@ bool startsDialogue(const QString &text)
     return text.size() > 1 && isDash(text.at(0)) && text.at(1).isSpace();
 }
 
+bool startsQuote(const QString &text)
+{
+    return QStringLiteral("\"«„“").contains(text.at(0));
+}
+
 int firstTokenLength(const QString &text)
 {
     int i = 0;
@@ -124,33 +129,47 @@ QString FbParagraphJoiner::joined(const QString &first, const QString &second, K
 
 int FbParagraphJoiner::wrapWidth(const QStringList &paragraphs)
 {
-    QVector<int> lengths;
-    lengths.reserve(paragraphs.size());
+    // How many lines have each length; paragraphs that were never wrapped (longer than
+    // any printed line) stand among the lines and are left out.
+    constexpr int shortest = 20, longest = 200;
+    QVector<int> counts(longest + 4, 0);
+    int lines = 0;
     for (const QString &paragraph : paragraphs) {
         const int length = paragraph.trimmed().size();
-        if (length > 0)
-            lengths << length;
+        if (length == 0)
+            continue;
+        ++lines;
+        if (length < counts.size())
+            ++counts[length];
     }
     // Too few lines to tell a width from chance.
-    if (lengths.size() < 8)
+    if (lines < 8)
         return 0;
-    std::sort(lengths.begin(), lengths.end());
-    const int p90 = lengths.at(lengths.size() * 9 / 10);
-    // Printed lines are neither very short nor very long.
-    if (p90 < 20 || p90 > 200)
-        return 0;
-    // The width: the longest line, leaving out the few much longer than the rest
-    // (a paragraph of the source that was never wrapped).
-    int width = p90;
-    for (int length : qAsConst(lengths)) {
-        if (length <= p90 * 6 / 5)
-            width = std::max(width, length);
+    QVector<int> upTo(counts.size() + 1, 0); // lines shorter than the index
+    for (int i = 0; i < counts.size(); ++i)
+        upTo[i + 1] = upTo[i] + counts.at(i);
+    // The width: the length most lines come up to within a word or so, with hardly
+    // any line just longer.
+    int width = 0, best = 0;
+    for (int w = shortest; w <= longest; ++w) {
+        const int full = upTo[w + 1] - upTo[(w * 3 + 3) / 4];
+        const int above = upTo[w + 4] - upTo[w + 1];
+        if (above * 10 <= full && full >= best) {
+            best = full;
+            width = w;
+        }
     }
-    // Wrapped when most lines are within a word or so of the width.
-    const int nearlyFull = int(std::count_if(lengths.cbegin(), lengths.cend(), [&](int length) {
-        return length >= width * 3 / 4 && length <= width;
-    }));
-    return nearlyFull * 2 >= lengths.size() ? width : 0;
+    // Wrapped when such full lines are a good part of all, and most of them break off
+    // inside a sentence, as printed lines do and paragraphs do not.
+    if (best < 8 || best * 5 < lines * 2)
+        return 0;
+    int open = 0;
+    for (const QString &paragraph : paragraphs) {
+        const QString line = paragraph.trimmed();
+        if (line.size() >= (width * 3 + 3) / 4 && line.size() <= width && !endsSentence(line))
+            ++open;
+    }
+    return open * 2 >= best ? width : 0;
 }
 
 bool FbParagraphJoiner::known(const QString &word, const QSet<QString> &words) const
@@ -199,9 +218,12 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
     const bool open = last.isLetterOrNumber() || QStringLiteral(",;:").contains(last);
     if (open && startsLower(right))
         return true;
-    // A full line of wrapped text: the next word would not have fit on it.
-    if (width > 0 && left.size() + 1 + firstTokenLength(right) > width) {
-        if (endsSentence(left) && startsDialogue(right))
+    // A full line of wrapped text: the next word would not have fit on it. A paragraph
+    // longer than the width was never wrapped.
+    if (width > 0 && left.size() <= width && left.size() + 1 + firstTokenLength(right) > width) {
+        // A line of dialogue or a quotation after a sentence starts a paragraph of its
+        // own.
+        if (endsSentence(left) && (startsDialogue(right) || startsQuote(right)))
             return false;
         return true;
     }

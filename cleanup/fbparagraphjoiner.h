@@ -17,7 +17,7 @@
 // - the list is hard-wrapped (most paragraphs are of nearly the same length, the line
 //   width) and the first is a full line: the second's first word would not have fit
 //   on it. A full line ending a sentence before a line starting a dialogue ("— ")
-//   is taken for a paragraph's end.
+//   or a quotation is taken for a paragraph's end.
 // Empty paragraphs and scene breaks are never joined.
 //
 // A word split by a hyphen at a join is made one word when the dictionary or the book

@@ -238,6 +238,21 @@ void TestFbTextRules::dashes_data()
     QTest::newRow("phone number stays") << "ru"
                                         << "тел. 123-45-67"
                                         << "тел. 123-45-67";
+    QTest::newRow("en double hyphen before a quote") << "en"
+                                                     << "said she--\"No"
+                                                     << "said she—\"No";
+    QTest::newRow("en double hyphen before a space") << "en"
+                                                     << "you see-- But"
+                                                     << "you see— But";
+    QTest::newRow("ru double hyphen between numbers") << "ru"
+                                                      << "1629--1676"
+                                                      << "1629–1676";
+    QTest::newRow("en speech broken off") << "en"
+                                          << "and then-"
+                                          << "and then—";
+    QTest::newRow("ru speech broken off") << "ru"
+                                          << "и тогда-"
+                                          << "и тогда~—";
     QTest::newRow("grouped number stays") << "ru"
                                           << "62^209-1"
                                           << "62^209-1";
