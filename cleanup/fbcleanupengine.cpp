@@ -3,8 +3,15 @@
 #include "fbcleanuprules.h"
 #include "fbparagraphjoiner.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <QThread>
+
+#include <cstdio>
+#include <thread>
 
 int FbCleanupUnit::nodeEnd(int node) const
 {
@@ -310,11 +317,19 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
         texts << text;
     }
 
+    // QUILLFOLD_CLEANUP_TIMES prints the time of each rule on standard error.
+    static const bool times = qEnvironmentVariableIsSet("QUILLFOLD_CLEANUP_TIMES");
+    QHash<FbCleanupRule *, qint64> spent;
+    QElapsedTimer clock;
+    clock.start();
+
     // Block edits: a block claimed by one is not given to another.
     QVector<int> claimed(seen.size(), -1);
     for (FbCleanupRule *rule : qAsConst(blockRules)) {
         QVector<FbCleanupBlockEdit> edits;
+        const qint64 started = clock.nsecsElapsed();
         rule->findBlocks(seen, &edits);
+        spent[rule] += clock.nsecsElapsed() - started;
         for (const FbCleanupBlockEdit &edit : qAsConst(edits)) {
             bool free = edit.block >= 0 && edit.block + edit.count <= seen.size();
             for (int i = edit.block; free && i < edit.block + edit.count; ++i)
@@ -407,17 +422,52 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
         unit.text = FbCleanupText(text);
         if (!joinEdits.isEmpty())
             unit.text.apply(joinEdits, result.blockEdits.at(owner).rule, owner);
-        for (FbCleanupRule *rule : qAsConst(textRules)) {
-            QVector<FbCleanupRule::Edit> edits;
-            rule->findText(unit.text.current(), &edits);
-            if (!edits.isEmpty())
-                unit.text.apply(edits, rule->id());
-        }
         i += count - 1;
-        if (unit.text.changes().isEmpty() && unit.text.findings().isEmpty() && unit.join < 0)
-            continue;
         result.units << unit;
     }
+
+    // The text rules, each paragraph on its own: the paragraphs are shared out among a
+    // few threads. Rules only read their tables while they look at a text.
+    const int threads = std::max(1, std::min(4, QThread::idealThreadCount()));
+    QVector<QVector<qint64>> ruleTimes(threads, QVector<qint64>(textRules.size(), 0));
+    auto work = [&](int part) {
+        QElapsedTimer own;
+        own.start();
+        for (int u = part; u < result.units.size(); u += threads) {
+            FbCleanupUnit &unit = result.units[u];
+            for (int r = 0; r < textRules.size(); ++r) {
+                QVector<FbCleanupRule::Edit> edits;
+                const qint64 started = times ? own.nsecsElapsed() : 0;
+                textRules.at(r)->findText(unit.text.current(), &edits);
+                if (!edits.isEmpty())
+                    unit.text.apply(edits, textRules.at(r)->id());
+                if (times)
+                    ruleTimes[part][r] += own.nsecsElapsed() - started;
+            }
+        }
+    };
+    if (result.units.size() < 256) {
+        for (int part = 0; part < threads; ++part)
+            work(part);
+    } else {
+        std::vector<std::thread> pool;
+        for (int part = 1; part < threads; ++part)
+            pool.emplace_back(work, part);
+        work(0);
+        for (std::thread &thread : pool)
+            thread.join();
+    }
+    for (int part = 0; part < threads; ++part) {
+        for (int r = 0; r < textRules.size(); ++r)
+            spent[textRules.at(r)] += ruleTimes.at(part).at(r);
+    }
+    result.units.erase(std::remove_if(result.units.begin(), result.units.end(),
+                                      [](const FbCleanupUnit &unit) {
+                                          return unit.text.changes().isEmpty()
+                                                  && unit.text.findings().isEmpty()
+                                                  && unit.join < 0;
+                                      }),
+                       result.units.end());
 
     // What may be made of each change; the real text goes back into the units.
     for (FbCleanupUnit &unit : result.units) {
@@ -460,6 +510,13 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
         }
         for (const FbCleanupText::Finding &finding : findings)
             ++result.counts[finding.rule];
+    }
+    if (times) {
+        for (auto it = spent.cbegin(); it != spent.cend(); ++it)
+            std::fprintf(stderr, "cleanup %-16s %8.1f ms\n", qPrintable(it.key()->id()),
+                         it.value() / 1e6);
+        std::fprintf(stderr, "cleanup %-16s %8.1f ms (the text rules' times added over threads)\n",
+                     "all", clock.nsecsElapsed() / 1e6);
     }
     return result;
 }

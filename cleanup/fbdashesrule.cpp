@@ -62,6 +62,15 @@ QString FbDashesRule::wordDash() const
 
 void FbDashesRule::findText(const QString &text, QVector<Edit> *edits) const
 {
+    bool any = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('-') || c == QChar(0x2013) || c == QChar(0x2014)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return;
     const QString dash = wordDash();
     QMap<int, Edit> found;
     auto add = [&](int start, int end, const QString &with) {

@@ -7,14 +7,12 @@ void FbJoinRule::findBlocks(const QVector<FbCleanupBlock> &blocks,
                             QVector<FbCleanupBlockEdit> *edits) const
 {
     // The paragraphs as one list, an empty one standing wherever two may not be joined;
-    // the book's words for de-hyphenation come from all of them.
+    // the book's words for de-hyphenation come from them.
     QStringList texts;
     QVector<int> indexes;
-    QSet<QString> words;
     for (int i = 0; i < blocks.size(); ++i) {
         const FbCleanupBlock &block = blocks.at(i);
         const QString text = block.text();
-        FbParagraphJoiner::collectWords(text, &words);
         if (block.kind != FbCleanupBlock::Paragraph) {
             if (!texts.isEmpty() && !texts.constLast().isEmpty()) {
                 texts << QString();
@@ -32,7 +30,6 @@ void FbJoinRule::findBlocks(const QVector<FbCleanupBlock> &blocks,
         indexes << i;
     }
     FbParagraphJoiner joiner;
-    joiner.setBookWords(words);
     if (hasDictionary())
         joiner.setDictionary([this](const QString &word) { return known(word); });
     for (const FbParagraphJoiner::Join &join : joiner.join(texts)) {

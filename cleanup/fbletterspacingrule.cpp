@@ -10,6 +10,22 @@ void FbLetterSpacingRule::findText(const QString &text, QVector<Edit> *edits) co
 {
     if (!hasDictionary())
         return;
+    // Four letters each followed by a space, before the pattern is asked.
+    int run = 0;
+    bool found = false;
+    for (int i = 0; i + 1 < text.size() && !found; ++i) {
+        if (text.at(i).isLetter()
+            && (text.at(i + 1) == QLatin1Char(' ') || text.at(i + 1) == QChar(0x00a0))
+            && (i == 0 || !text.at(i - 1).isLetter())) {
+            ++run;
+            ++i;
+            found = run >= 3;
+        } else {
+            run = 0;
+        }
+    }
+    if (!found)
+        return;
     for (auto it = m_spaced.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         QString word = m.captured();

@@ -39,6 +39,17 @@ void FbLookAlikeRule::setLanguage(const QString &language)
 void FbLookAlikeRule::findText(const QString &text, QVector<Edit> *edits) const
 {
     const int size = text.size();
+    // Only a paragraph with letters of both scripts can mix them in a word.
+    bool latin = false, cyrillic = false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        latin = latin || (u < 0x80 && c.isLetter()) || (u >= 0xc0 && u < 0x250);
+        cyrillic = cyrillic || (u >= 0x400 && u < 0x530);
+        if (latin && cyrillic)
+            break;
+    }
+    if (!latin || !cyrillic)
+        return;
     for (int i = 0; i < size;) {
         if (!text.at(i).isLetter()) {
             ++i;

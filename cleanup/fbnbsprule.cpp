@@ -89,12 +89,23 @@ void FbNbspRule::findText(const QString &text, QVector<Edit> *edits) const
             add(m.capturedStart(1), m.capturedEnd(1), QString(nbsp));
         }
     };
+    // Each pattern only where its text can be: most paragraphs have no digit or dash.
+    bool digits = false, dashes = false, dots = false;
+    for (const QChar c : text) {
+        digits = digits || c.isDigit();
+        dashes = dashes || c == QChar(0x2014) || c == QChar(0x2013);
+        dots = dots || c == QLatin1Char('.');
+    }
     bind(m_short);
-    bind(m_beforeDash);
-    bind(m_initials);
-    bind(m_units);
-    bind(m_prefixes);
-    if (m_numberGroups) {
+    if (dashes)
+        bind(m_beforeDash);
+    if (dots)
+        bind(m_initials);
+    if (digits) {
+        bind(m_units);
+        bind(m_prefixes);
+    }
+    if (m_numberGroups && digits) {
         for (auto it = m_groups.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             for (int i = m.capturedStart(); i < m.capturedEnd(); ++i) {

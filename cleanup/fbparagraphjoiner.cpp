@@ -180,7 +180,8 @@ bool FbParagraphJoiner::known(const QString &word, const QSet<QString> &words) c
 }
 
 bool FbParagraphJoiner::joins(const QString &first, const QString &second, int width,
-                              const QSet<QString> &words, Break *result) const
+                              const std::function<const QSet<QString> &()> &words,
+                              Break *result) const
 {
     const QString left = rightTrimmed(first);
     const QString right = leftTrimmed(second);
@@ -203,13 +204,13 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
         if (last == softHyphen) {
             result->kind = SoftHyphen;
             result->word = stem + rest;
-        } else if (known(stem + rest, words)) {
+        } else if (known(stem + rest, words())) {
             result->kind = Dehyphenated;
             result->word = stem + rest;
         } else {
             result->kind = HyphenKept;
             result->word = stem + QLatin1Char('-') + rest;
-            result->review = !known(result->word, words);
+            result->review = !known(result->word, words());
         }
         return true;
     }
@@ -232,13 +233,17 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
 
 QVector<FbParagraphJoiner::Join> FbParagraphJoiner::join(const QStringList &paragraphs) const
 {
+    // The book's words are gathered only when a split word needs them.
     QSet<QString> taken;
-    const QSet<QString> *words = &m_bookWords;
-    if (m_bookWords.isEmpty()) {
-        for (const QString &paragraph : paragraphs)
-            collectWords(paragraph, &taken);
-        words = &taken;
-    }
+    bool gathered = !m_bookWords.isEmpty();
+    auto words = [&]() -> const QSet<QString> & {
+        if (!gathered) {
+            for (const QString &paragraph : paragraphs)
+                collectWords(paragraph, &taken);
+            gathered = true;
+        }
+        return m_bookWords.isEmpty() ? taken : m_bookWords;
+    };
     const int width = wrapWidth(paragraphs);
 
     QVector<Join> result;
@@ -246,7 +251,7 @@ QVector<FbParagraphJoiner::Join> FbParagraphJoiner::join(const QStringList &para
     for (int i = 0; i + 1 < paragraphs.size(); ++i) {
         Break join;
         // Each line is tested on its own: the width is that of the printed line.
-        if (joins(paragraphs.at(i), paragraphs.at(i + 1), width, *words, &join)) {
+        if (joins(paragraphs.at(i), paragraphs.at(i + 1), width, words, &join)) {
             if (current.count == 0) {
                 current.first = i;
                 current.count = 1;

@@ -74,8 +74,8 @@ public:
     static int wrapWidth(const QStringList &paragraphs);
 
 private:
-    bool joins(const QString &first, const QString &second, int width, const QSet<QString> &words,
-               Break *result) const;
+    bool joins(const QString &first, const QString &second, int width,
+               const std::function<const QSet<QString> &()> &words, Break *result) const;
     bool known(const QString &word, const QSet<QString> &words) const;
 
     Dictionary m_dictionary;

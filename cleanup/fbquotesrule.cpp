@@ -53,6 +53,15 @@ void FbQuotesRule::setLanguage(const QString &language)
 void FbQuotesRule::findText(const QString &text, QVector<Edit> *edits) const
 {
     const int size = text.size();
+    bool any = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\'') || isDoubleMark(c)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return;
     // Edits by place; a map keeps them in order as the passes add them, an insertion
     // before a replacement at the same place.
     QMap<int, Edit> found;
