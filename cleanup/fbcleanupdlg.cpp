@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -147,6 +148,10 @@ FbCleanupDlg::FbCleanupDlg(FbTextEdit *view)
     connect(m_applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(m_language, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this] { fillRules(); });
+    connect(m_changes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (item->data(0, KindRole).toInt() == RuleRow)
+            fillRule(item);
+    });
     connect(m_changes, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { showPlace(item); });
     connect(m_changes, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
@@ -236,7 +241,7 @@ QString FbCleanupDlg::chosenRules() const
 
 void FbCleanupDlg::find(bool wait)
 {
-    if (m_thread || !m_view)
+    if (m_thread || m_collecting || !m_view)
         return;
     FbCleanupJob job;
     job.rules = chosenRules();
@@ -252,9 +257,37 @@ void FbCleanupDlg::find(bool wait)
         return;
     }
     const auto scope = FbCleanupPage::Scope(m_scope->currentData().toInt());
-    const QVector<FbCleanupBlock> blocks = m_page->collect(scope, m_description->isChecked());
+    m_collecting = true;
+    m_blocks.clear();
+    m_status->setText(tr("Finding…"));
+    m_changes->clear();
+    updateButtons();
+    if (!m_page->begin(scope, m_description->isChecked())) {
+        m_collecting = false;
+        m_status->setText(tr("The page cannot be cleaned up."));
+        updateButtons();
+        return;
+    }
+    m_job = job;
+    collectStep(wait);
+}
+
+void FbCleanupDlg::collectStep(bool wait)
+{
+    // The paragraphs come from the page in steps short enough for the window to stay
+    // responsive; then the rules run on a worker.
+    while (!m_page->next(wait ? -1 : 40, &m_blocks)) {
+        if (!wait) {
+            QTimer::singleShot(0, this, [this] { collectStep(false); });
+            return;
+        }
+    }
+    m_collecting = false;
     m_pending = std::make_shared<FbCleanupResult>();
     auto pending = m_pending;
+    const FbCleanupJob job = m_job;
+    const QVector<FbCleanupBlock> blocks = std::move(m_blocks);
+    m_blocks.clear();
     m_thread = QThread::create([job, blocks, pending] { *pending = job.run(blocks); });
     connect(m_thread, &QThread::finished, this, [this] {
         m_thread->deleteLater();
@@ -265,8 +298,6 @@ void FbCleanupDlg::find(bool wait)
         updateButtons();
         emit found();
     });
-    m_status->setText(tr("Finding…"));
-    m_changes->clear();
     m_thread->start();
     updateButtons();
     if (wait) {
@@ -277,116 +308,39 @@ void FbCleanupDlg::find(bool wait)
 
 void FbCleanupDlg::showResult()
 {
+    // One row per rule with its count; a rule's changes are listed when it is opened,
+    // so that a book of a hundred thousand changes is listed at once.
     m_filling = true;
     m_changes->clear();
-    FbCleanupEngine engine;
-    QHash<QString, QTreeWidgetItem *> rules;
-    auto ruleItem = [&](const QString &id) {
-        QTreeWidgetItem *item = rules.value(id);
-        if (!item) {
-            const FbCleanupRule *rule = engine.rule(id);
-            item = new QTreeWidgetItem(m_changes, {rule ? rule->title() : id});
-            item->setData(0, KindRole, RuleRow);
-            item->setData(0, RuleRole, id);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, Qt::Checked);
-            item->setFirstColumnSpanned(true);
-            rules.insert(id, item);
-        }
-        return item;
-    };
-    auto place = [](int block) { return FbCleanupDlg::tr("¶ %1").arg(block + 1); };
-
-    // Block edits; headings as the tree of the sections they make.
-    QTreeWidgetItem *outer = nullptr;
-    for (int e = 0; e < m_result.blockEdits.size(); ++e) {
-        const FbCleanupBlockEdit &edit = m_result.blockEdits.at(e);
-        const QString text = visible(m_result.blocks.value(edit.block).text().left(80));
-        QString what;
-        switch (edit.type) {
-        case FbCleanupBlockEdit::Remove:
-            what = tr("empty line removed");
-            break;
-        case FbCleanupBlockEdit::SceneBreak:
-            what = tr("%1 → subtitle * * *").arg(text);
-            break;
-        case FbCleanupBlockEdit::Join: {
-            const QString next = visible(m_result.blocks.value(edit.block + 1).text().left(40));
-            what = tr("…%1 ¶ %2… → joined (%n paragraphs)", nullptr, edit.count)
-                           .arg(text.right(40), next);
-            if (edit.review)
-                what += tr("; hyphen kept, please check: %1").arg(edit.breaks.value(0).word);
-            break;
-        }
-        case FbCleanupBlockEdit::Heading:
-            what = tr("section «%1»").arg(text);
-            break;
-        }
-        QTreeWidgetItem *parent = ruleItem(edit.rule);
-        if (edit.type == FbCleanupBlockEdit::Heading) {
-            if (edit.level > 1 && outer)
-                parent = outer;
-        }
-        auto item = new QTreeWidgetItem(parent, {QString(), what, place(edit.block)});
-        item->setData(0, KindRole, BlockEditRow);
-        item->setData(0, IndexRole, e);
-        item->setData(0, BlockRole, edit.block);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Checked);
-        if (edit.review)
-            item->setForeground(1, Qt::darkRed);
-        if (edit.type == FbCleanupBlockEdit::Heading) {
-            if (edit.level == 1)
-                outer = item;
-            item->setExpanded(true);
-        }
-    }
-
+    m_rows.clear();
+    for (int e = 0; e < m_result.blockEdits.size(); ++e)
+        m_rows[m_result.blockEdits.at(e).rule] << Row{BlockEditRow, e, -1};
     for (int u = 0; u < m_result.units.size(); ++u) {
         const FbCleanupUnit &unit = m_result.units.at(u);
-        const QString &text = unit.text.original();
         for (int c = 0; c < unit.text.changes().size(); ++c) {
             const FbCleanupText::Change &change = unit.text.changes().at(c);
             // A join's own edits are part of its row.
             if (change.owner >= 0 && change.rules.size() == 1)
                 continue;
-            int first, last;
-            unit.nodesOf(change.start, change.end, &first, &last);
-            int node = first;
-            while (node > 0 && unit.nodeBlock.at(node) < 0)
-                --node;
-            const int block = unit.nodeBlock.value(node);
-            QString what = marked(text, change.start, change.end, change.text);
-            auto item = new QTreeWidgetItem(
-                    ruleItem(change.rules.first()),
-                    {change.rules.mid(1).join(QStringLiteral(", ")), what, place(block)});
-            item->setData(0, KindRole, ChangeRow);
-            item->setData(0, IndexRole, u);
-            item->setData(0, ChangeRole, c);
-            item->setData(0, BlockRole, block);
-            if (unit.crossing.value(c)) {
-                // Left out: it would move an inline boundary.
-                item->setText(1, tr("left out, runs across formatting: %1").arg(what));
-                item->setDisabled(true);
-            } else {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(0, Qt::Checked);
-            }
+            m_rows[change.rules.first()] << Row{ChangeRow, u, c};
         }
-        for (const FbCleanupText::Finding &finding : unit.text.findings()) {
-            auto item = new QTreeWidgetItem(
-                    ruleItem(finding.rule),
-                    {QString(), finding.note + QStringLiteral(" ") + visible(text.left(80)),
-                     place(unit.blocks.value(0))});
-            item->setData(0, KindRole, FindingRow);
-            item->setData(0, BlockRole, unit.blocks.value(0));
-            item->setForeground(1, Qt::darkRed);
-        }
+        for (int f = 0; f < unit.text.findings().size(); ++f)
+            m_rows[unit.text.findings().at(f).rule] << Row{FindingRow, u, f};
     }
-    for (QTreeWidgetItem *item : qAsConst(rules)) {
-        const QString id = item->data(0, RuleRole).toString();
-        item->setText(0,
-                      QStringLiteral("%1 (%2)").arg(item->text(0)).arg(m_result.counts.value(id)));
+    FbCleanupEngine engine;
+    for (const auto &rule : engine.rules()) {
+        if (!m_rows.contains(rule->id()))
+            continue;
+        auto item = new QTreeWidgetItem(m_changes,
+                                        {QStringLiteral("%1 (%2)")
+                                                 .arg(rule->title())
+                                                 .arg(m_result.counts.value(rule->id()))});
+        item->setData(0, KindRole, RuleRow);
+        item->setData(0, RuleRole, rule->id());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+        item->setFirstColumnSpanned(true);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
     m_changes->resizeColumnToContents(0);
     m_filling = false;
@@ -395,6 +349,104 @@ void FbCleanupDlg::showResult()
     status << tr("%n change(s) found.", nullptr, m_result.changeCount());
     status += m_result.notes;
     m_status->setText(status.join(QLatin1Char('\n')));
+}
+
+void FbCleanupDlg::fillRule(QTreeWidgetItem *ruleItem)
+{
+    const QString id = ruleItem->data(0, RuleRole).toString();
+    if (ruleItem->childCount() > 0 || !m_rows.contains(id))
+        return;
+    m_filling = true;
+    const Qt::CheckState state = ruleItem->checkState(0);
+    auto place = [](int block) { return FbCleanupDlg::tr("¶ %1").arg(block + 1); };
+    // Headings as the tree of the sections they make.
+    QTreeWidgetItem *outer = nullptr;
+    QList<QTreeWidgetItem *> items;
+    for (const Row &row : m_rows.value(id)) {
+        QTreeWidgetItem *item = nullptr;
+        if (row.kind == BlockEditRow) {
+            const FbCleanupBlockEdit &edit = m_result.blockEdits.at(row.index);
+            const QString text = visible(m_result.blocks.value(edit.block).text().left(80));
+            QString what;
+            switch (edit.type) {
+            case FbCleanupBlockEdit::Remove:
+                what = tr("empty line removed");
+                break;
+            case FbCleanupBlockEdit::SceneBreak:
+                what = tr("%1 → subtitle * * *").arg(text);
+                break;
+            case FbCleanupBlockEdit::Join: {
+                const QString next = visible(m_result.blocks.value(edit.block + 1).text().left(40));
+                what = tr("…%1 ¶ %2… → joined (%n paragraphs)", nullptr, edit.count)
+                               .arg(text.right(40), next);
+                if (edit.review)
+                    what += tr("; hyphen kept, please check: %1").arg(edit.breaks.value(0).word);
+                break;
+            }
+            case FbCleanupBlockEdit::Heading:
+                what = tr("section «%1»").arg(text);
+                break;
+            }
+            QTreeWidgetItem *parent = ruleItem;
+            if (edit.type == FbCleanupBlockEdit::Heading && edit.level > 1 && outer)
+                parent = outer;
+            item = new QTreeWidgetItem(parent == ruleItem ? nullptr : parent,
+                                       {QString(), what, place(edit.block)});
+            item->setData(0, BlockRole, edit.block);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, state);
+            if (edit.review)
+                item->setForeground(1, Qt::darkRed);
+            if (edit.type == FbCleanupBlockEdit::Heading && edit.level == 1)
+                outer = item;
+            if (parent != ruleItem) {
+                item->setData(0, KindRole, row.kind);
+                item->setData(0, IndexRole, row.index);
+                continue;
+            }
+        } else {
+            const FbCleanupUnit &unit = m_result.units.at(row.index);
+            const QString &text = unit.text.original();
+            if (row.kind == ChangeRow) {
+                const FbCleanupText::Change &change = unit.text.changes().at(row.change);
+                int first, last;
+                unit.nodesOf(change.start, change.end, &first, &last);
+                int node = first;
+                while (node > 0 && unit.nodeBlock.at(node) < 0)
+                    --node;
+                const int block = unit.nodeBlock.value(node);
+                const QString what = marked(text, change.start, change.end, change.text);
+                item = new QTreeWidgetItem(
+                        {change.rules.mid(1).join(QStringLiteral(", ")), what, place(block)});
+                item->setData(0, BlockRole, block);
+                if (unit.crossing.value(row.change)) {
+                    // Left out: it would move an inline boundary.
+                    item->setText(1, tr("left out, runs across formatting: %1").arg(what));
+                    item->setDisabled(true);
+                } else {
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(0, state);
+                }
+            } else {
+                const FbCleanupText::Finding &finding = unit.text.findings().at(row.change);
+                item = new QTreeWidgetItem(
+                        {QString(), finding.note + QLatin1Char(' ') + visible(text.left(80)),
+                         place(unit.blocks.value(0))});
+                item->setData(0, BlockRole, unit.blocks.value(0));
+                item->setForeground(1, Qt::darkRed);
+            }
+        }
+        item->setData(0, KindRole, row.kind);
+        item->setData(0, IndexRole, row.index);
+        item->setData(0, ChangeRole, row.change);
+        items << item;
+    }
+    ruleItem->addChildren(items);
+    for (QTreeWidgetItem *item : qAsConst(items)) {
+        if (item->childCount() > 0)
+            item->setExpanded(true);
+    }
+    m_filling = false;
 }
 
 FbCleanupChoice FbCleanupDlg::choice() const
@@ -430,7 +482,7 @@ FbCleanupChoice FbCleanupDlg::choice() const
 
 int FbCleanupDlg::apply()
 {
-    if (m_thread || m_result.changeCount() == 0)
+    if (m_thread || m_collecting || m_result.changeCount() == 0)
         return 0;
     const FbCleanupPlan plan = m_result.plan(choice());
     if (plan.isEmpty()) {
@@ -443,6 +495,7 @@ int FbCleanupDlg::apply()
         return 0;
     }
     m_result = FbCleanupResult();
+    m_rows.clear();
     m_changes->clear();
     m_status->setText(
             tr("%n change(s) made as one step; Undo takes them back.", nullptr, plan.changes));
@@ -471,6 +524,7 @@ void FbCleanupDlg::saveSettings() const
 
 void FbCleanupDlg::updateButtons()
 {
-    m_findButton->setEnabled(!m_thread);
-    m_applyButton->setEnabled(!m_thread && m_result.changeCount() > 0);
+    const bool busy = m_thread || m_collecting;
+    m_findButton->setEnabled(!busy);
+    m_applyButton->setEnabled(!busy && m_result.changeCount() > 0);
 }

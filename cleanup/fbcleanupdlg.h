@@ -2,8 +2,10 @@
 #define FBCLEANUPDLG_H
 
 #include "fbcleanupengine.h"
+#include "fbcleanupjob.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -54,8 +56,11 @@ signals:
 
 private:
     void fillRules();
+    void collectStep(bool wait);
     QString chosenRules() const;
     void showResult();
+    // Lists the changes of a rule's row, when it is first opened.
+    void fillRule(QTreeWidgetItem *ruleItem);
     FbCleanupChoice choice() const;
     void showPlace(QTreeWidgetItem *item);
     void saveSettings() const;
@@ -73,8 +78,18 @@ private:
     QPushButton *m_findButton;
     QPushButton *m_applyButton;
     QThread *m_thread = nullptr;
+    bool m_collecting = false;
+    QVector<FbCleanupBlock> m_blocks; // collected so far
+    FbCleanupJob m_job;
     std::shared_ptr<FbCleanupResult> m_pending;
     FbCleanupResult m_result;
+    struct Row
+    {
+        int kind;
+        int index; // block edit or unit
+        int change; // change or finding in the unit
+    };
+    QHash<QString, QVector<Row>> m_rows; // by rule
     bool m_filling = false;
 };
 

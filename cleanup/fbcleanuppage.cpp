@@ -107,23 +107,37 @@ QString FbCleanupPage::language()
 QVector<FbCleanupBlock> FbCleanupPage::collect(Scope scope, bool description)
 {
     QVector<FbCleanupBlock> blocks;
+    if (begin(scope, description)) {
+        while (!next(-1, &blocks)) { }
+    }
+    return blocks;
+}
+
+bool FbCleanupPage::begin(Scope scope, bool description)
+{
     if (!install())
-        return blocks;
+        return false;
     static const char *const scopes[] = {"selection", "section", "book"};
-    const QVariantList lists
-            = evaluate(QStringLiteral("fbCleanup.collect('%1', %2)")
-                               .arg(QLatin1String(scopes[scope]),
-                                    description ? QStringLiteral("true") : QStringLiteral("false")))
-                      .toList();
-    if (lists.size() != 4)
-        return blocks;
+    return evaluate(QStringLiteral("fbCleanup.begin('%1', %2)")
+                            .arg(QLatin1String(scopes[scope]),
+                                 description ? QStringLiteral("true") : QStringLiteral("false")))
+            .isValid();
+}
+
+bool FbCleanupPage::next(int ms, QVector<FbCleanupBlock> *blocks)
+{
+    const QVariantList lists = evaluate(QStringLiteral("fbCleanup.next(%1)").arg(ms)).toList();
+    // A page that lost the script (a new book) has nothing more to give.
+    if (lists.size() != 5)
+        return true;
     const QVariantList texts = lists.at(0).toList();
     const QVariantList nodeBlocks = lists.at(1).toList();
     const QVariantList nodeFlags = lists.at(2).toList();
     const QVariantList info = lists.at(3).toList();
-    blocks.resize(info.size() / 4);
-    for (int i = 0; i < blocks.size(); ++i) {
-        FbCleanupBlock &block = blocks[i];
+    const int first = blocks->size();
+    blocks->resize(first + info.size() / 4);
+    for (int i = 0; i < info.size() / 4; ++i) {
+        FbCleanupBlock &block = (*blocks)[first + i];
         block.kind = FbCleanupBlock::Kind(info.at(i * 4).toInt());
         block.parent = info.at(i * 4 + 1).toInt();
         block.body = info.at(i * 4 + 2).toInt();
@@ -138,14 +152,14 @@ QVector<FbCleanupBlock> FbCleanupPage::collect(Scope scope, bool description)
     }
     for (int n = 0; n < texts.size() && n < nodeBlocks.size(); ++n) {
         const int b = nodeBlocks.at(n).toInt();
-        if (b < 0 || b >= blocks.size())
+        if (b < first || b >= blocks->size())
             continue;
         const int flags = nodeFlags.value(n).toInt();
-        blocks[b].nodes << texts.at(n).toString();
-        blocks[b].flags << ((flags & 1 ? FbCleanupBlock::Protected : 0)
-                            | (flags & 2 ? FbCleanupBlock::JoinedToPrevious : 0));
+        (*blocks)[b].nodes << texts.at(n).toString();
+        (*blocks)[b].flags << ((flags & 1 ? FbCleanupBlock::Protected : 0)
+                               | (flags & 2 ? FbCleanupBlock::JoinedToPrevious : 0));
     }
-    return blocks;
+    return lists.at(4).toInt() != 0;
 }
 
 bool FbCleanupPage::show(int block)

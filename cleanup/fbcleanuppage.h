@@ -29,6 +29,11 @@ public:
     // The paragraphs in scope, the annotation and history too when `description` is
     // set; empty (and a warning logged) when the page cannot run the script.
     QVector<FbCleanupBlock> collect(Scope scope, bool description);
+    // The same in steps, for the window to stay responsive: begin(), then next() until
+    // it returns true, each step taking about `ms` milliseconds of the page's script and
+    // adding its paragraphs to `blocks`.
+    bool begin(Scope scope, bool description);
+    bool next(int ms, QVector<FbCleanupBlock> *blocks);
     // Shows the start of a paragraph of the last collect.
     bool show(int block);
     // Makes the plan (blocks of the last collect) as one undo step named `name` and

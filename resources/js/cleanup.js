@@ -137,20 +137,37 @@
         return null;
     }
 
-    // [texts, nodeBlocks, nodeFlags, info]: the texts of the text nodes of every
-    // paragraph in scope; for each, its paragraph's number and flags (1: code, 2: right
-    // after the text node before it); and for each paragraph kind, parent number, body
-    // number and flags (1 adjacent, 2 first, 4 last, 8 starts with text, 16 ends with
-    // text, 32 in a section, 64 in notes).
-    function collect(scope, description) {
-        var items = gather(scope, description);
+    // The collect under way: the paragraphs in scope and how far it has come.
+    var walk = null;
+
+    // Starts collecting the paragraphs in scope; next() then takes them in steps.
+    function begin(scope, description) {
+        walk = { items: gather(scope, description), at: 0, parents: new Map(),
+                 bodies: new Map(), previous: null };
         blocks = [];
         roots = [];
+        return walk.items.length;
+    }
+
+    // [texts, nodeBlocks, nodeFlags, info, done] of the next paragraphs, for about `ms`
+    // milliseconds (a negative `ms`: all the rest): the texts of their text nodes; for
+    // each, its paragraph's number and flags (1: code, 2: right after the text node
+    // before it); and for each paragraph kind, parent number, body number and flags
+    // (1 adjacent, 2 first, 4 last, 8 starts with text, 16 ends with text, 32 in a
+    // section, 64 in notes); done is 1 at the end.
+    function next(ms) {
         var texts = [], nodeBlocks = [], nodeFlags = [], info = [];
-        var parents = new Map();
-        var bodyNumbers = new Map();
-        var previous = null;
-        for (var i = 0; i < items.length; ++i) {
+        if (!walk)
+            return [texts, nodeBlocks, nodeFlags, info, 1];
+        var items = walk.items;
+        var parents = walk.parents;
+        var bodyNumbers = walk.bodies;
+        var previous = walk.previous;
+        var started = Date.now();
+        var i = walk.at;
+        for (; i < items.length; ++i) {
+            if (ms >= 0 && (i & 63) === 0 && i > walk.at && Date.now() - started >= ms)
+                break;
             var p = items[i][0];
             var parent = p.parentNode;
             if (!parents.has(parent))
@@ -189,7 +206,17 @@
             roots.push(items[i][1]);
             previous = p;
         }
-        return [texts, nodeBlocks, nodeFlags, info];
+        walk.at = i;
+        walk.previous = previous;
+        var done = i >= items.length ? 1 : 0;
+        if (done)
+            walk = null;
+        return [texts, nodeBlocks, nodeFlags, info, done];
+    }
+
+    function collect(scope, description) {
+        begin(scope, description);
+        return next(-1);
     }
 
     // The book's language: the lang of its title-info.
@@ -420,6 +447,8 @@
 
     window.fbCleanup = {
         collect: collect,
+        begin: begin,
+        next: next,
         language: language,
         show: show,
         apply: apply,

@@ -23,6 +23,7 @@ private slots:
     void showPlace();
     void languageSwitch();
     void remembered();
+    void headingsTree();
 };
 
 static const QByteArray book = QByteArrayLiteral(
@@ -33,12 +34,15 @@ static const QByteArray book = QByteArrayLiteral(
         "<p id=\"one\">Он сказал \"да\" и ушёл...</p><p id=\"two\">Потом - ночь...</p>"
         "</section></body></FictionBook>");
 
-// The rows of the changes list under the rule `id`.
+// The row of the rule `id` in the changes list, opened, so that its changes are listed.
 static QTreeWidgetItem *ruleRow(QTreeWidget *list, const QString &id)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->data(0, Qt::UserRole + 4).toString() == id)
-            return list->topLevelItem(i);
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item->data(0, Qt::UserRole + 4).toString() == id) {
+            item->setExpanded(true);
+            return item;
+        }
     }
     return nullptr;
 }
@@ -159,6 +163,37 @@ void TestFbCleanupDlg::remembered()
     QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->checkState(0), Qt::Unchecked);
     QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("headings"))->checkState(0), Qt::Checked);
     QCOMPARE(dialog.scopeBox()->currentIndex(), 0);
+}
+
+// The sections headings would make show as a tree: chapters under their part.
+void TestFbCleanupDlg::headingsTree()
+{
+    QWidget frame;
+    FbTextEdit view(&frame, nullptr);
+    QByteArray parts = book;
+    parts.replace("<p id=\"one\">", "<p>Часть 1</p><p>Глава 1</p><p id=\"one\">");
+    parts.replace("<p id=\"two\">", "<p>Часть 2</p><p>Глава 2</p><p id=\"two\">");
+    QVERIFY(FbSaveFixture::loadBook(&view, parts));
+    FbCleanupDlg dialog(&view);
+    ruleBox(dialog.rulesList(), QStringLiteral("headings"))->setCheckState(0, Qt::Checked);
+    dialog.find(true);
+    QTreeWidgetItem *headings = ruleRow(dialog.changesList(), QStringLiteral("headings"));
+    QVERIFY(headings);
+    QCOMPARE(headings->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(headings->child(i)->text(1).contains(QStringLiteral("Часть %1").arg(i + 1)),
+                 qPrintable(headings->child(i)->text(1)));
+        QCOMPARE(headings->child(i)->childCount(), 1);
+        QVERIFY(headings->child(i)->child(0)->text(1).contains(
+                QStringLiteral("Глава %1").arg(i + 1)));
+    }
+    // Unticking a part leaves its chapter in: each is a row of its own.
+    headings->child(0)->setCheckState(0, Qt::Unchecked);
+    QVERIFY(dialog.apply() > 0);
+    const QString saved = FbSaveFixture::saveToString(&view);
+    QVERIFY2(saved.contains(QStringLiteral("<p>Часть 1</p>")), qPrintable(saved));
+    QVERIFY2(saved.contains(QStringLiteral("<title>\n          <p>Глава 1</p>")),
+             qPrintable(saved));
 }
 
 QTEST_MAIN(TestFbCleanupDlg)
