@@ -49,7 +49,14 @@ FbCleanupRule::Dictionary FbCleanupDictionary::load(const QString &language)
     // Hunspell takes narrow file names and says nothing when it cannot read them.
     if (!QFileInfo(dic).isReadable() || !QFileInfo(aff).isReadable())
         return nullptr;
+    // Loaded once for the program: a second Find need not wait for it again.
+    static QMutex cacheMutex;
+    static QHash<QString, std::shared_ptr<Loaded>> cache;
+    QMutexLocker cacheLock(&cacheMutex);
+    if (std::shared_ptr<Loaded> cached = cache.value(code))
+        return [cached](const QString &word) { return cached->check(word); };
     auto loaded = std::make_shared<Loaded>();
+    cache.insert(code, loaded);
     loaded->hunspell.reset(
             new Hunspell(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
     loaded->codec = QTextCodec::codecForName(

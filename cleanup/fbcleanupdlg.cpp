@@ -276,7 +276,7 @@ void FbCleanupDlg::collectStep(bool wait)
 {
     // The paragraphs come from the page in steps short enough for the window to stay
     // responsive; then the rules run on a worker.
-    while (!m_page->next(wait ? -1 : 40, &m_blocks)) {
+    while (!m_page->next(wait ? -1 : 10, &m_blocks)) {
         if (!wait) {
             QTimer::singleShot(0, this, [this] { collectStep(false); });
             return;

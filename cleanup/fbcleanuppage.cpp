@@ -128,12 +128,17 @@ bool FbCleanupPage::next(int ms, QVector<FbCleanupBlock> *blocks)
 {
     const QVariantList lists = evaluate(QStringLiteral("fbCleanup.next(%1)").arg(ms)).toList();
     // A page that lost the script (a new book) has nothing more to give.
-    if (lists.size() != 5)
+    if (lists.size() != 6)
         return true;
-    const QVariantList texts = lists.at(0).toList();
-    const QVariantList nodeBlocks = lists.at(1).toList();
-    const QVariantList nodeFlags = lists.at(2).toList();
-    const QVariantList info = lists.at(3).toList();
+    const int count = lists.at(4).toInt();
+    const QString texts = lists.at(0).toString();
+    const QVector<QStringRef> nodeTexts = texts.splitRef(QChar(0x0001));
+    const QString nodeBlockList = lists.at(1).toString();
+    const QVector<QStringRef> nodeBlocks = nodeBlockList.splitRef(QLatin1Char(','));
+    const QString nodeFlagList = lists.at(2).toString();
+    const QVector<QStringRef> nodeFlags = nodeFlagList.splitRef(QLatin1Char(','));
+    const QString infoList = lists.at(3).toString();
+    const QVector<QStringRef> info = infoList.splitRef(QLatin1Char(','), Qt::SkipEmptyParts);
     const int first = blocks->size();
     blocks->resize(first + info.size() / 4);
     for (int i = 0; i < info.size() / 4; ++i) {
@@ -150,16 +155,19 @@ bool FbCleanupPage::next(int ms, QVector<FbCleanupBlock> *blocks)
         block.inSection = flags & 32;
         block.notes = flags & 64;
     }
-    for (int n = 0; n < texts.size() && n < nodeBlocks.size(); ++n) {
-        const int b = nodeBlocks.at(n).toInt();
-        if (b < first || b >= blocks->size())
-            continue;
-        const int flags = nodeFlags.value(n).toInt();
-        (*blocks)[b].nodes << texts.at(n).toString();
-        (*blocks)[b].flags << ((flags & 1 ? FbCleanupBlock::Protected : 0)
-                               | (flags & 2 ? FbCleanupBlock::JoinedToPrevious : 0));
+    if (count > 0 && nodeTexts.size() == count && nodeBlocks.size() == count
+        && nodeFlags.size() == count) {
+        for (int n = 0; n < count; ++n) {
+            const int b = nodeBlocks.at(n).toInt();
+            if (b < first || b >= blocks->size())
+                continue;
+            const int flags = nodeFlags.at(n).toInt();
+            (*blocks)[b].nodes << nodeTexts.at(n).toString();
+            (*blocks)[b].flags << ((flags & 1 ? FbCleanupBlock::Protected : 0)
+                                   | (flags & 2 ? FbCleanupBlock::JoinedToPrevious : 0));
+        }
     }
-    return lists.at(4).toInt() != 0;
+    return lists.at(5).toInt() != 0;
 }
 
 bool FbCleanupPage::show(int block)

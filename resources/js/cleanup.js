@@ -149,7 +149,7 @@
         return walk.items.length;
     }
 
-    // [texts, nodeBlocks, nodeFlags, info, done] of the next paragraphs, for about `ms`
+    // [texts, nodeBlocks, nodeFlags, info, count, done] of the next paragraphs, for about `ms`
     // milliseconds (a negative `ms`: all the rest): the texts of their text nodes; for
     // each, its paragraph's number and flags (1: code, 2: right after the text node
     // before it); and for each paragraph kind, parent number, body number and flags
@@ -158,7 +158,7 @@
     function next(ms) {
         var texts = [], nodeBlocks = [], nodeFlags = [], info = [];
         if (!walk)
-            return [texts, nodeBlocks, nodeFlags, info, 1];
+            return ["", "", "", "", 0, 1];
         var items = walk.items;
         var parents = walk.parents;
         var bodyNumbers = walk.bodies;
@@ -211,7 +211,10 @@
         var done = i >= items.length ? 1 : 0;
         if (done)
             walk = null;
-        return [texts, nodeBlocks, nodeFlags, info, done];
+        // Four strings cross into the program much faster than long lists: the texts
+        // separated by U+0001, which XML text cannot hold, the numbers by commas.
+        return [texts.join("\u0001"), nodeBlocks.join(","), nodeFlags.join(","), info.join(","),
+                texts.length, done];
     }
 
     function collect(scope, description) {
