@@ -35,6 +35,7 @@ struct FbCleanupBlock
     bool last = false; // nothing after it in its parent
     bool startsWithText = false; // its first child is its first text node
     bool endsWithText = false; // its last child is its last text node
+    bool anchored = false; // it has an id, which links may point to: it stays a paragraph
 
     QString text() const { return nodes.join(QString()); }
 };

@@ -154,6 +154,7 @@ bool FbCleanupPage::next(int ms, QVector<FbCleanupBlock> *blocks)
         block.endsWithText = flags & 16;
         block.inSection = flags & 32;
         block.notes = flags & 64;
+        block.anchored = flags & 128;
     }
     if (count > 0 && nodeTexts.size() == count && nodeBlocks.size() == count
         && nodeFlags.size() == count) {

@@ -6,7 +6,8 @@ namespace {
 
 bool isEmpty(const FbCleanupBlock &block)
 {
-    if (block.kind != FbCleanupBlock::Paragraph)
+    // An empty line with an id is a link's target.
+    if (block.kind != FbCleanupBlock::Paragraph || block.anchored)
         return false;
     for (const QString &node : block.nodes) {
         for (const QChar c : node) {

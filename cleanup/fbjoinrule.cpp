@@ -20,8 +20,9 @@ void FbJoinRule::findBlocks(const QVector<FbCleanupBlock> &blocks,
             }
             continue;
         }
+        // A paragraph with an id is never joined to the one before: links point to it.
         const bool follows = i > 0 && block.adjacent && blocks.at(i - 1).parent == block.parent
-                && blocks.at(i - 1).kind == FbCleanupBlock::Paragraph;
+                && blocks.at(i - 1).kind == FbCleanupBlock::Paragraph && !block.anchored;
         if (!follows && !texts.isEmpty() && !texts.constLast().isEmpty()) {
             texts << QString();
             indexes << -1;

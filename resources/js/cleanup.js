@@ -154,7 +154,7 @@
     // each, its paragraph's number and flags (1: code, 2: right after the text node
     // before it); and for each paragraph kind, parent number, body number and flags
     // (1 adjacent, 2 first, 4 last, 8 starts with text, 16 ends with text, 32 in a
-    // section, 64 in notes); done is 1 at the end.
+    // section, 64 in notes, 128 has an id); done is 1 at the end.
     function next(ms) {
         var texts = [], nodeBlocks = [], nodeFlags = [], info = [];
         if (!walk)
@@ -195,6 +195,8 @@
             var name = body ? body.getAttribute("name") : null;
             if (name === "notes" || name === "comments")
                 flags |= 64;
+            if (p.hasAttribute("id"))
+                flags |= 128;
             for (var k = 0; k < nodes.length; ++k) {
                 texts.push(nodes[k].data);
                 nodeBlocks.push(blocks.length);

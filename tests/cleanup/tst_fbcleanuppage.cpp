@@ -110,6 +110,12 @@ void TestFbCleanupPage::apply_data()
                "<p>Слову.</p></section>"
             << "<body><section><p>Он <emphasis>шёл</emphasis> по дороге и слову верил.</p>"
                "<p>Слову.</p></section></body>";
+    QTest::newRow("a paragraph with an id is not joined away")
+            << "ocr,spaces"
+            << "<section><p>Он шёл по</p><p id=\"target\">дороге домой</p><empty-line id=\"e\"/>"
+               "<empty-line/><p>и пел.</p></section>"
+            << "<body><section><p>Он шёл по</p><p id=\"target\">дороге домой</p>"
+               "<p id=\"e\"/><empty-line/><p>и пел.</p></section></body>";
     QTest::newRow("verse is never joined")
             << "ocr"
             << "<section><poem><stanza><v>Мороз и солнце</v><v>и день чудесный</v>"
