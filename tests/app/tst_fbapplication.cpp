@@ -264,7 +264,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbHeadModel", 9},      {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},      {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 3},   {"FbMainDock", 15},
-                                      {"FbMainWindow", 103},   {"FbNetworkAccessManager", 1},
+                                      {"FbMainWindow", 106},   {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
@@ -279,7 +279,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbXmlError", 16},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 480);
+    QCOMPARE(entries.size(), 483);
     QCOMPARE(empty, 26);
 }
 
