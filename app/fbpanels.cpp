@@ -3,6 +3,7 @@
 #include "fbactions.h"
 #include "fbannotdlg.h"
 #include "fbcleanupdlg.h"
+#include "fbcover.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -31,6 +32,7 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
     FbTextEdit::setDialogRunner(actCleanUp, &FbCleanupDlg::run);
+    FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

@@ -55,8 +55,10 @@ enum FbActions {
     actSpellLanguage = 47,
     // The annotation of the book, edited in its own small editor.
     actBookAnnot = 48,
+    // The book's cover picture, chosen in a dialog.
+    actBookCover = 49,
     // Tools > Clean Up...: the clean-up of the book's typography and structure.
-    actCleanUp = 49
+    actCleanUp = 50
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

@@ -168,6 +168,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actNote, &FbTextEdit::insertNote);
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
     bind(actCleanUp, &FbTextEdit::cleanUp);
+    bind(actBookCover, &FbTextEdit::editCover);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -590,6 +591,13 @@ void FbTextEdit::cleanUp()
 {
     // The clean-up lives in a library of its own, above the text view.
     if (const DialogRunner run = dialogRunners().value(actCleanUp))
+        run(this);
+}
+
+void FbTextEdit::editCover()
+{
+    // The cover is chosen among the pictures, whose dialogs live with the pictures panel.
+    if (const DialogRunner run = dialogRunners().value(actBookCover))
         run(this);
 }
 

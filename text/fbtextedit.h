@@ -102,6 +102,7 @@ public slots:
     void insertLink();
     void editAnnotation();
     void cleanUp();
+    void editCover();
     void find();
     void replace();
 

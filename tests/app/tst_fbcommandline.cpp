@@ -336,6 +336,16 @@ void tst_FbCommandLine::program_data()
             << "line 2, column 24: The character reference &#xD800;" << QString();
     QTest::newRow("check of bytes not valid in the declared encoding")
             << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
+    QTest::newRow("export writes an EPUB silently")
+            << QStringList{"--export", "book.fb2", "book.epub"} << 0 << QString() << QString();
+    QTest::newRow("export of a zipped book")
+            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString() << QString();
+    QTest::newRow("export of a broken book fails with the place")
+            << QStringList{"--export", "broken.fb2", "broken.epub"} << 1 << "line 1, column"
+            << QString();
+    QTest::newRow("export needs IN and OUT")
+            << QStringList{"--export", "book.fb2"} << 1 << "--export needs two file names"
+            << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();
@@ -352,7 +362,7 @@ void tst_FbCommandLine::program()
     if (!QFile::exists(program))
         QSKIP("The quillfold program has not been built.");
     for (QString &arg : args) {
-        if (arg.endsWith(".fb2"))
+        if (arg.endsWith(".fb2") || arg.endsWith(".zip") || arg.endsWith(".epub"))
             arg = m_dir.filePath(arg);
     }
     QProcess process;
@@ -381,6 +391,13 @@ void tst_FbCommandLine::program()
     }
     if (status == 0 && args.first() == "--resave")
         QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
+    if (args.first() == "--export" && args.size() == 3) {
+        // An EPUB starts with its stored media type; a failed export writes nothing.
+        const QByteArray epub = FbTest::readFile(args.at(2));
+        QCOMPARE(firstEntryName(epub), status == 0 ? QStringLiteral("mimetype") : QString());
+        if (status == 0)
+            QVERIFY(epub.mid(30 + 8, 20) == "application/epub+zip");
+    }
 }
 
 // A book whose one paragraph holds `content`.
