@@ -89,6 +89,7 @@ FbCleanupDlg::FbCleanupDlg(FbTextEdit *view)
     m_description = new QCheckBox(tr("The annotation and history too"), this);
     m_pattern = new QLineEdit(this);
     m_pattern->setPlaceholderText(tr("A regular expression of your own, e.g. ^§ \\d+$"));
+    m_emphasis = new QCheckBox(tr("Letter-spaced words made whole go into &emphasis"), this);
 
     m_rules = new QTreeWidget(this);
     m_rules->setHeaderLabels({tr("Rule"), tr("Example")});
@@ -106,6 +107,7 @@ FbCleanupDlg::FbCleanupDlg(FbTextEdit *view)
     scopeRow->addWidget(m_description);
     form->addRow(tr("&Scope:"), scopeRow);
     form->addRow(tr("&Heading pattern:"), m_pattern);
+    form->addRow(QString(), m_emphasis);
 
     auto splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_rules);
@@ -128,6 +130,7 @@ FbCleanupDlg::FbCleanupDlg(FbTextEdit *view)
             std::max(0, m_scope->findData(settings.value(QStringLiteral("scope"), 2).toInt())));
     m_description->setChecked(settings.value(QStringLiteral("description"), false).toBool());
     m_pattern->setText(settings.value(QStringLiteral("pattern")).toString());
+    m_emphasis->setChecked(settings.value(QStringLiteral("emphasis"), false).toBool());
     fillRules();
     const QStringList ticked = settings.value(QStringLiteral("rules")).toStringList();
     if (settings.contains(QStringLiteral("rules"))) {
@@ -247,6 +250,7 @@ void FbCleanupDlg::find(bool wait)
     job.rules = chosenRules();
     job.language = m_language->currentData().toString();
     job.headingPattern = m_pattern->text();
+    job.emphasis = m_emphasis->isChecked();
     QString error;
     if (job.rules.isEmpty()) {
         m_status->setText(tr("No rule is ticked."));
@@ -520,6 +524,7 @@ void FbCleanupDlg::saveSettings() const
     settings.setValue(QStringLiteral("scope"), m_scope->currentData().toInt());
     settings.setValue(QStringLiteral("description"), m_description->isChecked());
     settings.setValue(QStringLiteral("pattern"), m_pattern->text());
+    settings.setValue(QStringLiteral("emphasis"), m_emphasis->isChecked());
 }
 
 void FbCleanupDlg::updateButtons()

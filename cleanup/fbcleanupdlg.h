@@ -26,7 +26,7 @@ class QTreeWidgetItem;
 // ticked rules would make, without touching the book, with a count per rule (the
 // sections headings would make as a tree); rows and whole rules can be unticked, a
 // double click shows the place; Apply makes the ticked changes as one undo step. The
-// rules, scope and heading pattern are remembered between runs.
+// rules, scope, heading pattern and emphasis of letter-spaced words are remembered.
 //
 // The paragraphs are collected from the page once; the rules run on a worker thread.
 class FbCleanupDlg : public QDialog
@@ -72,6 +72,7 @@ private:
     QComboBox *m_scope;
     QCheckBox *m_description;
     QLineEdit *m_pattern;
+    QCheckBox *m_emphasis;
     QTreeWidget *m_rules;
     QTreeWidget *m_changes;
     QLabel *m_status;

@@ -48,7 +48,8 @@ int FbCleanupResult::changeCount() const
 }
 
 QMap<int, QString> FbCleanupResult::nodeTexts(const FbCleanupUnit &unit,
-                                              const QVector<int> &changes)
+                                              const QVector<int> &changes,
+                                              QVector<FbCleanupPlan::Wrap> *wraps)
 {
     // As a find and replace over text nodes: a change's new text goes into its first
     // node, and what it replaces is taken out of the nodes after that one.
@@ -79,6 +80,10 @@ QMap<int, QString> FbCleanupResult::nodeTexts(const FbCleanupUnit &unit,
         enter(first);
         const int start = unit.nodeStart.at(first);
         text += original.midRef(start + done, change.start - start - done);
+        // The emphasis by flat node (in `block`) and place in its new text.
+        if (wraps && change.emphasis && !change.text.isEmpty())
+            *wraps << FbCleanupPlan::Wrap{first, -1, int(text.size()),
+                                          int(text.size() + change.text.size())};
         text += change.text;
         done = last == first ? change.end - start : unit.nodeEnd(first) - start;
         for (int n = first + 1; n <= last; ++n) {
@@ -148,7 +153,14 @@ FbCleanupPlan FbCleanupResult::plan(const FbCleanupChoice &choice) const
                     ++plan.changes;
             }
         }
-        const QMap<int, QString> texts = nodeTexts(unit, made);
+        QVector<FbCleanupPlan::Wrap> wraps;
+        const QMap<int, QString> texts = nodeTexts(unit, made, &wraps);
+        for (const FbCleanupPlan::Wrap &wrap : qAsConst(wraps)) {
+            const int block = unit.nodeBlock.at(wrap.block);
+            if (block >= 0)
+                plan.wraps << FbCleanupPlan::Wrap{block, unit.nodeIndex.at(wrap.block), wrap.start,
+                                                  wrap.end};
+        }
         const bool joined = unit.join >= 0 && isMade(unit.join, choice);
         FbCleanupPlan::Join join;
         join.block = unit.blocks.value(0);
@@ -249,6 +261,13 @@ bool FbCleanupEngine::setHeadingPattern(const QString &pattern, QString *error)
     for (const auto &rule : m_rules)
         ok = rule->setOption(QStringLiteral("pattern"), pattern, error) && ok;
     return ok;
+}
+
+void FbCleanupEngine::setLetterSpacingEmphasis(bool emphasis)
+{
+    for (const auto &rule : m_rules)
+        rule->setOption(QStringLiteral("emphasis"), emphasis ? QStringLiteral("yes") : QString(),
+                        nullptr);
 }
 
 QString FbCleanupEngine::masked(const FbCleanupBlock &block)

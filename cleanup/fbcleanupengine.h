@@ -62,6 +62,15 @@ struct FbCleanupPlan
     QVector<int> removes;
     QVector<int> breaks;
     QVector<QPair<int, int>> headings; // block, level
+    // Stretches of a text node's new text to put into an emphasis.
+    struct Wrap
+    {
+        int block;
+        int node;
+        int start;
+        int end;
+    };
+    QVector<Wrap> wraps;
     int changes = 0; // how many listed rows this is
 
     bool isEmpty() const { return changes == 0; }
@@ -85,7 +94,10 @@ struct FbCleanupResult
     FbCleanupPlan plan(const FbCleanupChoice &choice = FbCleanupChoice()) const;
     // The new texts of the flat nodes of a unit when `changes` (indexes of its text's
     // changes, in order, none crossing) are made: node -> text, for the nodes changed.
-    static QMap<int, QString> nodeTexts(const FbCleanupUnit &unit, const QVector<int> &changes);
+    // With `wraps`, also where the new texts of emphasised changes stand in them: the
+    // flat node (as `block`), start and end in the node's new text.
+    static QMap<int, QString> nodeTexts(const FbCleanupUnit &unit, const QVector<int> &changes,
+                                        QVector<FbCleanupPlan::Wrap> *wraps = nullptr);
 };
 
 // Runs the chosen rules over the paragraphs of a book: block rules first (scene breaks,
@@ -122,6 +134,8 @@ public:
     void setDictionary(FbCleanupRule::Dictionary dictionary);
     // A pattern of the user's for chapter headings; false for an invalid one.
     bool setHeadingPattern(const QString &pattern, QString *error = nullptr);
+    // Whether letter-spaced words made whole go into an emphasis.
+    void setLetterSpacingEmphasis(bool emphasis);
 
     FbCleanupResult find(const QVector<FbCleanupBlock> &blocks);
 

@@ -24,6 +24,7 @@ FbCleanupResult FbCleanupJob::run(const QVector<FbCleanupBlock> &blocks) const
     engine.select(rules);
     engine.setLanguage(language);
     engine.setHeadingPattern(headingPattern);
+    engine.setLetterSpacingEmphasis(emphasis);
     bool wanted = false;
     for (const QString &id : engine.selected())
         wanted = wanted || engine.rule(id)->needsDictionary() || id == QLatin1String("joins");

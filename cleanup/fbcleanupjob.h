@@ -11,6 +11,7 @@ struct FbCleanupJob
     QString language;
     QString headingPattern;
     bool dictionary = true; // whether to look for a dictionary at all
+    bool emphasis = false; // letter-spaced words made whole go into an emphasis
 
     // False, with the reason in `error`, when the rules or the pattern are not valid.
     bool check(QString *error) const;

@@ -75,6 +75,8 @@ FbCleanupData::FbCleanupData(const FbCleanupPlan &plan, QObject *parent)
     m_breaks = ints(plan.breaks);
     for (const auto &heading : plan.headings)
         m_headings << heading.first << heading.second;
+    for (const FbCleanupPlan::Wrap &wrap : plan.wraps)
+        m_wraps << wrap.block << wrap.node << wrap.start << wrap.end;
 }
 
 FbCleanupPage::FbCleanupPage(FbTextPage *page, QObject *parent)

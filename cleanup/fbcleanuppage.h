@@ -56,6 +56,7 @@ class FbCleanupData : public QObject
     Q_PROPERTY(QVariantList removes MEMBER m_removes)
     Q_PROPERTY(QVariantList breaks MEMBER m_breaks)
     Q_PROPERTY(QVariantList headings MEMBER m_headings)
+    Q_PROPERTY(QVariantList wraps MEMBER m_wraps)
 
 public:
     explicit FbCleanupData(const FbCleanupPlan &plan, QObject *parent = nullptr);
@@ -66,6 +67,7 @@ private:
     QVariantList m_removes;
     QVariantList m_breaks;
     QVariantList m_headings;
+    QVariantList m_wraps;
 };
 
 #endif // FBCLEANUPPAGE_H

@@ -36,6 +36,7 @@ public:
         bool review = false; // made, but worth a look
         bool finding = false;
         QString note;
+        bool emphasis = false; // the new text goes into an emphasis of its own
     };
 
     using Dictionary = std::function<bool(const QString &word)>;

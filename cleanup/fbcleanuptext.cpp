@@ -103,6 +103,7 @@ void FbCleanupText::apply(const QVector<FbCleanupRule::Edit> &edits, const QStri
                         merged.rules << name;
                 }
                 merged.review = merged.review || change.review;
+                merged.emphasis = merged.emphasis || change.emphasis;
                 if (change.owner >= 0)
                     merged.owner = change.owner;
                 changeDelta += int(change.text.size()) - (change.end - change.start);
@@ -114,6 +115,7 @@ void FbCleanupText::apply(const QVector<FbCleanupRule::Edit> &edits, const QStri
             text += edit.text;
             pos = std::max(pos, edit.end);
             merged.review = merged.review || edit.review;
+            merged.emphasis = merged.emphasis || edit.emphasis;
         }
         if (end > pos)
             text += m_current.midRef(pos, end - pos);

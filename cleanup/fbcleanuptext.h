@@ -24,6 +24,7 @@ public:
         QStringList rules;
         bool review = false;
         int owner = -1; // a block edit it goes with (a join), or -1
+        bool emphasis = false; // the new text is to be emphasised
     };
     struct Finding
     {

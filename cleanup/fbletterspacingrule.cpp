@@ -28,11 +28,33 @@ void FbLetterSpacingRule::findText(const QString &text, QVector<Edit> *edits) co
         return;
     for (auto it = m_spaced.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        QString word = m.captured();
-        word.remove(QLatin1Char(' '));
-        word.remove(QChar(0x00a0));
-        if (known(word) || known(word.toLower()))
-            *edits << Edit{
-                    int(m.capturedStart()), int(m.capturedEnd()), word, false, false, QString()};
+        // The letters of the run; single-letter words standing beside the spaced word
+        // (и с л о в о) belong to the run too, so the longest known word is looked for
+        // from each letter on.
+        QVector<int> at;
+        for (int i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (text.at(i).isLetter())
+                at << i;
+        }
+        for (int i = 0; i + 4 <= at.size();) {
+            int found = 0;
+            for (int length = at.size() - i; length >= 4 && !found; --length) {
+                QString word;
+                for (int k = i; k < i + length; ++k)
+                    word += text.at(at.at(k));
+                if (known(word) || known(word.toLower()))
+                    found = length;
+            }
+            if (!found) {
+                ++i;
+                continue;
+            }
+            QString word;
+            for (int k = i; k < i + found; ++k)
+                word += text.at(at.at(k));
+            *edits << Edit{at.at(i),  at.at(i + found - 1) + 1, word, false, false, QString(),
+                           m_emphasis};
+            i += found;
+        }
     }
 }

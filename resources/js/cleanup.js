@@ -341,7 +341,8 @@
     }
 
     // Takes the changes from fbCleanupData and makes them; returns the record's number,
-    // or -1 when they cannot be read. data.texts: [block, node, text, ...];
+    // or -1 when they cannot be read. data.texts: [block, node, text, ...]; data.wraps:
+    // [block, node, start, end, ...], stretches of the new texts put into an emphasis;
     // data.joins: [block, count, separator texts..., ...]; data.removes, data.breaks:
     // blocks; data.headings: [block, level, ...].
     function apply() {
@@ -350,6 +351,7 @@
             return -1;
         var texts = data.texts || [], joins = data.joins || [], removes = data.removes || [];
         var breaks = data.breaks || [], headings = data.headings || [];
+        var wraps = data.wraps || [];
         var touched = [];
         function touch(b) {
             var root = roots[b];
@@ -370,6 +372,8 @@
             if (!touch(removes[k])) return -1;
         for (k = 0; k < breaks.length; ++k)
             if (!touch(breaks[k])) return -1;
+        for (k = 0; k + 3 < wraps.length; k += 4)
+            if (!touch(wraps[k])) return -1;
         for (k = 0; k + 1 < headings.length; k += 2)
             if (!touch(headings[k])) return -1;
 
@@ -395,6 +399,24 @@
             var node = nodes(texts[k])[texts[k + 1]];
             if (node)
                 node.data = String(texts[k + 2]);
+        }
+        // Emphases inside the new texts, the later ones of a node first so that the
+        // places of the earlier ones stay.
+        var order = [];
+        for (k = 0; k + 3 < wraps.length; k += 4)
+            order.push(k);
+        order.sort(function (a, b) { return wraps[b + 2] - wraps[a + 2]; });
+        for (var w = 0; w < order.length; ++w) {
+            var at = order[w];
+            var text = nodes(wraps[at])[wraps[at + 1]];
+            var start = wraps[at + 2], end = wraps[at + 3];
+            if (!text || end > text.length || start >= end)
+                continue;
+            text.splitText(end);
+            var middle = text.splitText(start);
+            var emphasis = document.createElement("i");
+            middle.parentNode.insertBefore(emphasis, middle);
+            emphasis.appendChild(middle);
         }
         for (k = 0; k + 1 < joins.length; k += 2 + Math.max(0, joins[k + 1] - 1)) {
             var first = copied(joins[k]);

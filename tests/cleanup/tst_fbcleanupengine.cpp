@@ -21,6 +21,7 @@ private slots:
     void notes();
     void everyChangeIsListed();
     void choice();
+    void emphasis();
 };
 
 static QString fromTable(QString text)
@@ -431,6 +432,31 @@ void TestFbCleanupEngine::choice()
     }
     QCOMPARE(noEllipsis.offChanges.size(), 1);
     QCOMPARE(simulate(result, noEllipsis), QStringList({"«Да»~— сказал он в~доме...", "", "Тут"}));
+}
+
+// Letter-spaced words made whole go into an emphasis when asked: the plan says where in
+// the node's new text.
+void TestFbCleanupEngine::emphasis()
+{
+    FbCleanupEngine engine;
+    QVERIFY(engine.select(QStringLiteral("letter-spacing,quotes")));
+    engine.setLanguage(QStringLiteral("ru"));
+    engine.setDictionary([](const QString &word) { return word == QStringLiteral("слово"); });
+    const QVector<FbCleanupBlock> book = blocks({"a|\"да\" и с л о в о и с л о в о"});
+    QCOMPARE(engine.find(book).plan().wraps.size(), 0);
+
+    engine.setLetterSpacingEmphasis(true);
+    const FbCleanupPlan plan = engine.find(book).plan();
+    QCOMPARE(plan.texts.size(), 1);
+    QCOMPARE(plan.texts.at(0).text, QStringLiteral("«да» и слово и слово"));
+    QCOMPARE(plan.wraps.size(), 2);
+    QStringList words;
+    for (const FbCleanupPlan::Wrap &wrap : plan.wraps) {
+        QCOMPARE(wrap.block, 0);
+        QCOMPARE(wrap.node, 1);
+        words << plan.texts.at(0).text.mid(wrap.start, wrap.end - wrap.start);
+    }
+    QCOMPARE(words, QStringList({"слово", "слово"}));
 }
 
 QTEST_GUILESS_MAIN(TestFbCleanupEngine)

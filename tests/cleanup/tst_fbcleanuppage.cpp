@@ -1,3 +1,4 @@
+#include "fbcleanupengine.h"
 #include "fbcleanupjob.h"
 #include "fbcleanuppage.h"
 #include "fbsavefixture.h"
@@ -22,6 +23,7 @@ private slots:
     void apply_data();
     void apply();
     void scope();
+    void emphasis();
     void corpus_data();
     void corpus();
 
@@ -207,6 +209,33 @@ void TestFbCleanupPage::scope()
     saved = FbSaveFixture::saveToString(view.data());
     QVERIFY2(saved.contains(QStringLiteral("«Аннотация»")), qPrintable(saved));
     QVERIFY2(saved.contains(QStringLiteral("«один»")), qPrintable(saved));
+}
+
+// Letter-spaced words made whole in an emphasis of their own, inside bold too.
+void TestFbCleanupPage::emphasis()
+{
+    QScopedPointer<QWebView> view(FbSaveFixture::createView());
+    QString error;
+    QVERIFY2(FbSaveFixture::loadBook(view.data(),
+                                     book("<section><p>Это с л о в о и <strong>вот с л о в "
+                                          "о</strong></p></section>"),
+                                     &error),
+             qPrintable(error));
+    const QString before = FbSaveFixture::saveToString(view.data());
+    FbCleanupPage page(textPage(view.data()));
+    FbCleanupEngine engine;
+    QVERIFY(engine.select(QStringLiteral("letter-spacing")));
+    engine.setLanguage(QStringLiteral("ru"));
+    engine.setDictionary([](const QString &word) { return word == QStringLiteral("слово"); });
+    engine.setLetterSpacingEmphasis(true);
+    const FbCleanupPlan plan = engine.find(page.collect(FbCleanupPage::Book, false)).plan();
+    QVERIFY(page.apply(plan, QStringLiteral("Clean Up")));
+    textPage(view.data())->undoStack()->undo();
+    QCOMPARE(FbSaveFixture::saveToString(view.data()), before);
+    textPage(view.data())->undoStack()->redo();
+    QCOMPARE(savedBody(view.data()),
+             QStringLiteral("<body><section><p>Это <emphasis>слово</emphasis> и <strong>вот "
+                            "<emphasis>слово</emphasis></strong></p></section></body>"));
 }
 
 void TestFbCleanupPage::corpus_data()

@@ -448,15 +448,18 @@ void TestFbTextRules::letterSpacing_data()
     QTest::newRow("spaced with capitals") << "ru"
                                           << "В н и м а н и е!"
                                           << "Внимание!";
+    QTest::newRow("single-letter words beside it") << "ru"
+                                                   << "и с л о в о и с л о в о в"
+                                                   << "и слово и слово в";
     QTest::newRow("not a word") << "ru"
                                 << "а и в к"
                                 << "а и в к";
     QTest::newRow("three letters are too few") << "en"
                                                << "w o r"
                                                << "w o r";
-    QTest::newRow("part of a longer run stays") << "en"
-                                                << "x w o r d"
-                                                << "x w o r d";
+    QTest::newRow("a single-letter word beside it stays") << "en"
+                                                          << "a w o r d"
+                                                          << "a word";
 }
 
 void TestFbTextRules::twiceChangesNothing_data()
