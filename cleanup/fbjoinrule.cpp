@@ -31,6 +31,7 @@ void FbJoinRule::findBlocks(const QVector<FbCleanupBlock> &blocks,
         indexes << i;
     }
     FbParagraphJoiner joiner;
+    joiner.setQuotedDialogue(tableFlag(m_language, QStringLiteral("quoteddialogue")));
     if (hasDictionary())
         joiner.setDictionary([this](const QString &word) { return known(word); });
     for (const FbParagraphJoiner::Join &join : joiner.join(texts)) {

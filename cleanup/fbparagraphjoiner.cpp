@@ -224,7 +224,11 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
     if (width > 0 && left.size() <= width && left.size() + 1 + firstTokenLength(right) > width) {
         // A line of dialogue or a quotation after a sentence starts a paragraph of its
         // own.
-        if (endsSentence(left) && (startsDialogue(right) || startsQuote(right)))
+        // Where dialogue is written in quotation marks, a full line ending a sentence and
+        // a quotation ends the paragraph of that speech.
+        const bool speechEnds = m_quotedDialogue && right.at(0).isUpper()
+                && QStringLiteral("\"”»").contains(last);
+        if (endsSentence(left) && (startsDialogue(right) || startsQuote(right) || speechEnds))
             return false;
         return true;
     }

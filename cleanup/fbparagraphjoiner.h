@@ -55,6 +55,11 @@ public:
         QString text; // the joined paragraph
     };
 
+    // Whether the book writes its dialogue in quotation marks (English, German) rather
+    // than after dashes: then a full line ending a sentence inside quotation marks
+    // before a capital ends a paragraph too. Off by default.
+    void setQuotedDialogue(bool quoted) { m_quotedDialogue = quoted; }
+
     // Without a dictionary only the book's own words decide de-hyphenation.
     void setDictionary(Dictionary dictionary) { m_dictionary = std::move(dictionary); }
     // The book's words, in lower case. Without them they are taken from the paragraphs
@@ -80,6 +85,7 @@ private:
 
     Dictionary m_dictionary;
     QSet<QString> m_bookWords;
+    bool m_quotedDialogue = false;
 };
 
 #endif // FBPARAGRAPHJOINER_H

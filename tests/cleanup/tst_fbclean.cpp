@@ -459,18 +459,12 @@ void TestFbClean::restoreDirtiedBook()
     const double marksBack = total ? double(right) / total : 1.0;
     qInfo("%d of %d paragraphs back (%.1f %%), %d of %d marks (%.1f %%)", found,
           int(before.texts.size()), paragraphsBack * 100, right, total, marksBack * 100);
-    // What the rules reach now, which must not get worse.
-    QVERIFY2(paragraphsBack >= 0.96, qPrintable(missing.join(QStringLiteral("\n"))));
-    QVERIFY(marksBack >= 0.80);
-    // The goal. A full last line of a paragraph ending a sentence before one starting
-    // with a capital cannot be told from a line inside a paragraph: it is joined, which
-    // is right more often. A quotation running over several paragraphs (opened in one,
-    // closed in a later one) does not balance in any of them, so its marks stay plain.
-    QEXPECT_FAIL("golden spears", "full last lines of paragraphs are joined to the next", Continue);
     QVERIFY2(paragraphsBack >= 0.97, qPrintable(missing.join(QStringLiteral("\n"))));
-    QEXPECT_FAIL(
-            "", "quotations over several paragraphs and paragraphs joined wrongly keep plain marks",
-            Continue);
+    // What the rules reach now, which must not get worse.
+    QVERIFY(marksBack >= 0.80);
+    // The goal. A quotation running over several paragraphs (opened in one, closed in a
+    // later one) does not balance in any of them, so its marks stay plain.
+    QEXPECT_FAIL("whiteguard", "quotations over several paragraphs keep plain marks", Continue);
     QVERIFY(marksBack >= 0.97);
 }
 
