@@ -39,15 +39,19 @@ QString visible(QString text)
     return text.replace(QChar(0x00a0), QChar(0x2423)).replace(QChar(0x202f), QChar(0x2423));
 }
 
-// The text around a change with the change marked: "…before [old → new] after…".
+// The text around a change with the change marked: "…before [old → new] after…";
+// inside the brackets spaces show as "·", so that a space taken out is seen.
 QString marked(const QString &text, int start, int end, const QString &with)
 {
     const int from = std::max(0, start - 25);
     const int to = std::min(int(text.size()), end + 25);
-    return visible((from > 0 ? QStringLiteral("…") : QString()) + text.mid(from, start - from)
-                   + QStringLiteral(" [") + text.mid(start, end - start) + QStringLiteral(" → ")
-                   + with + QStringLiteral("] ") + text.mid(end, to - end)
-                   + (to < text.size() ? QStringLiteral("…") : QString()));
+    auto shown
+            = [](QString part) { return visible(part).replace(QLatin1Char(' '), QChar(0x00b7)); };
+    return visible((from > 0 ? QStringLiteral("…") : QString()) + text.mid(from, start - from))
+            + QStringLiteral(" [") + shown(text.mid(start, end - start)) + QStringLiteral(" → ")
+            + shown(with) + QStringLiteral("] ")
+            + visible(text.mid(end, to - end)
+                      + (to < text.size() ? QStringLiteral("…") : QString()));
 }
 
 QString groupTitle(const QString &group)
@@ -105,7 +109,9 @@ FbCleanupDlg::FbCleanupDlg(FbTextEdit *view)
     auto scopeRow = new QHBoxLayout;
     scopeRow->addWidget(m_scope);
     scopeRow->addWidget(m_description);
-    form->addRow(tr("&Scope:"), scopeRow);
+    auto scopeLabel = new QLabel(tr("&Scope:"), this);
+    scopeLabel->setBuddy(m_scope);
+    form->addRow(scopeLabel, scopeRow);
     form->addRow(tr("&Heading pattern:"), m_pattern);
     form->addRow(QString(), m_emphasis);
 
@@ -206,7 +212,15 @@ void FbCleanupDlg::fillRules()
         engine.select(FbCleanupEngine::defaultRules());
         return engine.selected();
     }();
+    // The groups in the order a book maker thinks of them.
     QHash<QString, QTreeWidgetItem *> groups;
+    for (const char *group : {"typography", "spaces", "ocr", "structure"}) {
+        const QString title = groupTitle(QLatin1String(group));
+        auto item = new QTreeWidgetItem(m_rules, {title});
+        item->setFirstColumnSpanned(true);
+        item->setExpanded(true);
+        groups.insert(title, item);
+    }
     for (const auto &rule : engine.rules()) {
         const QString title = groupTitle(rule->group());
         QTreeWidgetItem *group = groups.value(title);
@@ -229,13 +243,14 @@ void FbCleanupDlg::fillRules()
     m_rules->resizeColumnToContents(0);
 }
 
-QString FbCleanupDlg::chosenRules() const
+QString FbCleanupDlg::chosenRules(bool withDisabled) const
 {
     QStringList ids;
     for (int g = 0; g < m_rules->topLevelItemCount(); ++g) {
         QTreeWidgetItem *group = m_rules->topLevelItem(g);
         for (int r = 0; r < group->childCount(); ++r) {
-            if (group->child(r)->checkState(0) == Qt::Checked && !group->child(r)->isDisabled())
+            if (group->child(r)->checkState(0) == Qt::Checked
+                && (withDisabled || !group->child(r)->isDisabled()))
                 ids << group->child(r)->data(0, RuleRole).toString();
         }
     }
@@ -446,6 +461,7 @@ void FbCleanupDlg::fillRule(QTreeWidgetItem *ruleItem)
         items << item;
     }
     ruleItem->addChildren(items);
+    m_changes->resizeColumnToContents(0);
     for (QTreeWidgetItem *item : qAsConst(items)) {
         if (item->childCount() > 0)
             item->setExpanded(true);
@@ -519,8 +535,9 @@ void FbCleanupDlg::saveSettings() const
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("cleanup"));
+    // Rules the language leaves out keep their tick for books in other languages.
     settings.setValue(QStringLiteral("rules"),
-                      chosenRules().split(QLatin1Char(','), Qt::SkipEmptyParts));
+                      chosenRules(true).split(QLatin1Char(','), Qt::SkipEmptyParts));
     settings.setValue(QStringLiteral("scope"), m_scope->currentData().toInt());
     settings.setValue(QStringLiteral("description"), m_description->isChecked());
     settings.setValue(QStringLiteral("pattern"), m_pattern->text());

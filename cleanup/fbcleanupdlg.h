@@ -57,7 +57,7 @@ signals:
 private:
     void fillRules();
     void collectStep(bool wait);
-    QString chosenRules() const;
+    QString chosenRules(bool withDisabled = false) const;
     void showResult();
     // Lists the changes of a rule's row, when it is first opened.
     void fillRule(QTreeWidgetItem *ruleItem);

@@ -159,10 +159,20 @@ void TestFbCleanupDlg::remembered()
         ruleBox(dialog.rulesList(), QStringLiteral("headings"))->setCheckState(0, Qt::Checked);
         dialog.scopeBox()->setCurrentIndex(0);
     }
+    {
+        FbCleanupDlg dialog(&view);
+        QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->checkState(0),
+                 Qt::Unchecked);
+        QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("headings"))->checkState(0),
+                 Qt::Checked);
+        QCOMPARE(dialog.scopeBox()->currentIndex(), 0);
+        // A rule the language leaves out keeps its tick for the next book.
+        ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->setCheckState(0, Qt::Checked);
+        dialog.languageBox()->setCurrentIndex(dialog.languageBox()->findData(QString()));
+        QVERIFY(ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->isDisabled());
+    }
     FbCleanupDlg dialog(&view);
-    QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->checkState(0), Qt::Unchecked);
-    QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("headings"))->checkState(0), Qt::Checked);
-    QCOMPARE(dialog.scopeBox()->currentIndex(), 0);
+    QCOMPARE(ruleBox(dialog.rulesList(), QStringLiteral("quotes"))->checkState(0), Qt::Checked);
 }
 
 // The sections headings would make show as a tree: chapters under their part.
