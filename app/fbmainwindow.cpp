@@ -1094,15 +1094,6 @@ void FbMainWindow::buildActions()
     serve(actCreateTitle, act, false);
     menu->addAction(act);
 
-    // Tools
-    menu = menuBar()->addMenu(tr("&Tools"));
-    act = plain(QString(), tr("Clean &Up..."), this);
-    act->setStatusTip(
-            tr("Repair the typography, spaces, scanning faults and structure of the book"));
-    act->setEnabled(false);
-    text->setAction(actCleanUp, act);
-    menu->addAction(act);
-
     // View
     menu = menuBar()->addMenu(tr("&View"));
     tool->addSeparator();
@@ -1160,6 +1151,21 @@ void FbMainWindow::buildActions()
         serve(panel.key, act, false);
         menu->addAction(act);
     }
+
+    // Tools: book-making jobs on the text, enabled in the text mode only.
+    menu = menuBar()->addMenu(tr("&Tools"));
+    m_dock->addMenu(menu);
+    act = plain(QString(), tr("Make &Notes from Markers..."), text);
+    act->setStatusTip(tr("Make real notes of markers such as [1] and the notes written "
+                         "after them"));
+    serve(actNotesFromMarkers, act, false);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Clean &Up..."), text);
+    act->setStatusTip(
+            tr("Repair the typography, spaces, scanning faults and structure of the book"));
+    serve(actCleanUp, act, false);
+    menu->addAction(act);
 
     // Help
     menuBar()->addSeparator();

@@ -7,6 +7,7 @@
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
+#include "fbnotemarkersdlg.h"
 #include "fbnoteswidget.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
@@ -33,6 +34,7 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
     FbTextEdit::setDialogRunner(actCleanUp, &FbCleanupDlg::run);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
+    FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

@@ -57,8 +57,10 @@ enum FbActions {
     actBookAnnot = 48,
     // The book's cover picture, chosen in a dialog.
     actBookCover = 49,
+    // Notes written as text (markers and a list of notes) made real notes.
+    actNotesFromMarkers = 50,
     // Tools > Clean Up...: the clean-up of the book's typography and structure.
-    actCleanUp = 50
+    actCleanUp = 51
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

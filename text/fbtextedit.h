@@ -103,6 +103,7 @@ public slots:
     void editAnnotation();
     void cleanUp();
     void editCover();
+    void makeNotesFromMarkers();
     void find();
     void replace();
 
