@@ -187,6 +187,15 @@ void TestFbTextRules::quotes_data()
 void TestFbTextRules::dashes_data()
 {
     columns();
+    QTest::newRow("uk spaced hyphen") << "uk"
+                                      << "Київ - столиця"
+                                      << "Київ~— столиця";
+    QTest::newRow("be spaced hyphen") << "be"
+                                      << "Мінск - сталіца"
+                                      << "Мінск~— сталіца";
+    QTest::newRow("fr spaced hyphen") << "fr"
+                                      << "Paris - capitale"
+                                      << "Paris~— capitale";
     QTest::newRow("ru spaced hyphen") << "ru"
                                       << "Москва - столица"
                                       << "Москва~— столица";
@@ -299,6 +308,18 @@ void TestFbTextRules::ellipsis_data()
 void TestFbTextRules::nbsp_data()
 {
     columns();
+    QTest::newRow("uk short words") << "uk"
+                                    << "Я пішов у дім і сад"
+                                    << "Я пішов у~дім і~сад";
+    QTest::newRow("be short words") << "be"
+                                    << "Я пайшоў у дом"
+                                    << "Я пайшоў у~дом";
+    QTest::newRow("de units") << "de"
+                              << "5 kg Mehl"
+                              << "5~kg Mehl";
+    QTest::newRow("fr short word") << "fr"
+                                   << "à Paris"
+                                   << "à~Paris";
     QTest::newRow("ru short words") << "ru"
                                     << "Я пошёл в дом и на улицу"
                                     << "Я~пошёл в~дом и~на~улицу";
