@@ -1,8 +1,10 @@
 #include "fbcommandline.h"
 
-#include "fbimporter.h"
+#include "fbclean.h"
+#include "fbcleanupengine.h"
 #include "fbepubtree.h"
 #include "fbepubwriter.h"
+#include "fbimporter.h"
 #include "fbreadlimits.h"
 #include "fbreport.h"
 #include "fbresave.h"
@@ -89,6 +91,25 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                                            "statistics."),
                                         tr("FORMAT"), QStringLiteral("text")));
     parser.addOption(QCommandLineOption(
+            QStringLiteral("clean"),
+            tr("Clean up the book IN and write it to OUT without a window: the rules of the "
+               "Clean Up dialog run over its bodies and every change is made; a table of the "
+               "changes by rule goes to standard error.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("rules"),
+            tr("With --clean: the rules or groups to run, separated by commas (typography, "
+               "nbsp, spaces, ocr, structure, all, or rule names; default %1).")
+                    .arg(FbCleanupEngine::defaultRules()),
+            tr("LIST")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("lang"),
+            tr("With --clean: the language of the book's typography (default: its lang)."),
+            tr("CODE")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("dry-run"),
+            tr("With --clean and IN alone: print every change as \"FILE:LINE:COL: RULE: "
+               "before → after\" and write nothing.")));
+    parser.addOption(QCommandLineOption(
             QStringLiteral("export"),
             tr("Read the book IN (zipped or not) and write it to OUT as an EPUB 3 book, "
                "without a window.")));
@@ -109,8 +130,9 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "named, none) or \"re:\" and a regular expression."),
             tr("RULE")));
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 tr("Books to open, one window each; with --resave, --export and --import: "
-                                    "IN OUT; with --check: the books to check."),
+                                 tr("Books to open, one window each; with --resave, --export, "
+                                    "--import and --clean: IN OUT (--clean --dry-run: IN); with "
+                                    "--check and --report: the books to check."),
                                  tr("[FILE...]"));
 
     // Options of the toolkit, taken by the application object itself.
@@ -148,6 +170,7 @@ bool FbCommandLine::headless() const
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
             || m_parser->isSet(QStringLiteral("import"))
+            || m_parser->isSet(QStringLiteral("clean"))
             || m_parser->isSet(QStringLiteral("export"))
             || m_parser->isSet(QStringLiteral("check"))
             || m_parser->isSet(QStringLiteral("report"));
@@ -211,6 +234,22 @@ int FbCommandLine::run()
             return 1;
         }
         return report(files, format == QLatin1String("json"));
+    }
+    if (m_parser->isSet(QStringLiteral("clean"))) {
+        const QStringList args = m_parser->positionalArguments();
+        const bool dryRun = m_parser->isSet(QStringLiteral("dry-run"));
+        if (args.size() != (dryRun ? 1 : 2)) {
+            printError(dryRun ? tr("--clean --dry-run needs one file name, IN.")
+                              : tr("--clean needs two file names, IN and OUT."));
+            return 1;
+        }
+        FbClean clean(args.at(0), dryRun ? QString() : args.at(1),
+                      m_parser->value(QStringLiteral("encoding")));
+        if (m_parser->isSet(QStringLiteral("rules")))
+            clean.setRules(m_parser->value(QStringLiteral("rules")));
+        clean.setLanguage(m_parser->value(QStringLiteral("lang")));
+        clean.setDryRun(dryRun);
+        return clean.run();
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();

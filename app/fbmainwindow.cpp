@@ -1273,6 +1273,12 @@ void FbMainWindow::buildActions()
     serve(actNotesFromMarkers, act, false);
     menu->addAction(act);
 
+    act = plain(QString(), tr("Clean &Up..."), text);
+    act->setStatusTip(
+            tr("Repair the typography, spaces, scanning faults and structure of the book"));
+    serve(actCleanUp, act, false);
+    menu->addAction(act);
+
     // Help
     menuBar()->addSeparator();
     menu = menuBar()->addMenu(tr("&Help"));

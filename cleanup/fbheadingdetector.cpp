@@ -175,6 +175,9 @@ QVector<FbHeadingDetector::Heading> FbHeadingDetector::detect(const QStringList 
     };
     QVector<Candidate> candidates;
     for (int i = 0; i < paragraphs.size(); ++i) {
+        // Long paragraphs are no headings, whatever their white space.
+        if (paragraphs.at(i).size() > 2 * maxHeadingLength)
+            continue;
         Candidate candidate;
         const QString text = paragraphs.at(i).simplified();
         candidate.rank = classify(text, &candidate.heading.title, &candidate.number);
@@ -235,6 +238,13 @@ QVector<FbHeadingDetector::Heading> FbHeadingDetector::detect(const QStringList 
 
 bool FbHeadingDetector::isSceneBreak(const QString &paragraph)
 {
+    static const QString breakMarks = QStringLiteral("*xXхХ#~•·⁂");
+    int first = 0;
+    while (first < paragraph.size() && paragraph.at(first).isSpace())
+        ++first;
+    if (first == paragraph.size() || !breakMarks.contains(paragraph.at(first))
+        || paragraph.size() > 64)
+        return false;
     QString marks;
     for (const QChar c : paragraph) {
         if (!c.isSpace())
@@ -244,7 +254,6 @@ bool FbHeadingDetector::isSceneBreak(const QString &paragraph)
         return true;
     if (marks.size() < 3 || marks.size() > 12)
         return false;
-    static const QString breakMarks = QStringLiteral("*xXхХ#~•·");
     const QChar mark = marks.at(0);
     if (!breakMarks.contains(mark))
         return false;

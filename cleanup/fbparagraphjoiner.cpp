@@ -63,6 +63,11 @@ bool startsDialogue(const QString &text)
     return text.size() > 1 && isDash(text.at(0)) && text.at(1).isSpace();
 }
 
+bool startsQuote(const QString &text)
+{
+    return QStringLiteral("\"«„“").contains(text.at(0));
+}
+
 int firstTokenLength(const QString &text)
 {
     int i = 0;
@@ -124,33 +129,47 @@ QString FbParagraphJoiner::joined(const QString &first, const QString &second, K
 
 int FbParagraphJoiner::wrapWidth(const QStringList &paragraphs)
 {
-    QVector<int> lengths;
-    lengths.reserve(paragraphs.size());
+    // How many lines have each length; paragraphs that were never wrapped (longer than
+    // any printed line) stand among the lines and are left out.
+    constexpr int shortest = 20, longest = 200;
+    QVector<int> counts(longest + 4, 0);
+    int lines = 0;
     for (const QString &paragraph : paragraphs) {
         const int length = paragraph.trimmed().size();
-        if (length > 0)
-            lengths << length;
+        if (length == 0)
+            continue;
+        ++lines;
+        if (length < counts.size())
+            ++counts[length];
     }
     // Too few lines to tell a width from chance.
-    if (lengths.size() < 8)
+    if (lines < 8)
         return 0;
-    std::sort(lengths.begin(), lengths.end());
-    const int p90 = lengths.at(lengths.size() * 9 / 10);
-    // Printed lines are neither very short nor very long.
-    if (p90 < 20 || p90 > 200)
-        return 0;
-    // The width: the longest line, leaving out the few much longer than the rest
-    // (a paragraph of the source that was never wrapped).
-    int width = p90;
-    for (int length : qAsConst(lengths)) {
-        if (length <= p90 * 6 / 5)
-            width = std::max(width, length);
+    QVector<int> upTo(counts.size() + 1, 0); // lines shorter than the index
+    for (int i = 0; i < counts.size(); ++i)
+        upTo[i + 1] = upTo[i] + counts.at(i);
+    // The width: the length most lines come up to within a word or so, with hardly
+    // any line just longer.
+    int width = 0, best = 0;
+    for (int w = shortest; w <= longest; ++w) {
+        const int full = upTo[w + 1] - upTo[(w * 3 + 3) / 4];
+        const int above = upTo[w + 4] - upTo[w + 1];
+        if (above * 10 <= full && full >= best) {
+            best = full;
+            width = w;
+        }
     }
-    // Wrapped when most lines are within a word or so of the width.
-    const int nearlyFull = int(std::count_if(lengths.cbegin(), lengths.cend(), [&](int length) {
-        return length >= width * 3 / 4 && length <= width;
-    }));
-    return nearlyFull * 2 >= lengths.size() ? width : 0;
+    // Wrapped when such full lines are a good part of all, and most of them break off
+    // inside a sentence, as printed lines do and paragraphs do not.
+    if (best < 8 || best * 5 < lines * 2)
+        return 0;
+    int open = 0;
+    for (const QString &paragraph : paragraphs) {
+        const QString line = paragraph.trimmed();
+        if (line.size() >= (width * 3 + 3) / 4 && line.size() <= width && !endsSentence(line))
+            ++open;
+    }
+    return open * 2 >= best ? width : 0;
 }
 
 bool FbParagraphJoiner::known(const QString &word, const QSet<QString> &words) const
@@ -161,7 +180,8 @@ bool FbParagraphJoiner::known(const QString &word, const QSet<QString> &words) c
 }
 
 bool FbParagraphJoiner::joins(const QString &first, const QString &second, int width,
-                              const QSet<QString> &words, Break *result) const
+                              const std::function<const QSet<QString> &()> &words,
+                              Break *result) const
 {
     const QString left = rightTrimmed(first);
     const QString right = leftTrimmed(second);
@@ -184,13 +204,13 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
         if (last == softHyphen) {
             result->kind = SoftHyphen;
             result->word = stem + rest;
-        } else if (known(stem + rest, words)) {
+        } else if (known(stem + rest, words())) {
             result->kind = Dehyphenated;
             result->word = stem + rest;
         } else {
             result->kind = HyphenKept;
             result->word = stem + QLatin1Char('-') + rest;
-            result->review = !known(result->word, words);
+            result->review = !known(result->word, words());
         }
         return true;
     }
@@ -199,9 +219,16 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
     const bool open = last.isLetterOrNumber() || QStringLiteral(",;:").contains(last);
     if (open && startsLower(right))
         return true;
-    // A full line of wrapped text: the next word would not have fit on it.
-    if (width > 0 && left.size() + 1 + firstTokenLength(right) > width) {
-        if (endsSentence(left) && startsDialogue(right))
+    // A full line of wrapped text: the next word would not have fit on it. A paragraph
+    // longer than the width was never wrapped.
+    if (width > 0 && left.size() <= width && left.size() + 1 + firstTokenLength(right) > width) {
+        // A line of dialogue or a quotation after a sentence starts a paragraph of its
+        // own.
+        // Where dialogue is written in quotation marks, a full line ending a sentence and
+        // a quotation ends the paragraph of that speech.
+        const bool speechEnds = m_quotedDialogue && right.at(0).isUpper()
+                && QStringLiteral("\"”»").contains(last);
+        if (endsSentence(left) && (startsDialogue(right) || startsQuote(right) || speechEnds))
             return false;
         return true;
     }
@@ -210,13 +237,17 @@ bool FbParagraphJoiner::joins(const QString &first, const QString &second, int w
 
 QVector<FbParagraphJoiner::Join> FbParagraphJoiner::join(const QStringList &paragraphs) const
 {
+    // The book's words are gathered only when a split word needs them.
     QSet<QString> taken;
-    const QSet<QString> *words = &m_bookWords;
-    if (m_bookWords.isEmpty()) {
-        for (const QString &paragraph : paragraphs)
-            collectWords(paragraph, &taken);
-        words = &taken;
-    }
+    bool gathered = !m_bookWords.isEmpty();
+    auto words = [&]() -> const QSet<QString> & {
+        if (!gathered) {
+            for (const QString &paragraph : paragraphs)
+                collectWords(paragraph, &taken);
+            gathered = true;
+        }
+        return m_bookWords.isEmpty() ? taken : m_bookWords;
+    };
     const int width = wrapWidth(paragraphs);
 
     QVector<Join> result;
@@ -224,7 +255,7 @@ QVector<FbParagraphJoiner::Join> FbParagraphJoiner::join(const QStringList &para
     for (int i = 0; i + 1 < paragraphs.size(); ++i) {
         Break join;
         // Each line is tested on its own: the width is that of the printed line.
-        if (joins(paragraphs.at(i), paragraphs.at(i + 1), width, *words, &join)) {
+        if (joins(paragraphs.at(i), paragraphs.at(i + 1), width, words, &join)) {
             if (current.count == 0) {
                 current.first = i;
                 current.count = 1;

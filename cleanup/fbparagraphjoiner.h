@@ -17,7 +17,7 @@
 // - the list is hard-wrapped (most paragraphs are of nearly the same length, the line
 //   width) and the first is a full line: the second's first word would not have fit
 //   on it. A full line ending a sentence before a line starting a dialogue ("— ")
-//   is taken for a paragraph's end.
+//   or a quotation is taken for a paragraph's end.
 // Empty paragraphs and scene breaks are never joined.
 //
 // A word split by a hyphen at a join is made one word when the dictionary or the book
@@ -55,6 +55,11 @@ public:
         QString text; // the joined paragraph
     };
 
+    // Whether the book writes its dialogue in quotation marks (English, German) rather
+    // than after dashes: then a full line ending a sentence inside quotation marks
+    // before a capital ends a paragraph too. Off by default.
+    void setQuotedDialogue(bool quoted) { m_quotedDialogue = quoted; }
+
     // Without a dictionary only the book's own words decide de-hyphenation.
     void setDictionary(Dictionary dictionary) { m_dictionary = std::move(dictionary); }
     // The book's words, in lower case. Without them they are taken from the paragraphs
@@ -74,12 +79,13 @@ public:
     static int wrapWidth(const QStringList &paragraphs);
 
 private:
-    bool joins(const QString &first, const QString &second, int width, const QSet<QString> &words,
-               Break *result) const;
+    bool joins(const QString &first, const QString &second, int width,
+               const std::function<const QSet<QString> &()> &words, Break *result) const;
     bool known(const QString &word, const QSet<QString> &words) const;
 
     Dictionary m_dictionary;
     QSet<QString> m_bookWords;
+    bool m_quotedDialogue = false;
 };
 
 #endif // FBPARAGRAPHJOINER_H

@@ -180,6 +180,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actLink, &FbTextEdit::insertLink);
     bind(actNote, &FbTextEdit::insertNote);
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
+    bind(actCleanUp, &FbTextEdit::cleanUp);
     bind(actBookCover, &FbTextEdit::editCover);
     bind(actNotesFromMarkers, &FbTextEdit::makeNotesFromMarkers);
     bind(actSplitSection, &FbTextEdit::splitSection);
@@ -615,6 +616,13 @@ void FbTextEdit::editAnnotation()
 {
     // The description is hidden in the text; its editor lives with the description's.
     if (const DialogRunner run = dialogRunners().value(actBookAnnot))
+        run(this);
+}
+
+void FbTextEdit::cleanUp()
+{
+    // The clean-up lives in a library of its own, above the text view.
+    if (const DialogRunner run = dialogRunners().value(actCleanUp))
         run(this);
 }
 

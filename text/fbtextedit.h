@@ -104,6 +104,7 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void cleanUp();
     void editCover();
     void makeNotesFromMarkers();
     void splitSection();

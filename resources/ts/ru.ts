@@ -646,6 +646,18 @@ Choose the encoding it is written in to read it again.</source>
 <context>
     <name>FbMainWindow</name>
     <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Сервис</translation>
+    </message>
+    <message>
+        <source>Clean &amp;Up...</source>
+        <translation>&amp;Очистка...</translation>
+    </message>
+    <message>
+        <source>Repair the typography, spaces, scanning faults and structure of the book</source>
+        <translation>Исправить типографику, пробелы, ошибки распознавания и структуру книги</translation>
+    </message>
+    <message>
         <source>Saving the book was cancelled; the file is as it was.</source>
         <translation>Сохранение книги прервано; файл остался прежним.</translation>
     </message>

@@ -9,6 +9,7 @@ class TestFbParagraphJoiner : public QObject
 private slots:
     void join_data();
     void join();
+    void quotedDialogue();
     void wrapWidth_data();
     void wrapWidth();
 };
@@ -121,6 +122,27 @@ void TestFbParagraphJoiner::join()
     FbParagraphJoiner joiner;
     joiner.setDictionary([&](const QString &word) { return dictionary.contains(word); });
     QCOMPARE(describe(joiner.join(paragraphs)), expected);
+}
+
+// Where dialogue is in quotation marks, a full line ending a speech ends its paragraph.
+void TestFbParagraphJoiner::quotedDialogue()
+{
+    QStringList lines = wrappedLines();
+    // A full line ending a sentence inside quotation marks, before a capital.
+    lines << QStringLiteral("\"Come in and sit down by the fire,\" said")
+          << QStringLiteral("the old man, \"we will talk about it.\"")
+          << QStringLiteral("Then they sat down by the fire together.");
+    FbParagraphJoiner joiner;
+    const QString joined = describe(joiner.join(lines));
+    QVERIFY2(joined.endsWith(QStringLiteral("13..15=\"Come in and sit down by the fire,\" said "
+                                            "the old man, \"we will talk about it.\" Then "
+                                            "they sat down by the fire together.")),
+             qPrintable(joined));
+    joiner.setQuotedDialogue(true);
+    const QString apart = describe(joiner.join(lines));
+    QVERIFY2(apart.endsWith(QStringLiteral("13..14=\"Come in and sit down by the fire,\" said "
+                                           "the old man, \"we will talk about it.\"")),
+             qPrintable(apart));
 }
 
 void TestFbParagraphJoiner::wrapWidth_data()

@@ -185,6 +185,7 @@ const QHash<QString, Expect> &menuTable()
             // Refused with a note in the status bar where the caret has no next part.
             {"Format/Split Section", {Dialog | Status, InText, SelectParagraphs}},
             {"Format/Merge with Next Section", {Markup | Status, InText, SelectParagraphs}},
+            {"Tools/Clean Up...", {Dialog, InText, NoPrep}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
             {"View/Head", {Mode, Everywhere, NoPrep}},
             {"View/XML", {Mode, Everywhere, NoPrep}},
