@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbannotdlg.h"
+#include "fbcleanupdlg.h"
 #include "fbcover.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
@@ -33,6 +34,7 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
     FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
+    FbTextEdit::setDialogRunner(actCleanUp, &FbCleanupDlg::run);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
     FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }

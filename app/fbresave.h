@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class FbMarkupWalk;
 class FbStore;
 class QWebView;
@@ -34,6 +36,12 @@ public:
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
 
+    // A step on the loaded page before it is written (the clean-up): every book then
+    // takes the page's way. The step returns -1 to have the page written, or the exit
+    // status to end with, writing nothing.
+    using PageStep = std::function<int(QWebView *view)>;
+    void setPageStep(PageStep step) { m_step = std::move(step); }
+
 public slots:
     // The reader's result (connected by signature by the reader).
     void html(const QString &html, FbStore *store);
@@ -62,6 +70,7 @@ private:
     QString m_html;
     FbStore *m_store = nullptr;
     bool m_failed = false;
+    PageStep m_step;
     bool m_times;
     qint64 m_started;
     qint64 m_last = 0;

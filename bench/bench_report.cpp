@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebElementCollection>
 
 #include <cstdio>
@@ -124,16 +125,29 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         FbBench::typeKeys(views.edit, 1);
         updated.clear();
+        // A 5 ms timer's lateness is how long the window could not react.
         QElapsedTimer clock;
+        QElapsedTimer tick;
+        double longest = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            longest = qMax(longest, FbBench::msSince(tick) - 5);
+            tick.restart();
+        });
         clock.start();
+        tick.start();
+        timer.start();
         session->refresh();
-        waits.append(FbBench::msSince(clock));
         if (!updated.wait(120000))
             return 1;
+        timer.stop();
         totals.append(FbBench::msSince(clock));
+        waits.append(qMax(0.0, longest));
     }
-    std::printf("whole report after a keystroke: %.0f ms until the panel has it, of which the "
-                "window waits %.0f ms (it runs after a pause in typing)\n",
+    std::printf("whole report after a keystroke: %.0f ms until the panel has it; the longest "
+                "the window could not react meanwhile: %.0f ms (it runs after a pause in "
+                "typing)\n",
                 FbBench::median(totals), FbBench::median(waits));
     // What the panel gets within a second of a keystroke: the paragraph looked at again.
     caretInMiddle(views.edit);

@@ -8,6 +8,7 @@
 #include "fbreportcatalogue.h"
 #include "fbreporttextrules.h"
 #include "fbsavehandler.h"
+#include "fbsavewalk.h"
 #include "fbschemahandler.h"
 #include "fbstore.h"
 #include "fbtextcommands.h"
@@ -29,10 +30,35 @@ namespace {
 const int wordPause = 300;
 const int refreshPause = 1000;
 const int idlePause = 3000;
-// Characters of text from which a book counts as big for the refresh of the word count.
-const qint64 bigBook = 1000000;
 
 } // namespace
+
+// Makes a picture's content type the one of its bytes (the store's null type writes that);
+// undo gives back the type the book declared.
+class FbPictureTypeCmd : public QUndoCommand
+{
+public:
+    FbPictureTypeCmd(FbStore *store, const QString &name)
+        : m_store(store)
+        , m_name(name)
+    {
+        if (FbBinary *binary = store->find(name))
+            m_old = binary->contentType();
+    }
+    void redo() override { set(QString()); }
+    void undo() override { set(m_old); }
+
+private:
+    void set(const QString &type)
+    {
+        if (FbBinary *binary = m_store ? m_store->find(m_name) : nullptr)
+            binary->setContentType(type);
+    }
+
+    QPointer<FbStore> m_store;
+    QString m_name;
+    QString m_old;
+};
 
 // Runs reports on the session's thread. Only the newest request is worth its time:
 // older ones still queued are passed over.
@@ -44,13 +70,17 @@ public:
     QAtomicInt latest;
 
 public slots:
-    void run(const QByteArray &xml, int generation)
+    void run(QString xml, const QVector<FbXmlWriter::Binary> &binaries, int binariesOffset,
+             int generation)
     {
         if (generation != latest.loadAcquire()) {
             emit skipped(generation);
             return;
         }
-        emit done(FbReport::run(xml), generation);
+        // The pictures go in where the walk left their place, as the recovery copy has it.
+        if (binariesOffset >= 0 && binariesOffset <= xml.length())
+            xml.insert(binariesOffset, FbXmlWriter::binaryElements(binaries));
+        emit done(FbReport::run(FbSchemaHandler::utf8Document(xml)), generation);
     }
 
 signals:
@@ -105,6 +135,7 @@ FbProblemsSession::FbProblemsSession(FbTextEdit *text, FbCodeEdit *code)
 
 FbProblemsSession::~FbProblemsSession()
 {
+    abandonWalk();
     m_thread.quit();
     m_thread.wait();
 }
@@ -132,37 +163,68 @@ bool FbProblemsSession::inXmlView() const
     return m_code->isVisible();
 }
 
-QString FbProblemsSession::documentXml() const
-{
-    if (inXmlView())
-        return m_code->toPlainText();
-    FbTextPage *page = m_text->page();
-    if (!page || page->isLoading() || page->isSaving())
-        return QString();
-    // The document as Save would write it, but without the program and date a save
-    // writes into a changed book's description: looking is no save.
-    QString xml;
-    FbXmlWriter writer(m_text, &xml);
-    FbSaveHandler handler(&writer);
-    handler.setRefreshInfo(false);
-    if (!handler.save())
-        return QString();
-    return xml;
-}
-
 void FbProblemsSession::refresh()
 {
     m_refresh.stop();
-    const QString xml = documentXml();
+    if (inXmlView()) {
+        send(m_code->toPlainText());
+        return;
+    }
+    startWalk();
+}
+
+void FbProblemsSession::startWalk()
+{
+    // A walk under way has seen a page that has changed since: it starts again.
+    abandonWalk();
+    FbTextPage *page = m_text->page();
+    if (!page || !page->mainFrame() || page->isLoading() || page->isSaving())
+        return;
+    m_walkText = new QString;
+    m_steps.create(page, new FbXmlWriter(m_text, m_walkText), 10, this);
+    connect(m_steps.walk, &FbSaveWalk::finished, this, &FbProblemsSession::walked);
+    // Looking is no save: the program and date of the document information stay.
+    if (!m_steps.handler->begin(false) || !m_steps.walk->start())
+        abandonWalk();
+}
+
+void FbProblemsSession::walked(bool complete)
+{
+    if (!complete) {
+        abandonWalk();
+        return;
+    }
+    const bool ok = m_steps.handler->end();
+    const QString xml = *m_walkText;
+    const QVector<FbXmlWriter::Binary> binaries = m_steps.writer->deferredBinaries();
+    const int offset = m_steps.writer->binariesOffset();
+    abandonWalk();
+    if (ok)
+        send(xml, binaries, offset);
+}
+
+void FbProblemsSession::abandonWalk()
+{
+    // Called from the walk's own signal too: it goes later.
+    m_steps.release(this);
+    delete m_walkText;
+    m_walkText = nullptr;
+}
+
+void FbProblemsSession::send(const QString &xml, const QVector<FbXmlWriter::Binary> &binaries,
+                             int binariesOffset)
+{
     if (xml.isEmpty())
         return;
     auto worker = static_cast<FbReportWorker *>(m_worker);
     worker->latest.storeRelease(++m_generation);
     ++m_running;
     const int generation = m_generation;
-    const QByteArray bytes = FbSchemaHandler::utf8Document(xml);
     QMetaObject::invokeMethod(
-            worker, [worker, bytes, generation] { worker->run(bytes, generation); },
+            worker,
+            [worker, xml, binaries, binariesOffset, generation] {
+                worker->run(xml, binaries, binariesOffset, generation);
+            },
             Qt::QueuedConnection);
 }
 
@@ -180,15 +242,18 @@ void FbProblemsSession::reportDone(const FbReportResult &result, int generation)
 
 void FbProblemsSession::documentChanged()
 {
+    // Between two steps of a walk the page must not change: the walk starts over later.
+    if (m_steps.walk && !inXmlView()) {
+        abandonWalk();
+        m_refresh.start(refreshPause);
+    }
     // The whole report writes the book out on this thread, which a big book feels: it
     // waits for a pause. Meanwhile the paragraph being typed in is looked at alone.
     if (m_panelVisible && !m_paragraph.isActive())
         m_paragraph.start();
-    // For the word count alone a big book is not written out after every pause, which
-    // the window would feel each time: its count stays the last report's until then.
+    // Until the next report the word count is the last one's: "about".
     m_stale = m_generation > 0;
-    if (m_panelVisible || m_result.statistics.characters < bigBook)
-        m_refresh.start(idlePause);
+    m_refresh.start(idlePause);
 }
 
 void FbProblemsSession::loaded()
@@ -354,6 +419,9 @@ void FbProblemsSession::activate(const FbReportFinding &finding)
     }
     if (finding.area == FbReportFinding::Description) {
         emit showMode(1);
+        const FbTextElement target = element(finding);
+        if (!target.isNull())
+            emit headElement(target);
         return;
     }
     emit showMode(0);
@@ -382,6 +450,10 @@ bool FbProblemsSession::canFix(const FbReportFinding &finding) const
     if (finding.fix == QLatin1String("convert-png")
         || finding.fix == QLatin1String("scale-picture"))
         return m_text->store() && m_text->store()->exists(finding.target);
+    if (finding.fix == QLatin1String("set-picture-type")) {
+        FbBinary *binary = m_text->store() ? m_text->store()->find(finding.target) : nullptr;
+        return binary && !binary->contentType().isNull();
+    }
     if (finding.fix == QLatin1String("generate-id"))
         return element(finding).tagName().compare(QLatin1String("fb:document-info"),
                                                   Qt::CaseInsensitive)
@@ -426,6 +498,11 @@ bool FbProblemsSession::fixOne(const FbReportFinding &finding)
     if (finding.fix == QLatin1String("convert-png")
         || finding.fix == QLatin1String("scale-picture"))
         return fixPicture(finding);
+    if (finding.fix == QLatin1String("set-picture-type")) {
+        page->push(new FbPictureTypeCmd(m_text->store(), finding.target),
+                   FbReportCatalogue::instance().fixLabel(finding.fix));
+        return true;
+    }
     FbTextElement element = this->element(finding);
     if (finding.fix == QLatin1String("add-note-type")) {
         QWebElement marked = element.clone();

@@ -2,11 +2,14 @@
 #define FBPROBLEMSSESSION_H
 
 #include "fbreport.h"
+#include "fbsavewalk.h"
+#include "fbxmlwriter.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWebElement>
 
 class FbCodeEdit;
 class FbProblemsModel;
@@ -16,13 +19,14 @@ class QWidget;
 
 // The book report of one document window: runs the report over the document as Save
 // would write it, on a thread of its own, and keeps the findings for the Problems panel.
+// The document is written out by a walk of the page in steps of a few milliseconds,
+// which starts over when the page changes meanwhile; the report runs on the thread.
 // While the panel is open, edits bring a look at the paragraph with the caret at most
 // once a second (a second after the first edit of a burst: its own faults, found at
 // once and without writing the book out), and the whole report once the user pauses
 // for three seconds; while it is not, only that report, for the word count of the
-// status bar, and for a book of a million characters or more not even that (its count
-// is then "about" the last one). Edit > Check, a load and opening the panel bring the
-// whole report at once.
+// status bar ("about" so many words until it comes). Edit > Check, a load and opening
+// the panel bring the whole report at once.
 // Going to a finding's place and its fixes act on the views given here; a fix is one
 // undo step of the page, after which the report runs again.
 class FbProblemsSession : public QObject
@@ -40,7 +44,7 @@ public:
 
     FbProblemsModel *model() const { return m_model; }
     const FbReportResult &result() const { return m_result; }
-    bool isRunning() const { return m_running > 0; }
+    bool isRunning() const { return m_running > 0 || m_steps.walk; }
 
     // Whether the fix of the finding can be made now (a fix the program has, on the
     // text or description view's page).
@@ -78,6 +82,8 @@ signals:
     void updated();
     // The view the finding's place is in must be shown: 0 text, 1 description, 2 XML.
     void showMode(int mode);
+    // The description view must show this element of the page's description.
+    void headElement(const QWebElement &element);
     // The XML view must show its text at this 1-based line and column.
     void xmlPosition(int line, int column);
     // For the status bar: the word count of the selection, or of the book.
@@ -92,7 +98,13 @@ private slots:
     void countWords();
 
 private:
-    QString documentXml() const;
+    // The walk of the page for a report, in steps that leave the window free; the book
+    // goes to the report's thread when it is over.
+    void startWalk();
+    void walked(bool complete);
+    void abandonWalk();
+    void send(const QString &xml, const QVector<FbXmlWriter::Binary> &binaries = {},
+              int binariesOffset = -1);
     bool inXmlView() const;
     bool fixOne(const FbReportFinding &finding);
     void generateId(FbTextElement info);
@@ -104,6 +116,8 @@ private:
     FbReportResult m_result;
     QThread m_thread;
     QObject *m_worker;
+    FbSaveSteps m_steps;
+    QString *m_walkText = nullptr;
     QTimer m_refresh;
     QTimer m_paragraph;
     QTimer m_wordTimer;

@@ -50,8 +50,7 @@ void FbPictureUseRule::check(FbReportContext &context) const
     const QVector<FbReportDocument::Picture> &all = document.pictures();
     for (int i = 0; i < all.size(); ++i) {
         if (!shown.contains(all.at(i).id))
-            addPicture(context, QStringLiteral("unused-picture"), i, {all.at(i).id},
-                       QStringLiteral("delete-picture"));
+            addPicture(context, QStringLiteral("unused-picture"), i, {all.at(i).id});
     }
 }
 

@@ -38,6 +38,10 @@ public:
     FbReportFinding &addAt(const QString &rule, int line, int column, const QString &message,
                            FbReportFinding::Area area = FbReportFinding::Source);
 
+    // Findings made in another context over the same book (by a rule that splits its work
+    // between threads).
+    void append(const QVector<FbReportFinding> &findings) { m_findings += findings; }
+
     const QVector<FbReportFinding> &findings() const { return m_findings; }
     QVector<FbReportFinding> takeFindings() { return std::move(m_findings); }
 

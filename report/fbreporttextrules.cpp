@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <array>
+#include <future>
 
 namespace {
 
@@ -316,21 +317,34 @@ QChar::Script FbTextFaultRule::scriptOfLanguage(const QString &lang)
     return languageScript(lang);
 }
 
-void FbTextFaultRule::check(FbReportContext &context) const
+namespace {
+
+// The paragraph rules over the paragraphs that start in nodes `first` to `last`
+// (excluded) of the bodies.
+void checkRange(FbReportContext &context, QChar::Script script, Node first, Node last)
 {
     const FbReportDocument &document = context.document();
-    const Node lang = document.find(QStringLiteral("description/title-info/lang"));
-    const QChar::Script script
-            = languageScript(lang == FbReportDocument::none ? QString() : document.plainText(lang));
     for (Node body : document.bodies()) {
+        const Node from = qMax(body + 1, first);
+        const Node to = qMin(document.end(body), last);
+        if (from >= to)
+            continue;
+        // The paragraph before the range counts for the broken line of its first.
         Node previous = FbReportDocument::none;
         QString previousText;
-        for (Node node = body + 1; node < document.end(body); ++node) {
+        for (Node node = from - 1; node > body; --node) {
+            if (!document.isText(node) && document.isParagraph(node) && document.hasText(node)) {
+                previous = node;
+                previousText = document.plainText(node);
+                break;
+            }
+        }
+        for (Node node = from; node < to; ++node) {
             if (document.isText(node) || !document.isParagraph(node) || !document.hasText(node))
                 continue;
             const QString text = document.plainText(node);
-            for (const Fault &fault :
-                 paragraphFaults(text, paragraphHasDoubleSpace(document, node), script))
+            for (const FbTextFaultRule::Fault &fault : FbTextFaultRule::paragraphFaults(
+                         text, paragraphHasDoubleSpace(document, node), script))
                 context.add(fault.rule, node, {fault.detail});
             // Only paragraphs one after the other in the same block: a title or a verse
             // ends without a point as it should.
@@ -342,4 +356,31 @@ void FbTextFaultRule::check(FbReportContext &context) const
             previousText = text;
         }
     }
+}
+
+// Books with this many nodes have their paragraphs looked at on two threads.
+const int splitFrom = 200000;
+
+} // namespace
+
+void FbTextFaultRule::check(FbReportContext &context) const
+{
+    const FbReportDocument &document = context.document();
+    const Node lang = document.find(QStringLiteral("description/title-info/lang"));
+    const QChar::Script script
+            = languageScript(lang == FbReportDocument::none ? QString() : document.plainText(lang));
+    const Node size = document.size();
+    if (size < splitFrom) {
+        checkRange(context, script, 0, size);
+        return;
+    }
+    const Node middle = size / 2;
+    std::future<QVector<FbReportFinding>> second
+            = std::async(std::launch::async, [&document, &context, script, middle, size] {
+                  FbReportContext half(document, context.options());
+                  checkRange(half, script, middle, size);
+                  return half.takeFindings();
+              });
+    checkRange(context, script, 0, middle);
+    context.append(second.get());
 }

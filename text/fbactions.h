@@ -59,8 +59,13 @@ enum FbActions {
     actBookCover = 49,
     // Notes written as text (markers and a list of notes) made real notes.
     actNotesFromMarkers = 50,
+    // Tools > Clean Up...: the clean-up of the book's typography and structure.
+    actCleanUp = 51,
     // The Problems panel: the book report's findings and the book's statistics.
-    actProblems = 51
+    actProblems = 52,
+    // Format > Split Section (at the caret) and Merge with Next Section.
+    actSplitSection = 53,
+    actMergeSection = 54
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

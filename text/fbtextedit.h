@@ -62,7 +62,9 @@ public:
     bool isModified() const;
 
     bool save(QIODevice *device, const QString &codec = QString());
-    bool save(QString *text, int &anchor, int &focus);
+    // The text of the XML view; its declaration names `codec` (UTF-8 when empty or
+    // unknown), the encoding the file is to be written in.
+    bool save(QString *text, int &anchor, int &focus, const QString &codec = QString());
 
     FbNoteView *noteView();
 
@@ -82,7 +84,7 @@ public:
     // own) for text the book gives no font, and a style sheet added after the
     // program's editing style. Both come as a user style sheet, which the book's own
     // styles override.
-    void applySettings(const QString &fontFamily, const QString &styleSheet);
+    void applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize = 0);
 
 signals:
     void modificationChanged(bool changed);
@@ -102,8 +104,11 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void cleanUp();
     void editCover();
     void makeNotesFromMarkers();
+    void splitSection();
+    void mergeSection();
     void find();
     void replace();
 

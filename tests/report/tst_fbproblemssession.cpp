@@ -3,6 +3,9 @@
 #include "fbproblemssession.h"
 
 #include "fbcodeedit.h"
+#include "fbheadedit.h"
+#include "fbheaditem.h"
+#include "fbheadmodel.h"
 #include "fbproblemsmodel.h"
 #include "fbproblemswidget.h"
 #include "fbsavehandler.h"
@@ -57,6 +60,7 @@ private slots:
     void activate();
     void refreshAfterEdits();
     void panel();
+    void descriptionPlace();
 
 private:
     bool open(const QString &book);
@@ -160,6 +164,14 @@ void TestFbProblemsSession::fixes_data()
                               + "</binary>\n</FictionBook>"}}
             << "large-picture"
             << "<binary id=\"w.png\"";
+    QTest::newRow("picture gets the content type of its bytes")
+            << Edits{inSection("<image l:href=\"#t.png\"/>\n"),
+                     {"</FictionBook>",
+                      "<binary id=\"t.png\" content-type=\"image/jpeg\">"
+                              + QString::fromLatin1(FbTest::pngImage(6, 6).toBase64())
+                              + "</binary>\n</FictionBook>"}}
+            << "picture-type-mismatch"
+            << "<binary id=\"t.png\" content-type=\"image/png\"";
     QTest::newRow("document gets an id before its version")
             << Edits{{"<id>clean-1</id>\n", ""}} << "missing-document-id"
             << "</id>\n      <version>";
@@ -233,9 +245,11 @@ void TestFbProblemsSession::activate()
     QVERIFY(waitForReport());
     QSignalSpy modes(m_session, &FbProblemsSession::showMode);
     QSignalSpy positions(m_session, &FbProblemsSession::xmlPosition);
+    QSignalSpy heads(m_session, &FbProblemsSession::headElement);
     for (const FbReportFinding &finding : m_session->result().findings) {
         modes.clear();
         positions.clear();
+        heads.clear();
         m_session->activate(finding);
         if (finding.rule == QLatin1String("schema")) {
             QCOMPARE(positions.size(), 1);
@@ -243,6 +257,10 @@ void TestFbProblemsSession::activate()
         } else if (finding.rule == QLatin1String("missing-annotation")) {
             QCOMPARE(modes.size(), 1);
             QCOMPARE(modes.first().first().toInt(), 1);
+            // The description view is shown the title-info, which lacks the annotation.
+            QCOMPARE(heads.size(), 1);
+            QCOMPARE(heads.first().first().value<QWebElement>().tagName(),
+                     QStringLiteral("FB:TITLE-INFO"));
         } else if (finding.rule == QLatin1String("mixed-script")) {
             QCOMPARE(modes.size(), 1);
             QCOMPARE(modes.first().first().toInt(), 0);
@@ -294,6 +312,25 @@ void TestFbProblemsSession::panel()
              int(m_session->result().statistics.words));
     QVERIFY(m_session->result().statistics.words > 10);
     delete panel;
+}
+
+void TestFbProblemsSession::descriptionPlace()
+{
+    // The description view makes the finding's element its current row.
+    QVERIFY(open(FbTestReport::edited({{"<version>1.0</version>\n", ""}})));
+    QVERIFY(waitForReport());
+    const QStringList rules = rulesOf(m_session->result());
+    const int at = rules.indexOf(QStringLiteral("missing-version"));
+    QVERIFY(at >= 0);
+    FbHeadEdit head(nullptr, m_view);
+    head.updateTree();
+    connect(m_session, &FbProblemsSession::headElement, &head, &FbHeadEdit::showElement);
+    m_session->activate(m_session->result().findings.at(at));
+    auto model = qobject_cast<FbHeadModel *>(head.model());
+    QVERIFY(model);
+    FbHeadItem *item = model->item(head.currentIndex());
+    QVERIFY(item);
+    QCOMPARE(item->element().tagName(), QStringLiteral("FB:DOCUMENT-INFO"));
 }
 
 QTEST_MAIN(TestFbProblemsSession)

@@ -121,7 +121,7 @@ QVector<Row> TestFbReportRules::rows()
         Edits{{binaryEnd,
                "@<binary id=\"spare.png\" content-type=\"image/png\">" + png + "</binary>\n"
                        + binaryEnd}},
-        "unused-picture", 1, "delete-picture");
+        "unused-picture", 1, "");
     add(rows, "undecodable picture",
         Edits{inSection(shown),
               {binaryEnd, "@" + shownPicture("x.pic", "image/png", "not a picture") + binaryEnd}},
@@ -359,6 +359,13 @@ void TestFbReportRules::extremeBooks_data()
         links += QStringLiteral("<p><a l:href=\"#gone%1\">x</a>.</p>").arg(i);
     QTest::newRow("10,000 broken links")
             << FbTestReport::edited({inSection(links)}) << "broken-link" << 10000;
+    // Big enough for the paragraphs to be looked at on two threads: every second one is a
+    // broken line, also where the two halves meet.
+    QString broken;
+    for (int i = 0; i < 60000; ++i)
+        broken += QStringLiteral("<p>Строка оборвалась на</p><p>полуслове.</p>");
+    QTest::newRow("60,000 broken lines")
+            << FbTestReport::edited({inSection(broken)}) << "broken-line" << 60000;
     QString images;
     QString binaries;
     const QString png = base64(FbTest::pngImage(2, 2));

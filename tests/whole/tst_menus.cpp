@@ -129,6 +129,7 @@ const QHash<QString, Expect> &menuTable()
             {"File/Save", {File | Dialog, Everywhere, FileOverwritten}},
             {"File/Save As...", {Dialog, Everywhere, NoPrep}},
             {"File/Export/EPUB...", {Dialog, Everywhere, NoPrep}},
+            {"File/Import...", {Dialog, Everywhere, NoPrep}},
             {"File/Open Recent/this book", {Window, Everywhere, OtherWindowActive}},
             {"File/Open Recent/another book", {Window, Everywhere, NoPrep}},
             {"File/Open Recent/a missing book", {Dialog | Recent, Everywhere, NoPrep}},
@@ -181,6 +182,10 @@ const QHash<QString, Expect> &menuTable()
             {"Format/Create section", {Markup, InText, SelectSectionText}},
             {"Format/Remove section", {Markup, InText, CaretInSubsection}},
             {"Format/Make title", {Markup, InText, SelectParagraphs}},
+            // Refused with a note in the status bar where the caret has no next part.
+            {"Format/Split Section", {Dialog | Status, InText, SelectParagraphs}},
+            {"Format/Merge with Next Section", {Markup | Status, InText, SelectParagraphs}},
+            {"Tools/Clean Up...", {Dialog, InText, NoPrep}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
             {"View/Head", {Mode, Everywhere, NoPrep}},
             {"View/XML", {Mode, Everywhere, NoPrep}},
