@@ -266,6 +266,24 @@ int FbCommandLine::run()
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
         return library.run();
     }
+    if (m_parser->isSet(QStringLiteral("clean")) && m_parser->isSet(QStringLiteral("out"))
+        && !m_parser->isSet(QStringLiteral("dry-run"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--clean --out DIR needs at least one folder, archive or book."));
+            return 1;
+        }
+        const QString encoding = m_parser->value(QStringLiteral("encoding"));
+        FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        library.setFileConverter([this, encoding](const QString &input, const QString &output) {
+            FbClean clean(input, output, encoding);
+            if (m_parser->isSet(QStringLiteral("rules")))
+                clean.setRules(m_parser->value(QStringLiteral("rules")));
+            clean.setLanguage(m_parser->value(QStringLiteral("lang")));
+            return clean.run();
+        });
+        return library.run();
+    }
     if (m_parser->isSet(QStringLiteral("clean"))) {
         const QStringList args = m_parser->positionalArguments();
         const bool dryRun = m_parser->isSet(QStringLiteral("dry-run"));

@@ -194,11 +194,24 @@ int FbResaveLibrary::run()
                 ++failed;
                 return true;
             }
-            FbResave resave(book.fileName, target, m_encoding);
-            if (resave.run() == 0)
+            int status;
+            if (m_converter) {
+                status = m_converter(book.fileName, target);
+            } else {
+                FbResave resave(book.fileName, target, m_encoding);
+                status = resave.run();
+            }
+            if (status == 0)
                 ++written;
             else
                 ++failed;
+            return true;
+        }
+        if (m_converter) {
+            printError(tr("%1: a book inside an archive of many is not converted by this "
+                          "command; it is left out.")
+                               .arg(book.path));
+            ++failed;
             return true;
         }
 

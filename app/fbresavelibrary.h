@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <functional>
+
 // --resave over a library: --resave --out DIR FOLDER|ARCHIVE|BOOK... resaves every book
 // of the inputs (walked as --check walks them, FbLibrarySource) as FbResave does one,
 // and writes each under the same relative name below DIR. A book of a folder goes to
@@ -19,6 +21,12 @@ class FbResaveLibrary
 public:
     FbResaveLibrary(const QStringList &inputs, const QString &outDir, const QString &encoding);
 
+    // Converts a book file IN into OUT (another batch command's work, such as --clean)
+    // instead of resaving it; the exit status. Books inside archives of many are then
+    // reported and left out, since such a command reads and writes files only.
+    using FileConverter = std::function<int(const QString &input, const QString &output)>;
+    void setFileConverter(const FileConverter &converter) { m_converter = converter; }
+
     // Resaves every book, one after the other (a book may need a page, which lives on
     // this thread); problems are printed, and a book that fails does not stop the others.
     // The exit status: 0 when every book was written.
@@ -28,6 +36,7 @@ private:
     QStringList m_inputs;
     QString m_outDir;
     QString m_encoding;
+    FileConverter m_converter;
 };
 
 #endif // FBRESAVELIBRARY_H

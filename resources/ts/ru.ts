@@ -126,6 +126,10 @@
 <context>
     <name>FbCommandLine</name>
     <message>
+        <source>--clean --out DIR needs at least one folder, archive or book.</source>
+        <translation>Для --clean --out ПАПКА нужны хотя бы одна папка, архив или книга.</translation>
+    </message>
+    <message>
         <source>With --check or --report: books looked at at once (default: one per core).</source>
         <translation>С --check или --report: сколько книг просматривать одновременно (по умолчанию — по одной на ядро).</translation>
     </message>
@@ -2312,6 +2316,10 @@ Choose the encoding it is written in to read it again.</source>
 </context>
 <context>
     <name>FbResaveLibrary</name>
+    <message>
+        <source>%1: a book inside an archive of many is not converted by this command; it is left out.</source>
+        <translation>%1: книга внутри архива многих книг этой командой не обрабатывается; она пропущена.</translation>
+    </message>
     <message>
         <source>The folder %1 is inside %2, which is read; the books are written elsewhere or not at all.</source>
         <translation>Папка %1 находится внутри читаемой папки %2; книги записываются в другое место или не записываются вовсе.</translation>

@@ -94,6 +94,13 @@ void tst_FbLibraryCommand::check_data()
                            "^out/sub/m.zip!n.zip!z.fb2:\\d+:\\d+: Element 'book-title'",
                            "^out/sub/m.zip!x.fb2: valid$"}
             << QString();
+    QTest::newRow("clean of a library into another folder")
+            << "\"$Q\" --clean --out cleaned lib; echo \"status $?\"; find cleaned -type f | sort; "
+               "\"$Q\" --check cleaned/a.fb2 2>/dev/null; rm -r cleaned"
+            << 0
+            << QStringList{"^status 1$", "^cleaned/a.fb2$", "^cleaned/a.fb2: valid$",
+                           "lib/sub/m.zip!x.fb2: a book inside an archive of many is not converted"}
+            << QString();
     QTest::newRow("resave never writes into the library it reads")
             << "\"$Q\" --resave --out lib/sub/copy lib; echo \"status $?\"; test -e lib/sub/copy "
                "|| echo untouched"
