@@ -4,6 +4,7 @@
 #include "fbloadtrace.h"
 #include "fbreadhandler.h"
 #include "fbreadlimits.h"
+#include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbxmldecoder.h"
 
@@ -181,11 +182,6 @@ bool FbReadThread::parse()
             },
             Qt::DirectConnection);
 
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&handler);
-    reader.setLexicalHandler(&handler);
-    reader.setErrorHandler(&handler);
-
     if (m_device) {
         FbXmlDecoder decoder;
         const QByteArray bytes = m_device->readAll();
@@ -205,6 +201,33 @@ bool FbReadThread::parse()
     if (!m_source)
         return false;
     QString text = m_source->data();
+    if (m_parser == QtSaxParser)
+        return parseWithQt(handler, text);
+    int row = 0;
+    int col = 0;
+    QString message;
+    bool rewritten = false;
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message,
+                                 FbXmlDecoder::WideReferences)) {
+        emit fatal(row, col, message);
+        return false;
+    }
+    FbLoadTrace::mark("characters checked");
+    m_textSize = text.size();
+    m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
+    FbLoadTrace::mark("parsing");
+    // The shape limits are kept while parsing; the pictures' text goes through the
+    // parser, which reads it as fast as the rest.
+    FbSaxReader reader(&handler);
+    return reader.parse(text);
+}
+
+bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)
+{
+    QXmlSimpleReader reader;
+    reader.setContentHandler(&handler);
+    reader.setLexicalHandler(&handler);
+    reader.setErrorHandler(&handler);
     int row = 0;
     int col = 0;
     QString message;

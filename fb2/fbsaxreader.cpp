@@ -1,0 +1,611 @@
+#include "fbsaxreader.h"
+
+#include "fbreadlimits.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+#include <QXmlDefaultHandler>
+
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+
+namespace {
+
+const char fb2Namespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0";
+const char xlinkNamespace[] = "http://www.w3.org/1999/xlink";
+
+const char *chars(const xmlChar *s)
+{
+    return reinterpret_cast<const char *>(s);
+}
+
+QString toQString(const xmlChar *s)
+{
+    return s ? QString::fromUtf8(chars(s)) : QString();
+}
+
+bool same(const xmlChar *s, const char *literal)
+{
+    return s && std::strcmp(chars(s), literal) == 0;
+}
+
+// Elements inside running text: a word goes on across their tags (as FbReadLimits
+// counts them).
+bool isInline(const QString &localName)
+{
+    static const QSet<QString> names
+            = {QStringLiteral("strong"), QStringLiteral("emphasis"),      QStringLiteral("style"),
+               QStringLiteral("a"),      QStringLiteral("strikethrough"), QStringLiteral("sub"),
+               QStringLiteral("sup"),    QStringLiteral("code"),          QStringLiteral("image")};
+    return names.contains(localName);
+}
+
+// The name an element or attribute is reported by (see the class comment).
+QString reportedName(const xmlChar *localName, const xmlChar *prefix, const xmlChar *uri,
+                     bool attribute)
+{
+    if (!prefix || same(uri, fb2Namespace))
+        return toQString(localName);
+    if (attribute && same(uri, xlinkNamespace))
+        return QLatin1String("l:") + toQString(localName);
+    return toQString(prefix) + QLatin1Char(':') + toQString(localName);
+}
+
+// libxml2 stops at elements nested deeper than this global limit (256 by default);
+// the handler has a limit of its own, with its own message, well below this.
+constexpr unsigned int parserDepth = 4096;
+
+} // namespace
+
+// The parser's place, for the handler.
+class FbSaxLocator : public QXmlLocator
+{
+public:
+    xmlParserCtxtPtr ctxt = nullptr;
+    int columnNumber() const override { return ctxt ? xmlSAX2GetColumnNumber(ctxt) : 0; }
+    int lineNumber() const override { return ctxt ? xmlSAX2GetLineNumber(ctxt) : 0; }
+};
+
+class FbSaxReader::Private
+{
+public:
+    explicit Private(QXmlDefaultHandler *h)
+        : handler(h)
+    { }
+
+    // Hands on the character data collected since the last other event: the parser
+    // gives it in pieces, the handler expects it whole, as Qt's reader gives it.
+    bool flush();
+    // Ends the parse with a fatal error at the parser's place.
+    void fail(const QString &message, int columnShift = 0);
+    // Ends the parse because the handler refused an event.
+    void refused(int columnShift = 0) { fail(handler->errorString(), columnShift); }
+    bool tag(const QString &localName, bool start);
+    void countText(const char *data, int size);
+
+    static Private *self(void *ctx) { return static_cast<Private *>(ctx); }
+    static void startDocument(void *ctx);
+    static void endDocument(void *ctx);
+    static void internalSubset(void *ctx, const xmlChar *name, const xmlChar *publicId,
+                               const xmlChar *systemId);
+    static void externalSubset(void *ctx, const xmlChar *name, const xmlChar *publicId,
+                               const xmlChar *systemId);
+    static void entityDecl(void *ctx, const xmlChar *name, int type, const xmlChar *publicId,
+                           const xmlChar *systemId, xmlChar *content);
+    static xmlEntityPtr getEntity(void *ctx, const xmlChar *name);
+    static xmlEntityPtr getParameterEntity(void *ctx, const xmlChar *name);
+    static xmlParserInputPtr resolveEntity(void *ctx, const xmlChar *publicId,
+                                           const xmlChar *systemId);
+    static void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix,
+                             const xmlChar *uri, int nbNamespaces, const xmlChar **namespaces,
+                             int nbAttributes, int nbDefaulted, const xmlChar **attributes);
+    static void endElement(void *ctx, const xmlChar *localName, const xmlChar *prefix,
+                           const xmlChar *uri);
+    static void characters(void *ctx, const xmlChar *ch, int len);
+    static void cdataBlock(void *ctx, const xmlChar *ch, int len);
+    static void comment(void *ctx, const xmlChar *value);
+    static void processingInstruction(void *ctx, const xmlChar *target, const xmlChar *data);
+    static void structuredError(void *ctx, xmlErrorPtr error);
+
+    QXmlDefaultHandler *handler;
+    xmlParserCtxtPtr ctxt = nullptr;
+    FbSaxLocator locator;
+    QByteArray text;
+    QByteArray cdata;
+    // An error has been reported: nothing more is.
+    bool failed = false;
+    // All of the text has been handed to the parser.
+    bool atEnd = false;
+    bool warnedPrefix = false;
+    // The prefixes each open element declared, innermost last.
+    QVector<QStringList> prefixes;
+    // The shape limits: the current run of text without white space, the inline
+    // elements of the current paragraph, and whether a binary is open.
+    int run = 0;
+    int inlines = 0;
+    bool inBinary = false;
+    // Where in the document the last reference to a declared entity ended: text the
+    // parser reports there is the entity's, which counts as the reference is written.
+    qint64 entityAt = -1;
+
+    qint64 offset() const
+    {
+        const xmlParserInputPtr input = ctxt ? ctxt->input : nullptr;
+        return input ? input->consumed + (input->cur - input->base) : -1;
+    }
+};
+
+bool FbSaxReader::Private::flush()
+{
+    if (!cdata.isEmpty()) {
+        const QString t = QString::fromUtf8(cdata);
+        cdata.clear();
+        if (!handler->startCDATA() || !handler->characters(t) || !handler->endCDATA()) {
+            refused();
+            return false;
+        }
+    }
+    if (!text.isEmpty()) {
+        const QString t = QString::fromUtf8(text);
+        text.clear();
+        if (!handler->characters(t)) {
+            refused();
+            return false;
+        }
+    }
+    return true;
+}
+
+void FbSaxReader::Private::fail(const QString &message, int columnShift)
+{
+    if (failed)
+        return;
+    failed = true;
+    handler->fatalError(QXmlParseException(message, locator.columnNumber() + columnShift,
+                                           locator.lineNumber()));
+    xmlStopParser(ctxt);
+}
+
+bool FbSaxReader::Private::tag(const QString &localName, bool start)
+{
+    const QString local = localName.toLower();
+    if (local == QLatin1String("binary"))
+        inBinary = start;
+    if (!isInline(local)) {
+        run = 0;
+        inlines = 0;
+    } else if (start && ++inlines > FbReadLimits::maxInlineElements) {
+        fail(FbReadLimits::tr("A paragraph holds more than %1 elements; such a book cannot be "
+                              "edited.")
+                     .arg(FbReadLimits::maxInlineElements));
+        return false;
+    }
+    return true;
+}
+
+void FbSaxReader::Private::countText(const char *data, int size)
+{
+    if (inBinary || offset() == entityAt)
+        return;
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            run = 0;
+        } else if ((c & 0xc0) != 0x80 && ++run > FbReadLimits::maxWordLength) {
+            // A character starts with any byte but a UTF-8 continuation byte.
+            fail(FbReadLimits::tr("The text runs on for more than %1 characters without white "
+                                  "space; such a book cannot be edited.")
+                         .arg(FbReadLimits::maxWordLength));
+            return;
+        }
+    }
+}
+
+void FbSaxReader::Private::startDocument(void *ctx)
+{
+    Private *d = self(ctx);
+    // The document the parser keeps holds the type declaration's entities, nothing else.
+    xmlSAX2StartDocument(d->ctxt);
+    d->handler->setDocumentLocator(&d->locator);
+    if (!d->handler->startDocument())
+        d->refused();
+}
+
+void FbSaxReader::Private::endDocument(void *ctx)
+{
+    Private *d = self(ctx);
+    if (d->failed || !d->flush())
+        return;
+    if (!d->handler->endDocument())
+        d->refused();
+}
+
+void FbSaxReader::Private::internalSubset(void *ctx, const xmlChar *name, const xmlChar *publicId,
+                                          const xmlChar *systemId)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return;
+    xmlSAX2InternalSubset(d->ctxt, name, publicId, systemId);
+    if (!d->handler->startDTD(toQString(name), toQString(publicId), toQString(systemId)))
+        d->refused();
+}
+
+void FbSaxReader::Private::externalSubset(void *ctx, const xmlChar *, const xmlChar *,
+                                          const xmlChar *)
+{
+    // Called where the type declaration ends; the external subset is never loaded.
+    Private *d = self(ctx);
+    if (!d->failed && !d->handler->endDTD())
+        d->refused();
+}
+
+void FbSaxReader::Private::entityDecl(void *ctx, const xmlChar *name, int type,
+                                      const xmlChar *publicId, const xmlChar *systemId,
+                                      xmlChar *content)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return;
+    xmlSAX2EntityDecl(d->ctxt, name, type, publicId, systemId, content);
+    bool ok = true;
+    if (type == XML_INTERNAL_GENERAL_ENTITY)
+        ok = d->handler->internalEntityDecl(toQString(name), toQString(content));
+    else if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY)
+        ok = d->handler->externalEntityDecl(toQString(name), toQString(publicId),
+                                            toQString(systemId));
+    if (!ok)
+        d->refused();
+}
+
+xmlEntityPtr FbSaxReader::Private::getEntity(void *ctx, const xmlChar *name)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return nullptr;
+    // A plain look-up: libxml2's own would load an external entity.
+    xmlEntityPtr entity = xmlGetDocEntity(d->ctxt->myDoc, name);
+    if (d->ctxt->inSubset)
+        return entity;
+    if (entity && entity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
+        return entity;
+    // Reported at the reference's ";", as Qt's reader reports it.
+    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
+        if (d->flush() && !d->handler->skippedEntity(toQString(name)))
+            d->refused(-1);
+        d->fail(FbSaxReader::tr("The entity \"%1\" is not declared or is external; it is not read.")
+                        .arg(toQString(name)),
+                -1);
+        return nullptr;
+    }
+    if (!d->handler->startEntity(toQString(name))) {
+        d->refused(-1);
+        return nullptr;
+    }
+    if (!d->inBinary) {
+        d->entityAt = d->offset();
+        d->run += int(std::strlen(chars(name))) + 2;
+    }
+    return entity;
+}
+
+xmlEntityPtr FbSaxReader::Private::getParameterEntity(void *ctx, const xmlChar *name)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return nullptr;
+    xmlEntityPtr entity = xmlGetParameterEntity(d->ctxt->myDoc, name);
+    if (entity && entity->etype == XML_EXTERNAL_PARAMETER_ENTITY) {
+        const QString reference = QLatin1Char('%') + toQString(name);
+        if (!d->handler->skippedEntity(reference))
+            d->refused(-1);
+        d->fail(FbSaxReader::tr("The entity \"%1\" is not declared or is external; it is not read.")
+                        .arg(reference),
+                -1);
+        return nullptr;
+    }
+    return entity;
+}
+
+xmlParserInputPtr FbSaxReader::Private::resolveEntity(void *, const xmlChar *, const xmlChar *)
+{
+    // Nothing outside the document is ever read.
+    return nullptr;
+}
+
+void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix,
+                                        const xmlChar *uri, int nbNamespaces,
+                                        const xmlChar **namespaces, int nbAttributes, int,
+                                        const xmlChar **attributes)
+{
+    Private *d = self(ctx);
+    if (d->failed || !d->flush())
+        return;
+    const QString local = toQString(localName);
+    const QString qName = reportedName(localName, prefix, uri, false);
+    if (qName.size() > FbReadLimits::maxNameLength) {
+        d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
+                        .arg(FbReadLimits::maxNameLength));
+        return;
+    }
+    if (nbAttributes > FbReadLimits::maxAttributes) {
+        d->fail(FbReadLimits::tr("An element has more than %1 attributes.")
+                        .arg(FbReadLimits::maxAttributes));
+        return;
+    }
+    if (!d->tag(local, true))
+        return;
+    if (prefix && same(uri, fb2Namespace) && !d->warnedPrefix) {
+        d->warnedPrefix = true;
+        d->handler->warning(QXmlParseException(
+                FbSaxReader::tr("The FB2 elements of the book carry the prefix \"%1\"; the "
+                                "book is saved with FB2 as its default namespace, without it.")
+                        .arg(toQString(prefix)),
+                d->locator.columnNumber(), d->locator.lineNumber()));
+    }
+    QXmlAttributes atts;
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar **a = attributes + 5 * i;
+        const QString name = reportedName(a[0], a[1], a[2], true);
+        if (name.size() > FbReadLimits::maxNameLength) {
+            d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
+                            .arg(FbReadLimits::maxNameLength));
+            return;
+        }
+        atts.append(name, toQString(a[2]), toQString(a[0]),
+                    QString::fromUtf8(chars(a[3]), int(a[4] - a[3])));
+    }
+    QStringList declared;
+    for (int i = 0; i < nbNamespaces; ++i) {
+        const QString p = toQString(namespaces[2 * i]);
+        if (!d->handler->startPrefixMapping(p, toQString(namespaces[2 * i + 1]))) {
+            d->refused();
+            return;
+        }
+        declared.append(p);
+    }
+    d->prefixes.append(declared);
+    if (!d->handler->startElement(toQString(uri), local, qName, atts))
+        d->refused();
+}
+
+void FbSaxReader::Private::endElement(void *ctx, const xmlChar *localName, const xmlChar *prefix,
+                                      const xmlChar *uri)
+{
+    Private *d = self(ctx);
+    if (d->failed || !d->flush())
+        return;
+    const QString local = toQString(localName);
+    if (!d->tag(local, false))
+        return;
+    if (!d->handler->endElement(toQString(uri), local,
+                                reportedName(localName, prefix, uri, false))) {
+        d->refused();
+        return;
+    }
+    if (d->prefixes.isEmpty())
+        return;
+    const QStringList declared = d->prefixes.takeLast();
+    for (auto it = declared.crbegin(); it != declared.crend(); ++it) {
+        if (!d->handler->endPrefixMapping(*it)) {
+            d->refused();
+            return;
+        }
+    }
+}
+
+void FbSaxReader::Private::characters(void *ctx, const xmlChar *ch, int len)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return;
+    if (!d->cdata.isEmpty() && !d->flush())
+        return;
+    d->countText(chars(ch), len);
+    d->text.append(chars(ch), len);
+}
+
+void FbSaxReader::Private::cdataBlock(void *ctx, const xmlChar *ch, int len)
+{
+    Private *d = self(ctx);
+    if (d->failed)
+        return;
+    if (!d->text.isEmpty() && !d->flush())
+        return;
+    d->countText(chars(ch), len);
+    d->cdata.append(chars(ch), len);
+}
+
+void FbSaxReader::Private::comment(void *ctx, const xmlChar *value)
+{
+    Private *d = self(ctx);
+    if (d->failed || !d->flush())
+        return;
+    if (!d->handler->comment(toQString(value)))
+        d->refused();
+}
+
+void FbSaxReader::Private::processingInstruction(void *ctx, const xmlChar *target,
+                                                 const xmlChar *data)
+{
+    Private *d = self(ctx);
+    if (d->failed || !d->flush())
+        return;
+    if (!d->handler->processingInstruction(toQString(target), toQString(data)))
+        d->refused();
+}
+
+void FbSaxReader::Private::structuredError(void *ctx, xmlErrorPtr error)
+{
+    Private *d = self(ctx);
+    // Warnings and namespace errors (an undeclared prefix) leave the document readable,
+    // as they do for Qt's reader.
+    if (d->failed || !error || error->level != XML_ERR_FATAL)
+        return;
+    d->failed = true;
+    // libxml2 places an error after the character it read last, Qt's reader (whose
+    // places the messages have always had) on it; they differ where a tag has ended.
+    const int column = error->code == XML_ERR_TAG_NAME_MISMATCH ? error->int2 - 1 : error->int2;
+    d->handler->fatalError(
+            QXmlParseException(errorMessage(error->code, d->atEnd), column, error->line));
+    xmlStopParser(d->ctxt);
+}
+
+FbSaxReader::FbSaxReader(QXmlDefaultHandler *handler)
+    : d(new Private(handler))
+{ }
+
+FbSaxReader::~FbSaxReader()
+{
+    delete d;
+}
+
+bool FbSaxReader::parse(const QString &document)
+{
+    if (xmlParserMaxDepth < parserDepth)
+        xmlParserMaxDepth = parserDepth;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startDocument = &Private::startDocument;
+    sax.endDocument = &Private::endDocument;
+    sax.internalSubset = &Private::internalSubset;
+    sax.externalSubset = &Private::externalSubset;
+    sax.entityDecl = &Private::entityDecl;
+    sax.getEntity = &Private::getEntity;
+    sax.getParameterEntity = &Private::getParameterEntity;
+    sax.resolveEntity = &Private::resolveEntity;
+    sax.startElementNs = &Private::startElement;
+    sax.endElementNs = &Private::endElement;
+    sax.characters = &Private::characters;
+    sax.ignorableWhitespace = &Private::characters;
+    sax.cdataBlock = &Private::cdataBlock;
+    sax.comment = &Private::comment;
+    sax.processingInstruction = &Private::processingInstruction;
+    sax.serror = &Private::structuredError;
+
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, d, nullptr, 0, nullptr);
+    if (!ctxt) {
+        d->handler->fatalError(QXmlParseException(tr("The parser could not be started."), 0, 0));
+        return false;
+    }
+    d->ctxt = ctxt;
+    d->locator.ctxt = ctxt;
+    // The text is UTF-8 whatever the declaration says: the bytes were decoded already.
+    // Entities are expanded (in attribute values too, as in text), within libxml2's limits.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC);
+    xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+
+    const int size = document.size();
+    int pos = 0;
+    while (pos < size && !d->failed) {
+        int n = qMin(chunkSize, size - pos);
+        // A pair of UTF-16 halves goes to the parser in one chunk.
+        if (pos + n < size && document.at(pos + n - 1).isHighSurrogate())
+            --n;
+        const QByteArray chunk = QStringView(document).mid(pos, n).toUtf8();
+        pos += n;
+        xmlParseChunk(ctxt, chunk.constData(), chunk.size(), 0);
+    }
+    if (!d->failed) {
+        d->atEnd = true;
+        xmlParseChunk(ctxt, nullptr, 0, 1);
+    }
+    if (!d->failed && !ctxt->wellFormed) {
+        d->failed = true;
+        const xmlError *error = xmlCtxtGetLastError(ctxt);
+        d->handler->fatalError(
+                QXmlParseException(errorMessage(error ? error->code : XML_ERR_INTERNAL_ERROR, true),
+                                   error ? error->int2 : 0, error ? error->line : 0));
+    }
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    d->locator.ctxt = nullptr;
+    d->ctxt = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return !d->failed;
+}
+
+QString FbSaxReader::errorMessage(int code, bool atEnd)
+{
+    switch (code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return tr("the document is empty");
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_NOT_WELL_BALANCED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_COMMENT_NOT_FINISHED:
+    case XML_ERR_CDATA_NOT_FINISHED:
+    case XML_ERR_PI_NOT_FINISHED:
+    case XML_ERR_DOCTYPE_NOT_FINISHED:
+        if (atEnd)
+            return tr("unexpected end of file");
+        break;
+    default:
+        break;
+    }
+    switch (code) {
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return tr("tag mismatch");
+    case XML_ERR_DOCUMENT_END:
+        return tr("unexpected character after the end of the root element");
+    case XML_ERR_DOCUMENT_EMPTY:
+    case XML_ERR_DOCUMENT_START:
+        return tr("the document does not start with an element");
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_NAME_REQUIRED:
+        return tr("error occurred while parsing reference");
+    case XML_ERR_ENTITY_LOOP:
+    case XML_ERR_ENTITY_BOUNDARY:
+        return tr("the entities of the document expand to a text too large to read");
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        return tr("error occurred while parsing comment");
+    case XML_ERR_PI_NOT_STARTED:
+    case XML_ERR_PI_NOT_FINISHED:
+    case XML_ERR_RESERVED_XML_NAME:
+        return tr("error occurred while parsing a processing instruction");
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+    case XML_ERR_VERSION_MISSING:
+    case XML_ERR_STANDALONE_VALUE:
+        return tr("error occurred while reading the XML declaration");
+    case XML_ERR_DOCTYPE_NOT_FINISHED:
+    case XML_ERR_EXT_SUBSET_NOT_FINISHED:
+    case XML_ERR_ENTITY_NOT_STARTED:
+    case XML_ERR_ENTITY_NOT_FINISHED:
+    case XML_ERR_ENTITY_PE_INTERNAL:
+    case XML_ERR_PEREF_SEMICOL_MISSING:
+    case XML_ERR_PEREF_NO_NAME:
+    case XML_ERR_ELEMCONTENT_NOT_STARTED:
+    case XML_ERR_ELEMCONTENT_NOT_FINISHED:
+    case XML_ERR_ATTLIST_NOT_STARTED:
+    case XML_ERR_ATTLIST_NOT_FINISHED:
+    case XML_ERR_NOTATION_NOT_STARTED:
+    case XML_ERR_NOTATION_NOT_FINISHED:
+    case XML_ERR_MIXED_NOT_STARTED:
+    case XML_ERR_MIXED_NOT_FINISHED:
+        return tr("error occurred while parsing document type definition");
+    case XML_ERR_CDATA_NOT_FINISHED:
+    case XML_ERR_MISPLACED_CDATA_END:
+        return tr("error occurred while parsing content");
+    case XML_ERR_INVALID_CHAR:
+        return tr("a character that XML does not allow");
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return tr("an attribute is given twice");
+    default:
+        return tr("error occurred while parsing element");
+    }
+}
