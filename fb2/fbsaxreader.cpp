@@ -56,6 +56,100 @@ QString reportedName(const xmlChar *localName, const xmlChar *prefix, const xmlC
     return toQString(prefix) + QLatin1Char(':') + toQString(localName);
 }
 
+// The words of Qt's reader for the kinds of error libxml2 reports: `code` is an
+// xmlParserErrors value, `what` libxml2's own message, `atEnd` whether the error came up
+// at the end of the text and `blank` whether the text has no markup at all.
+QString errorMessage(int code, const char *what, bool atEnd, bool blank)
+{
+    const char *message = QT_TRANSLATE_NOOP("QXml", "error occurred while parsing element");
+    switch (code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+    case XML_ERR_DOCUMENT_START:
+        if (blank && atEnd)
+            message = QT_TRANSLATE_NOOP("QXml", "unexpected end of file");
+        break;
+    case XML_ERR_DOCUMENT_END:
+        message = atEnd ? QT_TRANSLATE_NOOP("QXml", "unexpected end of file")
+                        : QT_TRANSLATE_NOOP("QXml", "unexpected character");
+        break;
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_NOT_WELL_BALANCED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        if (atEnd)
+            message = QT_TRANSLATE_NOOP("QXml", "unexpected end of file");
+        break;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        message = QT_TRANSLATE_NOOP("QXml", "tag mismatch");
+        break;
+    case XML_ERR_NAME_REQUIRED:
+        // The same code for "&" without a name and "<" without one.
+        if (what && std::strstr(what, "EntityRef"))
+            message = QT_TRANSLATE_NOOP("QXml", "error occurred while parsing reference");
+        else
+            message = QT_TRANSLATE_NOOP("QXml", "letter is expected");
+        break;
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_CHARREF:
+        message = QT_TRANSLATE_NOOP("QXml", "error occurred while parsing reference");
+        break;
+    case XML_ERR_ENTITY_LOOP:
+    case XML_ERR_ENTITY_BOUNDARY:
+        return FbSaxReader::tr("The entities of the document expand to a text too large to "
+                               "read.");
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        message = atEnd ? QT_TRANSLATE_NOOP("QXml", "unexpected end of file")
+                        : QT_TRANSLATE_NOOP("QXml", "error occurred while parsing comment");
+        break;
+    case XML_ERR_PI_NOT_STARTED:
+    case XML_ERR_PI_NOT_FINISHED:
+    case XML_ERR_RESERVED_XML_NAME:
+        message = QT_TRANSLATE_NOOP("QXml", "invalid name for processing instruction");
+        break;
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+    case XML_ERR_VERSION_MISSING:
+    case XML_ERR_STANDALONE_VALUE:
+        message = QT_TRANSLATE_NOOP("QXml", "version expected while reading the XML declaration");
+        break;
+    case XML_ERR_DOCTYPE_NOT_FINISHED:
+    case XML_ERR_EXT_SUBSET_NOT_FINISHED:
+    case XML_ERR_ENTITY_NOT_STARTED:
+    case XML_ERR_ENTITY_NOT_FINISHED:
+    case XML_ERR_ENTITY_PE_INTERNAL:
+    case XML_ERR_PEREF_SEMICOL_MISSING:
+    case XML_ERR_PEREF_NO_NAME:
+    case XML_ERR_ELEMCONTENT_NOT_STARTED:
+    case XML_ERR_ELEMCONTENT_NOT_FINISHED:
+    case XML_ERR_ATTLIST_NOT_STARTED:
+    case XML_ERR_ATTLIST_NOT_FINISHED:
+    case XML_ERR_NOTATION_NOT_STARTED:
+    case XML_ERR_NOTATION_NOT_FINISHED:
+    case XML_ERR_MIXED_NOT_STARTED:
+    case XML_ERR_MIXED_NOT_FINISHED:
+        message = atEnd ? QT_TRANSLATE_NOOP("QXml", "unexpected end of file")
+                        : QT_TRANSLATE_NOOP("QXml",
+                                            "error occurred while parsing document type "
+                                            "definition");
+        break;
+    case XML_ERR_CDATA_NOT_FINISHED:
+    case XML_ERR_MISPLACED_CDATA_END:
+        message = atEnd ? QT_TRANSLATE_NOOP("QXml", "unexpected end of file")
+                        : QT_TRANSLATE_NOOP("QXml", "error occurred while parsing content");
+        break;
+    case XML_ERR_INVALID_CHAR:
+        message = QT_TRANSLATE_NOOP("QXml", "unexpected character");
+        break;
+    default:
+        break;
+    }
+    return QLatin1String(message);
+}
+
 // libxml2 stops at elements nested deeper than this global limit (256 by default);
 // the handler has a limit of its own, with its own message, well below this.
 constexpr unsigned int parserDepth = 4096;
@@ -132,6 +226,23 @@ public:
     // Where in the document the last reference to a declared entity ended: text the
     // parser reports there is the entity's, which counts as the reference is written.
     qint64 entityAt = -1;
+    // The text being parsed, and whether it has no markup at all.
+    const QString *document = nullptr;
+    bool blank = false;
+
+    // Replaces an error libxml2 found with a broken limit at or before its place.
+    void limitFirst(int *line, int *column, QString *message) const
+    {
+        int row = 0;
+        int col = 0;
+        QString refused;
+        if (document && !FbReadLimits::check(*document, &row, &col, &refused)
+            && (row < *line || (row == *line && col <= *column))) {
+            *line = row;
+            *column = col;
+            *message = refused;
+        }
+    }
 
     qint64 offset() const
     {
@@ -450,9 +561,11 @@ void FbSaxReader::Private::structuredError(void *ctx, xmlErrorPtr error)
     d->failed = true;
     // libxml2 places an error after the character it read last, Qt's reader (whose
     // places the messages have always had) on it; they differ where a tag has ended.
-    const int column = error->code == XML_ERR_TAG_NAME_MISMATCH ? error->int2 - 1 : error->int2;
-    d->handler->fatalError(
-            QXmlParseException(errorMessage(error->code, d->atEnd), column, error->line));
+    int column = error->code == XML_ERR_TAG_NAME_MISMATCH ? error->int2 - 1 : error->int2;
+    int line = error->line;
+    QString message = errorMessage(error->code, error->message, d->atEnd, d->blank);
+    d->limitFirst(&line, &column, &message);
+    d->handler->fatalError(QXmlParseException(message, column, line));
     xmlStopParser(d->ctxt);
 }
 
@@ -501,6 +614,8 @@ bool FbSaxReader::parse(const QString &document)
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
 
+    d->document = &document;
+    d->blank = document.indexOf(QLatin1Char('<')) < 0;
     const int size = document.size();
     int pos = 0;
     while (pos < size && !d->failed) {
@@ -519,93 +634,19 @@ bool FbSaxReader::parse(const QString &document)
     if (!d->failed && !ctxt->wellFormed) {
         d->failed = true;
         const xmlError *error = xmlCtxtGetLastError(ctxt);
-        d->handler->fatalError(
-                QXmlParseException(errorMessage(error ? error->code : XML_ERR_INTERNAL_ERROR, true),
-                                   error ? error->int2 : 0, error ? error->line : 0));
+        int line = error ? error->line : 0;
+        int column = error ? error->int2 : 0;
+        QString message = errorMessage(error ? error->code : XML_ERR_INTERNAL_ERROR,
+                                       error ? error->message : nullptr, true, d->blank);
+        d->limitFirst(&line, &column, &message);
+        d->handler->fatalError(QXmlParseException(message, column, line));
     }
     if (ctxt->myDoc)
         xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
     d->locator.ctxt = nullptr;
     d->ctxt = nullptr;
+    d->document = nullptr;
     xmlFreeParserCtxt(ctxt);
     return !d->failed;
-}
-
-QString FbSaxReader::errorMessage(int code, bool atEnd)
-{
-    switch (code) {
-    case XML_ERR_DOCUMENT_EMPTY:
-        return tr("the document is empty");
-    case XML_ERR_DOCUMENT_END:
-    case XML_ERR_TAG_NOT_FINISHED:
-    case XML_ERR_NOT_WELL_BALANCED:
-    case XML_ERR_GT_REQUIRED:
-    case XML_ERR_LTSLASH_REQUIRED:
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
-    case XML_ERR_COMMENT_NOT_FINISHED:
-    case XML_ERR_CDATA_NOT_FINISHED:
-    case XML_ERR_PI_NOT_FINISHED:
-    case XML_ERR_DOCTYPE_NOT_FINISHED:
-        if (atEnd)
-            return tr("unexpected end of file");
-        break;
-    default:
-        break;
-    }
-    switch (code) {
-    case XML_ERR_TAG_NAME_MISMATCH:
-        return tr("tag mismatch");
-    case XML_ERR_DOCUMENT_END:
-        return tr("unexpected character after the end of the root element");
-    case XML_ERR_DOCUMENT_EMPTY:
-    case XML_ERR_DOCUMENT_START:
-        return tr("the document does not start with an element");
-    case XML_ERR_ENTITYREF_NO_NAME:
-    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
-    case XML_ERR_INVALID_DEC_CHARREF:
-    case XML_ERR_INVALID_HEX_CHARREF:
-    case XML_ERR_INVALID_CHARREF:
-    case XML_ERR_NAME_REQUIRED:
-        return tr("error occurred while parsing reference");
-    case XML_ERR_ENTITY_LOOP:
-    case XML_ERR_ENTITY_BOUNDARY:
-        return tr("the entities of the document expand to a text too large to read");
-    case XML_ERR_COMMENT_NOT_FINISHED:
-        return tr("error occurred while parsing comment");
-    case XML_ERR_PI_NOT_STARTED:
-    case XML_ERR_PI_NOT_FINISHED:
-    case XML_ERR_RESERVED_XML_NAME:
-        return tr("error occurred while parsing a processing instruction");
-    case XML_ERR_XMLDECL_NOT_STARTED:
-    case XML_ERR_XMLDECL_NOT_FINISHED:
-    case XML_ERR_VERSION_MISSING:
-    case XML_ERR_STANDALONE_VALUE:
-        return tr("error occurred while reading the XML declaration");
-    case XML_ERR_DOCTYPE_NOT_FINISHED:
-    case XML_ERR_EXT_SUBSET_NOT_FINISHED:
-    case XML_ERR_ENTITY_NOT_STARTED:
-    case XML_ERR_ENTITY_NOT_FINISHED:
-    case XML_ERR_ENTITY_PE_INTERNAL:
-    case XML_ERR_PEREF_SEMICOL_MISSING:
-    case XML_ERR_PEREF_NO_NAME:
-    case XML_ERR_ELEMCONTENT_NOT_STARTED:
-    case XML_ERR_ELEMCONTENT_NOT_FINISHED:
-    case XML_ERR_ATTLIST_NOT_STARTED:
-    case XML_ERR_ATTLIST_NOT_FINISHED:
-    case XML_ERR_NOTATION_NOT_STARTED:
-    case XML_ERR_NOTATION_NOT_FINISHED:
-    case XML_ERR_MIXED_NOT_STARTED:
-    case XML_ERR_MIXED_NOT_FINISHED:
-        return tr("error occurred while parsing document type definition");
-    case XML_ERR_CDATA_NOT_FINISHED:
-    case XML_ERR_MISPLACED_CDATA_END:
-        return tr("error occurred while parsing content");
-    case XML_ERR_INVALID_CHAR:
-        return tr("a character that XML does not allow");
-    case XML_ERR_ATTRIBUTE_REDEFINED:
-        return tr("an attribute is given twice");
-    default:
-        return tr("error occurred while parsing element");
-    }
 }

@@ -30,7 +30,9 @@ class QXmlDefaultHandler;
 // the place.
 //
 // Parse errors are reported through the handler's fatalError() with the line and column
-// and a short message of this class.
+// and the words Qt's reader has for them (which FbXmlError explains to the user). Where
+// libxml2 stops at a shape that also breaks one of the limits before that place (a name of
+// megabytes, which libxml2 refuses itself), the limit's message is given, as it always was.
 class FbSaxReader
 {
     Q_DECLARE_TR_FUNCTIONS(FbSaxReader)
@@ -44,10 +46,6 @@ public:
 
     // Characters of the text handed to the parser at a time.
     static constexpr int chunkSize = 64 * 1024;
-
-    // The message for an error libxml2 reports with `code` (an xmlParserErrors value);
-    // `atEnd` when the error came up at the end of the text.
-    static QString errorMessage(int code, bool atEnd);
 
 private:
     class Private;
