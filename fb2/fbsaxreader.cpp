@@ -58,7 +58,7 @@ QString reportedName(const xmlChar *localName, const xmlChar *prefix, const xmlC
 
 // The words of Qt's reader for the kinds of error libxml2 reports: `code` is an
 // xmlParserErrors value, `what` libxml2's own message, `atEnd` whether the error came up
-// at the end of the text and `blank` whether the text has no markup at all.
+// at the end of the text and `blank` whether the text is white space alone.
 QString errorMessage(int code, const char *what, bool atEnd, bool blank)
 {
     const char *message = QT_TRANSLATE_NOOP("QXml", "error occurred while parsing element");
@@ -226,18 +226,19 @@ public:
     // Where in the document the last reference to a declared entity ended: text the
     // parser reports there is the entity's, which counts as the reference is written.
     qint64 entityAt = -1;
-    // The text being parsed, and whether it has no markup at all.
+    // The text being parsed, and whether it is white space alone.
     const QString *document = nullptr;
     bool blank = false;
 
-    // Replaces an error libxml2 found with a broken limit at or before its place.
+    // Replaces an error libxml2 found with a broken limit anywhere in the text: the
+    // limits were always looked at before the parse (and libxml2 stops at some of those
+    // shapes itself, a name of megabytes, say).
     void limitFirst(int *line, int *column, QString *message) const
     {
         int row = 0;
         int col = 0;
         QString refused;
-        if (document && !FbReadLimits::check(*document, &row, &col, &refused)
-            && (row < *line || (row == *line && col <= *column))) {
+        if (document && !FbReadLimits::check(*document, &row, &col, &refused)) {
             *line = row;
             *column = col;
             *message = refused;
@@ -303,18 +304,39 @@ void FbSaxReader::Private::countText(const char *data, int size)
 {
     if (inBinary || offset() == entityAt)
         return;
-    for (int i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            run = 0;
-        } else if ((c & 0xc0) != 0x80 && ++run > FbReadLimits::maxWordLength) {
-            // A character starts with any byte but a UTF-8 continuation byte.
-            fail(FbReadLimits::tr("The text runs on for more than %1 characters without white "
-                                  "space; such a book cannot be edited.")
-                         .arg(FbReadLimits::maxWordLength));
-            return;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // A character starts with any byte but a UTF-8 continuation byte.
+    const auto characters = [](const char *from, const char *to) {
+        int n = 0;
+        for (; from != to; ++from)
+            n += (*from & 0xc0) != 0x80;
+        return n;
+    };
+    // Most pieces hold white space near their end, and no run longer than the limit
+    // before it: only the run after the last white space is counted.
+    const char *end = data + size;
+    const char *last = end;
+    while (last != data && !isSpace(last[-1]))
+        --last;
+    const int tail = characters(last, end);
+    if (last == data) {
+        run += tail;
+    } else if (run + int(last - data) <= FbReadLimits::maxWordLength) {
+        run = tail;
+    } else {
+        for (const char *p = data; p != last; ++p) {
+            if (isSpace(*p))
+                run = 0;
+            else if ((*p & 0xc0) != 0x80 && ++run > FbReadLimits::maxWordLength)
+                break;
         }
+        if (run <= FbReadLimits::maxWordLength)
+            run = tail;
     }
+    if (run > FbReadLimits::maxWordLength)
+        fail(FbReadLimits::tr("The text runs on for more than %1 characters without white "
+                              "space; such a book cannot be edited.")
+                     .arg(FbReadLimits::maxWordLength));
 }
 
 void FbSaxReader::Private::startDocument(void *ctx)
@@ -615,7 +637,7 @@ bool FbSaxReader::parse(const QString &document)
     xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
 
     d->document = &document;
-    d->blank = document.indexOf(QLatin1Char('<')) < 0;
+    d->blank = document.trimmed().isEmpty();
     const int size = document.size();
     int pos = 0;
     while (pos < size && !d->failed) {

@@ -31,8 +31,8 @@ class QXmlDefaultHandler;
 //
 // Parse errors are reported through the handler's fatalError() with the line and column
 // and the words Qt's reader has for them (which FbXmlError explains to the user). Where
-// libxml2 stops at a shape that also breaks one of the limits before that place (a name of
-// megabytes, which libxml2 refuses itself), the limit's message is given, as it always was.
+// the text also breaks one of the limits (libxml2 refuses a name of megabytes itself),
+// the limit's message is given instead, as it always was.
 class FbSaxReader
 {
     Q_DECLARE_TR_FUNCTIONS(FbSaxReader)
@@ -44,8 +44,9 @@ public:
     // False after a fatal error, which the handler has been told of.
     bool parse(const QString &text);
 
-    // Characters of the text handed to the parser at a time.
-    static constexpr int chunkSize = 64 * 1024;
+    // Characters of the text handed to the parser at a time: small enough that the
+    // buffer of their UTF-8 is reused from the heap rather than mapped anew each time.
+    static constexpr int chunkSize = 16 * 1024;
 
 private:
     class Private;
