@@ -2,6 +2,7 @@
 
 #include "fbreadlimits.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
@@ -165,6 +166,34 @@ public:
     int lineNumber() const override { return ctxt ? xmlSAX2GetLineNumber(ctxt) : 0; }
 };
 
+// An element or attribute name as the handler gets it, made once per name: libxml2 keeps
+// each name once in its dictionary, so the same pointers come back for the same name.
+struct FbSaxName
+{
+    QString local;
+    QString uri;
+    QString reported;
+    enum Kind { Other, Inline, Binary } kind = Other;
+};
+
+struct FbSaxNameKey
+{
+    const xmlChar *local;
+    const xmlChar *prefix;
+    const xmlChar *uri;
+    bool attribute;
+    bool operator==(const FbSaxNameKey &o) const
+    {
+        return local == o.local && prefix == o.prefix && uri == o.uri && attribute == o.attribute;
+    }
+};
+
+uint qHash(const FbSaxNameKey &key, uint seed = 0)
+{
+    return ::qHash(quintptr(key.local), seed) ^ ::qHash(quintptr(key.prefix), seed >> 1)
+            ^ ::qHash(quintptr(key.uri), seed >> 2) ^ uint(key.attribute);
+}
+
 class FbSaxReader::Private
 {
 public:
@@ -179,7 +208,9 @@ public:
     void fail(const QString &message, int columnShift = 0);
     // Ends the parse because the handler refused an event.
     void refused(int columnShift = 0) { fail(handler->errorString(), columnShift); }
-    bool tag(const QString &localName, bool start);
+    const FbSaxName &name(const xmlChar *local, const xmlChar *prefix, const xmlChar *uri,
+                          bool attribute);
+    bool tag(const FbSaxName &name, bool start);
     void countText(const char *data, int size);
 
     static Private *self(void *ctx) { return static_cast<Private *>(ctx); }
@@ -208,6 +239,7 @@ public:
 
     QXmlDefaultHandler *handler;
     xmlParserCtxtPtr ctxt = nullptr;
+    QHash<FbSaxNameKey, FbSaxName> names;
     FbSaxLocator locator;
     QByteArray text;
     QByteArray cdata;
@@ -256,7 +288,7 @@ bool FbSaxReader::Private::flush()
 {
     if (!cdata.isEmpty()) {
         const QString t = QString::fromUtf8(cdata);
-        cdata.clear();
+        cdata.resize(0);
         if (!handler->startCDATA() || !handler->characters(t) || !handler->endCDATA()) {
             refused();
             return false;
@@ -264,7 +296,8 @@ bool FbSaxReader::Private::flush()
     }
     if (!text.isEmpty()) {
         const QString t = QString::fromUtf8(text);
-        text.clear();
+        // The buffer keeps its room (it was reserved) for the next piece.
+        text.resize(0);
         if (!handler->characters(t)) {
             refused();
             return false;
@@ -283,12 +316,30 @@ void FbSaxReader::Private::fail(const QString &message, int columnShift)
     xmlStopParser(ctxt);
 }
 
-bool FbSaxReader::Private::tag(const QString &localName, bool start)
+const FbSaxName &FbSaxReader::Private::name(const xmlChar *local, const xmlChar *prefix,
+                                            const xmlChar *uri, bool attribute)
 {
-    const QString local = localName.toLower();
-    if (local == QLatin1String("binary"))
+    const FbSaxNameKey key{local, prefix, uri, attribute};
+    auto it = names.find(key);
+    if (it != names.end())
+        return *it;
+    FbSaxName n;
+    n.local = toQString(local);
+    n.uri = toQString(uri);
+    n.reported = reportedName(local, prefix, uri, attribute);
+    const QString lower = n.local.toLower();
+    if (lower == QLatin1String("binary"))
+        n.kind = FbSaxName::Binary;
+    else if (isInline(lower))
+        n.kind = FbSaxName::Inline;
+    return *names.insert(key, n);
+}
+
+bool FbSaxReader::Private::tag(const FbSaxName &name, bool start)
+{
+    if (name.kind == FbSaxName::Binary)
         inBinary = start;
-    if (!isInline(local)) {
+    if (name.kind != FbSaxName::Inline) {
         run = 0;
         inlines = 0;
     } else if (start && ++inlines > FbReadLimits::maxInlineElements) {
@@ -459,9 +510,8 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    const QString local = toQString(localName);
-    const QString qName = reportedName(localName, prefix, uri, false);
-    if (qName.size() > FbReadLimits::maxNameLength) {
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
+    if (element.reported.size() > FbReadLimits::maxNameLength) {
         d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
                         .arg(FbReadLimits::maxNameLength));
         return;
@@ -471,7 +521,7 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
                         .arg(FbReadLimits::maxAttributes));
         return;
     }
-    if (!d->tag(local, true))
+    if (!d->tag(element, true))
         return;
     if (prefix && same(uri, fb2Namespace) && !d->warnedPrefix) {
         d->warnedPrefix = true;
@@ -484,13 +534,13 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
     QXmlAttributes atts;
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar **a = attributes + 5 * i;
-        const QString name = reportedName(a[0], a[1], a[2], true);
-        if (name.size() > FbReadLimits::maxNameLength) {
+        const FbSaxName &attribute = d->name(a[0], a[1], a[2], true);
+        if (attribute.reported.size() > FbReadLimits::maxNameLength) {
             d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
                             .arg(FbReadLimits::maxNameLength));
             return;
         }
-        atts.append(name, toQString(a[2]), toQString(a[0]),
+        atts.append(attribute.reported, attribute.uri, attribute.local,
                     QString::fromUtf8(chars(a[3]), int(a[4] - a[3])));
     }
     QStringList declared;
@@ -503,7 +553,7 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
         declared.append(p);
     }
     d->prefixes.append(declared);
-    if (!d->handler->startElement(toQString(uri), local, qName, atts))
+    if (!d->handler->startElement(element.uri, element.local, element.reported, atts))
         d->refused();
 }
 
@@ -513,11 +563,10 @@ void FbSaxReader::Private::endElement(void *ctx, const xmlChar *localName, const
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    const QString local = toQString(localName);
-    if (!d->tag(local, false))
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
+    if (!d->tag(element, false))
         return;
-    if (!d->handler->endElement(toQString(uri), local,
-                                reportedName(localName, prefix, uri, false))) {
+    if (!d->handler->endElement(element.uri, element.local, element.reported)) {
         d->refused();
         return;
     }
@@ -637,6 +686,8 @@ bool FbSaxReader::parse(const QString &document)
     xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
 
     d->document = &document;
+    d->text.reserve(4096);
+    d->cdata.reserve(1024);
     d->blank = document.trimmed().isEmpty();
     const int size = document.size();
     int pos = 0;
