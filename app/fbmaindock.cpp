@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDevice>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTextCodec>
 #include <QTextCursor>
+#include <QThread>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -589,7 +591,20 @@ bool FbMainDock::confirmSave()
     int line = 1;
     int column = 1;
     QString message;
-    if (isWellFormed(m_codeEdit->text(), &line, &column, &message))
+    // The text is checked on a thread of its own: a big book takes a while, and the window
+    // goes on painting meanwhile. It takes no input until the answer is there, so the text
+    // stays the one checked.
+    bool wellFormed = false;
+    const QString xml = m_codeEdit->text();
+    QThread *check
+            = QThread::create([&]() { wellFormed = isWellFormed(xml, &line, &column, &message); });
+    QEventLoop loop;
+    connect(check, &QThread::finished, &loop, &QEventLoop::quit);
+    check->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    check->wait();
+    delete check;
+    if (wellFormed)
         return true;
     m_codeEdit->gotoPosition(line, column);
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
@@ -735,8 +750,10 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
     }
     m_savingXml = currentWidget() == m_codeEdit;
     const bool started = m_savingXml
-            ? m_saver->start(encodeXml(m_codeEdit->text(), declaredCodec(m_codeEdit->text())),
-                             fileName, reason)
+            ? m_saver->start(
+                    m_codeEdit->text(),
+                    [](const QString &xml) { return encodeXml(xml, declaredCodec(xml)); }, fileName,
+                    reason)
             : m_saver->start(m_textEdit, fileName, codec, reason);
     if (!started)
         return false;
