@@ -182,6 +182,8 @@ bool FbReadThread::parse()
             },
             Qt::DirectConnection);
 
+    // The bytes of a book in UTF-8, which the parser can read as they are.
+    QByteArray utf8;
     if (m_device) {
         FbXmlDecoder decoder;
         const QByteArray bytes = m_device->readAll();
@@ -194,6 +196,8 @@ bool FbReadThread::parse()
         if (decoder.looksLikeUtf8())
             emit warning(decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning());
         FbLoadTrace::mark("decoded");
+        if (decoder.encoding() == QLatin1String("UTF-8"))
+            utf8 = bytes;
         delete m_source;
         m_source = new QXmlInputSource;
         m_source->setData(decoder.takeText());
@@ -219,7 +223,7 @@ bool FbReadThread::parse()
     // The shape limits are kept while parsing; the pictures' text goes through the
     // parser, which reads it as fast as the rest.
     FbSaxReader reader(&handler);
-    return reader.parse(text);
+    return reader.parse(text, rewritten ? QByteArray() : utf8);
 }
 
 bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)

@@ -13,6 +13,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -649,7 +650,7 @@ FbSaxReader::~FbSaxReader()
     delete d;
 }
 
-bool FbSaxReader::parse(const QString &document)
+bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
 {
     if (xmlParserMaxDepth < parserDepth)
         xmlParserMaxDepth = parserDepth;
@@ -688,8 +689,23 @@ bool FbSaxReader::parse(const QString &document)
     d->document = &document;
     d->text.reserve(4096);
     d->cdata.reserve(1024);
-    d->blank = document.trimmed().isEmpty();
-    const int size = document.size();
+    d->blank = std::all_of(document.cbegin(), document.cend(), [](QChar c) { return c.isSpace(); });
+    if (!utf8.isEmpty()) {
+        const char *bytes = utf8.constData();
+        const int size = utf8.size();
+        // The byte-order mark is no text of the document (the parser, told the encoding,
+        // would take it for some).
+        int pos = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (pos < size && !d->failed) {
+            int n = qMin(chunkSize, size - pos);
+            // A character's bytes go to the parser in one chunk.
+            while (pos + n < size && n > 1 && (bytes[pos + n] & 0xc0) == 0x80)
+                --n;
+            xmlParseChunk(ctxt, bytes + pos, n, 0);
+            pos += n;
+        }
+    }
+    const int size = utf8.isEmpty() ? document.size() : 0;
     int pos = 0;
     while (pos < size && !d->failed) {
         int n = qMin(chunkSize, size - pos);

@@ -1,6 +1,7 @@
 #ifndef FBSAXREADER_H
 #define FBSAXREADER_H
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
@@ -41,8 +42,10 @@ public:
     explicit FbSaxReader(QXmlDefaultHandler *handler);
     ~FbSaxReader();
 
-    // False after a fatal error, which the handler has been told of.
-    bool parse(const QString &text);
+    // False after a fatal error, which the handler has been told of. `utf8`, when given,
+    // is `text` in UTF-8 (the bytes of a book in UTF-8, as they were decoded): the parser
+    // reads them as they are instead of an encoding of the text.
+    bool parse(const QString &text, const QByteArray &utf8 = QByteArray());
 
     // Characters of the text handed to the parser at a time: small enough that the
     // buffer of their UTF-8 is reused from the heap rather than mapped anew each time.
