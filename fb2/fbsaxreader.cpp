@@ -652,8 +652,14 @@ FbSaxReader::~FbSaxReader()
 
 bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
 {
-    if (xmlParserMaxDepth < parserDepth)
-        xmlParserMaxDepth = parserDepth;
+    // Once for the process, before the first parse (libxml2 sets up its tables there).
+    static const bool initialized = [] {
+        xmlInitParser();
+        if (xmlParserMaxDepth < parserDepth)
+            xmlParserMaxDepth = parserDepth;
+        return true;
+    }();
+    Q_UNUSED(initialized)
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -687,6 +693,8 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
     xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
 
     d->document = &document;
+    // The names of another parse were those of another dictionary.
+    d->names.clear();
     d->text.reserve(4096);
     d->cdata.reserve(1024);
     d->blank = std::all_of(document.cbegin(), document.cend(), [](QChar c) { return c.isSpace(); });

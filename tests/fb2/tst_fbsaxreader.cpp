@@ -6,10 +6,13 @@
 #include "fbtestreader.h"
 #include "fbtestsupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -313,16 +316,27 @@ void TestFbSaxReader::entities_data()
     QTest::newRow("markup inside an entity's value")
             << QByteArray("<!DOCTYPE FictionBook [<!ENTITY s \"<strong>b</strong>\">]>")
             << QByteArray("a &s;") << QString("<p>a <b>b</b></p>") << QString();
+    // A file of entity declarations on disk: were it read, the book would be read too.
+    static QTemporaryDir dir;
+    const QString dtd = dir.filePath(QStringLiteral("entities.dtd"));
+    QFile file(dtd);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("<!ENTITY e \"secret\"><!ENTITY % q \"<!ENTITY e 'secret'>\">") < 0)
+        qFatal("The test's entity file cannot be written.");
+    file.close();
+    const QByteArray url = QUrl::fromLocalFile(dtd).toEncoded();
     QTest::newRow("external parameter entity")
-            << QByteArray("<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM \"file:///etc/hostname\">"
-                          "%p;]>")
-            << QByteArray("x") << QString() << QString("\"%p\"");
-    QTest::newRow("external subset is not loaded")
-            << QByteArray("<!DOCTYPE FictionBook SYSTEM \"file:///etc/hostname\">")
-            << QByteArray("x") << QString("<p>x</p>") << QString();
-    QTest::newRow("entity of an external subset")
-            << QByteArray("<!DOCTYPE FictionBook SYSTEM \"file:///etc/hostname\">")
-            << QByteArray("&e;") << QString() << QString("\"e\"");
+            << "<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM \"" + url + "\">%p;]>"
+            << QByteArray("&e;") << QString() << QString("\"%p\"");
+    QTest::newRow("external subset is not read")
+            << "<!DOCTYPE FictionBook SYSTEM \"" + url + "\">" << QByteArray("&e;") << QString()
+            << QString("\"e\"");
+    QTest::newRow("external subset with a public id is not read")
+            << "<!DOCTYPE FictionBook PUBLIC \"-//x//y\" \"" + url + "\">" << QByteArray("x")
+            << QString("<p>x</p>") << QString();
+    QTest::newRow("external general entity")
+            << "<!DOCTYPE FictionBook [<!ENTITY x SYSTEM \"" + url + "\">]>" << QByteArray("&x;")
+            << QString() << QString("\"x\"");
 }
 
 void TestFbSaxReader::entities()
