@@ -288,7 +288,7 @@ public:
 bool FbSaxReader::Private::flush()
 {
     if (!cdata.isEmpty()) {
-        const QString t = QString::fromUtf8(cdata);
+        const QString t = QString::fromUtf8(cdata.constData(), cdata.size());
         cdata.resize(0);
         if (!handler->startCDATA() || !handler->characters(t) || !handler->endCDATA()) {
             refused();
@@ -296,7 +296,9 @@ bool FbSaxReader::Private::flush()
         }
     }
     if (!text.isEmpty()) {
-        const QString t = QString::fromUtf8(text);
+        // With the size given: QString::fromUtf8(QByteArray) first looks for a NUL byte,
+        // one byte at a time.
+        const QString t = QString::fromUtf8(text.constData(), text.size());
         // The buffer keeps its room (it was reserved) for the next piece.
         text.resize(0);
         if (!handler->characters(t)) {
