@@ -188,6 +188,16 @@ bool FbReadThread::parse()
         FbXmlDecoder decoder;
         const QByteArray bytes = m_device->readAll();
         FbLoadTrace::mark("bytes read", bytes.size());
+        // Most books: nothing to decode or check, the parser reads the bytes themselves.
+        int plainSize = 0;
+        int bomSize = 0;
+        if (m_parser == LibXml2Parser && FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
+            FbLoadTrace::mark("plain UTF-8 checked");
+            m_textSize = plainSize;
+            m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
+            FbSaxReader reader(&handler);
+            return reader.parse(QString(), bytes);
+        }
         if (!decoder.decode(bytes)) {
             emit fatal(decoder.row(), decoder.column(), decoder.message());
             return false;

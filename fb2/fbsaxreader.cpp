@@ -259,8 +259,11 @@ public:
     // Where in the document the last reference to a declared entity ended: text the
     // parser reports there is the entity's, which counts as the reference is written.
     qint64 entityAt = -1;
-    // The text being parsed, and whether it is white space alone.
+    // The text being parsed (null when only its UTF-8 is given), its UTF-8 with the
+    // length of a byte-order mark in front, and whether it is white space alone.
     const QString *document = nullptr;
+    const QByteArray *bytes = nullptr;
+    int bom = 0;
     bool blank = false;
 
     // Replaces an error libxml2 found with a broken limit anywhere in the text: the
@@ -271,7 +274,12 @@ public:
         int row = 0;
         int col = 0;
         QString refused;
-        if (document && !FbReadLimits::check(*document, &row, &col, &refused)) {
+        // Read from bytes alone, the text is made for this look only.
+        const QString decoded = document && document->isNull() && bytes
+                ? QString::fromUtf8(bytes->constData() + bom, bytes->size() - bom)
+                : QString();
+        const QString *text = decoded.isNull() ? document : &decoded;
+        if (text && !FbReadLimits::check(*text, &row, &col, &refused)) {
             *line = row;
             *column = col;
             *message = refused;
@@ -700,13 +708,18 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
     d->names.clear();
     d->text.reserve(4096);
     d->cdata.reserve(1024);
-    d->blank = std::all_of(document.cbegin(), document.cend(), [](QChar c) { return c.isSpace(); });
+    d->bytes = &utf8;
+    // The byte-order mark is no text of the document (the parser, told the encoding,
+    // would take it for some).
+    d->bom = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto xmlSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    d->blank = document.isNull()
+            ? std::all_of(utf8.cbegin() + d->bom, utf8.cend(), xmlSpace)
+            : std::all_of(document.cbegin(), document.cend(), [](QChar c) { return c.isSpace(); });
     if (!utf8.isEmpty()) {
         const char *bytes = utf8.constData();
         const int size = utf8.size();
-        // The byte-order mark is no text of the document (the parser, told the encoding,
-        // would take it for some).
-        int pos = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        int pos = d->bom;
         while (pos < size && !d->failed) {
             int n = qMin(chunkSize, size - pos);
             // A character's bytes go to the parser in one chunk.
@@ -747,6 +760,7 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
     d->locator.ctxt = nullptr;
     d->ctxt = nullptr;
     d->document = nullptr;
+    d->bytes = nullptr;
     xmlFreeParserCtxt(ctxt);
     return !d->failed;
 }

@@ -43,8 +43,9 @@ public:
     ~FbSaxReader();
 
     // False after a fatal error, which the handler has been told of. `utf8`, when given,
-    // is `text` in UTF-8 (the bytes of a book in UTF-8, as they were decoded): the parser
-    // reads them as they are instead of an encoding of the text.
+    // is `text` in UTF-8 (the bytes of a book in UTF-8, a byte-order mark perhaps in
+    // front): the parser reads them as they are instead of an encoding of the text, and
+    // `text` may then be a null string.
     bool parse(const QString &text, const QByteArray &utf8 = QByteArray());
 
     // Characters of the text handed to the parser at a time: small enough that the

@@ -79,6 +79,15 @@ public:
     static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message,
                           ReferenceForm form = SurrogatePairs);
 
+    // Whether the bytes of a document are read as UTF-8 and need neither decode() nor
+    // checkText() to be told apart from a book with a problem: valid UTF-8 holding no
+    // character XML forbids, and character references only to characters XML allows
+    // (none to a half of a surrogate pair, which checkText() would rewrite). A parser
+    // can read such bytes as they are. `size` receives the length of their text in
+    // UTF-16 and `bomSize` that of the byte-order mark. False says nothing but that the
+    // whole way (decode() and checkText()) must be taken.
+    static bool isPlainUtf8(const QByteArray &data, int *size, int *bomSize);
+
     // Encodings in which a document whose bytes were not valid in `failed` may be
     // read, the likeliest first: windows-1251 or KOI8-R first when the bytes above
     // 127 look like Cyrillic letters in them, windows-1252 first otherwise. `failed`
