@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -503,8 +504,10 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
     // them. Nothing is touched when the file or the archive cannot be read.
     QString why;
     QIODevice *file = FbZip::openBook(fileName, &why);
-    if (file)
+    if (file) {
         delete m_offer;
+        m_archive = archiveOf(fileName);
+    }
     if (file && currentWidget() == m_codeEdit) {
         const QByteArray bytes = file->readAll();
         delete file;
@@ -720,7 +723,7 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     if (ok && !zipName.isEmpty()) {
         QByteArray zip;
         QString reason;
-        ok = FbZip::packBook(FbZip::entryName(zipName), book.data(), &zip, &reason);
+        ok = FbZip::packBookLike(m_archive, zipName, book.data(), &zip, &reason);
         if (!ok)
             qCritical("%s", qUtf8Printable(reason));
         ok = ok && device->write(zip) == zip.size();
@@ -731,6 +734,8 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
         if (auto *file = qobject_cast<QSaveFile *>(device))
             ok = file->error() == QFileDevice::NoError && file->flush() && file->commit();
     }
+    if (ok && file)
+        m_archive = archiveOf(file->fileName());
     if (!ok) {
         m_modified = wasModified;
         emit modificationChanged(isModified());
@@ -738,6 +743,24 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     }
     if (fromXml)
         m_codeEdit->document()->setModified(false);
+    return true;
+}
+
+bool FbMainDock::bookXml(QString *xml, QString *reason)
+{
+    *reason = busyReason();
+    if (!reason->isEmpty())
+        return false;
+    if (currentWidget() == m_codeEdit) {
+        *xml = m_codeEdit->text();
+        return true;
+    }
+    int anchor = 0;
+    int focus = 0;
+    if (!m_textEdit->save(xml, anchor, focus)) {
+        *reason = tr("The book cannot be written from the text view.");
+        return false;
+    }
     return true;
 }
 
@@ -749,6 +772,8 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
         return false;
     }
     m_savingXml = currentWidget() == m_codeEdit;
+    m_saver->setArchive(m_archive);
+    m_savingFile = fileName;
     const bool started = m_savingXml
             ? m_saver->start(
                     m_codeEdit->text(),
@@ -778,6 +803,7 @@ void FbMainDock::saveDone(bool ok, const QString &error)
     if (ok) {
         // The file holds the document as it is: the views take it as saved.
         m_modified = false;
+        m_archive = archiveOf(m_savingFile);
         if (m_savingXml)
             m_codeEdit->document()->setModified(false);
         else
@@ -795,6 +821,11 @@ bool FbMainDock::writeXml(QIODevice *device)
     const QString text = m_codeEdit->text();
     const QByteArray bytes = encodeXml(text, declaredCodec(text));
     return device->write(bytes) == bytes.size();
+}
+
+QString FbMainDock::archiveOf(const QString &fileName)
+{
+    return FbZip::hasZipSignature(fileName) ? QFileInfo(fileName).absoluteFilePath() : QString();
 }
 
 QTextCodec *FbMainDock::declaredCodec(const QString &xml)

@@ -48,6 +48,10 @@ public:
     bool start(const QString &text, const Encoder &encode, const QString &fileName,
                QString *reason);
 
+    // The zip the book was read from: a zip written by the next start() keeps its other
+    // entries and the name of its book (FbZip::packBookLike). Empty for none.
+    void setArchive(const QString &source) { m_archive = source; }
+
     bool isRunning() const { return m_running; }
     // Stops the save: the file is thrown away and the old one stays. finished() follows
     // with `ok` false and an empty error.
@@ -78,6 +82,7 @@ private:
     int m_binaries = 0;
     double m_longestStep = 0;
     FbBookFile *m_file = nullptr;
+    QString m_archive;
     FbSaveSteps m_steps;
 };
 

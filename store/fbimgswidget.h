@@ -13,7 +13,8 @@ class FbTextEdit;
 // page's network manager, so it is answered from the document's store. The list is
 // built anew after every load of the text view's page and follows the store between
 // loads. Its context menu saves a picture to a file, renames it (every reference in
-// the book follows) or deletes one the book does not use; both are steps to undo.
+// the book follows), converts it to PNG or JPEG, scales it down, makes it the cover, or
+// deletes one the book does not use; each is a step to undo.
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,10 @@ private slots:
     void saveAs();
     void rename();
     void remove();
+    void convertToPng();
+    void convertToJpeg();
+    void scale();
+    void useAsCover();
 
 private:
     FbTextEdit *m_text;
@@ -49,6 +54,16 @@ private:
     QAction *m_saveAs;
     QAction *m_rename;
     QAction *m_delete;
+    QAction *m_toPng;
+    QAction *m_toJpeg;
+    QAction *m_scale;
+    QAction *m_cover;
+
+    void convert(const char *format);
+    // The bytes of the picture `name`, or empty.
+    QByteArray pictureData(const QString &name) const;
+    void replace(const QString &name, const QByteArray &data, const char *format,
+                 const QString &text);
 };
 
 #endif // FBIMGSWIDGET_H

@@ -12,6 +12,7 @@ qtbase5-dev-tools
 libqt5webkit5-dev
 libxml2-dev
 libqt5svg5-dev
+qt5-image-formats-plugins
 libquazip1-qt5-dev
 libhunspell-dev
 hunspell-en-us
@@ -37,6 +38,8 @@ appstream
 shared-mime-info
 man-db
 dpkg-dev
+epubcheck
+pandoc
 "
 
 missing=""

@@ -128,6 +128,7 @@ const QHash<QString, Expect> &menuTable()
             // writes over it.
             {"File/Save", {File | Dialog, Everywhere, FileOverwritten}},
             {"File/Save As...", {Dialog, Everywhere, NoPrep}},
+            {"File/Export/EPUB...", {Dialog, Everywhere, NoPrep}},
             {"File/Open Recent/this book", {Window, Everywhere, OtherWindowActive}},
             {"File/Open Recent/another book", {Window, Everywhere, NoPrep}},
             {"File/Open Recent/a missing book", {Dialog | Recent, Everywhere, NoPrep}},
@@ -145,6 +146,7 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Find...", {Dialog, Everywhere, NoPrep}},
             {"Edit/Replace...", {Dialog, Everywhere, NoPrep}},
             {"Edit/Book annotation...", {Dialog, InText | InHead, NoPrep}},
+            {"Edit/Book Cover...", {Dialog, InText | InHead, NoPrep}},
             {"Edit/Check...", {Status, Everywhere, NoPrep}},
             {"Edit/Check Spelling as You Type", {Checked, InText, NoPrep}},
             {"Edit/Next Misspelling", {Status, InText, NoPrep}},
