@@ -58,9 +58,9 @@ Reading readWith(const QByteArray &fb2, FbReadThread::Parser parser)
 }
 
 // Both readers: the same markup, binaries and warnings for a book both read, and a
-// refusal by both (at the same line) of one either refuses. Returns an empty string or
-// what differs.
-QString difference(const QByteArray &fb2)
+// refusal by both of one either refuses. Returns an empty string or what differs.
+// Without `places` the warnings' rows and columns are not compared.
+QString difference(const QByteArray &fb2, bool places = true)
 {
     const Reading qt = readWith(fb2, FbReadThread::QtSaxParser);
     const Reading lib = readWith(fb2, FbReadThread::LibXml2Parser);
@@ -92,10 +92,19 @@ QString difference(const QByteArray &fb2)
     }
     if (qt.binaries != lib.binaries)
         return QStringLiteral("the binaries differ");
-    if (qt.warnings != lib.warnings)
-        return QStringLiteral("the warnings differ: %1 against %2")
-                .arg(qt.warnings.size())
-                .arg(lib.warnings.size());
+    for (int i = 0; i < qMax(qt.warnings.size(), lib.warnings.size()); ++i) {
+        const QList<QVariant> a = qt.warnings.value(i);
+        const QList<QVariant> b = lib.warnings.value(i);
+        if (places ? a != b : a.value(2) != b.value(2))
+            return QStringLiteral("warning %1 differs: Qt %2:%3: %4, libxml2 %5:%6: %7")
+                    .arg(i)
+                    .arg(a.value(0).toInt())
+                    .arg(a.value(1).toInt())
+                    .arg(a.value(2).toString())
+                    .arg(b.value(0).toInt())
+                    .arg(b.value(1).toInt())
+                    .arg(b.value(2).toString());
+    }
     return QString();
 }
 
@@ -189,6 +198,13 @@ void TestFbSaxReader::sameAsQt_data()
             << smallBook(root, "<p id=\"a\tb\r\nc\nd\" title=\"&#9;&#10;&quot;&lt;\">x</p>");
     QTest::newRow("undeclared prefix") << smallBook(root, "<p>a<x:y z:w=\"1\">b</x:y></p>");
     QTest::newRow("xml prefix") << smallBook(root, "<p xml:lang=\"ru\">a</p>");
+    QTest::newRow("foreign namespaces")
+            << smallBook(root, "<p>a<m:x xmlns:m=\"urn:m\" m:y=\"1\">b<m:z/></m:x></p>"
+                               "<q:p xmlns:q=\"urn:q\">c</q:p>");
+    QTest::newRow("instructions inside the root")
+            << smallBook(root, "<p>a<?pi in a paragraph?>b</p><?pi between?><p>c</p>");
+    QTest::newRow("white space of code")
+            << smallBook(root, "<p><code>  a\n\t b  </code> c</p>");
     QTest::newRow("line ends") << smallBook(root, "<p>a\r\nb\rc</p>\r\n<p>d</p>");
     QTest::newRow("astral characters and references")
             << smallBook(root, "<p>\xF0\x9F\x98\x80 &#x1F600; &#128512; &#xD83D;&#xDE00;</p>");
@@ -225,24 +241,30 @@ void TestFbSaxReader::corpus()
 void TestFbSaxReader::mutated_data()
 {
     QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<bool>("places");
     quint32 seed = 1;
     for (const FbCorpusBook &book : FbTest::corpus()) {
         if (!book.xmlWellFormed || QFileInfo(book.path).size() > 1000000)
             continue;
         const QByteArray fb2 = FbTest::readFile(book.path);
-        for (const auto &mutation : mutations(fb2, seed++))
+        for (const auto &mutation : mutations(fb2, seed++)) {
+            // Qt's reader was given a line break inside an attribute value as a space,
+            // so its rows after one were short by one; libxml2's are the document's.
+            const bool places = !mutation.first.contains(QLatin1String("attribute values"));
             QTest::addRow("%s, %s", qPrintable(book.name), qPrintable(mutation.first))
-                    << mutation.second;
+                    << mutation.second << places;
+        }
     }
     if (seed == 1)
-        QTest::newRow("no corpus") << QByteArray();
+        QTest::newRow("no corpus") << QByteArray() << true;
 }
 
 void TestFbSaxReader::mutated()
 {
     FB_REQUIRE_CORPUS();
     QFETCH(QByteArray, fb2);
-    const QString diff = difference(fb2);
+    QFETCH(bool, places);
+    const QString diff = difference(fb2, places);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
