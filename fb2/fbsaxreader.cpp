@@ -317,6 +317,8 @@ bool FbSaxReader::Private::flush()
     return true;
 }
 
+// xmlStopParser() lets go of the parser's input at once: a callback that called this
+// must not touch the text it was given any more.
 void FbSaxReader::Private::fail(const QString &message, int columnShift)
 {
     if (failed)
@@ -601,6 +603,9 @@ void FbSaxReader::Private::characters(void *ctx, const xmlChar *ch, int len)
     if (!d->cdata.isEmpty() && !d->flush())
         return;
     d->countText(chars(ch), len);
+    // A parse stopped for a limit has let go of its input, `ch` with it.
+    if (d->failed)
+        return;
     d->text.append(chars(ch), len);
 }
 
@@ -612,6 +617,8 @@ void FbSaxReader::Private::cdataBlock(void *ctx, const xmlChar *ch, int len)
     if (!d->text.isEmpty() && !d->flush())
         return;
     d->countText(chars(ch), len);
+    if (d->failed)
+        return;
     d->cdata.append(chars(ch), len);
 }
 

@@ -172,6 +172,8 @@ private slots:
     void byNamespace();
     void entities_data();
     void entities();
+    void limits_data();
+    void limits();
 };
 
 // Small books both readers read the same way: the shapes where one parser could
@@ -199,12 +201,12 @@ void TestFbSaxReader::sameAsQt_data()
     QTest::newRow("undeclared prefix") << smallBook(root, "<p>a<x:y z:w=\"1\">b</x:y></p>");
     QTest::newRow("xml prefix") << smallBook(root, "<p xml:lang=\"ru\">a</p>");
     QTest::newRow("foreign namespaces")
-            << smallBook(root, "<p>a<m:x xmlns:m=\"urn:m\" m:y=\"1\">b<m:z/></m:x></p>"
-                               "<q:p xmlns:q=\"urn:q\">c</q:p>");
+            << smallBook(root,
+                         "<p>a<m:x xmlns:m=\"urn:m\" m:y=\"1\">b<m:z/></m:x></p>"
+                         "<q:p xmlns:q=\"urn:q\">c</q:p>");
     QTest::newRow("instructions inside the root")
             << smallBook(root, "<p>a<?pi in a paragraph?>b</p><?pi between?><p>c</p>");
-    QTest::newRow("white space of code")
-            << smallBook(root, "<p><code>  a\n\t b  </code> c</p>");
+    QTest::newRow("white space of code") << smallBook(root, "<p><code>  a\n\t b  </code> c</p>");
     QTest::newRow("line ends") << smallBook(root, "<p>a\r\nb\rc</p>\r\n<p>d</p>");
     QTest::newRow("astral characters and references")
             << smallBook(root, "<p>\xF0\x9F\x98\x80 &#x1F600; &#128512; &#xD83D;&#xDE00;</p>");
@@ -378,6 +380,56 @@ void TestFbSaxReader::entities()
         QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
                  qPrintable(reading.problems.first().at(2).toString()));
     }
+}
+
+// The limits on a book's shape, kept while it is parsed: the message of the limit a
+// book breaks, or none for one that keeps them all. A word broken off inside one of the
+// parser's pieces of text, with more text after it, was once read on after the parse had
+// let go of that text.
+void TestFbSaxReader::limits_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray word(100001, 'w');
+    QTest::newRow("word too long, text after it") << "<p>" + word + " more text</p>"
+                                                  << "without white space";
+    QTest::newRow("word too long across inline elements")
+            << "<p>" + word.left(60000) + "<strong>" + word.left(50000) + "</strong></p>"
+            << "without white space";
+    QTest::newRow("word too long in CDATA") << "<p><![CDATA[" + word + " x]]></p>"
+                                            << "without white space";
+    QTest::newRow("word at the limit") << "<p>" + word.left(100000) + " x</p>" << QString();
+    QTest::newRow("long base64 is no word")
+            << QByteArray("<p>x</p></section></body><binary id=\"b\">") + word
+                    + "</binary><body><section>"
+            << QString();
+    QByteArray attributes;
+    for (int i = 0; i < 1001; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("too many attributes") << "<p" + attributes + ">x</p>"
+                                         << "attributes";
+    QTest::newRow("name too long") << "<p " + QByteArray(1001, 'n') + "=\"1\">x</p>"
+                                   << "longer than";
+    QTest::newRow("too many inline elements")
+            << "<p>" + QByteArray("<emphasis>a</emphasis> ").repeated(5001) + "</p>"
+            << "elements";
+}
+
+void TestFbSaxReader::limits()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    const QByteArray fb2
+            = "<FictionBook><body><section>" + content + "</section></body></FictionBook>";
+    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    if (refusal.isEmpty()) {
+        QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
+        return;
+    }
+    QVERIFY(!reading.read);
+    QCOMPARE(reading.problems.size(), 1);
+    QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
+             qPrintable(reading.problems.first().at(2).toString()));
 }
 
 QTEST_MAIN(TestFbSaxReader)
