@@ -42,6 +42,18 @@ public:
     static QString insert(FbTextPage *page, const QString &key, const QString &title,
                           const QWebElement &text);
 
+    // Numbers the notes 1, 2, 3... in the order of their first reference and puts them in
+    // that order in their notes body; each note's title becomes its number, and the
+    // number in the text of every link to it follows ("[3]" becomes "[1]"; a link
+    // without digits, such as "*", keeps its text). With `renameIds` the notes' ids
+    // become "n1", "n2"... too (or the next free name), their links following. Notes
+    // nothing refers to come last, in their order. One undo step; returns how many
+    // notes there are (0: nothing was changed).
+    static int renumber(FbTextPage *page, bool renameIds = false);
+    // Takes out, as one undo step, every note no link of the book leads to; returns how
+    // many.
+    static int removeUnused(FbTextPage *page);
+
     // The name of the undo step of an insertion.
     static QString undoText();
     // The message for a caret where no footnote link can go.

@@ -315,6 +315,8 @@ void TestFbImgsWidget::convert()
     makeCurrent(panel, 0);
     FbStore *store = view.page()->manager()->store();
     const QByteArray original = store->data(QStringLiteral("cover.png"));
+    // The type the book declared goes with the old bytes, and comes back with them.
+    store->binaryContentType(QStringLiteral("cover.png"), QStringLiteral("image/x-declared"));
     const QStringList before = references(view);
     QAction *act = panelAction(panel, action);
     QVERIFY(act);
@@ -326,6 +328,7 @@ void TestFbImgsWidget::convert()
     QVERIFY(act->isEnabled());
     act->trigger();
     QCOMPARE(FbBinary::imageFormat(store->data(renamedTo)), format);
+    QVERIFY(store->find(renamedTo)->contentType().isNull());
     QStringList after = before;
     after.replaceInStrings(QRegularExpression("^#cover\\.png$"), QLatin1Char('#') + renamedTo);
     QCOMPARE(references(view), after);
@@ -335,6 +338,8 @@ void TestFbImgsWidget::convert()
     stack->undo();
     QCOMPARE(references(view), before);
     QCOMPARE(store->data(QStringLiteral("cover.png")), original);
+    QCOMPARE(store->find(QStringLiteral("cover.png"))->contentType(),
+             QStringLiteral("image/x-declared"));
     QVERIFY(!store->exists(renamedTo));
     stack->redo();
     QCOMPARE(references(view), after);
