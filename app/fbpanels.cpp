@@ -6,7 +6,9 @@
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
+#include "fbnotemarkersdlg.h"
 #include "fbnoteswidget.h"
+#include "fbproblemssession.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
@@ -30,10 +32,17 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
+    FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
+    FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)
 {
     return new FbSpellSession(text, code);
+}
+
+FbProblemsSession *attachProblems(FbTextEdit *text, FbCodeEdit *code)
+{
+    return new FbProblemsSession(text, code);
 }

@@ -7,11 +7,8 @@
 #include "fbzip.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <QWebView>
-
-#include <memory>
 
 namespace {
 
@@ -99,36 +96,6 @@ bool FbBookSaver::start(const QByteArray &bytes, const QString &fileName, QStrin
         return false;
     }
     completeFile();
-    return true;
-}
-
-bool FbBookSaver::start(const QString &text, const Encoder &encode, const QString &fileName,
-                        QString *reason)
-{
-    if (m_running) {
-        *reason = tr("the document could not be written");
-        return false;
-    }
-    if (!createFile(fileName, reason))
-        return false;
-    m_running = true;
-    m_longestStep = 0;
-    emit progress(-1);
-    const int generation = m_generation;
-    auto bytes = std::make_shared<QByteArray>();
-    QThread *thread = QThread::create([text, encode, bytes] { *bytes = encode(text); });
-    // A save cancelled (or a saver gone) meanwhile takes no bytes; the thread goes either way.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, bytes, generation] {
-        if (generation != m_generation || !m_running || !m_file)
-            return;
-        if (m_file->write(*bytes) != bytes->size()) {
-            fail(m_file->errorString());
-            return;
-        }
-        completeFile();
-    });
-    thread->start();
     return true;
 }
 

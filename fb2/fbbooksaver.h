@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class FbBookFile;
 class QWebView;
 
@@ -39,14 +37,8 @@ public:
     // False, with the reason, when the file cannot be made, the encoding is unknown or
     // the page cannot be walked; finished() then does not follow.
     bool start(QWebView *view, const QString &fileName, const QString &codec, QString *reason);
-    // Starts writing bytes that are ready.
+    // Starts writing bytes that are ready (the text of the XML view, encoded).
     bool start(const QByteArray &bytes, const QString &fileName, QString *reason);
-    // Starts writing a text still to be encoded (the text of the XML view): `encode` runs
-    // on a thread of its own, so that a big book does not hold up the window; its bytes
-    // are then written as those of start(bytes). `encode` must be safe to run there.
-    using Encoder = std::function<QByteArray(const QString &)>;
-    bool start(const QString &text, const Encoder &encode, const QString &fileName,
-               QString *reason);
 
     // The zip the book was read from: a zip written by the next start() keeps its other
     // entries and the name of its book (FbZip::packBookLike). Empty for none.

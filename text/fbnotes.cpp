@@ -1,5 +1,6 @@
 #include "fbnotes.h"
 
+#include "fbnotemarkers.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbresources.h"
 #include "fbstore.h"
@@ -8,6 +9,8 @@
 #include "fbtextpage.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -418,4 +421,126 @@ int FbNotes::removeUnused(FbTextPage *page)
         stack->push(new FbDeleteCmd(note));
     stack->endMacro();
     return unused.size();
+}
+
+QVector<FbTextElement> FbNotes::markerParagraphs(FbTextPage *page)
+{
+    QVector<FbTextElement> result;
+    if (!page)
+        return result;
+    for (FbTextElement body = page->body().firstChild(); !body.isNull(); body = body.nextSibling()) {
+        if (!body.isBody() || isNotesBody(body))
+            continue;
+        for (const QWebElement &p : body.findAll(QStringLiteral("fb\\:section > p")))
+            result.append(p);
+    }
+    return result;
+}
+
+int FbNotes::makeFromMarkers(FbTextPage *page, const QVector<FbTextElement> &paragraphs,
+                             const FbNoteMarkers &found, const QVector<int> &accepted)
+{
+    if (!page || accepted.isEmpty())
+        return 0;
+    // The notes in the order of their first accepted reference, each with its id.
+    QVector<int> notes;
+    QHash<int, QString> ids;
+    QSet<QString> taken;
+    for (const QWebElement &e : page->doc().findAll(QStringLiteral("[id]")))
+        taken.insert(e.attribute(QStringLiteral("id")));
+    for (const QWebElement &e : page->doc().findAll(QStringLiteral("a[href^=\"#\"]")))
+        taken.insert(e.attribute(QStringLiteral("href")).mid(1));
+    int next = 1;
+    QHash<int, QVector<FbNoteMarkers::Marker>> markersOf; // by paragraph
+    QHash<int, QString> linkTexts; // by note
+    for (int index : accepted) {
+        if (index < 0 || index >= found.pairs().size())
+            continue;
+        const FbNoteMarkers::Pair &pair = found.pairs().at(index);
+        if (pair.marker.paragraph >= paragraphs.size()
+            || found.notes().at(pair.note).paragraph >= paragraphs.size())
+            continue;
+        if (!ids.contains(pair.note)) {
+            QString id;
+            do
+                id = QStringLiteral("note%1").arg(next++);
+            while (taken.contains(id));
+            taken.insert(id);
+            ids.insert(pair.note, id);
+            notes.append(pair.note);
+            linkTexts.insert(pair.note,
+                             paragraphs.at(pair.marker.paragraph)
+                                     .toInnerXml()
+                                     .mid(pair.marker.offset, pair.marker.length));
+        }
+        markersOf[pair.marker.paragraph].append(pair.marker);
+    }
+    if (notes.isEmpty())
+        return 0;
+
+    QUndoStack *stack = page->undoStack();
+    stack->beginMacro(tr("Make notes from markers"));
+    // Markers become links, from the end of each paragraph so that places stay right.
+    for (auto it = markersOf.begin(); it != markersOf.end(); ++it) {
+        FbTextElement original = paragraphs.at(it.key());
+        QString markup = original.toInnerXml();
+        QVector<FbNoteMarkers::Marker> markers = it.value();
+        std::sort(markers.begin(), markers.end(),
+                  [](const FbNoteMarkers::Marker &a, const FbNoteMarkers::Marker &b) {
+                      return a.offset > b.offset;
+                  });
+        for (const FbNoteMarkers::Marker &marker : qAsConst(markers)) {
+            int note = -1;
+            for (const FbNoteMarkers::Pair &pair : found.pairs()) {
+                if (pair.marker.paragraph == marker.paragraph && pair.marker.offset == marker.offset)
+                    note = pair.note;
+            }
+            // Ids are made here and are names; the marker's text comes from the markup.
+            markup.replace(marker.offset, marker.length,
+                           QStringLiteral("<a href=\"#%1\" type=\"note\">%2</a>")
+                                   .arg(ids.value(note), markup.mid(marker.offset, marker.length)));
+        }
+        FbTextElement copy = original.clone();
+        copy.setInnerXml(markup);
+        original.appendOutside(copy);
+        original.takeFromDocument();
+        stack->push(new FbReplaceCmd(original, copy));
+    }
+    // The notes' paragraphs leave the text for sections of the notes body.
+    QString sections;
+    for (int n : qAsConst(notes)) {
+        const FbNoteMarkers::Note &note = found.notes().at(n);
+        QString inner;
+        for (int k = 0; k < note.count; ++k) {
+            QString markup = paragraphs.at(note.paragraph + k).toInnerXml();
+            if (k == 0)
+                markup.remove(note.start, note.prefix - note.start);
+            inner += FbTextPage::p(markup);
+        }
+        const QString title = note.key.contains(QLatin1Char('*')) ? linkTexts.value(n) : note.key;
+        sections += QStringLiteral("<fb:section id=\"%1\">").arg(ids.value(n))
+                + FbTextPage::div(QStringLiteral("title"), FbTextPage::p(title.toHtmlEscaped()))
+                + inner + QStringLiteral("</fb:section>");
+    }
+    for (int n : qAsConst(notes)) {
+        const FbNoteMarkers::Note &note = found.notes().at(n);
+        for (int k = 0; k < note.count; ++k)
+            stack->push(new FbDeleteCmd(paragraphs.at(note.paragraph + k)));
+    }
+    bool created = false;
+    FbTextElement notesBody = targetBody(page->body(), created);
+    FbTextElement last = notesBody.lastChild();
+    notesBody.appendInside(sections);
+    if (created) {
+        stack->push(new FbInsertCmd(notesBody));
+    } else {
+        FbTextElement section = last.isNull() ? notesBody.firstChild() : last.nextSibling();
+        QList<FbTextElement> inserted;
+        for (; !section.isNull(); section = section.nextSibling())
+            inserted.append(section);
+        for (const FbTextElement &e : qAsConst(inserted))
+            stack->push(new FbInsertCmd(e));
+    }
+    stack->endMacro();
+    return notes.size();
 }

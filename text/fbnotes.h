@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QVector>
 
+class FbNoteMarkers;
+class FbTextElement;
 class FbTextPage;
 class QWebElement;
 
@@ -53,6 +56,17 @@ public:
     // Takes out, as one undo step, every note no link of the book leads to; returns how
     // many.
     static int removeUnused(FbTextPage *page);
+
+    // The paragraphs that notes written as text are looked for in: those standing
+    // directly in a section of a body other than the notes, in document order, with
+    // their elements.
+    static QVector<FbTextElement> markerParagraphs(FbTextPage *page);
+    // Makes real notes of the pairs `accepted` (indexes into found.pairs()) that `found`
+    // made of `paragraphs` (as markerParagraphs() gave them): each marker becomes a link
+    // to a new note of the notes body, holding the note's paragraphs without their
+    // marker, which leave the text. One undo step; returns how many notes were made.
+    static int makeFromMarkers(FbTextPage *page, const QVector<FbTextElement> &paragraphs,
+                               const FbNoteMarkers &found, const QVector<int> &accepted);
 
     // The name of the undo step of an insertion.
     static QString undoText();

@@ -226,6 +226,8 @@ private slots:
     void saveFromXml();
     void saveFromXmlInSteps_data();
     void saveFromXmlInSteps();
+    void saveInDeclaredEncoding_data();
+    void saveInDeclaredEncoding();
     void declaredCodec_data();
     void declaredCodec();
     void unencodableCharacters_data();
@@ -761,7 +763,8 @@ void TestFbMainDock::saveFromXml()
 }
 
 // The window's save from the XML view: the text is encoded away from the window's thread
-// and written as the declaration says; a save cancelled meanwhile leaves the old file.
+// and written as the declaration says; a save cancelled before the file is in place
+// leaves the old file.
 void TestFbMainDock::saveFromXmlInSteps_data()
 {
     QTest::addColumn<QString>("declaration");
@@ -770,7 +773,7 @@ void TestFbMainDock::saveFromXmlInSteps_data()
     QTest::newRow("windows-1251 declared") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
                                            << QByteArray("windows-1251") << false;
     QTest::newRow("no declaration") << QString() << QByteArray("UTF-8") << false;
-    QTest::newRow("cancelled while encoding") << QString() << QByteArray("UTF-8") << true;
+    QTest::newRow("cancelled while written") << QString() << QByteArray("UTF-8") << true;
 }
 
 void TestFbMainDock::saveFromXmlInSteps()
@@ -809,6 +812,76 @@ void TestFbMainDock::saveFromXmlInSteps()
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QCOMPARE(QTextCodec::codecForName(codec)->toUnicode(FbTest::readFile(path)), text);
     QVERIFY(!h.dock->isModified());
+}
+
+void TestFbMainDock::saveInDeclaredEncoding_data()
+{
+    QTest::addColumn<QString>("declared"); // the declaration's encoding
+    QTest::addColumn<QString>("asked"); // the encoding the save asks for (the book's)
+    QTest::addColumn<QString>("text"); // a paragraph on the view's third line
+    QTest::addColumn<QByteArray>("bytes"); // the paragraph as written; empty: refused
+    QTest::addColumn<QString>("said"); // in the status bar or the reason
+    QTest::newRow("book's own encoding") << "windows-1251"
+                                         << "windows-1251"
+                                         << "<p>Ж</p>" << QByteArray("<p>\xc6</p>") << "";
+    QTest::newRow("book's own encoding without a letter: reference")
+            << "KOI8-R"
+            << "KOI8-R"
+            << "<p>5 €</p>" << QByteArray("<p>5 &#8364;</p>") << "";
+    QTest::newRow("declaration edited to KOI8-R")
+            << "KOI8-R"
+            << "windows-1251"
+            << "<p>Ж</p>" << QByteArray("<p>\xf6</p>") << "Saved in KOI8-R";
+    QTest::newRow("declaration edited to UTF-8")
+            << "UTF-8"
+            << "windows-1251"
+            << "<p>Ж</p>" << QByteArray("<p>\xd0\x96</p>") << "Saved in UTF-8";
+    QTest::newRow("edited encoding cannot hold a letter")
+            << "ISO-8859-1"
+            << "windows-1251"
+            << "<p>ab Ж</p>" << QByteArray() << "\"Ж\" (U+0416) at line 3, column 7";
+}
+
+// The XML view's text is written in the encoding its declaration names. One the user
+// wrote there instead of the book's is said in the status bar; a character it has no
+// form for stops the save, with the caret at that character.
+void TestFbMainDock::saveInDeclaredEncoding()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, asked);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    DockHarness h;
+    h.dock->setMode(FbMainDock::ModeXml);
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<FictionBook>"
+                                       "<body><section>\n%2</section></body></FictionBook>\n")
+                                .arg(declared, text);
+    h.dock->codeEdit()->setPlainText(xml);
+    h.dock->codeEdit()->document()->setModified(true);
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    if (bytes.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(said)));
+    QCOMPARE(h.dock->save(&buffer, asked), !bytes.isEmpty());
+    if (bytes.isEmpty()) {
+        QVERIFY(buffer.data().isEmpty());
+        QVERIFY(h.dock->isModified());
+        const QTextCursor cursor = h.dock->codeEdit()->textCursor();
+        QCOMPARE(cursor.blockNumber() + 1, 3);
+        QCOMPARE(cursor.positionInBlock() + 1, 7);
+        return;
+    }
+    QVERIFY2(buffer.data().contains(bytes), buffer.data().constData());
+    QStringList messages;
+    for (const QList<QVariant> &signal : qAsConst(status))
+        messages << signal.value(0).toString();
+    if (said.isEmpty())
+        QVERIFY2(messages.filter(QStringLiteral("Saved in")).isEmpty(),
+                 qPrintable(messages.join('|')));
+    else
+        QVERIFY2(!messages.filter(said).isEmpty(), qPrintable(messages.join('|')));
 }
 
 void TestFbMainDock::declaredCodec_data()
@@ -1319,15 +1392,19 @@ void TestFbMainDock::notABook_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("shownAsXml");
+    QTest::addColumn<QString>("start"); // how the message starts
 
-    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false;
+    const QString notFb2 = QStringLiteral("The file is not an FB2 book: ");
+    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false << notFb2;
     QTest::newRow("plain text") << QByteArray("Just some words,\nnot a book.\n") << "not XML markup"
-                                << true;
+                                << true << notFb2;
+    // A book that stops in the middle is said to be one, cut short.
     QTest::newRow("cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) - 40)
-                               << "cut short" << true;
+                               << "not well-formed XML" << true
+                               << "The book ends too early, the file may be cut short: ";
     QTest::newRow("another kind of XML")
             << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n")
-            << "outermost element is not FictionBook" << true;
+            << "outermost element is not FictionBook" << true << notFb2;
 }
 
 void TestFbMainDock::notABook()
@@ -1335,6 +1412,7 @@ void TestFbMainDock::notABook()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QFETCH(bool, shownAsXml);
+    QFETCH(QString, start);
     QTemporaryDir dir;
     DockHarness h;
     const QString path = dir.filePath(QStringLiteral("book.fb2"));
@@ -1346,8 +1424,7 @@ void TestFbMainDock::notABook()
     QCOMPARE(failed.first().at(0).toString(), path);
     QVERIFY(!status.isEmpty());
     const QString message = status.last().at(0).toString();
-    QVERIFY2(message.startsWith(QLatin1String("The file is not an FB2 book: ")),
-             qPrintable(message));
+    QVERIFY2(message.startsWith(start), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(QRegularExpression(QStringLiteral("\\(line \\d+, column \\d+\\)\\.$"))
                      .match(message)

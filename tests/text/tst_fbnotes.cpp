@@ -1,3 +1,4 @@
+#include "fbnotemarkers.h"
 #include "fbnotes.h"
 
 #include "fbnotedlg.h"
@@ -111,6 +112,8 @@ private slots:
     void renumber();
     void removeUnused_data();
     void removeUnused();
+    void makeFromMarkers_data();
+    void makeFromMarkers();
     void saveValidates();
 
     void dialogLayout_data();
@@ -537,6 +540,19 @@ QString compact(const QByteArray &saved)
                                             QStringLiteral("><"));
 }
 
+// Checks that the view saves every piece of `expected`, that the edit was one step, and
+// that its undo gives back the bodies saved `before`; leaves the edit undone.
+void verifyOneStep(FbTextEdit &view, const QByteArray &before, const QStringList &expected)
+{
+    const QString saved = compact(save(view));
+    for (const QString &piece : expected)
+        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(bodies(save(view)), bodies(before));
+}
+
 } // namespace
 
 void TestFbNotes::renumber_data()
@@ -580,14 +596,10 @@ void TestFbNotes::renumber()
     QVERIFY(readBook(view, notesBook(text, notes)));
     const QByteArray before = save(view);
     QCOMPARE(FbNotes::renumber(view.page(), ids), 3);
-    const QString saved = compact(save(view));
-    for (const QString &piece : expected)
-        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
-    // One step, and undo gives back the very bytes.
+    verifyOneStep(view, before, expected);
+    if (QTest::currentTestFailed())
+        return;
     QUndoStack *stack = view.page()->undoStack();
-    QCOMPARE(stack->count(), 1);
-    stack->undo();
-    QCOMPARE(bodies(save(view)), bodies(before));
     // Numbered already: a second run changes nothing it could undo.
     stack->redo();
     const QByteArray once = save(view);
@@ -628,6 +640,53 @@ void TestFbNotes::removeUnused()
         stack->undo();
         QCOMPARE(bodies(save(view)), bodies(before));
     }
+}
+
+void TestFbNotes::makeFromMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("made");
+    QTest::addColumn<QStringList>("expected"); // pieces of the saved book
+
+    QTest::newRow("markers and a list at the section's end")
+            << "<p>One<strong>[1]</strong> and two[2].</p><p>[1] First <emphasis>note</emphasis>.</p>"
+               "<p>[2] Second note,</p><p>continued.</p>"
+            << QString() << 2
+            << QStringList { "<p>One<strong><a l:href=\"#note1\" type=\"note\">[1]</a></strong> and "
+                             "two<a l:href=\"#note2\" type=\"note\">[2]</a>.</p></section></body>",
+                             "<body name=\"notes\"><section id=\"note1\"><title><p>1</p></title>"
+                             "<p>First <emphasis>note</emphasis>.</p></section>"
+                             "<section id=\"note2\"><title><p>2</p></title><p>Second note,</p>"
+                             "<p>continued.</p></section></body>" };
+    QTest::newRow("into the notes body there is, ids kept free")
+            << "<p>Star*.</p><p>* A star note.</p>"
+            << "<body name=\"notes\"><section id=\"note1\"><p>Old</p></section></body>" << 1
+            << QStringList { "<p>Star<a l:href=\"#note2\" type=\"note\">*</a>.</p>",
+                             "<section id=\"note1\"><p>Old</p></section><section id=\"note2\">"
+                             "<title><p>*</p></title><p>A star note.</p></section>" };
+}
+
+void TestFbNotes::makeFromMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, notes);
+    QFETCH(int, made);
+    QFETCH(QStringList, expected);
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(readBook(view, notesBook(text, notes)));
+    const QByteArray before = save(view);
+    const QVector<FbTextElement> paragraphs = FbNotes::markerParagraphs(view.page());
+    QVector<FbNoteMarkers::Paragraph> input;
+    for (const FbTextElement &p : paragraphs)
+        input.append({ p.toInnerXml(), 0 });
+    FbNoteMarkers found;
+    found.find(input);
+    QVector<int> all;
+    for (int i = 0; i < found.pairs().size(); ++i)
+        all.append(i);
+    QCOMPARE(FbNotes::makeFromMarkers(view.page(), paragraphs, found, all), made);
+    verifyOneStep(view, before, expected);
 }
 
 void TestFbNotes::saveWritesNote()
