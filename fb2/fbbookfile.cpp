@@ -43,11 +43,15 @@ public:
         m_finishing = true;
         m_wake.wakeAll();
     }
-    void cancel()
+    // False when it comes too late: the file is being put in place already.
+    bool cancel()
     {
         QMutexLocker lock(&m_mutex);
+        if (m_committing)
+            return false;
         m_cancelled = true;
         m_wake.wakeAll();
+        return true;
     }
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
@@ -117,6 +121,15 @@ protected:
             out.cancel();
             return;
         }
+        {
+            // From here on the file replaces the old one: a cancel is too late.
+            QMutexLocker lock(&m_mutex);
+            if (m_cancelled) {
+                out.cancel();
+                return;
+            }
+            m_committing = true;
+        }
         if (!out.commit()) {
             m_error = out.errorString();
             return;
@@ -134,6 +147,7 @@ private:
     bool m_createdOk = false;
     bool m_finishing = false;
     bool m_cancelled = false;
+    bool m_committing = false;
     // Set by the thread before it ends, read after.
     bool m_ok = false;
     QString m_error;
@@ -178,12 +192,14 @@ void FbBookFile::finish()
     m_worker->finish();
 }
 
-void FbBookFile::cancel()
+bool FbBookFile::cancel()
 {
     if (!m_worker || m_done)
-        return;
+        return false;
+    if (!m_worker->cancel())
+        return false;
     QIODevice::close();
-    m_worker->cancel();
+    return true;
 }
 
 qint64 FbBookFile::readData(char *, qint64)

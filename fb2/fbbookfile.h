@@ -28,8 +28,10 @@ public:
     bool create();
     // No more data: the file is completed on its thread, then written() follows.
     void finish();
-    // Throws the file away; the old one stays. written() follows with `ok` false.
-    void cancel();
+    // Throws the file away; the old one stays. written() follows with `ok` false. False,
+    // changing nothing, when it comes too late: the file is already being put in place
+    // (or is), and written() tells how that ended.
+    bool cancel();
     // Whether written() has been emitted.
     bool isDone() const { return m_done; }
 

@@ -103,6 +103,9 @@ void FbBookSaver::cancel()
 {
     if (!m_running)
         return;
+    // A file already being put in place is saved: its own signal tells the outcome.
+    if (m_file && !m_file->cancel())
+        return;
     m_running = false;
     release();
     emit finished(false, QString());

@@ -799,13 +799,20 @@ void TestFbMainDock::saveFromXmlInSteps()
     QVERIFY2(h.dock->startSave(path, QString(), &reason), qPrintable(reason));
     QVERIFY(h.dock->isSaving());
     if (cancel) {
+        // All the text is handed to the file already: the cancel either comes in time,
+        // and the old file stays, or the file is being put in place, and the save ends
+        // as saved. What the dock reports is what the file holds.
         h.dock->cancelSave();
-        QCOMPARE(finished.count(), 1);
-        QVERIFY(!finished.first().at(0).toBool());
+        QVERIFY(!finished.isEmpty() || finished.wait(30000));
         QTest::qWait(200);
-        QCOMPARE(FbTest::readFile(path), old);
-        QVERIFY(h.dock->isModified());
         QCOMPARE(finished.count(), 1);
+        if (finished.first().at(0).toBool()) {
+            QCOMPARE(QTextCodec::codecForName(codec)->toUnicode(FbTest::readFile(path)), text);
+            QVERIFY(!h.dock->isModified());
+        } else {
+            QCOMPARE(FbTest::readFile(path), old);
+            QVERIFY(h.dock->isModified());
+        }
         return;
     }
     QVERIFY(finished.wait(30000));
