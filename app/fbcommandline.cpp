@@ -116,7 +116,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             QStringLiteral("out"),
             tr("With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into "
                "DIR, each under the same relative name (the books of an archive into an "
-               "archive of the same name)."),
+               "archive of the same name); with --export: write each book as an EPUB "
+               "there, named after it."),
             tr("DIR")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("clean"),
@@ -264,6 +265,24 @@ int FbCommandLine::run()
             return 1;
         }
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        return library.run();
+    }
+    if (m_parser->isSet(QStringLiteral("export")) && m_parser->isSet(QStringLiteral("out"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--export --out DIR needs at least one folder, archive or book."));
+            return 1;
+        }
+        // Each book's EPUB takes the book's relative name with ".epub" for ".fb2(.zip)".
+        FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), QString());
+        library.setFileConverter([this](const QString &input, const QString &output) {
+            QString epub = output;
+            for (const char *suffix : { ".zip", ".fb2" }) {
+                if (epub.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+                    epub.chop(int(qstrlen(suffix)));
+            }
+            return exportEpub(input, epub + QStringLiteral(".epub"));
+        });
         return library.run();
     }
     if (m_parser->isSet(QStringLiteral("clean")) && m_parser->isSet(QStringLiteral("out"))

@@ -101,6 +101,13 @@ void tst_FbLibraryCommand::check_data()
             << QStringList{"^status 1$", "^cleaned/a.fb2$", "^cleaned/a.fb2: valid$",
                            "lib/sub/m.zip!x.fb2: a book inside an archive of many is not converted"}
             << QString();
+    QTest::newRow("export of a library into another folder")
+            << "\"$Q\" --export --out epubs lib 2>err; echo \"status $?\"; find epubs -type f | sort; "
+               "unzip -p epubs/a.epub mimetype; echo; cat err; rm -r epubs"
+            << 0
+            << QStringList{"^status 1$", "^epubs/a.epub$", "^application/epub\\+zip$",
+                           "lib/sub/m.zip!x.fb2: a book inside an archive of many is not converted"}
+            << "unzip";
     QTest::newRow("resave never writes into the library it reads")
             << "\"$Q\" --resave --out lib/sub/copy lib; echo \"status $?\"; test -e lib/sub/copy "
                "|| echo untouched"
