@@ -35,10 +35,10 @@ static QString toTable(QString text)
 }
 
 // "start:end:text" edits separated by ';'.
-static QVector<FbCleanupRule::Edit> edits(const QString &spec)
+static QVector<FbCleanupRule::Edit> edits(const QString &text)
 {
     QVector<FbCleanupRule::Edit> result;
-    for (const QString &edit : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &edit : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = edit.split(QLatin1Char(':'));
         result << FbCleanupRule::Edit{parts.value(0).toInt(),
                                       parts.value(1).toInt(),
@@ -132,11 +132,11 @@ void TestFbCleanupEngine::compose()
     QCOMPARE(FbCleanupText::applied(original, text.changes()), current);
 }
 
-static QVector<FbCleanupBlock> blocks(const QStringList &spec)
+static QVector<FbCleanupBlock> blocks(const QStringList &items)
 {
     QVector<FbCleanupBlock> result;
     int parent = 0;
-    for (QString item : spec) {
+    for (QString item : items) {
         if (item == QLatin1String("/")) {
             ++parent;
             continue;
