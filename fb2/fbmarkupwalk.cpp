@@ -2,6 +2,7 @@
 
 #include "fbhtmlhandler.h"
 
+#include <QUrl>
 #include <QVector>
 
 #ifdef __SSE2__
@@ -643,11 +644,15 @@ bool FbMarkupWalk::Parser::bodyStartTag(const QString &name, const QVector<Attri
 
     if (name == QLatin1String("img") || name == QLatin1String("br")) {
         if (name == QLatin1String("img")) {
-            // Only pictures of the book's own store: others are fetched on saving.
+            // Pictures of the book's own store, and remote ones, which stay links; any
+            // other source (data:, fb2:) is resolved through the page on saving.
             bool own = true;
             for (const Attribute &attribute : attributes) {
-                if (attribute.name == QLatin1String("src"))
-                    own = attribute.value.startsWith(QLatin1Char('#'));
+                if (attribute.name == QLatin1String("src")) {
+                    const QString scheme = QUrl(attribute.value).scheme().toLower();
+                    own = attribute.value.startsWith(QLatin1Char('#'))
+                            || scheme == QLatin1String("http") || scheme == QLatin1String("https");
+                }
             }
             if (!own)
                 return fail("a picture from outside the book");

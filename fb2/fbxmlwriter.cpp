@@ -442,14 +442,12 @@ QString FbXmlWriter::binaryName(const QString &src)
         return QString();
     const QUrl url(src);
     const QString scheme = url.scheme().toLower();
-    // Only pictures meant for the book go into it: data URLs, pictures of the store
-    // under their full fb2 URL and, when the book is saved to a file, remote pictures.
-    // A local file stays on the disk, and the program's own resources (qrc:), relative
-    // references and any other scheme are not fetched: the reference is kept as it
-    // stands. The XML view's text never waits for the network.
-    const bool remote = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")
-        && !(remote && m_device)) {
+    // Only pictures already in hand go into the book: data URLs and pictures of the
+    // store under their full fb2 URL. Nothing is fetched: a remote picture (http, https)
+    // stays a link, a local file stays on the disk, and the program's own resources
+    // (qrc:), relative references and any other scheme keep their reference as it
+    // stands. Saving never reaches the network or the user's files.
+    if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")) {
         if (url.isLocalFile())
             qWarning("The picture %s is a local file; it is not put into the book.",
                      qPrintable(src));
@@ -483,14 +481,9 @@ QByteArray FbXmlWriter::downloadData(const QUrl &url)
     QNetworkAccessManager *network = page->networkAccessManager();
     if (!network)
         return QByteArray();
-    // The manager refuses remote requests of the page; this one is the user's save.
-    auto manager = qobject_cast<FbNetworkAccessManager *>(network);
-    const bool remote = manager && manager->remoteAllowed();
-    if (manager)
-        manager->setRemoteAllowed(true);
+    // Only data: and fb2: URLs come here; the page's manager answers both at once
+    // and refuses anything remote.
     QNetworkReply *reply = network->get(QNetworkRequest(url));
-    if (manager)
-        manager->setRemoteAllowed(remote);
     if (!reply)
         return QByteArray();
     if (!reply->isFinished()) {

@@ -99,7 +99,7 @@ public:
 
     // The binary name an image source refers to (recorded for writeBinaries()), or
     // empty when the source cannot be resolved or is not to be put into the book
-    // (anything but "#name", data:, fb2: and, when writing to a device, http(s):).
+    // (anything but "#name", data: and fb2:; a remote picture stays a link).
     QString binaryName(const QString &src);
     QString addName(const QString &name);
     // The bytes behind a URL, fetched through the page's network manager.

@@ -1,4 +1,5 @@
 #include "fbcommandline.h"
+#include "fbtestserver.h"
 #include "fbtestsupport.h"
 #include "fbzip.h"
 
@@ -128,6 +129,8 @@ private slots:
     void resaveFailures();
     void resaveRoutes_data();
     void resaveRoutes();
+    void remotePictures_data();
+    void remotePictures();
     void program_data();
     void program();
     void resaveZip_data();
@@ -268,6 +271,65 @@ void tst_FbCommandLine::resaveRoutes()
     const QByteArray written = bookOf(direct);
     QVERIFY(written.contains("<section>"));
     QCOMPARE(written, bookOf(page));
+}
+
+void tst_FbCommandLine::remotePictures_data()
+{
+    // Where a picture pointing at the network stands; %1 is the server's address.
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("throughPage");
+
+    const QByteArray noCover;
+    const QByteArray cover = "<coverpage><image l:href=\"%1/cover.png\"/></coverpage>";
+    const QByteArray block = "<p>a</p><image l:href=\"%1/block.png\"/>";
+    const QByteArray inlined = "<p>a <image l:href=\"https://localhost:1/inline.png\"/>"
+                               "<image l:href=\"%1/inline.png?x=1\"/></p>";
+    for (bool page : {false, true}) {
+        const char *route = page ? "through the page" : "direct";
+        QTest::addRow("%s: picture in a section", route) << noCover << block << page;
+        QTest::addRow("%s: pictures in a paragraph", route) << noCover << inlined << page;
+        QTest::addRow("%s: cover picture", route) << cover << QByteArray("<p>a</p>") << page;
+    }
+}
+
+void tst_FbCommandLine::remotePictures()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, throughPage);
+
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QByteArray base = server.base().toLatin1();
+    description.replace("%1", base);
+    content.replace("%1", base);
+    const QString in = m_dir.filePath("remote.fb2");
+    QVERIFY(writeFile(in,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                      "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                      "<book-title>T</book-title>"
+                              + description + "</title-info></description><body><section>"
+                              + content + "</section></body></FictionBook>\n"));
+    const QString out = m_dir.filePath("remote-out.fb2");
+    if (throughPage)
+        qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+    const int status = runCommandLine({"--resave", in, out});
+    qunsetenv("QUILLFOLD_RESAVE_PAGE");
+    QCOMPARE(status, 0);
+    QCOMPARE(server.connections(), 0);
+    // Every link as it stood, and nothing embedded.
+    const QByteArray written = FbTest::readFile(out);
+    QRegularExpression href("l:href=\"(http[^\"]*)\"");
+    QStringList before, after;
+    for (auto it = href.globalMatch(QString::fromUtf8(FbTest::readFile(in))); it.hasNext();)
+        before << it.next().captured(1);
+    for (auto it = href.globalMatch(QString::fromUtf8(written)); it.hasNext();)
+        after << it.next().captured(1);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(after, before);
+    QVERIFY2(!written.contains("<binary"), written.constData());
 }
 
 void tst_FbCommandLine::resaveFailures_data()
@@ -463,6 +525,10 @@ void tst_FbCommandLine::extremeBooks_data()
     QTest::newRow("full disk: the device's own error, once")
             << resave + "$D/book.fb2 /dev/full" << 1
             << "Cannot write file /dev/full: No space left on device\\.";
+    QTest::newRow("a file of two names keeps both, each with the book")
+            << "printf old > $D/name1.fb2 && ln -f $D/name1.fb2 $D/name2.fb2 && " + resave
+                    + "$D/book.fb2 $D/name2.fb2 && grep -c '<strong>' $D/name1.fb2"
+            << 0 << "^1$";
     QTest::newRow("a folder is not replaced")
             << "mkdir -p $D/folder && " + resave
                     + "$D/book.fb2 $D/folder; s=$?; test -d $D/folder && exit $s"
