@@ -86,21 +86,6 @@ QString overwrite(QFile *from, const QString &to)
     return error;
 }
 
-// The text of a failed write. A write that fits only in part fails without a system
-// error, and Qt then has no text but "Unknown error"; on a file system without free
-// space, that is what happened.
-QString writeError(const QFileDevice *file, const QString &fileName)
-{
-    const QString text = file->errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
-        return text;
-    struct statvfs info;
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    if (::statvfs(folder.constData(), &info) == 0 && info.f_bavail == 0)
-        return QString::fromLocal8Bit(std::strerror(ENOSPC));
-    return text;
-}
-
 } // namespace
 
 FbOutputFile::FbOutputFile(const QString &fileName)
@@ -270,4 +255,19 @@ QString FbOutputFile::errorString() const
     if (m_temp)
         return writeError(m_temp, m_fileName);
     return m_stream ? writeError(m_stream, m_fileName) : QString();
+}
+
+// The text of a failed write. A write that fits only in part fails without a system
+// error, and Qt then has no text but "Unknown error"; on a file system without free
+// space, that is what happened.
+QString FbOutputFile::writeError(const QFileDevice *file, const QString &fileName)
+{
+    const QString text = file->errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    struct statvfs info;
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    if (::statvfs(folder.constData(), &info) == 0 && info.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return text;
 }

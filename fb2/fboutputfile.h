@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFile;
+class QFileDevice;
 class QIODevice;
 class QSaveFile;
 class QTemporaryFile;
@@ -42,6 +43,10 @@ public:
     void cancel();
     // Why open() or commit() failed, or why the last write into device() did.
     QString errorString() const;
+    // The error text of a failed write into `file`, which is in the folder of
+    // `fileName`: the device's own, or "No space left on device" for a write that was
+    // cut short on a full file system (which Qt calls "Unknown error").
+    static QString writeError(const QFileDevice *file, const QString &fileName);
 
 private:
     bool openInPlace(const QString &target);

@@ -5,6 +5,7 @@
 #include "fbmainwindow.h"
 #include "fbrecoverystore.h"
 #include "fbsavedialog.h"
+#include "fbtestserver.h"
 #include "fbtestsupport.h"
 #include "fbtestwindow.h"
 #include "fbtextedit.h"
@@ -121,6 +122,7 @@ private slots:
     void saveKeepsEncoding_data();
     void saveKeepsEncoding();
     void saveAsOffersEncoding();
+    void saveFetchesNothing();
     void changedOnDisk_data();
     void changedOnDisk();
     void ownSaveIsNoChange();
@@ -252,6 +254,39 @@ void TestFbMainWindowFiles::saveKeepsEncoding()
     const QString plain = write(QStringLiteral("saved.fb2"), textCodec->fromUnicode(savedText));
     QVERIFY(sameText(original, plain));
     QCOMPARE(window->codec(), codec);
+}
+
+void TestFbMainWindowFiles::saveFetchesNothing()
+{
+    // Pictures that point at a server which would answer with a picture: the page shows
+    // none of them, and Save keeps each a link without asking for it.
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QString base = server.base();
+    QString text = QString::fromUtf8(encodedBook(QStringLiteral("UTF-8")));
+    text.replace(QStringLiteral("</book-title>"),
+                 QStringLiteral("</book-title><coverpage><image l:href=\"%1/cover.png\"/>"
+                                "</coverpage>")
+                         .arg(base));
+    text.replace(QStringLiteral("<p>Второй"),
+                 QStringLiteral("<image l:href=\"%1/block.png\"/><p><image "
+                                "l:href=\"%1/inline.png\"/>Второй")
+                         .arg(base));
+    const QString path = write(QStringLiteral("remote.fb2"), text.toUtf8());
+    FbMainWindow *window = openWindow(path, QStringLiteral("словом-меткой"));
+    // The pictures the page may not fetch do not keep the book from coming in whole.
+    QVERIFY(QTest::qWaitFor([&] { return !dockOf(window)->isLoading(); }, 10000));
+    touch(window);
+    fileAction(window, QStringLiteral("&Save"))->trigger();
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(server.connections(), 0);
+    const QByteArray saved = FbTest::readFile(path);
+    for (const char *name : {"cover", "block", "inline"})
+        QVERIFY2(saved.contains(QStringLiteral("<image l:href=\"%1/%2.png\"/>")
+                                        .arg(base, QLatin1String(name))
+                                        .toUtf8()),
+                 saved.constData());
+    QVERIFY(!saved.contains("<binary"));
 }
 
 void TestFbMainWindowFiles::saveAsOffersEncoding()
