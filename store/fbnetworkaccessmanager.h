@@ -71,6 +71,8 @@ private:
     void serveWaiting(bool withStore);
     // The name in the store of the binary a picture URL asks for.
     QString binaryName(const QUrl &url) const;
+    // The bytes the views get for a picture URL: an SVG picture made safe to show.
+    QByteArray pictureData(const QUrl &url) const;
 
     FbStore *m_store;
     QString m_path;

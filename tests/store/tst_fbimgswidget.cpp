@@ -17,6 +17,12 @@
 #include <QWebFrame>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using FbImgsTest::Pictures;
 
 namespace {
@@ -96,6 +102,8 @@ private slots:
     void previewSharesTheDocumentManager();
     void previewShowsThePicture_data();
     void previewShowsThePicture();
+    void svgNamesNothingOutside_data();
+    void svgNamesNothingOutside();
     void selectingARowPreviewsIt();
     void noCurrentRowClearsThePreview();
     void followsTheStore();
@@ -201,6 +209,81 @@ void TestFbImgsWidget::previewShowsThePicture()
     QCOMPARE(src.fragment(QUrl::FullyDecoded), name);
     // Served from the document's store: the picture has its own width.
     QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 7);
+}
+
+void TestFbImgsWidget::svgNamesNothingOutside_data()
+{
+    // An SVG picture that names a FIFO (%1): whoever opens it blocks until it is written.
+    QTest::addColumn<QString>("svg");
+
+    const QString start = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+            " width=\"7\" height=\"5\"><rect width=\"7\" height=\"5\" fill=\"red\"/>");
+    const QString end = QStringLiteral("</svg>");
+    QTest::newRow("image by path") << start + "<image xlink:href=\"%1\" width=\"2\" height=\"2\"/>" + end;
+    QTest::newRow("image by file URL")
+            << start + "<image href=\"file://%1\" width=\"2\" height=\"2\"/>" + end;
+    QTest::newRow("use of another file") << start + "<use xlink:href=\"file://%1#a\"/>" + end;
+    QTest::newRow("filter image")
+            << start + "<filter id=\"f\"><feImage xlink:href=\"%1\"/></filter>" + end;
+    QTest::newRow("stylesheet")
+            << start + "<style>rect { fill: url(file://%1#p) }</style>" + end;
+    QTest::newRow("style attribute") << start + "<g style=\"fill:url('%1')\"/>" + end;
+    QTest::newRow("stylesheet processing instruction")
+            << "<?xml-stylesheet href=\"file://%1\"?>" + start + end;
+}
+
+void TestFbImgsWidget::svgNamesNothingOutside()
+{
+    QFETCH(QString, svg);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+
+    // The watchdog: a reader blocked in open() on the FIFO lets a writer open it without
+    // waiting; the watchdog then lets it go (it reads the end at once) and says so.
+    std::atomic<bool> done(false);
+    std::atomic<bool> opened(false);
+    const QByteArray path = QFile::encodeName(fifo);
+    std::thread watchdog([&] {
+        while (!done) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        done = true;
+        watchdog.join();
+    });
+
+    FbTextEdit view(nullptr, nullptr);
+    auto *store = new FbStore;
+    store->binary(QStringLiteral("pic.svg"), svg.arg(fifo).toUtf8());
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral(
+                              "<fb:body><fb:section><p>a <img src=\"#pic.svg\"></p>"
+                              "</fb:section></fb:body>")),
+                      store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    view.resize(300, 200);
+    view.show();
+    FbImgsWidget panel(&view);
+    panel.showCurrent(QStringLiteral("pic.svg"));
+    panel.show();
+    // Both views draw the picture, from its own shapes.
+    QTRY_COMPARE(FbImgsTest::pictureWidth(&view), 7);
+    QTRY_COMPARE(FbImgsTest::pictureWidth(previewOf(panel)), 7);
+    view.grab();
+    previewOf(panel)->grab();
+    QVERIFY2(!opened, "a view opened the file the picture names");
+    // The book keeps the picture as it came.
+    QCOMPARE(view.page()->manager()->store()->data(QStringLiteral("pic.svg")),
+             svg.arg(fifo).toUtf8());
 }
 
 void TestFbImgsWidget::selectingARowPreviewsIt()
