@@ -67,6 +67,8 @@ private:
                                QString *error);
     static QString describeError(int code);
     static QString megabytes(qint64 size);
+    // The name of a zip compression method ("LZMA", "bzip2"...).
+    static QString methodName(int method);
 };
 
 #endif // FBZIP_H
