@@ -2,6 +2,7 @@
 
 #include "fbreadhandler.h"
 #include "fbschemaresolver.h"
+#include "fbxmldecoder.h"
 #include "fbzip.h"
 
 #include <QCoreApplication>
@@ -469,7 +470,23 @@ int FbSchemaHandler::checkBook(const QString &fileName, const QByteArray &book, 
 {
     FbSchemaHandler handler;
     handler.setLimit(0);
-    const Result status = handler.validate(book, schemaUrl);
+    // libxml2 reads no UTF-32: such a book is decoded as the reader decodes it and
+    // checked as UTF-8, so that --check and --resave read it the same way.
+    QByteArray xml = book;
+    if (book.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))
+        || book.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))
+        || book.startsWith(QByteArray("<\x00\x00\x00", 4))
+        || book.startsWith(QByteArray("\x00\x00\x00<", 4))) {
+        FbXmlDecoder decoder;
+        if (!decoder.decode(book)) {
+            out << fileName << ':' << decoder.row() << ':' << qMax(1, decoder.column()) << ": "
+                << decoder.message() << '\n';
+            out.flush();
+            return 1;
+        }
+        xml = utf8Document(decoder.text());
+    }
+    const Result status = handler.validate(xml, schemaUrl);
     if (status == SchemaInvalid) {
         out << tr("Schema is not valid: ") << handler.statusMessage() << '\n';
         out.flush();

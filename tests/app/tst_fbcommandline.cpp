@@ -103,6 +103,17 @@ QString firstEntryName(const QByteArray &zip)
     return QString::fromUtf8(zip.mid(30, length));
 }
 
+// `text` in UTF-32, each character in four bytes and nothing before it.
+QByteArray utf32(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const uint code : text.toUcs4()) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((code >> (8 * (bigEndian ? 3 - i : i))) & 0xff);
+    }
+    return bytes;
+}
+
 // The book of a zip, or the file itself.
 QByteArray bookOf(const QString &path)
 {
@@ -161,6 +172,10 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("damaged.zip"), QByteArray("PK\x03\x04 no archive")));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
+    // The valid book in UTF-32, with a byte-order mark and without.
+    const QString valid32 = QString::fromUtf8(validBook).replace("UTF-8", "UTF-32");
+    QVERIFY(writeFile(m_dir.filePath("valid-utf32.fb2"), utf32(QChar(0xFEFF) + valid32, false)));
+    QVERIFY(writeFile(m_dir.filePath("valid-utf32be.fb2"), utf32(valid32, true)));
     QVERIFY(writeFile(m_dir.filePath("invalid.fb2.zip"), zipped(book)));
     // Text that reading would lose without a word.
     const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><p>";
@@ -396,6 +411,15 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("reference to a lone surrogate")
             << QStringList{"--resave", "surrogate.fb2", "x.fb2"} << 1
             << "line 2, column 24: The character reference &#xD800;" << QString();
+    QTest::newRow("check reads a UTF-32 book as the reader does")
+            << QStringList{"--check", "valid-utf32.fb2"} << 0 << "valid-utf32.fb2: valid"
+            << QString();
+    QTest::newRow("check reads a UTF-32 book without a byte-order mark")
+            << QStringList{"--check", "valid-utf32be.fb2"} << 0 << "valid-utf32be.fb2: valid"
+            << QString();
+    QTest::newRow("resave reads a UTF-32 book")
+            << QStringList{"--resave", "valid-utf32.fb2", "from-utf32.fb2"} << 0 << QString()
+            << QString();
     QTest::newRow("check of bytes not valid in the declared encoding")
             << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
     QTest::newRow("unknown encoding is named")
@@ -441,8 +465,10 @@ void tst_FbCommandLine::program()
         for (const QString &line : lines)
             QVERIFY2(line.startsWith("QStandardPaths:"), qPrintable(line));
     }
-    if (status == 0 && args.first() == "--resave")
-        QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
+    if (status == 0 && args.first() == "--resave") {
+        const QByteArray original = args.at(1).contains("utf32") ? validBook : book;
+        QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(original, "p"));
+    }
 }
 
 // A book whose one paragraph holds `content`.
