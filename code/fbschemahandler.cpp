@@ -82,6 +82,8 @@ struct FbSchemaRun
     // Values of the FB2 elements' id attributes, and the internal links ("#id").
     QSet<QString> ids;
     QList<Link> links;
+    // The DTD outside the document that its DOCTYPE names; it is never read.
+    QString externalDtd;
 
     // Where the tag the parser is in, or has just read, begins: libxml2 reports its
     // events at the end of a tag, the user looks for its start. No '<' can occur inside
@@ -142,9 +144,31 @@ struct FbSchemaRun
         } else if (error->domain == XML_FROM_SCHEMASV || error->code == XML_ERR_TAG_NAME_MISMATCH) {
             run->position(&line, &column);
         }
-        const QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
-        run->handler->add(type, line, column,
-                          FbSchemaHandler::plainWords(QString::fromUtf8(error->message)));
+        QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
+        QString text = FbSchemaHandler::plainWords(QString::fromUtf8(error->message));
+        // With a DTD outside the book an unknown entity is only a warning to libxml2,
+        // which cannot tell; the reader refuses it, as the book does not declare it.
+        if ((error->code == XML_WAR_UNDECLARED_ENTITY || error->code == XML_ERR_UNDECLARED_ENTITY)
+            && !run->externalDtd.isEmpty() && error->str1) {
+            type = QtCriticalMsg;
+            text = tr("The entity '%1' is not declared in the book; the DTD '%2' outside it, "
+                      "which may declare it, is not read.")
+                           .arg(QString::fromUtf8(error->str1), run->externalDtd);
+        }
+        run->handler->add(type, line, column, text);
+    }
+
+    // libxml2's messages that bypass the structured handler are about the library
+    // itself ("Unimplemented block at xmlschemas.c..."), not about the book: dropped.
+    static void genericError(void *, const char *, ...) { }
+
+    static void externalSubset(void *context, const xmlChar *, const xmlChar *externalId,
+                               const xmlChar *systemId)
+    {
+        auto run = static_cast<FbSchemaRun *>(context);
+        const xmlChar *id = systemId ? systemId : externalId;
+        if (id)
+            run->externalDtd = QString::fromUtf8(reinterpret_cast<const char *>(id));
     }
 
     static void startElement(void *context, const xmlChar *localName, const xmlChar *prefix,
@@ -392,6 +416,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     events.startElementNs = &FbSchemaRun::startElement;
     events.endElementNs = &FbSchemaRun::endElement;
     events.entityDecl = &FbSchemaRun::entityDecl;
+    events.externalSubset = &FbSchemaRun::externalSubset;
     events.getEntity = &FbSchemaRun::getEntity;
     events.characters = &FbSchemaRun::characters;
     events.ignorableWhitespace = &FbSchemaRun::characters;
@@ -405,6 +430,9 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     void *oldErrorContext = xmlStructuredErrorContext;
     xmlStructuredErrorFunc oldError = xmlStructuredError;
     xmlSetStructuredErrorFunc(&run, &FbSchemaRun::structuredError);
+    void *oldGenericContext = xmlGenericErrorContext;
+    xmlGenericErrorFunc oldGeneric = xmlGenericError;
+    xmlSetGenericErrorFunc(&run, &FbSchemaRun::genericError);
     // libxml2 has a depth limit of its own, lower than the reader's; ours decides.
     const unsigned int oldDepth = xmlParserMaxDepth;
     xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
@@ -416,6 +444,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
 
     xmlParserMaxDepth = oldDepth;
     xmlSetStructuredErrorFunc(oldErrorContext, oldError);
+    xmlSetGenericErrorFunc(oldGenericContext, oldGeneric);
     if (plug)
         xmlSchemaSAXUnplug(plug);
     const bool wellFormed = parser->wellFormed;

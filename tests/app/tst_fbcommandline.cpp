@@ -172,6 +172,11 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("damaged.zip"), QByteArray("PK\x03\x04 no archive")));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
+    // An entity the book does not declare, which a DTD outside it might.
+    QVERIFY(writeFile(m_dir.filePath("outside-dtd.fb2"),
+                      QByteArray(validBook)
+                              .replace("?>\n", "?>\n<!DOCTYPE FictionBook SYSTEM \"fb.dtd\">\n")
+                              .replace("<p>Text</p>", "<p id=\"a&nbsp;\">Text&nbsp;</p>")));
     // The valid book in UTF-32, with a byte-order mark and without.
     const QString valid32 = QString::fromUtf8(validBook).replace("UTF-8", "UTF-32");
     QVERIFY(writeFile(m_dir.filePath("valid-utf32.fb2"), utf32(QChar(0xFEFF) + valid32, false)));
@@ -420,6 +425,11 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("resave reads a UTF-32 book")
             << QStringList{"--resave", "valid-utf32.fb2", "from-utf32.fb2"} << 0 << QString()
             << QString();
+    QTest::newRow("check names an entity a DTD outside the book would declare")
+            << QStringList{"--check", "outside-dtd.fb2"} << 1
+            << ": The entity 'nbsp' is not declared in the book; the DTD 'fb.dtd' outside it, "
+               "which may declare it, is not read."
+            << QString();
     QTest::newRow("check of bytes not valid in the declared encoding")
             << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
     QTest::newRow("unknown encoding is named")
@@ -459,6 +469,8 @@ void tst_FbCommandLine::program()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(text.contains(output), qPrintable(text));
+    // Nothing of the libraries' own workings reaches the user.
+    QVERIFY2(!text.contains("xmlschemas") && !text.contains("Unimplemented"), qPrintable(text));
     if (output.isEmpty()) {
         // Nothing but what the toolkit may say about the environment.
         const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
