@@ -60,7 +60,12 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
         report(row, col, msg);
         m_failed = true;
     };
-    connect(this, &FbResave::warning, this, report);
+    // A warning tells of something the reader read or repaired; the book is written.
+    auto warn = [this](int row, int col, const QString &msg) {
+        printError(m_input + QLatin1String(": ")
+                   + QObject::tr("Warning at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+    };
+    connect(this, &FbResave::warning, this, warn);
     connect(this, &FbResave::error, this, fail);
     connect(this, &FbResave::fatal, this, fail);
 }

@@ -527,7 +527,25 @@ void tst_FbCommandLine::extremeBooks_data()
     QVERIFY(huge.resize(201 * 1024 * 1024));
     huge.close();
 
+    QVERIFY(writeFile(m_dir.filePath("table.fb2"),
+                      paragraphBook("x").replace("<p>x</p>", "<table>loose<tr><td>c</td></tr>\n"
+                                                             "<p>para</p><tr><td>d</td></tr>"
+                                                             "</table>")));
+
     const QString resave = QStringLiteral("\"$Q\" --resave ");
+    // Each repair of a table is told once, where it is, as the repair it is.
+    QTest::newRow("text straight in a table: one warning")
+            << resave + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e "
+                        "'^QStandardPaths'"
+            << 0
+            << "^[^ ]*table.fb2: Warning at line 2, column \\d+: Text stands straight in a "
+               "table, outside its cells; it is put into a cell of its own\\.$";
+    QTest::newRow("paragraph straight in a table: one warning")
+            << resave + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e 'Text st' "
+                        "-e '^QStandardPaths'"
+            << 0
+            << "^[^ ]*table.fb2: Warning at line 3, column \\d+: The element <p> stands "
+               "straight in a table, outside its cells; it is put into a cell of its own\\.$";
     QTest::newRow("100,000 attributes on one paragraph")
             << resave + "$D/attributes.fb2 $D/out.fb2" << 1
             << "attributes.fb2: Parse error at line 2, column \\d+: An element has more than "
