@@ -72,6 +72,10 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("force"),
+            tr("With --resave: write a character of a comment that the encoding lacks as a "
+               "character reference, which a comment keeps as text, instead of refusing.")));
     parser.addPositionalArgument(QStringLiteral("files"),
                                  tr("Books to open, one window each; with --resave: IN OUT; "
                                     "with --check: the books to check."),
@@ -224,5 +228,6 @@ int FbCommandLine::check(const QStringList &files)
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
 {
     FbResave resave(input, output, encoding);
+    resave.setForce(m_parser->isSet(QStringLiteral("force")));
     return resave.run();
 }

@@ -159,14 +159,18 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
 
     bool saved;
+    // The writer's own failures (not the device's) are told by the save handler.
+    bool told = false;
     QString reason;
     if (view) {
         FbXmlWriter writer(view, target);
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
+        writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
         handler.setReleaseMemory(true);
         saved = handler.save();
+        told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
                                                                              : writer.errorString();
@@ -174,8 +178,10 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
         FbXmlWriter writer(m_store, walk->style(), target);
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
+        writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
                                                                              : writer.errorString();
@@ -183,7 +189,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     mark("walk");
     if (!saved) {
         out.cancel();
-        return cannotWrite(reason);
+        return told ? 1 : cannotWrite(reason);
     }
     if (zipped) {
         QByteArray zip;

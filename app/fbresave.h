@@ -24,6 +24,10 @@ public:
     FbResave(const QString &input, const QString &output, const QString &encoding);
     ~FbResave() override;
 
+    // With `force`, characters a comment cannot hold in the chosen encoding are written
+    // as references (literal text there) instead of refusing the book.
+    void setForce(bool force) { m_force = force; }
+
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
 
@@ -51,6 +55,7 @@ private:
     QString m_html;
     FbStore *m_store = nullptr;
     bool m_failed = false;
+    bool m_force = false;
     bool m_times;
     qint64 m_started;
     qint64 m_last = 0;

@@ -206,10 +206,37 @@ void FbXmlWriter::writeCommentLine(const QString &text)
         if (data.endsWith(QLatin1Char('-')))
             data += QLatin1Char(' ');
     }
-    if (m_device && !m_codec->canEncode(data))
+    if (m_device && !m_codec->canEncode(data)) {
+        if (m_refuseComments) {
+            // The first character the codec lacks, a surrogate pair as one.
+            int i = 0;
+            while (i < data.length()) {
+                const int n = data.at(i).isHighSurrogate() && i + 1 < data.length() ? 2 : 1;
+                if (!m_codec->canEncode(data.mid(i, n)))
+                    break;
+                i += n;
+            }
+            const uint code = QStringView(data).mid(i).toUcs4().value(0);
+            QString shown = data.simplified();
+            if (shown.length() > 40)
+                shown = shown.left(40) + QChar(0x2026);
+            if (!m_error) {
+                m_error = true;
+                m_errorString
+                        = QObject::tr("The comment \"%1\" holds the character %2 (U+%3), which "
+                                      "%4 cannot encode, and a comment cannot hold a character "
+                                      "reference; choose an encoding that has it, such as UTF-8, "
+                                      "or give --force to write the reference as text.")
+                                  .arg(shown, QString::fromUcs4(&code, 1))
+                                  .arg(code, 4, 16, QLatin1Char('0'))
+                                  .arg(QString::fromLatin1(m_codec->name()));
+            }
+            return;
+        }
         qWarning("A comment holds characters that %s cannot encode; they are written as "
                  "character references, which a comment does not resolve.",
                  m_codec->name().constData());
+    }
     // Right after text (a comment in the middle of a word of the description) a line
     // break would be read back as a space of the text.
     if (m_inline == 0 && !m_afterText)

@@ -47,6 +47,12 @@ public:
     void setCodec(QTextCodec *codec);
     QTextCodec *codec() const { return m_codec; }
 
+    // A comment cannot hold a character reference: with `refuse`, a comment holding a
+    // character the codec cannot encode makes the save fail, naming the character and
+    // the comment; without, it is written as a reference (which stays literal text),
+    // with a warning.
+    void setRefuseUnencodableComments(bool refuse) { m_refuseComments = refuse; }
+
     // True after a device write failed or an unknown codec was asked for.
     bool hasError() const;
     QString errorString() const { return m_errorString; }
@@ -154,6 +160,7 @@ private:
     QTextCodec::ConverterState m_state;
     bool m_error = false;
     bool m_droppedChars = false;
+    bool m_refuseComments = false;
     QString m_errorString;
     bool m_deferBinaries = false;
     QVector<Binary> m_deferred;

@@ -532,7 +532,23 @@ void tst_FbCommandLine::extremeBooks_data()
                                                              "<p>para</p><tr><td>d</td></tr>"
                                                              "</table>")));
 
+    QVERIFY(writeFile(m_dir.filePath("comment.fb2"),
+                      paragraphBook("x").replace("<p>x</p>",
+                                                 "<p>x</p><!-- note \xF0\x9F\x98\x80 ok --><p>y</p>")));
+
     const QString resave = QStringLiteral("\"$Q\" --resave ");
+    // A comment cannot hold a character reference: a narrower encoding is refused,
+    // unless asked for.
+    QTest::newRow("comment beyond the encoding is refused")
+            << resave + "$D/comment.fb2 $D/narrow.fb2 --encoding windows-1251; s=$?; "
+                        "test ! -e $D/narrow.fb2 && exit $s"
+            << 1
+            << QString::fromUtf8("^The comment \"note 😀 ok\" holds the character 😀 "
+                                 "\\(U\\+1f600\\), which windows-1251 cannot encode");
+    QTest::newRow("comment beyond the encoding, with --force")
+            << resave + "$D/comment.fb2 $D/forced.fb2 --encoding windows-1251 --force && "
+                        "grep -c -e '<!-- note &#x1F600; ok -->' $D/forced.fb2"
+            << 0 << "^1$";
     // Each repair of a table is told once, where it is, as the repair it is.
     QTest::newRow("text straight in a table: one warning")
             << resave + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e "
