@@ -30,6 +30,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 // A small book in Russian, so that every encoding row has characters beyond ASCII.
@@ -125,6 +127,7 @@ private slots:
     void saveFetchesNothing();
     void changedOnDisk_data();
     void changedOnDisk();
+    void ownSaveIsNoChange_data();
     void ownSaveIsNoChange();
     void recoveryOnOpen_data();
     void recoveryOnOpen();
@@ -370,9 +373,28 @@ void TestFbMainWindowFiles::changedOnDisk()
     }
 }
 
+void TestFbMainWindowFiles::ownSaveIsNoChange_data()
+{
+    // How the book's file is reached: each is written in its own way (replaced, written
+    // in place, written through the link).
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain file") << "file";
+    QTest::newRow("file of two names") << "hard link";
+    QTest::newRow("symbolic link") << "symlink";
+}
+
 void TestFbMainWindowFiles::ownSaveIsNoChange()
 {
-    const QString path = write(QStringLiteral("book.fb2"), encodedBook(QStringLiteral("UTF-8")));
+    QFETCH(QString, name);
+    QString path = write(QStringLiteral("book.fb2"), encodedBook(QStringLiteral("UTF-8")));
+    const QString other = m_dir->filePath(QStringLiteral("other.fb2"));
+    if (name == QLatin1String("hard link"))
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData())
+                == 0);
+    if (name == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(path, other));
+        path = other;
+    }
     FbMainWindow *window = openWindow(path, QStringLiteral("словом-меткой"));
     bool asked = false;
     QTimer watch;
@@ -394,6 +416,11 @@ void TestFbMainWindowFiles::ownSaveIsNoChange()
         QTest::qWait(200);
     }
     QVERIFY2(!asked, "the program's own save was taken for another program's");
+    // Both names still lead to the one saved file.
+    if (name != QLatin1String("file")) {
+        QCOMPARE(FbTest::readFile(other), FbTest::readFile(m_dir->filePath("book.fb2")));
+        QVERIFY(FbTest::readFile(other).contains("<document-info>"));
+    }
 }
 
 void TestFbMainWindowFiles::recoveryOnOpen_data()
