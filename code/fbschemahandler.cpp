@@ -194,7 +194,6 @@ struct FbSchemaRun
             return;
         }
         run->starts.append(run->element);
-        Q_UNUSED(localName)
         const bool fb2 = uri
                 && std::strncmp(reinterpret_cast<const char *>(uri),
                                 "http://www.gribuser.ru/xml/fictionbook/", 39)
@@ -221,6 +220,16 @@ struct FbSchemaRun
                 const QString href = fromXml(attribute[3], attribute[4]).trimmed();
                 if (href.startsWith(QLatin1Char('#'))) {
                     run->links.append({href.mid(1), line, column});
+                } else if (fb2 && localName
+                           && std::strcmp(reinterpret_cast<const char *>(localName), "image") == 0
+                           && (href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                               || href.startsWith(QLatin1String("https://"),
+                                                  Qt::CaseInsensitive))) {
+                    // Never fetched, neither shown nor saved into the book.
+                    run->handler->add(QtWarningMsg, line, column,
+                                      tr("The picture '%1' is a remote one: it is not part of "
+                                         "the book, is not shown and stays a link.")
+                                              .arg(href));
                 }
             }
         }

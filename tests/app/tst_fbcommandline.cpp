@@ -177,6 +177,12 @@ void tst_FbCommandLine::initTestCase()
                       QByteArray(validBook)
                               .replace("?>\n", "?>\n<!DOCTYPE FictionBook SYSTEM \"fb.dtd\">\n")
                               .replace("<p>Text</p>", "<p id=\"a&nbsp;\">Text&nbsp;</p>")));
+    QVERIFY(writeFile(m_dir.filePath("remote-picture.fb2"),
+                      QByteArray(validBook)
+                              .replace("fictionbook/2.0\"", "fictionbook/2.0\" "
+                                                             "xmlns:l=\"http://www.w3.org/1999/xlink\"")
+                              .replace("<p>Text</p>",
+                                       "<p>Text</p><image l:href=\"https://example.com/a.png\"/>")));
     // The valid book in UTF-32, with a byte-order mark and without.
     const QString valid32 = QString::fromUtf8(validBook).replace("UTF-8", "UTF-32");
     QVERIFY(writeFile(m_dir.filePath("valid-utf32.fb2"), utf32(QChar(0xFEFF) + valid32, false)));
@@ -416,6 +422,11 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("reference to a lone surrogate")
             << QStringList{"--resave", "surrogate.fb2", "x.fb2"} << 1
             << "line 2, column 24: The character reference &#xD800;" << QString();
+    QTest::newRow("check tells of a remote picture, which stays a link")
+            << QStringList{"--check", "remote-picture.fb2"} << 0
+            << "remote-picture.fb2:4:27: warning: The picture 'https://example.com/a.png' is a "
+               "remote one: it is not part of the book, is not shown and stays a link."
+            << QString();
     QTest::newRow("check reads a UTF-32 book as the reader does")
             << QStringList{"--check", "valid-utf32.fb2"} << 0 << "valid-utf32.fb2: valid"
             << QString();
