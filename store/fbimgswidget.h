@@ -13,7 +13,10 @@ class FbTextEdit;
 // page's network manager, so it is answered from the document's store. The list is
 // built anew after every load of the text view's page and follows the store between
 // loads. Its context menu saves a picture to a file, renames it (every reference in
-// the book follows) or deletes one the book does not use; both are steps to undo.
+// the book follows) or deletes one the book does not use; both are steps to undo. It
+// also downloads the book's remote pictures into it, at the user's word, after showing
+// their addresses (the one way a picture ever comes from the network; FbPictureDownload
+// says what it refuses).
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -41,6 +44,7 @@ private slots:
     void saveAs();
     void rename();
     void remove();
+    void downloadRemote();
 
 private:
     FbTextEdit *m_text;
@@ -49,6 +53,7 @@ private:
     QAction *m_saveAs;
     QAction *m_rename;
     QAction *m_delete;
+    QAction *m_download = nullptr;
 };
 
 #endif // FBIMGSWIDGET_H

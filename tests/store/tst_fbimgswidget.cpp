@@ -1,5 +1,8 @@
 #include "fbimgswidget.h"
 
+#include "fbimgscommands.h"
+#include "fbtestserver.h"
+
 #include "fblistview.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbtestsupport.h"
@@ -7,6 +10,7 @@
 #include "tst_fbimgs.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractButton>
 #include <QAction>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -111,6 +115,9 @@ private slots:
     void rename();
     void deleteOnlyUnused();
     void saveAs();
+    void embedRemotePictures();
+    void downloadAsksFirst_data();
+    void downloadAsksFirst();
 };
 
 void TestFbImgsWidget::listsTheDocument()
@@ -472,6 +479,99 @@ void TestFbImgsWidget::saveAs()
     QVERIFY(!panel.savePicture(QStringLiteral("not-in-the-book.png"), path));
     // Saving a copy changes nothing in the book.
     QCOMPARE(view.page()->undoStack()->count(), 0);
+}
+
+namespace {
+
+// A document whose pictures point at `urls`, in order.
+bool loadRemote(FbTextEdit &view, const QStringList &urls)
+{
+    QString images;
+    for (const QString &url : urls)
+        images += QStringLiteral("<img src=\"%1\">").arg(url.toHtmlEscaped());
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral("<fb:body><fb:section><p>a %1</p>"
+                                                        "</fb:section></fb:body>")
+                                                 .arg(images)),
+                      new FbStore);
+    return !loaded.isEmpty() || loaded.wait(10000);
+}
+
+QStringList sources(FbTextEdit &view)
+{
+    QStringList result;
+    for (const QWebElement &e :
+         view.page()->mainFrame()->documentElement().findAll(QStringLiteral("img")))
+        result << e.attribute(QStringLiteral("src"));
+    return result;
+}
+
+} // namespace
+
+void TestFbImgsWidget::embedRemotePictures()
+{
+    FbTextEdit view(nullptr, nullptr);
+    const QString a = QStringLiteral("http://example.com/pics/a.png");
+    const QString b = QStringLiteral("https://example.org/b.png?size=2");
+    QVERIFY(loadRemote(view, {a, b, a, QStringLiteral("#local.png")}));
+    QCOMPARE(fbRemotePictures(view.page()), QStringList({a, b}));
+    FbStore *store = view.page()->manager()->store();
+
+    view.page()->push(new FbImgEmbedCmd(view.page(), {{a, FbTest::pngImage(4, 4)}}));
+    QCOMPARE(sources(view), QStringList({"#a.png", b, "#a.png", "#local.png"}));
+    QCOMPARE(store->data(QStringLiteral("a.png")), FbTest::pngImage(4, 4));
+    view.page()->undoStack()->undo();
+    QCOMPARE(sources(view), QStringList({a, b, a, "#local.png"}));
+    QVERIFY(!store->exists(QStringLiteral("a.png")));
+    view.page()->undoStack()->redo();
+    QCOMPARE(sources(view), QStringList({"#a.png", b, "#a.png", "#local.png"}));
+    QCOMPARE(store->data(QStringLiteral("a.png")), FbTest::pngImage(4, 4));
+}
+
+void TestFbImgsWidget::downloadAsksFirst_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("the user declines") << false;
+    QTest::newRow("the user agrees: this computer's address is refused") << true;
+}
+
+void TestFbImgsWidget::downloadAsksFirst()
+{
+    QFETCH(bool, agree);
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QString url = server.base() + QStringLiteral("/a.png");
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadRemote(view, {url}));
+    FbImgsWidget panel(&view);
+    QAction *download = panelAction(panel, QStringLiteral("Download Remote Pictures..."));
+    QVERIFY(download);
+
+    QString asked;
+    QString told;
+    FbImgsTest::answerModal<QMessageBox>([&](QMessageBox *box) {
+        asked = box->informativeText();
+        if (!agree) {
+            box->reject();
+            return;
+        }
+        // The answer to the question; then the report of what could not be had.
+        FbImgsTest::answerModal<QMessageBox>([&](QMessageBox *report) {
+            told = report->text();
+            report->accept();
+        });
+        box->findChild<QAbstractButton *>(QStringLiteral("download"))->click();
+    });
+    download->trigger();
+    if (agree)
+        QTRY_VERIFY(!told.isEmpty());
+    // The addresses are shown before anything happens.
+    QCOMPARE(asked, url);
+    QVERIFY2(!agree || told.contains("is an address of this computer or of a private network"),
+             qPrintable(told));
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(sources(view), QStringList{url});
+    QCOMPARE(view.page()->manager()->store()->count(), 0);
 }
 
 QTEST_MAIN(TestFbImgsWidget)
