@@ -139,8 +139,8 @@ bool FbOutputFile::openInPlace(const QString &target)
         return false;
     }
     const QFileInfo info(target);
-    m_temp = new QTemporaryFile(info.absoluteDir().filePath(
-            QLatin1Char('.') + info.fileName() + QLatin1String(".XXXXXX")));
+    m_temp = new QTemporaryFile(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName()
+                                                            + QLatin1String(".XXXXXX")));
     if (!m_temp->open()) {
         m_error = m_temp->errorString();
         return false;

@@ -86,7 +86,8 @@ std::shared_ptr<QLockFile> FbRecoveryStore::claim(const QString &id)
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return nullptr;
-    QFile::setPermissions(inFolder(id, lockSuffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(inFolder(id, lockSuffix),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return lock;
 }
 

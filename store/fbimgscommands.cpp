@@ -157,7 +157,8 @@ void FbImgEmbedCmd::redo()
             const int count = m_store->count();
             QString path = QFileInfo(QUrl(picture.url).path()).fileName();
             if (path.isEmpty())
-                path = QStringLiteral("picture.") + QString::fromLatin1(FbBinary::imageFormat(picture.data));
+                path = QStringLiteral("picture.")
+                        + QString::fromLatin1(FbBinary::imageFormat(picture.data));
             picture.name = m_store->add(path, picture.data);
             picture.added = m_store->count() > count;
         } else if (picture.taken) {

@@ -5,8 +5,8 @@
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
-#include <QVector>
 #include <QUndoCommand>
+#include <QVector>
 #include <QWebElement>
 
 class FbBinary;

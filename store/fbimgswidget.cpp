@@ -19,9 +19,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QUrl>
@@ -245,10 +245,10 @@ void FbImgsWidget::downloadRemote()
         if (guard && !pictures->isEmpty())
             guard->push(new FbImgEmbedCmd(guard, *pictures), tr("Download remote pictures"));
         if (!failures->isEmpty())
-            QMessageBox::warning(this, qApp->applicationName(),
-                                 tr("%n picture(s) could not be downloaded:", nullptr,
-                                    failures->size())
-                                         + QLatin1Char('\n') + failures->join(QLatin1Char('\n')));
+            QMessageBox::warning(
+                    this, qApp->applicationName(),
+                    tr("%n picture(s) could not be downloaded:", nullptr, failures->size())
+                            + QLatin1Char('\n') + failures->join(QLatin1Char('\n')));
     };
     connect(fetcher, &FbPictureDownload::finished, this,
             [=](const QUrl &, const QByteArray &data, const QString &error) {

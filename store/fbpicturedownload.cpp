@@ -27,8 +27,9 @@ FbPictureDownload::FbPictureDownload(QObject *parent)
     m_network->setCookieJar(nullptr);
     m_timer.setSingleShot(true);
     m_timer.setInterval(20000);
-    connect(&m_timer, &QTimer::timeout, this,
-            [this] { done(QByteArray(), tr("no answer within %1 s").arg(m_timer.interval() / 1000.0)); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        done(QByteArray(), tr("no answer within %1 s").arg(m_timer.interval() / 1000.0));
+    });
 }
 
 FbPictureDownload::~FbPictureDownload()
@@ -49,10 +50,10 @@ bool FbPictureDownload::isPublic(const QHostAddress &address)
         || a.isUniqueLocalUnicast() || a.isMulticast() || a.isBroadcast()
         || a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::AnyIPv6))
         return false;
-    static const char *const closed[] = {
-            "0.0.0.0/8",      "10.0.0.0/8",   "100.64.0.0/10", "127.0.0.0/8",   "169.254.0.0/16",
-            "172.16.0.0/12",  "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "240.0.0.0/4",
-            "64:ff9b::/96",   "2002::/16",    "100::/64",       "fec0::/10"};
+    static const char *const closed[]
+            = {"0.0.0.0/8",     "10.0.0.0/8",   "100.64.0.0/10",  "127.0.0.0/8",   "169.254.0.0/16",
+               "172.16.0.0/12", "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "240.0.0.0/4",
+               "64:ff9b::/96",  "2002::/16",    "100::/64",       "fec0::/10"};
     for (const char *subnet : closed) {
         if (a.isInSubnet(QHostAddress::parseSubnet(QLatin1String(subnet))))
             return false;
@@ -105,9 +106,10 @@ void FbPictureDownload::resolved(const QHostInfo &info)
     // Every address the name has must be public: the connection goes to the first.
     for (const QHostAddress &address : info.addresses()) {
         if (!allowed(address)) {
-            done(QByteArray(), tr("%1 is an address of this computer or of a private network; "
-                                  "it is not contacted")
-                                       .arg(address.toString()));
+            done(QByteArray(),
+                 tr("%1 is an address of this computer or of a private network; "
+                    "it is not contacted")
+                         .arg(address.toString()));
             return;
         }
     }
@@ -157,8 +159,8 @@ void FbPictureDownload::replyFinished()
         const QUrl target = m_current.resolved(location);
         dropReply();
         if (target.scheme().toLower() != m_url.scheme().toLower()) {
-            done(QByteArray(), tr("it leads on to %1, another kind of address")
-                                       .arg(target.toDisplayString()));
+            done(QByteArray(),
+                 tr("it leads on to %1, another kind of address").arg(target.toDisplayString()));
             return;
         }
         if (++m_redirects > maxRedirects) {

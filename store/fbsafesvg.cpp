@@ -43,10 +43,9 @@ bool namesOutside(const QStringRef &css)
 bool dropsElement(const QStringRef &localName)
 {
     // Script, HTML inside the picture, and elements whose whole point is another file.
-    static const char *const names[] = {"script",       "foreignObject", "iframe",
-                                        "handler",      "listener",      "font-face-uri",
-                                        "color-profile", "animation",    "audio",
-                                        "video"};
+    static const char *const names[]
+            = {"script",        "foreignObject", "iframe",    "handler", "listener",
+               "font-face-uri", "color-profile", "animation", "audio",   "video"};
     for (const char *name : names) {
         if (localName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
@@ -59,8 +58,8 @@ bool dropsElement(const QStringRef &localName)
 bool FbSafeSvg::isXml(const QByteArray &data)
 {
     int i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < data.size() && (data.at(i) == ' ' || data.at(i) == '\t' || data.at(i) == '\n'
-                               || data.at(i) == '\r'))
+    while (i < data.size()
+           && (data.at(i) == ' ' || data.at(i) == '\t' || data.at(i) == '\n' || data.at(i) == '\r'))
         ++i;
     if (i < data.size() && data.at(i) == '<')
         return true;

@@ -177,12 +177,14 @@ void tst_FbCommandLine::initTestCase()
                       QByteArray(validBook)
                               .replace("?>\n", "?>\n<!DOCTYPE FictionBook SYSTEM \"fb.dtd\">\n")
                               .replace("<p>Text</p>", "<p id=\"a&nbsp;\">Text&nbsp;</p>")));
-    QVERIFY(writeFile(m_dir.filePath("remote-picture.fb2"),
-                      QByteArray(validBook)
-                              .replace("fictionbook/2.0\"", "fictionbook/2.0\" "
-                                                             "xmlns:l=\"http://www.w3.org/1999/xlink\"")
-                              .replace("<p>Text</p>",
-                                       "<p>Text</p><image l:href=\"https://example.com/a.png\"/>")));
+    QVERIFY(writeFile(
+            m_dir.filePath("remote-picture.fb2"),
+            QByteArray(validBook)
+                    .replace("fictionbook/2.0\"",
+                             "fictionbook/2.0\" "
+                             "xmlns:l=\"http://www.w3.org/1999/xlink\"")
+                    .replace("<p>Text</p>",
+                             "<p>Text</p><image l:href=\"https://example.com/a.png\"/>")));
     // The valid book in UTF-32, with a byte-order mark and without.
     const QString valid32 = QString::fromUtf8(validBook).replace("UTF-8", "UTF-32");
     QVERIFY(writeFile(m_dir.filePath("valid-utf32.fb2"), utf32(QChar(0xFEFF) + valid32, false)));
@@ -336,8 +338,8 @@ void tst_FbCommandLine::remotePictures()
                       "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
                       "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
                       "<book-title>T</book-title>"
-                              + description + "</title-info></description><body><section>"
-                              + content + "</section></body></FictionBook>\n"));
+                              + description + "</title-info></description><body><section>" + content
+                              + "</section></body></FictionBook>\n"));
     const QString out = m_dir.filePath("remote-out.fb2");
     if (throughPage)
         qputenv("QUILLFOLD_RESAVE_PAGE", "1");
@@ -539,37 +541,41 @@ void tst_FbCommandLine::extremeBooks_data()
     huge.close();
 
     QVERIFY(writeFile(m_dir.filePath("table.fb2"),
-                      paragraphBook("x").replace("<p>x</p>", "<table>loose<tr><td>c</td></tr>\n"
-                                                             "<p>para</p><tr><td>d</td></tr>"
-                                                             "</table>")));
+                      paragraphBook("x").replace("<p>x</p>",
+                                                 "<table>loose<tr><td>c</td></tr>\n"
+                                                 "<p>para</p><tr><td>d</td></tr>"
+                                                 "</table>")));
 
     QVERIFY(writeFile(m_dir.filePath("comment.fb2"),
-                      paragraphBook("x").replace("<p>x</p>",
-                                                 "<p>x</p><!-- note \xF0\x9F\x98\x80 ok --><p>y</p>")));
+                      paragraphBook("x").replace(
+                              "<p>x</p>", "<p>x</p><!-- note \xF0\x9F\x98\x80 ok --><p>y</p>")));
 
     const QString resave = QStringLiteral("\"$Q\" --resave ");
     // A comment cannot hold a character reference: a narrower encoding is refused,
     // unless asked for.
     QTest::newRow("comment beyond the encoding is refused")
-            << resave + "$D/comment.fb2 $D/narrow.fb2 --encoding windows-1251; s=$?; "
-                        "test ! -e $D/narrow.fb2 && exit $s"
+            << resave
+                    + "$D/comment.fb2 $D/narrow.fb2 --encoding windows-1251; s=$?; "
+                      "test ! -e $D/narrow.fb2 && exit $s"
             << 1
             << QString::fromUtf8("^The comment \"note 😀 ok\" holds the character 😀 "
                                  "\\(U\\+1f600\\), which windows-1251 cannot encode");
-    QTest::newRow("comment beyond the encoding, with --force")
-            << resave + "$D/comment.fb2 $D/forced.fb2 --encoding windows-1251 --force && "
-                        "grep -c -e '<!-- note &#x1F600; ok -->' $D/forced.fb2"
-            << 0 << "^1$";
+    QTest::newRow("comment beyond the encoding, with --force") << resave
+                    + "$D/comment.fb2 $D/forced.fb2 --encoding windows-1251 --force && "
+                      "grep -c -e '<!-- note &#x1F600; ok -->' $D/forced.fb2"
+                                                               << 0 << "^1$";
     // Each repair of a table is told once, where it is, as the repair it is.
     QTest::newRow("text straight in a table: one warning")
-            << resave + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e "
-                        "'^QStandardPaths'"
+            << resave
+                    + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e "
+                      "'^QStandardPaths'"
             << 0
             << "^[^ ]*table.fb2: Warning at line 2, column \\d+: Text stands straight in a "
                "table, outside its cells; it is put into a cell of its own\\.$";
     QTest::newRow("paragraph straight in a table: one warning")
-            << resave + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e 'Text st' "
-                        "-e '^QStandardPaths'"
+            << resave
+                    + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e 'Text st' "
+                      "-e '^QStandardPaths'"
             << 0
             << "^[^ ]*table.fb2: Warning at line 3, column \\d+: The element <p> stands "
                "straight in a table, outside its cells; it is put into a cell of its own\\.$";

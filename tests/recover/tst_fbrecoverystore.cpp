@@ -231,8 +231,7 @@ void TestFbRecoveryStore::descriptionWithoutBook()
 int modeOf(const QString &path)
 {
     struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
-                                                                   : -1;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 void TestFbRecoveryStore::privateToTheUser_data()
@@ -287,8 +286,7 @@ void TestFbRecoveryStore::fullDisk()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::geteuid() != 0
-        || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+    if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
         QSKIP("Mounting a small file system needs root; the test does not run as root.");
     FbRecoveryJob job;
     job.text = QString::fromUtf8(book).replace("Recovered text.", QString(200000, 'x'));

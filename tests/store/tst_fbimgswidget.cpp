@@ -9,8 +9,8 @@
 #include "fbtextbase.h"
 #include "tst_fbimgs.h"
 
-#include <QAbstractItemModelTester>
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -227,14 +227,14 @@ void TestFbImgsWidget::svgNamesNothingOutside_data()
             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
             " width=\"7\" height=\"5\"><rect width=\"7\" height=\"5\" fill=\"red\"/>");
     const QString end = QStringLiteral("</svg>");
-    QTest::newRow("image by path") << start + "<image xlink:href=\"%1\" width=\"2\" height=\"2\"/>" + end;
+    QTest::newRow("image by path")
+            << start + "<image xlink:href=\"%1\" width=\"2\" height=\"2\"/>" + end;
     QTest::newRow("image by file URL")
             << start + "<image href=\"file://%1\" width=\"2\" height=\"2\"/>" + end;
     QTest::newRow("use of another file") << start + "<use xlink:href=\"file://%1#a\"/>" + end;
-    QTest::newRow("filter image")
-            << start + "<filter id=\"f\"><feImage xlink:href=\"%1\"/></filter>" + end;
-    QTest::newRow("stylesheet")
-            << start + "<style>rect { fill: url(file://%1#p) }</style>" + end;
+    QTest::newRow("filter image") << start
+                    + "<filter id=\"f\"><feImage xlink:href=\"%1\"/></filter>" + end;
+    QTest::newRow("stylesheet") << start + "<style>rect { fill: url(file://%1#p) }</style>" + end;
     QTest::newRow("style attribute") << start + "<g style=\"fill:url('%1')\"/>" + end;
     QTest::newRow("stylesheet processing instruction")
             << "<?xml-stylesheet href=\"file://%1\"?>" + start + end;
@@ -272,10 +272,10 @@ void TestFbImgsWidget::svgNamesNothingOutside()
     auto *store = new FbStore;
     store->binary(QStringLiteral("pic.svg"), svg.arg(fifo).toUtf8());
     QSignalSpy loaded(&view, &QWebView::loadFinished);
-    view.page()->html(FbTestPage::markup(QStringLiteral(
-                              "<fb:body><fb:section><p>a <img src=\"#pic.svg\"></p>"
-                              "</fb:section></fb:body>")),
-                      store);
+    view.page()->html(
+            FbTestPage::markup(QStringLiteral("<fb:body><fb:section><p>a <img src=\"#pic.svg\"></p>"
+                                              "</fb:section></fb:body>")),
+            store);
     QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
     view.resize(300, 200);
     view.show();

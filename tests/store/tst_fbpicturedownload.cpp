@@ -124,11 +124,27 @@ void tst_FbPictureDownload::isPublic_data()
     QTest::newRow("public IPv4") << "93.184.216.34" << true;
     QTest::newRow("public IPv6") << "2606:2800:220:1:248:1893:25c8:1946" << true;
     QTest::newRow("just outside 172.16/12") << "172.32.0.1" << true;
-    for (const char *closed :
-         {"127.0.0.1", "127.255.0.9", "::1", "0.0.0.0", "::", "10.1.2.3", "172.16.0.1",
-          "172.31.255.255", "192.168.1.1", "169.254.169.254", "100.64.0.1", "224.0.0.1",
-          "255.255.255.255", "fe80::1", "fc00::1", "fd12:3456::1", "::ffff:127.0.0.1",
-          "::ffff:10.0.0.1", "::ffff:169.254.169.254", "64:ff9b::a00:1", "2002:7f00:1::1"})
+    for (const char *closed : {"127.0.0.1",
+                               "127.255.0.9",
+                               "::1",
+                               "0.0.0.0",
+                               "::",
+                               "10.1.2.3",
+                               "172.16.0.1",
+                               "172.31.255.255",
+                               "192.168.1.1",
+                               "169.254.169.254",
+                               "100.64.0.1",
+                               "224.0.0.1",
+                               "255.255.255.255",
+                               "fe80::1",
+                               "fc00::1",
+                               "fd12:3456::1",
+                               "::ffff:127.0.0.1",
+                               "::ffff:10.0.0.1",
+                               "::ffff:169.254.169.254",
+                               "64:ff9b::a00:1",
+                               "2002:7f00:1::1"})
         QTest::addRow("closed: %s", closed) << closed << false;
 }
 
@@ -154,7 +170,8 @@ void tst_FbPictureDownload::fetch_data()
     QTest::newRow("a redirect to https") << "/to-https.png" << false << "another kind of address";
     QTest::newRow("redirects without end") << "/loop.png" << false << "more than 5 times";
     QTest::newRow("over the size limit, declared") << "/huge.png" << false << "larger than 20 MB";
-    QTest::newRow("over the size limit, streamed") << "/endless.png" << false << "larger than 20 MB";
+    QTest::newRow("over the size limit, streamed")
+            << "/endless.png" << false << "larger than 20 MB";
     QTest::newRow("a server that never answers") << "/silent.png" << false << "no answer within";
     QTest::newRow("a file URL") << "file:///etc/hostname" << false << "only http and https";
 }
@@ -185,7 +202,8 @@ void tst_FbPictureDownload::fetch()
         QVERIFY(error.isEmpty());
         // The request names the host, not the address it was sent to.
         QVERIFY(!server.hosts.isEmpty());
-        QCOMPARE(server.hosts.last(), QStringLiteral("127.0.0.1:%1").arg(server.serverPort()).toLatin1());
+        QCOMPARE(server.hosts.last(),
+                 QStringLiteral("127.0.0.1:%1").arg(server.serverPort()).toLatin1());
     } else {
         QVERIFY2(!error.isEmpty(), "a refusal says why");
         QVERIFY2(error.contains(reason), qPrintable(error));
@@ -199,9 +217,10 @@ void tst_FbPictureDownload::loopbackRefused()
     QVERIFY(server.isListening());
     FbPictureDownload download;
     QSignalSpy finished(&download, &FbPictureDownload::finished);
-    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
-                                QStringLiteral("[::1]")}) {
-        download.start(QUrl(QStringLiteral("http://%1:%2/picture.png").arg(host).arg(server.serverPort())));
+    for (const QString &host :
+         {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")}) {
+        download.start(QUrl(
+                QStringLiteral("http://%1:%2/picture.png").arg(host).arg(server.serverPort())));
         QVERIFY(finished.wait(10000));
         QVERIFY(finished.last().at(1).toByteArray().isEmpty());
         QVERIFY2(finished.last().at(2).toString().contains("not contacted"),

@@ -30,38 +30,42 @@ void tst_FbSafeSvg::forViews_data()
     QTest::addColumn<QByteArrayList>("kept");
     QTest::addColumn<QByteArrayList>("dropped");
 
-    QTest::newRow("inner reference kept")
-            << start + "<defs><rect id=\"r\" width=\"1\" height=\"1\"/></defs>"
-                       "<use xlink:href=\"#r\" style=\"fill:url(#g)\"/>" + end
-            << QByteArrayList{"xlink:href=\"#r\"", "fill:url(#g)", "<rect id=\"r\""}
-            << QByteArrayList{};
-    QTest::newRow("inline PNG kept, inline SVG dropped")
-            << start + "<image xlink:href=\"data:image/png;base64,iVBO\"/>"
-                       "<image xlink:href=\"data:image/svg+xml;base64,PHN2Zz4=\"/>" + end
-            << QByteArrayList{"data:image/png;base64,iVBO"}
-            << QByteArrayList{"data:image/svg"};
+    QTest::newRow("inner reference kept") << start
+                    + "<defs><rect id=\"r\" width=\"1\" height=\"1\"/></defs>"
+                      "<use xlink:href=\"#r\" style=\"fill:url(#g)\"/>"
+                    + end << QByteArrayList{"xlink:href=\"#r\"", "fill:url(#g)", "<rect id=\"r\""}
+                                          << QByteArrayList{};
+    QTest::newRow("inline PNG kept, inline SVG dropped") << start
+                    + "<image xlink:href=\"data:image/png;base64,iVBO\"/>"
+                      "<image xlink:href=\"data:image/svg+xml;base64,PHN2Zz4=\"/>"
+                    + end << QByteArrayList{"data:image/png;base64,iVBO"}
+                                                         << QByteArrayList{"data:image/svg"};
     QTest::newRow("remote and local files dropped")
-            << start + "<image xlink:href=\"http://example.com/a.png\"/>"
-                       "<image href=\"/etc/passwd\"/><use xlink:href=\"other.svg#a\"/>" + end
+            << start
+                    + "<image xlink:href=\"http://example.com/a.png\"/>"
+                      "<image href=\"/etc/passwd\"/><use xlink:href=\"other.svg#a\"/>"
+                    + end
             << QByteArrayList{"<image/>", "<use/>"}
             << QByteArrayList{"example.com", "/etc/passwd", "other.svg"};
     QTest::newRow("script, handlers and foreign HTML dropped")
-            << start + "<script>alert(1)</script><rect onload=\"alert(2)\" width=\"1\"/>"
-                       "<foreignObject><iframe src=\"file:///etc\"/></foreignObject>" + end
+            << start
+                    + "<script>alert(1)</script><rect onload=\"alert(2)\" width=\"1\"/>"
+                      "<foreignObject><iframe src=\"file:///etc\"/></foreignObject>"
+                    + end
             << QByteArrayList{"<rect width=\"1\"/>"}
             << QByteArrayList{"alert", "foreignObject", "iframe", "file:"};
     QTest::newRow("outside stylesheets dropped")
             << "<?xml-stylesheet href=\"file:///x.css\"?>" + start
-                       + "<style>@import url(file:///y.css);</style>"
-                         "<style>rect{fill:blue}</style><g fill=\"url(file:///z#p)\"/>" + end
-            << QByteArrayList{"rect{fill:blue}", "<g/>"}
-            << QByteArrayList{"x.css", "y.css", "z#p"};
+                    + "<style>@import url(file:///y.css);</style>"
+                      "<style>rect{fill:blue}</style><g fill=\"url(file:///z#p)\"/>"
+                    + end
+            << QByteArrayList{"rect{fill:blue}", "<g/>"} << QByteArrayList{"x.css", "y.css", "z#p"};
     QTest::newRow("escaped url in a style attribute dropped")
             << start + "<g style=\"fill:u\\72l(file:///w)\"/>" + end << QByteArrayList{"<g/>"}
             << QByteArrayList{"file:"};
     QTest::newRow("external entity not read")
             << "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" + start
-                       + "<text>&e;</text>" + end
+                    + "<text>&e;</text>" + end
             << QByteArrayList{"<text"} << QByteArrayList{"ENTITY", "hostname"};
     QTest::newRow("malformed: nothing shown")
             << start + "<rect>" << QByteArrayList{} << QByteArrayList{"<"};
