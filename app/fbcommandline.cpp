@@ -1,5 +1,7 @@
 #include "fbcommandline.h"
 
+#include "fbepubtree.h"
+#include "fbepubwriter.h"
 #include "fbreadlimits.h"
 #include "fbresave.h"
 #include "fbschemahandler.h"
@@ -8,8 +10,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopedPointer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QXmlInputSource>
 
@@ -69,6 +74,10 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
                "a window.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("export"),
+            tr("Read the book IN (zipped or not) and write it to OUT as an EPUB 3 book, "
+               "without a window.")));
     parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
                                         tr("The encoding OUT is written in (default UTF-8)."),
                                         tr("NAME")));
@@ -77,8 +86,8 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             tr("With --resave: write a character of a comment that the encoding lacks as a "
                "character reference, which a comment keeps as text, instead of refusing.")));
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 tr("Books to open, one window each; with --resave: IN OUT; "
-                                    "with --check: the books to check."),
+                                 tr("Books to open, one window each; with --resave and --export: "
+                                    "IN OUT; with --check: the books to check."),
                                  tr("[FILE...]"));
 
     // Options of the toolkit, taken by the application object itself.
@@ -115,6 +124,7 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
+            || m_parser->isSet(QStringLiteral("export"))
             || m_parser->isSet(QStringLiteral("check"));
 }
 
@@ -162,6 +172,14 @@ int FbCommandLine::run()
             return 1;
         }
         return resave(args.at(0), args.at(1), m_parser->value(QStringLiteral("encoding")));
+    }
+    if (m_parser->isSet(QStringLiteral("export"))) {
+        const QStringList args = m_parser->positionalArguments();
+        if (args.size() != 2) {
+            printError(tr("--export needs two file names, IN and OUT."));
+            return 1;
+        }
+        return exportEpub(args.at(0), args.at(1));
     }
     return 0;
 }
@@ -230,4 +248,49 @@ int FbCommandLine::resave(const QString &input, const QString &output, const QSt
     FbResave resave(input, output, encoding);
     resave.setForce(m_parser->isSet(QStringLiteral("force")));
     return resave.run();
+}
+
+int FbCommandLine::exportEpub(const QString &input, const QString &output)
+{
+    // QUILLFOLD_EXPORT_TIMES prints the time of each step on standard error.
+    const bool times = qEnvironmentVariableIsSet("QUILLFOLD_EXPORT_TIMES");
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&](const char *step) {
+        if (times)
+            printError(QStringLiteral("export %1: %2 ms").arg(QLatin1String(step)).arg(clock.restart()));
+    };
+    // The EPUB is made from the bytes a save of the book would write, so that it holds
+    // what the editor would keep of the book, repairs included.
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        printError(tr("%1: no temporary folder can be made: %2").arg(output, dir.errorString()));
+        return 1;
+    }
+    const QString fb2 = dir.filePath(QStringLiteral("book.fb2"));
+    FbResave resave(input, fb2, QStringLiteral("UTF-8"));
+    const int status = resave.run();
+    if (status != 0)
+        return status;
+    mark("resave");
+    QFile file(fb2);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(tr("%1: %2").arg(fb2, file.errorString()));
+        return 1;
+    }
+    FbEpubTree tree;
+    if (!tree.read(file.readAll())) {
+        printError(tr("%1: %2").arg(input, tree.errorString()));
+        return 1;
+    }
+    mark("read");
+    FbEpubWriter writer;
+    if (!writer.write(tree, output)) {
+        printError(tr("%1: %2").arg(output, writer.errorString()));
+        return 1;
+    }
+    mark("write");
+    for (const QString &message : writer.messages())
+        printError(tr("%1: %2").arg(output, message));
+    return 0;
 }

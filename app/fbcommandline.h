@@ -19,7 +19,7 @@ class QCommandLineParser;
 //
 // Batch commands: --resave IN OUT [--encoding NAME] reads IN and writes it as FB2 to
 // OUT, exactly as opening and saving in the editor does (FbResave); --check
-// FILE... checks books against the schema. A zipped book may stand for any of them:
+// FILE... checks books against the schema; --export IN OUT writes IN as an EPUB book. A zipped book may stand for any of them:
 // IN is read as the editor opens it, and OUT is written as a zip when its name ends
 // with ".zip" or when the file it replaces is one.
 // --help and --version print and exit; a bad command line is reported and gives a
@@ -41,6 +41,7 @@ private:
     void setupParser(QCommandLineParser &parser) const;
     int check(const QStringList &files);
     int resave(const QString &input, const QString &output, const QString &encoding);
+    int exportEpub(const QString &input, const QString &output);
 
     QStringList m_arguments;
     QCommandLineParser *m_parser;

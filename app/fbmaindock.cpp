@@ -726,6 +726,24 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     return true;
 }
 
+bool FbMainDock::bookXml(QString *xml, QString *reason)
+{
+    *reason = busyReason();
+    if (!reason->isEmpty())
+        return false;
+    if (currentWidget() == m_codeEdit) {
+        *xml = m_codeEdit->text();
+        return true;
+    }
+    int anchor = 0;
+    int focus = 0;
+    if (!m_textEdit->save(xml, anchor, focus)) {
+        *reason = tr("The book cannot be written from the text view.");
+        return false;
+    }
+    return true;
+}
+
 bool FbMainDock::startSave(const QString &fileName, const QString &codec, QString *reason)
 {
     const QString busy = busyReason();

@@ -51,6 +51,10 @@ public:
     // Saves the document from the current view into an open device; a QSaveFile is
     // committed only when everything was written. On failure the document stays modified.
     bool save(QIODevice *device, const QString &codec);
+    // The book as FB2 text, from the view in use, for an export: neither the modified
+    // state nor the undo history changes. False, with the reason, while the book is
+    // busy (coming in or being saved).
+    bool bookXml(QString *xml, QString *reason);
     // Starts saving the document from the current view into the file, `codec` as for
     // save(), with the same bytes; the window stays responsive meanwhile. The page is
     // walked in steps and the file written on a thread of its own; until saveFinished()

@@ -6,6 +6,7 @@
 #include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fbencoding.h"
+#include "fbepubexport.h"
 #include "fbfilewatch.h"
 #include "fbheadedit.h"
 #include "fbloadprogress.h"
@@ -24,6 +25,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -529,6 +531,53 @@ bool FbMainWindow::fileSaveAs()
     return saveThroughDialog();
 }
 
+void FbMainWindow::fileExportEpub()
+{
+    if (m_export && m_export->isRunning()) {
+        status(tr("An export is still being written."));
+        return;
+    }
+    QString xml;
+    QString reason;
+    if (!m_dock->bookXml(&xml, &reason)) {
+        status(reason);
+        return;
+    }
+    // Beside the book, under its name: "Book.fb2" and "Book.fb2.zip" give "Book.epub".
+    const QFileInfo info(m_fileName);
+    QString base = info.fileName();
+    for (const char *suffix : { ".zip", ".fb2" }) {
+        if (base.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            base.chop(int(qstrlen(suffix)));
+    }
+    const QString proposed = info.dir().filePath(base + QStringLiteral(".epub"));
+    const QString fileName = QFileDialog::getSaveFileName(
+            this, tr("Export to EPUB"), proposed, tr("EPUB books (*.epub)"));
+    if (fileName.isEmpty())
+        return;
+    if (!m_export) {
+        m_export = new FbEpubExport(this);
+        connect(m_export, &FbEpubExport::finished, this, &FbMainWindow::exported);
+    }
+    m_export->start(xml, fileName);
+    status(tr("Exporting to %1...").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void FbMainWindow::exported(const QString &fileName, bool ok, const QString &error,
+                            const QStringList &messages)
+{
+    for (const QString &message : messages)
+        logMessage(QtWarningMsg, message);
+    const QString name = QDir::toNativeSeparators(fileName);
+    if (!ok) {
+        logMessage(QtCriticalMsg, tr("The EPUB %1 was not written: %2").arg(name, error));
+        status(tr("Export failed"));
+        return;
+    }
+    logMessage(QtInfoMsg, tr("The book was exported to %1.").arg(name));
+    status(tr("Exported to %1").arg(name));
+}
+
 bool FbMainWindow::saveThroughDialog()
 {
     FbSaveDialog dialog(this, tr("Save As..."));
@@ -829,6 +878,13 @@ void FbMainWindow::buildActions()
     connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
     menu->addAction(act);
+
+    QMenu *exportMenu = menu->addMenu(tr("&Export"));
+    act = exportMenu->addAction(tr("&EPUB..."));
+    act->setStatusTip(tr("Write the book as an EPUB 3 book for e-readers"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileExportEpub);
+    connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
+    connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
     m_recentMenu = menu->addMenu(tr("Open &Recent"));
     updateRecentMenu();
     menu->addSeparator();

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class FbAutosaver;
+class FbEpubExport;
 class FbFileWatch;
 class FbLogDock;
 class FbMainDock;
@@ -70,6 +71,9 @@ private slots:
     void fileOpen();
     bool fileSave();
     bool fileSaveAs();
+    void fileExportEpub();
+    void exported(const QString &fileName, bool ok, const QString &error,
+                  const QStringList &messages);
     void about();
     void textChanged(bool modified);
     void logDestroyed();
@@ -110,6 +114,7 @@ private:
     QToolBar *m_toolEdit;
     FbLogDock *m_logDock;
     QString m_fileName;
+    FbEpubExport *m_export = nullptr;
     bool m_isUntitled;
     // The window's file could not be read as a book: Save goes through Save As, so
     // that the file is written over only when the user chooses it again.

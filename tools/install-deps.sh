@@ -37,6 +37,8 @@ appstream
 shared-mime-info
 man-db
 dpkg-dev
+epubcheck
+pandoc
 "
 
 missing=""

@@ -347,6 +347,11 @@ void tst_FbCommandLine::remotePictures()
     qunsetenv("QUILLFOLD_RESAVE_PAGE");
     QCOMPARE(status, 0);
     QCOMPARE(server.connections(), 0);
+    // The export to EPUB reads the book as --resave does: it fetches nothing either.
+    if (!throughPage) {
+        QCOMPARE(runCommandLine({"--export", in, m_dir.filePath("remote.epub")}), 0);
+        QCOMPARE(server.connections(), 0);
+    }
     // Every link as it stood, and nothing embedded.
     const QByteArray written = FbTest::readFile(out);
     QRegularExpression href("l:href=\"(http[^\"]*)\"");
@@ -445,6 +450,16 @@ void tst_FbCommandLine::program_data()
             << QString();
     QTest::newRow("check of bytes not valid in the declared encoding")
             << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
+    QTest::newRow("export writes an EPUB silently")
+            << QStringList{"--export", "book.fb2", "book.epub"} << 0 << QString() << QString();
+    QTest::newRow("export of a zipped book")
+            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString() << QString();
+    QTest::newRow("export of a broken book fails with the place")
+            << QStringList{"--export", "broken.fb2", "broken.epub"} << 1 << "line 1, column"
+            << QString();
+    QTest::newRow("export needs IN and OUT")
+            << QStringList{"--export", "book.fb2"} << 1 << "--export needs two file names"
+            << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();
@@ -461,7 +476,7 @@ void tst_FbCommandLine::program()
     if (!QFile::exists(program))
         QSKIP("The quillfold program has not been built.");
     for (QString &arg : args) {
-        if (arg.endsWith(".fb2"))
+        if (arg.endsWith(".fb2") || arg.endsWith(".zip") || arg.endsWith(".epub"))
             arg = m_dir.filePath(arg);
     }
     QProcess process;
@@ -493,6 +508,13 @@ void tst_FbCommandLine::program()
     if (status == 0 && args.first() == "--resave") {
         const QByteArray original = args.at(1).contains("utf32") ? validBook : book;
         QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(original, "p"));
+    }
+    if (args.first() == "--export" && args.size() == 3) {
+        // An EPUB starts with its stored media type; a failed export writes nothing.
+        const QByteArray epub = FbTest::readFile(args.at(2));
+        QCOMPARE(firstEntryName(epub), status == 0 ? QStringLiteral("mimetype") : QString());
+        if (status == 0)
+            QVERIFY(epub.mid(30 + 8, 20) == "application/epub+zip");
     }
 }
 

@@ -214,6 +214,8 @@ private slots:
     void singleByteBookIsNotSuspected();
     void modificationCarriedOver();
     void unreadableFile();
+    void bookXmlForExport_data();
+    void bookXmlForExport();
     void saveFromText();
     void failedSaveKeepsModified();
     void saveCommitsFile();
@@ -600,6 +602,31 @@ void TestFbMainDock::modificationCarriedOver()
     QVERIFY(h.dock->isModified());
     h.dock->switchMode(FbMainDock::ModeText);
     QVERIFY(h.dock->isModified());
+}
+
+void TestFbMainDock::bookXmlForExport_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("text view") << int(FbMainDock::ModeText);
+    QTest::newRow("xml view") << int(FbMainDock::ModeXml);
+}
+
+void TestFbMainDock::bookXmlForExport()
+{
+    // An export takes the book as it stands and leaves it changed and undoable.
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->textEdit()->page()->undoStack()->push(new QUndoCommand(QStringLiteral("edit")));
+    h.dock->switchMode(mode);
+    QString xml;
+    QString reason;
+    QVERIFY2(h.dock->bookXml(&xml, &reason), qPrintable(reason));
+    QVERIFY(xml.contains(QStringLiteral("marker word")));
+    QVERIFY(h.dock->isModified());
+    QVERIFY(!h.dock->textEdit()->page()->undoStack()->isClean());
 }
 
 void TestFbMainDock::unreadableFile()

@@ -128,6 +128,7 @@ const QHash<QString, Expect> &menuTable()
             // writes over it.
             {"File/Save", {File | Dialog, Everywhere, FileOverwritten}},
             {"File/Save As...", {Dialog, Everywhere, NoPrep}},
+            {"File/Export/EPUB...", {Dialog, Everywhere, NoPrep}},
             {"File/Open Recent/this book", {Window, Everywhere, OtherWindowActive}},
             {"File/Open Recent/another book", {Window, Everywhere, NoPrep}},
             {"File/Open Recent/a missing book", {Dialog | Recent, Everywhere, NoPrep}},
