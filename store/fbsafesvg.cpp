@@ -81,7 +81,12 @@ QByteArray FbSafeSvg::forViews(const QByteArray &data)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (skipDepth > 0 || dropsElement(reader.name())) {
+            // An animation may set a reference (<set attributeName="href" to="...">).
+            const bool setsReference
+                    = reader.attributes()
+                              .value(QLatin1String("attributeName"))
+                              .endsWith(QLatin1String("href"), Qt::CaseInsensitive);
+            if (skipDepth > 0 || dropsElement(reader.name()) || setsReference) {
                 ++skipDepth;
                 break;
             }

@@ -63,6 +63,12 @@ void tst_FbSafeSvg::forViews_data()
     QTest::newRow("escaped url in a style attribute dropped")
             << start + "<g style=\"fill:u\\72l(file:///w)\"/>" + end << QByteArrayList{"<g/>"}
             << QByteArrayList{"file:"};
+    QTest::newRow("animation setting a reference dropped") << start
+                    + "<image xlink:href=\"#a\"><set attributeName=\"xlink:href\" "
+                      "to=\"file:///etc/hostname\"/><animate attributeName=\"opacity\" "
+                      "from=\"0\" to=\"1\"/></image>"
+                    + end << QByteArrayList{"<animate attributeName=\"opacity\""}
+                                                           << QByteArrayList{"<set", "hostname"};
     QTest::newRow("external entity not read")
             << "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" + start
                     + "<text>&e;</text>" + end
