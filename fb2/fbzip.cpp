@@ -118,7 +118,7 @@ QString FbZip::describeError(int code)
 
 QString FbZip::methodName(int method)
 {
-    // The methods of the zip format's specification that archivers write.
+    // The compression methods archivers write, by their numbers in the zip format.
     switch (method) {
     case 9:
         return QStringLiteral("Deflate64");
