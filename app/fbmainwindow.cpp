@@ -966,6 +966,11 @@ void FbMainWindow::buildActions()
     serve(actBookAnnot, act, false);
     menu->addAction(act);
 
+    act = plain(QString(), tr("Book C&over..."), this);
+    act->setStatusTip(tr("Choose the picture of the book's cover"));
+    serve(actBookCover, act, false);
+    menu->addAction(act);
+
     act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
     code->setAction(actCheck, act);
     menu->addAction(act);

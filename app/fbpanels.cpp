@@ -2,6 +2,7 @@
 
 #include "fbactions.h"
 #include "fbannotdlg.h"
+#include "fbcover.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -29,6 +30,7 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
+    FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

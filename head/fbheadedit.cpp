@@ -55,6 +55,8 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
 {
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setStyleSheet(QStringLiteral("show-decoration-selected: 1;"));
+    // Room for the thumbnail the cover rows show.
+    setIconSize(QSize(48, 48));
 
     QAction *act;
 
@@ -183,7 +185,7 @@ void FbHeadEdit::restoreCurrent()
 void FbHeadEdit::setAction(int key, QAction *action)
 {
     static const QList<int> served{actUndo,  actRedo, actCut,     actCopy,
-                                   actPaste, actFind, actReplace, actBookAnnot};
+                                   actPaste, actFind, actReplace, actBookAnnot, actBookCover};
     if (action && served.contains(key))
         m_actions.insert(key, action);
 }
@@ -242,6 +244,7 @@ void FbHeadEdit::connectActions(QToolBar *tool)
     bind(actFind, &FbHeadEdit::findText);
     bind(actReplace, &FbHeadEdit::replaceText);
     bind(actBookAnnot, &FbHeadEdit::editAnnotation);
+    bind(actBookCover, &FbHeadEdit::editCover);
 }
 
 void FbHeadEdit::updateCellActions()
@@ -409,6 +412,13 @@ void FbHeadEdit::replaceText()
         page->undoStack()->endMacro();
     }
     emit status(tr("%n value(s) replaced.", nullptr, count));
+}
+
+void FbHeadEdit::editCover()
+{
+    // The cover goes into the text view's page, which this view shows the description of.
+    if (m_view)
+        m_view->editCover();
 }
 
 void FbHeadEdit::editAnnotation()

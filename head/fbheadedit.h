@@ -47,6 +47,7 @@ private slots:
     void findText();
     void replaceText();
     void editAnnotation();
+    void editCover();
     void saveCurrent();
     void restoreCurrent();
 

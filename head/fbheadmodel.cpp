@@ -3,7 +3,13 @@
 #include "fbheadcommands.h"
 #include "fbheaditem.h"
 #include "fbschemaelement.h"
+#include "fbnetworkaccessmanager.h"
+#include "fbstore.h"
 #include "fbtextedit.h"
+#include "fbtextpage.h"
+
+#include <QImage>
+#include <QPixmap>
 
 #include <QUndoStack>
 #include <QWebFrame>
@@ -164,10 +170,35 @@ int FbHeadModel::columnCount(const QModelIndex &) const
 
 QVariant FbHeadModel::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::DecorationRole && index.column() == 1)
+        return thumbnail(item(index));
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     FbHeadItem *it = item(index);
     return it ? QVariant(it->data(index.column())) : QVariant();
+}
+
+QVariant FbHeadModel::thumbnail(FbHeadItem *it) const
+{
+    // The cover's pictures show a small copy of themselves, from the book's own store.
+    if (!it || it->name() != QLatin1String("image") || !it->parent()
+        || it->parent()->name() != QLatin1String("coverpage"))
+        return QVariant();
+    auto *page = qobject_cast<FbTextPage *>(m_page.data());
+    FbStore *store = page && page->manager() ? page->manager()->store() : nullptr;
+    const QString href = it->text();
+    FbBinary *binary = store && href.startsWith(QLatin1Char('#')) ? store->find(href.mid(1)) : nullptr;
+    if (!binary)
+        return QVariant();
+    const QString key = binary->name() + QLatin1Char('/') + binary->hash();
+    auto cached = m_thumbnails.constFind(key);
+    if (cached == m_thumbnails.constEnd()) {
+        QImage image = QImage::fromData(binary->data());
+        if (!image.isNull())
+            image = image.scaled(QSize(48, 48), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        cached = m_thumbnails.insert(key, QPixmap::fromImage(image));
+    }
+    return cached->isNull() ? QVariant() : QVariant(*cached);
 }
 
 bool FbHeadModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -218,6 +249,44 @@ Qt::ItemFlags FbHeadModel::flags(const QModelIndex &index) const
     if (editable)
         result |= Qt::ItemIsEditable;
     return result;
+}
+
+QModelIndex FbHeadModel::childIndex(const QModelIndex &parent, const QString &name) const
+{
+    for (int row = 0; row < rowCount(parent); ++row) {
+        const QModelIndex child = index(row, 0, parent);
+        if (item(child) && item(child)->name() == name)
+            return child;
+    }
+    return QModelIndex();
+}
+
+QString FbHeadModel::cover() const
+{
+    const QModelIndex info = childIndex(index(0, 0), QStringLiteral("title-info"));
+    const QModelIndex page = childIndex(info, QStringLiteral("coverpage"));
+    const QModelIndex image = childIndex(page, QStringLiteral("image"));
+    const QString href = item(image) ? item(image)->text() : QString();
+    return href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
+}
+
+bool FbHeadModel::setCover(const QString &picture)
+{
+    const QModelIndex description = index(0, 0);
+    if (!description.isValid())
+        return false;
+    QModelIndex info = childIndex(description, QStringLiteral("title-info"));
+    if (!info.isValid())
+        info = append(description, QStringLiteral("title-info"));
+    QModelIndex page = childIndex(info, QStringLiteral("coverpage"));
+    if (!page.isValid())
+        page = append(info, QStringLiteral("coverpage"));
+    QModelIndex image = childIndex(page, QStringLiteral("image"));
+    if (!image.isValid())
+        image = append(page, QStringLiteral("image"));
+    if (!image.isValid())
+        return false;
+    return setData(index(image.row(), 1, page), QLatin1Char('#') + picture);
 }
 
 QModelIndex FbHeadModel::append(const QModelIndex &parent, const QString &name)

@@ -2,7 +2,9 @@
 #define FBHEADMODEL_H
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QMap>
+#include <QPixmap>
 #include <QPointer>
 
 class FbHeadItem;
@@ -52,6 +54,14 @@ public:
     // the page; one undo step. False when the index has no item.
     bool setMarkup(const QModelIndex &index, const QString &markup);
 
+    // Makes `picture` the book's cover: the first picture of title-info's coverpage, which
+    // is created at its schema place when the book has none. Each change is a step on
+    // the page's stack (the caller groups them). False when the description has no place
+    // for a cover.
+    bool setCover(const QString &picture);
+    // The picture the cover shows ("#name" taken off), or empty.
+    QString cover() const;
+
     // Whether the text is a valid XML element name without a prefix; nothing else may
     // reach the page as the name of a new element.
     static bool isElementName(const QString &name);
@@ -63,11 +73,16 @@ private:
     void load();
     void push(QUndoCommand *command, const QString &text);
     QModelIndex indexOf(FbHeadItem *item, int column = 0) const;
+    // The first child of `parent` named `name`, or an invalid index.
+    QModelIndex childIndex(const QModelIndex &parent, const QString &name) const;
+    QVariant thumbnail(FbHeadItem *item) const;
 
     FbTextEdit *m_view;
     QPointer<QWebPage> m_page;
     FbHeadItem *m_root;
     bool m_pushing;
+    // Thumbnails of cover pictures by name and content hash.
+    mutable QHash<QString, QPixmap> m_thumbnails;
 };
 
 #endif // FBHEADMODEL_H

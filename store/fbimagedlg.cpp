@@ -1,5 +1,9 @@
 #include "fbimagedlg.h"
 
+#include "fbimgconvert.h"
+#include "fbimgscaledlg.h"
+#include "fbstore.h"
+
 #include "fbcomboctrl.h"
 #include "fbimgsmodel.h"
 #include "fbimgswidget.h"
@@ -10,8 +14,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
+#include <QLocale>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -135,7 +143,59 @@ QString FbImageDlg::pictureName() const
                 << tr("Cannot insert the picture %1: the document keeps no pictures").arg(path);
         return QString();
     }
-    return manager->add(path, data);
+    QString name = QFileInfo(path).fileName();
+    const QByteArray fitted = fitForReaders(parentWidget(), data, &name);
+    return manager->add(QFileInfo(path).dir().filePath(name), fitted);
+}
+
+QByteArray FbImageDlg::fitForReaders(QWidget *parent, const QByteArray &data, QString *name)
+{
+    const QImage image = FbImgConvert::decode(data);
+    if (image.isNull())
+        return data;
+    const QLocale locale;
+    const qint64 longest = qMax(image.width(), image.height());
+    if (data.size() > FbImgScaleDlg::largeBytes || longest > FbImgScaleDlg::largeSide) {
+        const QString question
+                = tr("The picture is large: %1, %2 × %3 pixels. Scale it down before it goes "
+                     "into the book?")
+                          .arg(locale.formattedDataSize(data.size()))
+                          .arg(image.width())
+                          .arg(image.height());
+        if (QMessageBox::question(parent, tr("Insert Picture"), question) == QMessageBox::Yes) {
+            FbImgScaleDlg dialog(image, data.size(), FbBinary::imageFormat(data) != "png", parent);
+            if (dialog.exec() == QDialog::Accepted && !dialog.result().isEmpty()) {
+                *name = FbImgConvert::convertedName(*name, dialog.format());
+                return dialog.result();
+            }
+        }
+    }
+    if (!FbImgConvert::isReaderFormat(data)) {
+        const QString format = QString::fromLatin1(FbBinary::imageFormat(data)).toUpper();
+        const QString question = tr("Many readers show %1 pictures badly or not at all. Convert "
+                                    "the picture to PNG?")
+                                         .arg(format.isEmpty() ? tr("such") : format);
+        if (QMessageBox::question(parent, tr("Insert Picture"), question) == QMessageBox::Yes) {
+            const QByteArray png = FbImgConvert::encode(image, "PNG");
+            if (!png.isEmpty()) {
+                *name = FbImgConvert::convertedName(*name, "PNG");
+                return png;
+            }
+        }
+    }
+    return data;
+}
+
+void FbImageDlg::showPicture(const QString &name)
+{
+    if (!m_collectionTab || name.isEmpty())
+        return;
+    const int index = m_collectionTab->m_combo->findText(name);
+    if (index < 0)
+        return;
+    m_tabs->setCurrentWidget(m_collectionTab);
+    m_collectionTab->m_combo->setCurrentIndex(index);
+    pictureActivated(name);
 }
 
 void FbImageDlg::pictureActivated(const QString &text)

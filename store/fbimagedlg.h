@@ -36,6 +36,12 @@ public:
     explicit FbImageDlg(QWebView *view);
 
     QString pictureName() const;
+    // Opens on the book's picture `name` (the current cover, say) when it has one.
+    void showPicture(const QString &name);
+    // A picture file's bytes as they go into the book: offered to be scaled down when it
+    // is large (over 1 MB or 3,000 pixels), and to be converted to PNG when readers may
+    // not show its format; `name` follows a change of format.
+    static QByteArray fitForReaders(QWidget *parent, const QByteArray &data, QString *name);
 
 private slots:
     void pictureActivated(const QString &text);

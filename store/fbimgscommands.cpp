@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebFrame>
+#include <QWebSettings>
 
 namespace {
 
@@ -181,5 +182,74 @@ void FbImgEmbedCmd::undo()
             image.setAttribute(QStringLiteral("src"), picture.url);
         if (picture.added && !picture.taken)
             picture.taken = m_store->take(picture.name, &picture.row);
+    }
+}
+
+FbImgReplaceCmd::FbImgReplaceCmd(FbTextPage *page, const QString &name, const QByteArray &data,
+                                 const QString &to, const QString &text)
+    : QUndoCommand(text)
+    , m_store(storeOf(page))
+    , m_page(page)
+    , m_name(name)
+    , m_to(to)
+    , m_new(data)
+{
+    if (to != name)
+        m_rename = new FbImgRenameCmd(page, name, to);
+    if (m_store) {
+        m_old = m_store->data(name);
+        if (const FbBinary *binary = m_store->find(name)) {
+            for (const FbBinaryComment &comment : binary->comments())
+                m_comments.append({ comment.offset, comment.text });
+        }
+    }
+}
+
+FbImgReplaceCmd::~FbImgReplaceCmd()
+{
+    delete m_rename;
+}
+
+void FbImgReplaceCmd::setContent(const QByteArray &data)
+{
+    if (m_store)
+        m_store->binary(m_name, data);
+}
+
+void FbImgReplaceCmd::redo()
+{
+    setContent(m_new);
+    if (m_rename)
+        m_rename->redo();
+    reloadPictures(m_to);
+}
+
+void FbImgReplaceCmd::undo()
+{
+    if (m_rename)
+        m_rename->undo();
+    setContent(m_old);
+    if (m_store) {
+        if (FbBinary *binary = m_store->find(m_name)) {
+            for (const auto &comment : qAsConst(m_comments))
+                binary->addComment(comment.first, comment.second);
+        }
+    }
+    reloadPictures(m_name);
+}
+
+void FbImgReplaceCmd::reloadPictures(const QString &name)
+{
+    if (!m_page)
+        return;
+    // The engine keeps decoded pictures by URL; with the cache emptied, setting a
+    // picture's source again loads the store's new bytes.
+    QWebSettings::clearMemoryCaches();
+    for (QPair<QWebElement, QString> &reference : fbPictureReferences(m_page, name)) {
+        if (reference.second == QLatin1String("src")) {
+            const QString source = reference.first.attribute(QStringLiteral("src"));
+            reference.first.setAttribute(QStringLiteral("src"), QString());
+            reference.first.setAttribute(QStringLiteral("src"), source);
+        }
     }
 }

@@ -55,6 +55,33 @@ private:
     int m_row;
 };
 
+// Replaces the content of a picture (converted or scaled), and gives it another name
+// when `to` differs, every reference of the page following; undo gives back the bytes,
+// the name and the comments the picture had.
+class FbImgReplaceCmd : public QUndoCommand
+{
+public:
+    FbImgReplaceCmd(FbTextPage *page, const QString &name, const QByteArray &data,
+                    const QString &to, const QString &text);
+    ~FbImgReplaceCmd() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    void setContent(const QByteArray &data);
+    // Pictures shown in the page are fetched again, with their new content.
+    void reloadPictures(const QString &name);
+
+    QPointer<FbStore> m_store;
+    QPointer<FbTextPage> m_page;
+    QString m_name;
+    QString m_to;
+    QByteArray m_old;
+    QByteArray m_new;
+    QVector<QPair<int, QString>> m_comments;
+    FbImgRenameCmd *m_rename = nullptr;
+};
+
 // The http(s) sources of the page's pictures, each once, in order of first use.
 QStringList fbRemotePictures(FbTextPage *page);
 

@@ -1,5 +1,8 @@
 #include "fbimgswidget.h"
 
+#include "fbcover.h"
+#include "fbimgconvert.h"
+#include "fbimgscaledlg.h"
 #include "fbimgscommands.h"
 #include "fbimgsmodel.h"
 #include "fblistview.h"
@@ -37,6 +40,10 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     , m_saveAs(nullptr)
     , m_rename(nullptr)
     , m_delete(nullptr)
+    , m_toPng(nullptr)
+    , m_toJpeg(nullptr)
+    , m_scale(nullptr)
+    , m_cover(nullptr)
 {
     QVBoxLayout *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -66,8 +73,20 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     connect(m_saveAs, &QAction::triggered, this, &FbImgsWidget::saveAs);
     connect(m_rename, &QAction::triggered, this, &FbImgsWidget::rename);
     connect(m_delete, &QAction::triggered, this, &FbImgsWidget::remove);
+    m_toPng = new QAction(tr("Convert to PNG"), this);
+    m_toJpeg = new QAction(tr("Convert to JPEG"), this);
+    m_scale = new QAction(tr("Scale..."), this);
+    m_cover = new QAction(tr("Use as Cover"), this);
+    connect(m_cover, &QAction::triggered, this, &FbImgsWidget::useAsCover);
+    connect(m_toPng, &QAction::triggered, this, &FbImgsWidget::convertToPng);
+    connect(m_toJpeg, &QAction::triggered, this, &FbImgsWidget::convertToJpeg);
+    connect(m_scale, &QAction::triggered, this, &FbImgsWidget::scale);
     m_list->addAction(m_saveAs);
     m_list->addAction(m_rename);
+    m_list->addAction(m_toPng);
+    m_list->addAction(m_toJpeg);
+    m_list->addAction(m_scale);
+    m_list->addAction(m_cover);
     m_list->addAction(m_delete);
     m_download = new QAction(tr("Download Remote Pictures..."), this);
     connect(m_download, &QAction::triggered, this, &FbImgsWidget::downloadRemote);
@@ -139,6 +158,80 @@ void FbImgsWidget::updateActions()
     m_saveAs->setEnabled(!name.isEmpty());
     m_rename->setEnabled(!name.isEmpty());
     m_delete->setEnabled(!name.isEmpty() && fbPictureReferences(m_text->page(), name).isEmpty());
+    const QByteArray format = FbBinary::imageFormat(pictureData(name));
+    m_toPng->setEnabled(!format.isEmpty() && format != "png");
+    m_toJpeg->setEnabled(!format.isEmpty() && format != "jpeg");
+    m_scale->setEnabled(!format.isEmpty());
+    m_cover->setEnabled(!format.isEmpty() && FbCover::current(m_text) != name);
+}
+
+void FbImgsWidget::useAsCover()
+{
+    const QString name = currentName();
+    QString reason;
+    if (!name.isEmpty() && !FbCover::set(m_text, name, &reason) && !reason.isEmpty())
+        QMessageBox::warning(this, qApp->applicationName(), reason);
+}
+
+QByteArray FbImgsWidget::pictureData(const QString &name) const
+{
+    FbStore *store = m_text->page()->manager() ? m_text->page()->manager()->store() : nullptr;
+    return store && !name.isEmpty() ? store->data(name) : QByteArray();
+}
+
+void FbImgsWidget::replace(const QString &name, const QByteArray &data, const char *format,
+                           const QString &text)
+{
+    FbTextPage *page = m_text->page();
+    FbStore *store = page->manager() ? page->manager()->store() : nullptr;
+    if (!store || data.isEmpty())
+        return;
+    // A name that tells the old format ("map.gif") tells the new one; a name taken
+    // already keeps the picture's own.
+    QString to = FbImgConvert::convertedName(name, format);
+    if (to != name && store->exists(to))
+        to = name;
+    page->push(new FbImgReplaceCmd(page, name, data, to, text), text);
+    showCurrent(to);
+}
+
+void FbImgsWidget::convert(const char *format)
+{
+    const QString name = currentName();
+    const QImage image = FbImgConvert::decode(pictureData(name));
+    if (image.isNull()) {
+        QMessageBox::warning(this, qApp->applicationName(),
+                             tr("The picture \"%1\" cannot be read.").arg(name));
+        return;
+    }
+    replace(name, FbImgConvert::encode(image, format), format,
+            tr("Convert picture to %1").arg(QLatin1String(format)));
+}
+
+void FbImgsWidget::convertToPng()
+{
+    convert("PNG");
+}
+
+void FbImgsWidget::convertToJpeg()
+{
+    convert("JPEG");
+}
+
+void FbImgsWidget::scale()
+{
+    const QString name = currentName();
+    const QByteArray data = pictureData(name);
+    const QImage image = FbImgConvert::decode(data);
+    if (image.isNull()) {
+        QMessageBox::warning(this, qApp->applicationName(),
+                             tr("The picture \"%1\" cannot be read.").arg(name));
+        return;
+    }
+    FbImgScaleDlg dialog(image, data.size(), FbBinary::imageFormat(data) == "jpeg", this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    replace(name, dialog.result(), dialog.format(), tr("Scale picture"));
 }
 
 bool FbImgsWidget::savePicture(const QString &name, const QString &path, QString *error) const

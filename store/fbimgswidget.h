@@ -13,10 +13,11 @@ class FbTextEdit;
 // page's network manager, so it is answered from the document's store. The list is
 // built anew after every load of the text view's page and follows the store between
 // loads. Its context menu saves a picture to a file, renames it (every reference in
-// the book follows) or deletes one the book does not use; both are steps to undo. It
-// also downloads the book's remote pictures into it, at the user's word, after showing
-// their addresses (the one way a picture ever comes from the network; FbPictureDownload
-// says what it refuses).
+// the book follows), converts it to PNG or JPEG, scales it down, makes it the cover, or
+// deletes one the book does not use; each is a step to undo. It also downloads the
+// book's remote pictures into it, at the user's word, after showing their addresses
+// (the one way a picture ever comes from the network; FbPictureDownload says what it
+// refuses).
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ private slots:
     void saveAs();
     void rename();
     void remove();
+    void convertToPng();
+    void convertToJpeg();
+    void scale();
+    void useAsCover();
     void downloadRemote();
 
 private:
@@ -53,7 +58,17 @@ private:
     QAction *m_saveAs;
     QAction *m_rename;
     QAction *m_delete;
+    QAction *m_toPng;
+    QAction *m_toJpeg;
+    QAction *m_scale;
+    QAction *m_cover;
     QAction *m_download = nullptr;
+
+    void convert(const char *format);
+    // The bytes of the picture `name`, or empty.
+    QByteArray pictureData(const QString &name) const;
+    void replace(const QString &name, const QByteArray &data, const char *format,
+                 const QString &text);
 };
 
 #endif // FBIMGSWIDGET_H

@@ -54,7 +54,9 @@ enum FbActions {
     actNextMisspelling = 46,
     actSpellLanguage = 47,
     // The annotation of the book, edited in its own small editor.
-    actBookAnnot = 48
+    actBookAnnot = 48,
+    // The book's cover picture, chosen in a dialog.
+    actBookCover = 49
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

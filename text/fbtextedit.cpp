@@ -167,6 +167,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actLink, &FbTextEdit::insertLink);
     bind(actNote, &FbTextEdit::insertNote);
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
+    bind(actBookCover, &FbTextEdit::editCover);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -582,6 +583,13 @@ void FbTextEdit::editAnnotation()
 {
     // The description is hidden in the text; its editor lives with the description's.
     if (const DialogRunner run = dialogRunners().value(actBookAnnot))
+        run(this);
+}
+
+void FbTextEdit::editCover()
+{
+    // The cover is chosen among the pictures, whose dialogs live with the pictures panel.
+    if (const DialogRunner run = dialogRunners().value(actBookCover))
         run(this);
 }
 

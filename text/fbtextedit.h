@@ -101,6 +101,7 @@ public slots:
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void editCover();
     void find();
     void replace();
 

@@ -12,6 +12,7 @@ qtbase5-dev-tools
 libqt5webkit5-dev
 libxml2-dev
 libqt5svg5-dev
+qt5-image-formats-plugins
 libquazip1-qt5-dev
 libhunspell-dev
 hunspell-en-us

@@ -1,4 +1,5 @@
 #include "fbimagedlg.h"
+#include "fbimgscaledlg.h"
 
 #include "fbactions.h"
 #include "fbcomboctrl.h"
@@ -19,6 +20,9 @@
 #include <QToolButton>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 using FbImgsTest::Pictures;
@@ -80,6 +84,8 @@ private slots:
     void fileTabName_data();
     void fileTabName();
     void collectionTabName();
+    void fitForReaders_data();
+    void fitForReaders();
     void insertImageThroughTheView_data();
     void insertImageThroughTheView();
     void browseButtonOpensTheFileDialog();
@@ -291,6 +297,68 @@ void TestFbImgsDlg::fileTabName()
     QCOMPARE(FbImgsTest::names(store), after);
     if (!name.isEmpty() && !bytes.isNull())
         QCOMPARE(store->data(name), bytes);
+}
+
+void TestFbImgsDlg::fitForReaders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("answer"); // to the question; "" when none may be asked
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+
+    QImage small(30, 20, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QImage large(3200, 1600, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    const QByteArray bmp = FbTest::imageBytes(small, "BMP");
+    QTest::newRow("small PNG goes in as it is") << FbTest::pngBytes(small) << "a.png" << QString()
+                                                << "a.png" << QByteArray("png") << QSize(30, 20);
+    QTest::newRow("BMP converted to PNG") << bmp << "a.bmp" << "Yes" << "a.png" << QByteArray("png")
+                                          << QSize(30, 20);
+    QTest::newRow("BMP kept when refused") << bmp << "a.bmp" << "No" << "a.bmp" << QByteArray("bmp")
+                                           << QSize(30, 20);
+    QTest::newRow("large picture scaled") << FbTest::imageBytes(large, "JPEG") << "a.jpeg" << "Yes"
+                                          << "a.jpg" << QByteArray("jpeg") << QSize(1000, 500);
+    QTest::newRow("not a picture kept") << QByteArray("text") << "a.txt" << QString() << "a.txt"
+                                        << QByteArray() << QSize();
+}
+
+void TestFbImgsDlg::fitForReaders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, file);
+    QFETCH(QString, answer);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+
+    QString asked;
+    if (!answer.isEmpty()) {
+        FbImgsTest::answerModal<QMessageBox>([&asked, answer](QMessageBox *box) {
+            asked = box->text();
+            if (answer == QLatin1String("Yes") && box->text().contains(QLatin1String("large"))) {
+                FbImgsTest::answerModal<FbImgScaleDlg>([](FbImgScaleDlg *dialog) {
+                    dialog->findChild<QSpinBox *>()->setValue(1000);
+                    dialog->accept();
+                });
+            }
+            box->button(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+    }
+    QString fileName = file;
+    const QByteArray result = FbImageDlg::fitForReaders(nullptr, bytes, &fileName);
+    QCOMPARE(fileName, name);
+    QCOMPARE(asked.isEmpty(), answer.isEmpty());
+    QCOMPARE(FbBinary::imageFormat(result), format);
+    if (size.isValid()) {
+        QImage back;
+        QVERIFY(back.loadFromData(result));
+        QCOMPARE(back.size(), size);
+    } else {
+        QCOMPARE(result, bytes);
+    }
 }
 
 void TestFbImgsDlg::collectionTabName()

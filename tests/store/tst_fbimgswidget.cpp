@@ -1,3 +1,4 @@
+#include "fbimgscaledlg.h"
 #include "fbimgswidget.h"
 
 #include "fbimgscommands.h"
@@ -19,6 +20,8 @@
 #include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QLabel>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <atomic>
@@ -113,6 +116,11 @@ private slots:
     void followsTheStore();
     void rename_data();
     void rename();
+    void convert_data();
+    void convert();
+    void scale();
+    void useAsCover_data();
+    void useAsCover();
     void deleteOnlyUnused();
     void saveAs();
     void embedRemotePictures();
@@ -350,6 +358,159 @@ void TestFbImgsWidget::followsTheStore()
     // Undoing the insertion keeps the picture, as the store does.
     view.page()->undoStack()->undo();
     QCOMPARE(listedNames(list), QStringList({QStringLiteral("first.png"), name}));
+}
+
+void TestFbImgsWidget::convert_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("renamedTo");
+
+    QTest::newRow("to JPEG, name follows") << "Convert to JPEG" << QByteArray("jpeg") << "cover.jpg";
+    QTest::newRow("to PNG offered only for other formats") << "Convert to PNG" << QByteArray() << "";
+}
+
+void TestFbImgsWidget::convert()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, renamedTo);
+
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadReferencing(view));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 0);
+    FbStore *store = view.page()->manager()->store();
+    const QByteArray original = store->data(QStringLiteral("cover.png"));
+    const QStringList before = references(view);
+    QAction *act = panelAction(panel, action);
+    QVERIFY(act);
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    if (format.isEmpty()) {
+        QVERIFY(!act->isEnabled());
+        return;
+    }
+    QVERIFY(act->isEnabled());
+    act->trigger();
+    QCOMPARE(FbBinary::imageFormat(store->data(renamedTo)), format);
+    QStringList after = before;
+    after.replaceInStrings(QRegularExpression("^#cover\\.png$"), QLatin1Char('#') + renamedTo);
+    QCOMPARE(references(view), after);
+    // One step; undo gives back the name, the references and the very bytes.
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(references(view), before);
+    QCOMPARE(store->data(QStringLiteral("cover.png")), original);
+    QVERIFY(!store->exists(renamedTo));
+    stack->redo();
+    QCOMPARE(references(view), after);
+}
+
+void TestFbImgsWidget::scale()
+{
+    FbTextEdit view(nullptr, nullptr);
+    FbStore *store = new FbStore;
+    QImage photo(800, 400, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    const QByteArray jpeg = FbTest::imageBytes(photo, "JPEG");
+    store->binary(QStringLiteral("photo.jpg"), jpeg);
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral(
+                              "<fb:body><fb:section><p>a <img src=\"#photo.jpg\"></p>"
+                              "</fb:section></fb:body>")),
+                      store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 0);
+    QString shown;
+    FbImgsTest::answerModal<FbImgScaleDlg>([&shown](FbImgScaleDlg *dialog) {
+        dialog->findChild<QSpinBox *>()->setValue(200);
+        // The new size in bytes is shown before anything is applied.
+        QTRY_VERIFY(!dialog->result().isEmpty());
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            shown += label->text();
+        dialog->accept();
+    });
+    QAction *act = panelAction(panel, QStringLiteral("Scale..."));
+    QVERIFY(act && act->isEnabled());
+    act->trigger();
+    QVERIFY2(shown.contains(QLatin1String("(now ")), qPrintable(shown));
+    QImage scaled;
+    QVERIFY(scaled.loadFromData(store->data(QStringLiteral("photo.jpg")), "JPEG"));
+    QCOMPARE(scaled.size(), QSize(200, 100));
+    view.page()->undoStack()->undo();
+    QCOMPARE(store->data(QStringLiteral("photo.jpg")), jpeg);
+}
+
+void TestFbImgsWidget::useAsCover_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("after"); // the store's names after the step
+    QTest::addColumn<QString>("around"); // the tags before and after the coverpage
+
+    const QString info = QStringLiteral("<fb:genre>prose</fb:genre><fb:book-title>T</fb:book-title>"
+                                        "%1<fb:lang>en</fb:lang>");
+    QTest::newRow("old cover used in the text stays")
+            << info.arg(QStringLiteral("<fb:coverpage><img src=\"#cover.png\"></fb:coverpage>"))
+            << QStringLiteral("<img src=\"#cover.png\">")
+            << QStringList({"cover.png", "map.png"}) << "fb:book-title fb:lang";
+    QTest::newRow("old cover used nowhere else goes")
+            << info.arg(QStringLiteral("<fb:coverpage><img src=\"#cover.png\"></fb:coverpage>"))
+            << QString() << QStringList({"map.png"}) << "fb:book-title fb:lang";
+    QTest::newRow("coverpage made at its place")
+            << info.arg(QStringLiteral("<fb:annotation><p>a</p></fb:annotation>"))
+            << QString() << QStringList({"cover.png", "map.png"}) << "fb:annotation fb:lang";
+}
+
+void TestFbImgsWidget::useAsCover()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+    QFETCH(QStringList, after);
+    QFETCH(QString, around);
+
+    FbTextEdit view(nullptr, nullptr);
+    FbStore *store = new FbStore;
+    store->binary(QStringLiteral("cover.png"), FbTest::pngImage(2, 2));
+    store->binary(QStringLiteral("map.png"), FbTest::pngImage(3, 3));
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral(
+                              "<fb:description><fb:title-info>%1</fb:title-info></fb:description>"
+                              "<fb:body><fb:section><p>x %2</p></fb:section></fb:body>")
+                                                 .arg(description, text)),
+                      store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    const QString before = view.page()->mainFrame()->documentElement().toOuterXml();
+    FbImgsWidget panel(&view);
+    makeCurrent(panel, 1);
+    QCOMPARE(panel.currentName(), QStringLiteral("map.png"));
+    QAction *act = panelAction(panel, QStringLiteral("Use as Cover"));
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    QVERIFY(act && act->isEnabled());
+    act->trigger();
+
+    const QWebElement doc = view.page()->mainFrame()->documentElement();
+    const QWebElement cover = doc.findFirst(QStringLiteral("fb\\:title-info fb\\:coverpage"));
+    QVERIFY(!cover.isNull());
+    QCOMPARE(cover.findAll(QStringLiteral("img")).count(), 1);
+    QCOMPARE(cover.findFirst(QStringLiteral("img")).attribute(QStringLiteral("src")), QStringLiteral("#map.png"));
+    QCOMPARE(cover.previousSibling().tagName().toLower() + QLatin1Char(' ')
+                     + cover.nextSibling().tagName().toLower(),
+             around);
+    QCOMPARE(FbImgsTest::names(store), after);
+    // One step: undo gives back the description and the pictures.
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(view.page()->mainFrame()->documentElement().toOuterXml(), before);
+    QCOMPARE(FbImgsTest::names(store), QStringList({"cover.png", "map.png"}));
+    // The cover is not offered again for the picture that is the cover already.
+    stack->redo();
+    QMetaObject::invokeMethod(&panel, "updateActions");
+    QVERIFY(!act->isEnabled());
 }
 
 void TestFbImgsWidget::rename_data()
