@@ -1,6 +1,7 @@
 #include "fbimgscaledlg.h"
 #include "fbimgswidget.h"
 
+#include "fbfifowatch.h"
 #include "fbimgscommands.h"
 #include "fbtestserver.h"
 
@@ -23,12 +24,6 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QtTest>
-
-#include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using FbImgsTest::Pictures;
 
@@ -251,30 +246,9 @@ void TestFbImgsWidget::svgNamesNothingOutside_data()
 void TestFbImgsWidget::svgNamesNothingOutside()
 {
     QFETCH(QString, svg);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-
-    // The watchdog: a reader blocked in open() on the FIFO lets a writer open it without
-    // waiting; the watchdog then lets it go (it reads the end at once) and says so.
-    std::atomic<bool> done(false);
-    std::atomic<bool> opened(false);
-    const QByteArray path = QFile::encodeName(fifo);
-    std::thread watchdog([&] {
-        while (!done) {
-            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                opened = true;
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    const auto stop = qScopeGuard([&] {
-        done = true;
-        watchdog.join();
-    });
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QString fifo = watch.path();
 
     FbTextEdit view(nullptr, nullptr);
     auto *store = new FbStore;
@@ -295,7 +269,7 @@ void TestFbImgsWidget::svgNamesNothingOutside()
     QTRY_COMPARE(FbImgsTest::pictureWidth(previewOf(panel)), 7);
     view.grab();
     previewOf(panel)->grab();
-    QVERIFY2(!opened, "a view opened the file the picture names");
+    QVERIFY2(!watch.opened(), "a view opened the file the picture names");
     // The book keeps the picture as it came.
     QCOMPARE(view.page()->manager()->store()->data(QStringLiteral("pic.svg")),
              svg.arg(fifo).toUtf8());
