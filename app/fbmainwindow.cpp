@@ -1152,6 +1152,15 @@ void FbMainWindow::buildActions()
         menu->addAction(act);
     }
 
+    // Tools: book-making jobs on the text, enabled in the text mode only.
+    menu = menuBar()->addMenu(tr("&Tools"));
+    m_dock->addMenu(menu);
+    act = plain(QString(), tr("Make &Notes from Markers..."), text);
+    act->setStatusTip(tr("Make real notes of markers such as [1] and the notes written "
+                         "after them"));
+    serve(actNotesFromMarkers, act, false);
+    menu->addAction(act);
+
     // Help
     menuBar()->addSeparator();
     menu = menuBar()->addMenu(tr("&Help"));

@@ -6,6 +6,7 @@
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
+#include "fbnotemarkersdlg.h"
 #include "fbnoteswidget.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
@@ -31,6 +32,7 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
+    FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

@@ -56,7 +56,9 @@ enum FbActions {
     // The annotation of the book, edited in its own small editor.
     actBookAnnot = 48,
     // The book's cover picture, chosen in a dialog.
-    actBookCover = 49
+    actBookCover = 49,
+    // Notes written as text (markers and a list of notes) made real notes.
+    actNotesFromMarkers = 50
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

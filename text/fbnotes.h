@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QVector>
 
+class FbNoteMarkers;
+class FbTextElement;
 class FbTextPage;
 class QWebElement;
 
@@ -41,6 +44,29 @@ public:
     // in no paragraph or `key` names no note.
     static QString insert(FbTextPage *page, const QString &key, const QString &title,
                           const QWebElement &text);
+
+    // Numbers the notes 1, 2, 3... in the order of their first reference and puts them in
+    // that order in their notes body; each note's title becomes its number, and the
+    // number in the text of every link to it follows ("[3]" becomes "[1]"; a link
+    // without digits, such as "*", keeps its text). With `renameIds` the notes' ids
+    // become "n1", "n2"... too (or the next free name), their links following. Notes
+    // nothing refers to come last, in their order. One undo step; returns how many
+    // notes there are (0: nothing was changed).
+    static int renumber(FbTextPage *page, bool renameIds = false);
+    // Takes out, as one undo step, every note no link of the book leads to; returns how
+    // many.
+    static int removeUnused(FbTextPage *page);
+
+    // The paragraphs that notes written as text are looked for in: those standing
+    // directly in a section of a body other than the notes, in document order, with
+    // their elements.
+    static QVector<FbTextElement> markerParagraphs(FbTextPage *page);
+    // Makes real notes of the pairs `accepted` (indexes into found.pairs()) that `found`
+    // made of `paragraphs` (as markerParagraphs() gave them): each marker becomes a link
+    // to a new note of the notes body, holding the note's paragraphs without their
+    // marker, which leave the text. One undo step; returns how many notes were made.
+    static int makeFromMarkers(FbTextPage *page, const QVector<FbTextElement> &paragraphs,
+                               const FbNoteMarkers &found, const QVector<int> &accepted);
 
     // The name of the undo step of an insertion.
     static QString undoText();

@@ -11,6 +11,7 @@
 #include "fbtextframe.h"
 #include "fbtextpage.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QSplitter>
@@ -85,6 +86,19 @@ FbNotesWidget::FbNotesWidget(FbTextEdit *view, QWidget *parent)
     connect(m_view, &QWebView::loadFinished, this, &FbNotesWidget::loadFinished);
     connect(m_list, &FbListView::showCurrent, this, &FbNotesWidget::showCurrent);
     connect(m_list, &QAbstractItemView::activated, this, &FbNotesWidget::activated);
+    // The notes as a whole: numbered in the order they are referenced, or the unused
+    // ones taken out; each one undo step.
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *renumber = new QAction(tr("Renumber Notes"), m_list);
+    connect(renumber, &QAction::triggered, this, [this] { FbNotes::renumber(m_view->page()); });
+    m_list->addAction(renumber);
+    auto *renumberIds = new QAction(tr("Renumber Notes and Their Ids"), m_list);
+    connect(renumberIds, &QAction::triggered, this,
+            [this] { FbNotes::renumber(m_view->page(), true); });
+    m_list->addAction(renumberIds);
+    auto *unused = new QAction(tr("Remove Unused Notes"), m_list);
+    connect(unused, &QAction::triggered, this, [this] { FbNotes::removeUnused(m_view->page()); });
+    m_list->addAction(unused);
     m_refresh.setParent(this);
     m_refresh.setObjectName(QStringLiteral("linksRefresh"));
     m_refresh.setSingleShot(true);

@@ -168,6 +168,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actNote, &FbTextEdit::insertNote);
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
     bind(actBookCover, &FbTextEdit::editCover);
+    bind(actNotesFromMarkers, &FbTextEdit::makeNotesFromMarkers);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -590,6 +591,12 @@ void FbTextEdit::editCover()
 {
     // The cover is chosen among the pictures, whose dialogs live with the pictures panel.
     if (const DialogRunner run = dialogRunners().value(actBookCover))
+        run(this);
+}
+
+void FbTextEdit::makeNotesFromMarkers()
+{
+    if (const DialogRunner run = dialogRunners().value(actNotesFromMarkers))
         run(this);
 }
 

@@ -102,6 +102,7 @@ public slots:
     void insertLink();
     void editAnnotation();
     void editCover();
+    void makeNotesFromMarkers();
     void find();
     void replace();
 

@@ -1044,7 +1044,7 @@ void TestFbMainWindow::menusAndToolbars()
         if (action->menu())
             menus << action->text();
     }
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "Fo&rmat", "&View", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Insert", "Fo&rmat", "&View", "&Tools", "&Help"}));
     const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
     QToolBar *file = nullptr;
     QToolBar *edit = nullptr;
@@ -1111,7 +1111,8 @@ void TestFbMainWindow::modeMenus()
     QCOMPARE(checked, 1);
     QVERIFY(menuAction(window, QStringLiteral("&View"), action)->isChecked());
     for (QAction *menu : window->menuBar()->actions()) {
-        if (menu->text() == QLatin1String("&Insert") || menu->text() == QLatin1String("Fo&rmat"))
+        if (menu->text() == QLatin1String("&Insert") || menu->text() == QLatin1String("Fo&rmat")
+            || menu->text() == QLatin1String("&Tools"))
             QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
     }
     // Every view serves the check action.

@@ -1,3 +1,4 @@
+#include "fbnotemarkers.h"
 #include "fbnotes.h"
 
 #include "fbnotedlg.h"
@@ -107,6 +108,12 @@ private slots:
     void userTextStaysText();
     void hoverShowsNewNote();
     void saveWritesNote();
+    void renumber_data();
+    void renumber();
+    void removeUnused_data();
+    void removeUnused();
+    void makeFromMarkers_data();
+    void makeFromMarkers();
     void saveValidates();
 
     void dialogLayout_data();
@@ -507,6 +514,176 @@ void TestFbNotes::hoverShowsNewNote()
     FbNoteView *preview = view.noteView();
     QTRY_VERIFY(
             preview->page()->mainFrame()->toPlainText().contains(QLatin1String("Shown at once")));
+}
+
+namespace {
+
+// A book with the text `text` (in one section) and the notes body `notes`.
+QString notesBook(const QString &text, const QString &notes)
+{
+    QString book = QLatin1String(validBook);
+    book.replace(QStringLiteral("<body><section><p>Hello world</p></section></body>"),
+                 QStringLiteral("<body><section>%1</section></body>%2").arg(text, notes));
+    return book;
+}
+
+// The saved bodies: the description's document-info follows the save of a changed book,
+// whatever the change.
+QByteArray bodies(const QByteArray &saved)
+{
+    return saved.mid(saved.indexOf("<body"));
+}
+
+QString compact(const QByteArray &saved)
+{
+    return QString::fromUtf8(saved).replace(QRegularExpression(QStringLiteral(">\\s+<")),
+                                            QStringLiteral("><"));
+}
+
+} // namespace
+
+void TestFbNotes::renumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("ids");
+    QTest::addColumn<QStringList>("expected"); // pieces of the saved book
+
+    const QString notes = QStringLiteral(
+            "<body name=\"notes\"><section id=\"a\"><title><p>7</p></title><p>A</p></section>"
+            "<section id=\"b\"><title><p>3</p></title><p>B</p></section>"
+            "<section id=\"c\"><p>C</p></section></body>");
+    QTest::newRow("order of first reference, titles and link numbers follow")
+            << "<p>x<a l:href=\"#b\" type=\"note\">[3]</a> y<a l:href=\"#a\" type=\"note\">[7]</a>"
+               " z<a l:href=\"#b\" type=\"note\">[3]</a></p>"
+            << notes << false
+            << QStringList { "<p>x<a l:href=\"#b\" type=\"note\">[1]</a> y<a l:href=\"#a\" type=\"note\">[2]</a> "
+                             "z<a l:href=\"#b\" type=\"note\">[1]</a></p>",
+                             "<section id=\"b\"><title><p>1</p></title><p>B</p></section>"
+                             "<section id=\"a\"><title><p>2</p></title><p>A</p></section>"
+                             "<section id=\"c\"><title><p>3</p></title><p>C</p></section>" };
+    QTest::newRow("ids renamed, links following")
+            << "<p>x<a l:href=\"#c\" type=\"note\">*</a> and <a l:href=\"#a\">see</a></p>" << notes << true
+            << QStringList { "<p>x<a l:href=\"#n1\" type=\"note\">*</a> and <a l:href=\"#n2\">see</a></p>",
+                             "<section id=\"n1\"><title><p>1</p></title><p>C</p></section>"
+                             "<section id=\"n2\"><title><p>2</p></title><p>A</p></section>"
+                             "<section id=\"n3\"><title><p>3</p></title><p>B</p></section>" };
+    QTest::newRow("formatting inside a link stays")
+            << "<p>x<a l:href=\"#c\" type=\"note\"><sup>9</sup></a></p>" << notes << false
+            << QStringList { "<a l:href=\"#c\" type=\"note\"><sup>1</sup></a>" };
+}
+
+void TestFbNotes::renumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, notes);
+    QFETCH(bool, ids);
+    QFETCH(QStringList, expected);
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(readBook(view, notesBook(text, notes)));
+    const QByteArray before = save(view);
+    QCOMPARE(FbNotes::renumber(view.page(), ids), 3);
+    const QString saved = compact(save(view));
+    for (const QString &piece : expected)
+        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
+    // One step, and undo gives back the very bytes.
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(bodies(save(view)), bodies(before));
+    // Numbered already: a second run changes nothing it could undo.
+    stack->redo();
+    const QByteArray once = save(view);
+    FbNotes::renumber(view.page(), ids);
+    QCOMPARE(save(view), once);
+}
+
+void TestFbNotes::removeUnused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("unreferenced notes go") << "<p>x<a l:href=\"#b\" type=\"note\">1</a></p>" << 2
+                                           << QStringList { "b" };
+    QTest::newRow("a plain link keeps its note too") << "<p><a l:href=\"#a\">a</a><a l:href=\"#c\" type=\"note\">2</a></p>"
+                                                     << 1 << QStringList { "a", "c" };
+    QTest::newRow("all used") << "<p><a l:href=\"#a\" type=\"note\">1</a><a l:href=\"#b\" type=\"note\">2</a>"
+                                 "<a l:href=\"#c\" type=\"note\">3</a></p>"
+                              << 0 << QStringList { "a", "b", "c" };
+}
+
+void TestFbNotes::removeUnused()
+{
+    QFETCH(QString, text);
+    QFETCH(int, removed);
+    QFETCH(QStringList, kept);
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(readBook(view, notesBook(text, QStringLiteral(
+            "<body name=\"notes\"><section id=\"a\"><p>A</p></section>"
+            "<section id=\"b\"><p>B</p></section><section id=\"c\"><p>C</p></section></body>"))));
+    const QByteArray before = save(view);
+    QCOMPARE(FbNotes::removeUnused(view.page()), removed);
+    QCOMPARE(FbNotes::ids(view.page()), kept);
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), removed > 0 ? 1 : 0);
+    if (removed > 0) {
+        stack->undo();
+        QCOMPARE(bodies(save(view)), bodies(before));
+    }
+}
+
+void TestFbNotes::makeFromMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<int>("made");
+    QTest::addColumn<QStringList>("expected"); // pieces of the saved book
+
+    QTest::newRow("markers and a list at the section's end")
+            << "<p>One<strong>[1]</strong> and two[2].</p><p>[1] First <emphasis>note</emphasis>.</p>"
+               "<p>[2] Second note,</p><p>continued.</p>"
+            << QString() << 2
+            << QStringList { "<p>One<strong><a l:href=\"#note1\" type=\"note\">[1]</a></strong> and "
+                             "two<a l:href=\"#note2\" type=\"note\">[2]</a>.</p></section></body>",
+                             "<body name=\"notes\"><section id=\"note1\"><title><p>1</p></title>"
+                             "<p>First <emphasis>note</emphasis>.</p></section>"
+                             "<section id=\"note2\"><title><p>2</p></title><p>Second note,</p>"
+                             "<p>continued.</p></section></body>" };
+    QTest::newRow("into the notes body there is, ids kept free")
+            << "<p>Star*.</p><p>* A star note.</p>"
+            << "<body name=\"notes\"><section id=\"note1\"><p>Old</p></section></body>" << 1
+            << QStringList { "<p>Star<a l:href=\"#note2\" type=\"note\">*</a>.</p>",
+                             "<section id=\"note1\"><p>Old</p></section><section id=\"note2\">"
+                             "<title><p>*</p></title><p>A star note.</p></section>" };
+}
+
+void TestFbNotes::makeFromMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, notes);
+    QFETCH(int, made);
+    QFETCH(QStringList, expected);
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(readBook(view, notesBook(text, notes)));
+    const QByteArray before = save(view);
+    const QVector<FbTextElement> paragraphs = FbNotes::markerParagraphs(view.page());
+    QVector<FbNoteMarkers::Paragraph> input;
+    for (const FbTextElement &p : paragraphs)
+        input.append({ p.toInnerXml(), 0 });
+    FbNoteMarkers found;
+    found.find(input);
+    QVector<int> all;
+    for (int i = 0; i < found.pairs().size(); ++i)
+        all.append(i);
+    QCOMPARE(FbNotes::makeFromMarkers(view.page(), paragraphs, found, all), made);
+    const QString saved = compact(save(view));
+    for (const QString &piece : expected)
+        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(bodies(save(view)), bodies(before));
 }
 
 void TestFbNotes::saveWritesNote()

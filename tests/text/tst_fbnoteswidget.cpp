@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QUndoStack>
 #include <QWebFrame>
+#include <QAction>
 #include <QtTest>
 
 using namespace FbTestPage;
@@ -74,6 +75,8 @@ private slots:
     void preview_data();
     void preview();
     void activation();
+    void contextMenuActsOnTheNotes_data();
+    void contextMenuActsOnTheNotes();
     void rebuiltAfterLoad();
     void rebuiltAfterInsertion();
     void keptForOtherEdits();
@@ -183,6 +186,39 @@ void TestFbNotesWidget::activation()
     emit m_list->activated(QModelIndex());
     QVERIFY(caretAtLink(link));
     QCOMPARE(link.attribute(QStringLiteral("href")), QStringLiteral("#note2"));
+}
+
+void TestFbNotesWidget::contextMenuActsOnTheNotes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("ids"); // the notes afterwards, in order
+
+    // The odd note is referenced by a plain link, before the note links' targets.
+    QTest::newRow("renumber") << "Renumber Notes"
+                              << QStringList { "note1", "note2", "x\"],p[id" };
+    QTest::newRow("renumber with ids") << "Renumber Notes and Their Ids"
+                                       << QStringList { "n1", "n2", "n3" };
+    QTest::newRow("remove unused") << "Remove Unused Notes"
+                                   << QStringList { "note1", "note2", "x\"],p[id" };
+}
+
+void TestFbNotesWidget::contextMenuActsOnTheNotes()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, ids);
+    QAction *found = nullptr;
+    for (QAction *a : m_list->actions()) {
+        if (a->text() == action)
+            found = a;
+    }
+    QVERIFY(found);
+    QCOMPARE(m_list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    found->trigger();
+    QStringList after;
+    for (const QWebElement &note : m_view->page()->mainFrame()->findAllElements(
+                 QStringLiteral("fb\\:body[name=notes] > fb\\:section")))
+        after << note.attribute(QStringLiteral("id"));
+    QCOMPARE(after, ids);
 }
 
 void TestFbNotesWidget::rebuiltAfterLoad()

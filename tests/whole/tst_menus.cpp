@@ -147,6 +147,7 @@ const QHash<QString, Expect> &menuTable()
             {"Edit/Replace...", {Dialog, Everywhere, NoPrep}},
             {"Edit/Book annotation...", {Dialog, InText | InHead, NoPrep}},
             {"Edit/Book Cover...", {Dialog, InText | InHead, NoPrep}},
+            {"Tools/Make Notes from Markers...", {Dialog, InText, NoPrep}},
             {"Edit/Check...", {Status, Everywhere, NoPrep}},
             {"Edit/Check Spelling as You Type", {Checked, InText, NoPrep}},
             {"Edit/Next Misspelling", {Status, InText, NoPrep}},
