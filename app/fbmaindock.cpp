@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -501,8 +502,10 @@ bool FbMainDock::load(const QString &fileName, QString *reason)
     // them. Nothing is touched when the file or the archive cannot be read.
     QString why;
     QIODevice *file = FbZip::openBook(fileName, &why);
-    if (file)
+    if (file) {
         delete m_offer;
+        m_archive = archiveOf(fileName);
+    }
     if (file && currentWidget() == m_codeEdit) {
         const QByteArray bytes = file->readAll();
         delete file;
@@ -705,7 +708,7 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     if (ok && !zipName.isEmpty()) {
         QByteArray zip;
         QString reason;
-        ok = FbZip::packBook(FbZip::entryName(zipName), book.data(), &zip, &reason);
+        ok = FbZip::packBookLike(m_archive, zipName, book.data(), &zip, &reason);
         if (!ok)
             qCritical("%s", qUtf8Printable(reason));
         ok = ok && device->write(zip) == zip.size();
@@ -716,6 +719,8 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
         if (auto *file = qobject_cast<QSaveFile *>(device))
             ok = file->error() == QFileDevice::NoError && file->flush() && file->commit();
     }
+    if (ok && file)
+        m_archive = archiveOf(file->fileName());
     if (!ok) {
         m_modified = wasModified;
         emit modificationChanged(isModified());
@@ -752,6 +757,8 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
         return false;
     }
     m_savingXml = currentWidget() == m_codeEdit;
+    m_saver->setArchive(m_archive);
+    m_savingFile = fileName;
     const bool started = m_savingXml
             ? m_saver->start(encodeXml(m_codeEdit->text(), declaredCodec(m_codeEdit->text())),
                              fileName, reason)
@@ -779,6 +786,7 @@ void FbMainDock::saveDone(bool ok, const QString &error)
     if (ok) {
         // The file holds the document as it is: the views take it as saved.
         m_modified = false;
+        m_archive = archiveOf(m_savingFile);
         if (m_savingXml)
             m_codeEdit->document()->setModified(false);
         else
@@ -796,6 +804,11 @@ bool FbMainDock::writeXml(QIODevice *device)
     const QString text = m_codeEdit->text();
     const QByteArray bytes = encodeXml(text, declaredCodec(text));
     return device->write(bytes) == bytes.size();
+}
+
+QString FbMainDock::archiveOf(const QString &fileName)
+{
+    return FbZip::hasZipSignature(fileName) ? QFileInfo(fileName).absoluteFilePath() : QString();
 }
 
 QTextCodec *FbMainDock::declaredCodec(const QString &xml)

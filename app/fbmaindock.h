@@ -105,6 +105,8 @@ public:
     // XML views and the style sheet added to the text view.
     void applySettings(const QString &fontFamily, const QString &styleSheet);
 
+    // The file as the source of a zip saved later: its full path when it is a zip file.
+    static QString archiveOf(const QString &fileName);
     // The codec that the XML declaration at the start of `xml` names; UTF-8 when it
     // names none or one the toolkit does not know.
     static QTextCodec *declaredCodec(const QString &xml);
@@ -185,6 +187,11 @@ private:
     // The file last given to the reader; its text goes into the XML view when it fails
     // to parse, so that the user sees the offending place and saving keeps the file.
     QString m_pendingFile;
+    // The zip file the book was last read from or saved into, whose other entries a zip
+    // saved keeps; empty when the book is in no zip.
+    QString m_archive;
+    // The file a save in steps is writing.
+    QString m_savingFile;
     // The XML view's text as the page gave it; null when the text came from elsewhere
     // (a file). Leaving the XML view with this text unchanged keeps the page as it is,
     // undo history included.

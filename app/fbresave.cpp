@@ -193,7 +193,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     }
     if (zipped) {
         QByteArray zip;
-        if (!FbZip::packBook(FbZip::entryName(m_output), book.data(), &zip, &reason)) {
+        if (!FbZip::packBookLike(m_input, m_output, book.data(), &zip, &reason)) {
             out.cancel();
             printError(reason);
             return 1;

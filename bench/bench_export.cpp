@@ -25,14 +25,6 @@
 
 namespace {
 
-QString range(const QVector<double> &values, const char *format)
-{
-    if (values.isEmpty())
-        return QStringLiteral("-");
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QString::asprintf(format, *low) + QStringLiteral("-") + QString::asprintf(format, *high);
-}
-
 // The well-formed corpus book with the most text besides its pictures.
 QString mostlyTextCorpusBook()
 {
@@ -80,12 +72,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 3;
-    const int n = args.indexOf(QStringLiteral("-n"));
-    if (n >= 0 && n + 1 < args.size()) {
-        runs = qMax(1, args.at(n + 1).toInt());
-        args.erase(args.begin() + n, args.begin() + n + 2);
-    }
+    const int runs = FbBench::takeRuns(args, 3);
     QStringList books = args;
     if (books.isEmpty()) {
         books << QStringLiteral("/tmp/big.fb2");
@@ -144,10 +131,10 @@ int main(int argc, char **argv)
                    p > 0 ? qPrintable(QString::number(p, 'f', 0)) : "skipped",
                    p > 0 ? qPrintable(QString::number(p / t, 'f', 2)) : "-");
         }
-        printf("range %10s %10s %14s %14s %14s %14s\n", qPrintable(range(exports, "%.0f")),
-               qPrintable(range(resaves, "%.0f")), qPrintable(range(shares, "%.2f")),
-               qPrintable(range(textExports, "%.0f")), qPrintable(range(pandocs, "%.0f")),
-               qPrintable(range(ratios, "%.2f")));
+        printf("range %10s %10s %14s %14s %14s %14s\n", qPrintable(FbBench::range(exports, "%.0f")),
+               qPrintable(FbBench::range(resaves, "%.0f")), qPrintable(FbBench::range(shares, "%.2f")),
+               qPrintable(FbBench::range(textExports, "%.0f")), qPrintable(FbBench::range(pandocs, "%.0f")),
+               qPrintable(FbBench::range(ratios, "%.2f")));
     }
     return 0;
 }

@@ -40,26 +40,13 @@ double resave(const QString &quillfold, const QString &book, const QString &out,
     return ms;
 }
 
-QString range(const QVector<double> &values, const char *format)
-{
-    if (values.isEmpty())
-        return QStringLiteral("-");
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QString::asprintf(format, *low) + QStringLiteral("-") + QString::asprintf(format, *high);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 3;
-    const int n = args.indexOf(QStringLiteral("-n"));
-    if (n >= 0 && n + 1 < args.size()) {
-        runs = qMax(1, args.at(n + 1).toInt());
-        args.erase(args.begin() + n, args.begin() + n + 2);
-    }
+    const int runs = FbBench::takeRuns(args, 3);
     QStringList books = args;
     if (books.isEmpty()) {
         books << QStringLiteral("/tmp/big.fb2");
@@ -127,11 +114,11 @@ int main(int argc, char **argv)
                    r > 0 && p > 0 ? qPrintable(QString::number(r / p, 'f', 2)) : "-",
                    r > 0 && f > 0 ? qPrintable(QString::number(r / f, 'f', 2)) : "-");
         }
-        printf("range %11s %11s %11s %10s %14s %14s %12s %13s\n", qPrintable(range(direct, "%.0f")),
-               qPrintable(range(page, "%.0f")), qPrintable(range(reference, "%.0f")),
-               qPrintable(range(floors, "%.1f")), qPrintable(range(share, "%.3f")),
-               qPrintable(range(ratio, "%.2f")), qPrintable(range(pageRatio, "%.2f")),
-               qPrintable(range(floorRatio, "%.2f")));
+        printf("range %11s %11s %11s %10s %14s %14s %12s %13s\n", qPrintable(FbBench::range(direct, "%.0f")),
+               qPrintable(FbBench::range(page, "%.0f")), qPrintable(FbBench::range(reference, "%.0f")),
+               qPrintable(FbBench::range(floors, "%.1f")), qPrintable(FbBench::range(share, "%.3f")),
+               qPrintable(FbBench::range(ratio, "%.2f")), qPrintable(FbBench::range(pageRatio, "%.2f")),
+               qPrintable(FbBench::range(floorRatio, "%.2f")));
 
         // Where the time of one resave goes.
         QProcess steps;

@@ -50,6 +50,25 @@ int roundsArgument(int argc, char **argv, int defaultRounds)
     return argc > 2 ? qMax(1, std::atoi(argv[2])) : defaultRounds;
 }
 
+int takeRuns(QStringList &args, int defaultRuns)
+{
+    int runs = defaultRuns;
+    const int n = args.indexOf(QStringLiteral("-n"));
+    if (n >= 0 && n + 1 < args.size()) {
+        runs = qMax(1, args.at(n + 1).toInt());
+        args.erase(args.begin() + n, args.begin() + n + 2);
+    }
+    return runs;
+}
+
+QString range(const QVector<double> &values, const char *format)
+{
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QString::asprintf(format, *low) + QStringLiteral("-") + QString::asprintf(format, *high);
+}
+
 QFile *openBook(const QString &path)
 {
     auto file = new QFile(path);

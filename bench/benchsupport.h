@@ -27,6 +27,13 @@ QString bookArgument(int argc, char **argv);
 // The number of rounds given as the second argument, at least one.
 int roundsArgument(int argc, char **argv, int defaultRounds);
 
+// Takes "-n RUNS" out of `args` (the program's arguments after its name); the number of
+// runs, at least one, or `defaultRuns` when it is not given.
+int takeRuns(QStringList &args, int defaultRuns);
+
+// "low-high" of the values in printf's `format`, or "-" for none.
+QString range(const QVector<double> &values, const char *format);
+
 // The file opened for reading, or null; the caller (or the reader it goes to) owns it.
 QFile *openBook(const QString &path);
 

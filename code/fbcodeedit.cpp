@@ -84,7 +84,19 @@ QString FbCodeEdit::text() const
 {
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar(paragraphStandIn), QChar(QChar::ParagraphSeparator));
     return text;
+}
+
+void FbCodeEdit::setPlainText(const QString &text)
+{
+    if (!text.contains(QChar(QChar::ParagraphSeparator))) {
+        QPlainTextEdit::setPlainText(text);
+        return;
+    }
+    QString shown = text;
+    shown.replace(QChar(QChar::ParagraphSeparator), QChar(paragraphStandIn));
+    QPlainTextEdit::setPlainText(shown);
 }
 
 bool FbCodeEdit::find(const QString &exp, QTextDocument::FindFlags options)

@@ -46,6 +46,12 @@ public:
     // The whole text exactly as it stands, line breaks as line feeds. Unlike
     // toPlainText() it keeps no-break spaces and every other character as typed.
     QString text() const;
+    // Replaces the text. The view's lines are paragraphs of its document, whose
+    // separator is U+2029: a U+2029 of the text itself stands in the view as U+FFFF (a
+    // character no XML document holds), one character for one so that places stay
+    // where they are, and text() gives it back.
+    void setPlainText(const QString &text);
+    static constexpr ushort paragraphStandIn = 0xffff;
 
     bool find(const QString &exp, QTextDocument::FindFlags options = QTextDocument::FindFlags());
 

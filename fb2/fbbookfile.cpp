@@ -13,8 +13,9 @@
 class FbBookFile::Worker : public QThread
 {
 public:
-    explicit Worker(const QString &fileName)
+    Worker(const QString &fileName, const QString &archive)
         : m_fileName(fileName)
+        , m_archive(archive)
     {
         setObjectName(QStringLiteral("book file"));
     }
@@ -101,7 +102,7 @@ protected:
         if (!failed && zipped) {
             QByteArray zip;
             QString reason;
-            if (!FbZip::packBook(FbZip::entryName(m_fileName), book, &zip, &reason)) {
+            if (!FbZip::packBookLike(m_archive, m_fileName, book, &zip, &reason)) {
                 failed = true;
                 m_error = reason;
             } else {
@@ -125,6 +126,7 @@ protected:
 
 private:
     const QString m_fileName;
+    const QString m_archive;
     QMutex m_mutex;
     QWaitCondition m_wake;
     QByteArrayList m_queue;
@@ -155,7 +157,7 @@ bool FbBookFile::create()
 {
     if (m_worker)
         return false;
-    m_worker = new Worker(m_fileName);
+    m_worker = new Worker(m_fileName, m_archive);
     connect(m_worker, &QThread::finished, this, &FbBookFile::workerDone, Qt::QueuedConnection);
     QString error;
     if (!m_worker->create(&error)) {

@@ -20,6 +20,9 @@ public:
     ~FbBookFile() override;
 
     QString fileName() const { return m_fileName; }
+    // The zip the book was read from, whose other entries a zip written here keeps
+    // (see FbZip::packBookLike); set before create().
+    void setArchive(const QString &source) { m_archive = source; }
     // Makes the file (beside the old one) and opens this device for writing; false, with
     // errorString(), when the file cannot be made.
     bool create();
@@ -44,6 +47,7 @@ private:
     void workerDone();
 
     QString m_fileName;
+    QString m_archive;
     Worker *m_worker = nullptr;
     bool m_done = false;
 };

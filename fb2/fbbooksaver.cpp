@@ -35,6 +35,7 @@ bool FbBookSaver::createFile(const QString &fileName, QString *reason)
 {
     release();
     m_file = new FbBookFile(fileName, this);
+    m_file->setArchive(m_archive);
     if (!m_file->create()) {
         *reason = m_file->errorString();
         release();

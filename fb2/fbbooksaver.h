@@ -40,6 +40,10 @@ public:
     // Starts writing bytes that are ready (the text of the XML view, encoded).
     bool start(const QByteArray &bytes, const QString &fileName, QString *reason);
 
+    // The zip the book was read from: a zip written by the next start() keeps its other
+    // entries and the name of its book (FbZip::packBookLike). Empty for none.
+    void setArchive(const QString &source) { m_archive = source; }
+
     bool isRunning() const { return m_running; }
     // Stops the save: the file is thrown away and the old one stays. finished() follows
     // with `ok` false and an empty error.
@@ -70,6 +74,7 @@ private:
     int m_binaries = 0;
     double m_longestStep = 0;
     FbBookFile *m_file = nullptr;
+    QString m_archive;
     FbSaveSteps m_steps;
 };
 

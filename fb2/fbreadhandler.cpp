@@ -226,6 +226,29 @@ bool isBase64Char(ushort u)
             || u == '/' || u == '=';
 }
 
+// Whether the text is base64 that decodes to the bytes it was made from: characters of
+// the alphabet, with XML white space anywhere, and "=" only at the end. Padding may be
+// left out or overdone (real books end in "===="), but never a whole character may be
+// missing (one left over of a group of four).
+bool isBase64(const QString &text)
+{
+    int characters = 0;
+    int padding = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\r')
+            continue;
+        if (u == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0 || !isBase64Char(u))
+            return false;
+        ++characters;
+    }
+    return characters % 4 != 1;
+}
+
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
 // also with quotation marks and white space as character references, the way
 // QXmlStreamWriter escapes.
@@ -367,6 +390,7 @@ public:
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override { return m_paragraph; }
+    bool keepsSpace() const override { return m_keepSpace; }
 
 private:
     void flushSpace();
@@ -403,6 +427,18 @@ private:
     TextHandler *m_stray = nullptr;
     // Of the outer paragraph: the attributes written on it, under their page names.
     QVector<QPair<QString, QString>> m_attributes;
+    // Code, or inside it: text is written exactly as it stands.
+    bool m_keepSpace = false;
+    // Of an inline element: its tag stands open in m_inline; of a link: it is open.
+    bool m_openInline = false;
+    bool m_link = false;
+    // Of the outer paragraph: an empty line inside it ends it and a new one of its kind
+    // goes on; where in m_inline that one begins, and the length of its start tag.
+    int m_splitAt = -1;
+    int m_splitTag = 0;
+    // Of the outer paragraph: ends it where an empty line stands inside it, when no
+    // inline element is open; false when it cannot.
+    bool splitAt(const QXmlAttributes &emptyLine);
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
@@ -424,10 +460,11 @@ public:
             owner->m_shifts.append({m_row + breaks, breaks ? 0 : m_column, width});
         }
         for (int i = 0; i < attributes.count(); ++i) {
-            if (localPart(attributes, i) == QLatin1String("id")) {
+            const QString local = localPart(attributes, i);
+            if (local == QLatin1String("id") && m_id.isNull())
                 m_id = attributes.value(i);
-                break;
-            }
+            else if (local == QLatin1String("content-type") && m_type.isNull())
+                m_type = attributes.value(i).isNull() ? QStringLiteral("") : attributes.value(i);
         }
     }
 
@@ -460,13 +497,27 @@ public:
                                                     : QString();
         if (m_id.isEmpty())
             return;
-        m_owner->addBinary(m_id, decodeBase64(taken.isNull() ? m_text : taken), m_comments,
-                           m_row, m_column);
+        const QString &text = taken.isNull() ? m_text : taken;
+        Binary binary{m_id, QByteArray(), m_type, QString(), m_comments, m_row, m_column};
+        if (isBase64(text)) {
+            binary.data = decodeBase64(text);
+        } else {
+            // Decoding would make up bytes the book does not hold: the text is kept as
+            // it stands, to be written back so.
+            binary.text = text;
+            emit m_owner->warning(m_row, m_column,
+                                  tr("The picture \"%1\" is not valid base64; its text is kept "
+                                     "as it stands, and it cannot be shown.")
+                                          .arg(m_id));
+        }
+        m_owner->addBinary(binary);
         m_text.clear();
     }
 
 private:
     QString m_id;
+    // The declared content-type; null when the element has none.
+    QString m_type;
     QString m_text;
     FbBinaryComments m_comments;
     // How much of m_text has been counted, and how many base64 characters it holds.
@@ -601,8 +652,15 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
         if (m_outer)
             m_attributes.append({QStringLiteral("fb:class"), name});
     }
-    if (inner)
+    if (inner) {
         inner->append(QLatin1Char('>'));
+        m_openInline = true;
+        ++m_owner->m_openInline;
+    }
+    if (kind == KindLink) {
+        m_link = true;
+        ++m_owner->m_links;
+    }
     if (m_outer) {
         m_owner->enterParagraph();
         m_owner->m_outerParagraph = this;
@@ -694,9 +752,59 @@ bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attribute
 
 FbReadHandler::TextHandler::~TextHandler()
 {
+    if (m_openInline)
+        --m_owner->m_openInline;
+    if (m_link)
+        --m_owner->m_links;
     delete m_stray;
     if (m_owner->m_outerParagraph == this)
         m_owner->m_outerParagraph = nullptr;
+}
+
+bool FbReadHandler::TextHandler::splitAt(const QXmlAttributes &emptyLine)
+{
+    // The paragraph's content is markup in m_inline until it ends, so the split is
+    // written there: "</p>", the empty line, and the start tag of the second half with
+    // the attributes of the first but its id. A first half without content stands for
+    // the empty line itself; an empty second half is taken back when the paragraph
+    // ends (see finish).
+    if (m_tag != QLatin1String("p") || m_owner->m_openInline > 0)
+        return false;
+    QString &markup = m_owner->m_inline;
+    if (m_empty && m_splitAt < 0 && m_attributes.isEmpty())
+        markup.append(QLatin1String("<br/>"));
+    markup.append(QLatin1String("</p>"));
+    if (!m_empty) {
+        markup.append(QLatin1String("<p"));
+        for (int i = 0; i < emptyLine.count(); ++i) {
+            markup.append(QLatin1Char(' '));
+            markup.append(pageAttribute(emptyLine, i, KindParag));
+            markup.append(QLatin1String("=\""));
+            appendEscaped(markup, emptyLine.value(i), true);
+            markup.append(QLatin1Char('"'));
+        }
+        markup.append(QLatin1String("></p>"));
+    }
+    const int start = markup.size();
+    markup.append(QLatin1String("<p"));
+    QVector<QPair<QString, QString>> kept;
+    for (const auto &a : qAsConst(m_attributes)) {
+        if (a.first == QLatin1String("id"))
+            continue;
+        kept.append(a);
+        markup.append(QLatin1Char(' '));
+        markup.append(a.first);
+        markup.append(QLatin1String("=\""));
+        appendEscaped(markup, a.second, true);
+        markup.append(QLatin1Char('"'));
+    }
+    markup.append(QLatin1Char('>'));
+    m_attributes = kept;
+    m_splitAt = start;
+    m_splitTag = markup.size() - start;
+    m_empty = true;
+    m_space = false;
+    return true;
 }
 
 bool FbReadHandler::TextHandler::isStray(const QString &name) const
@@ -748,6 +856,32 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         return strayCell(name)->createChild(name, attributes);
     closeStray();
     const int kind = textKind(name);
+    if (kind == KindLink && m_owner->m_links > 0 && m_owner->m_locator)
+        emit m_owner->warning(m_owner->m_locator->lineNumber(), m_owner->m_locator->columnNumber(),
+                              tr("A link stands inside another link, which the text view cannot "
+                                 "hold: the outer link ends where the inner one begins, and what "
+                                 "follows the inner link is no longer part of a link."));
+    if (m_paragraph && kind == KindParag && name == QLatin1String("empty-line")) {
+        TextHandler *outer = m_owner->m_outerParagraph;
+        const bool split = outer && outer->splitAt(attributes);
+        if (m_owner->m_locator)
+            emit m_owner->warning(m_owner->m_locator->lineNumber(),
+                                  m_owner->m_locator->columnNumber(),
+                                  split ? tr("An empty line stands inside a paragraph; the "
+                                             "paragraph is split in two there.")
+                                        : tr("An empty line stands inside a paragraph, within "
+                                             "an inline element; it is left out, and a space "
+                                             "keeps the words apart."));
+        if (split) {
+            // Anything inside the empty line (it should hold nothing) goes on in the
+            // second half.
+            auto inner = new TextHandler(m_owner, true, name, QXmlAttributes(), QString(), kind);
+            inner->m_unwrappedInto = outer;
+            inner->m_keepSpace = m_keepSpace;
+            m_space = false;
+            return inner;
+        }
+    }
     if (m_paragraph && kind == KindParag) {
         // A paragraph inside a paragraph (<text-author><p>X</p></text-author>, found in
         // real books) cannot be one in the page, where it would end the outer one and
@@ -755,6 +889,7 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         // apart the words where two such paragraphs meet.
         auto inner = new TextHandler(m_owner, true, name, attributes, QString(), kind);
         inner->m_unwrappedInto = this;
+        inner->m_keepSpace = m_keepSpace;
         // Its attributes (an id a link may lead to) go to the outer paragraph.
         TextHandler *outer = m_owner->m_outerParagraph;
         if (outer && outer->adoptAttributes(attributes, outer == this)) {
@@ -771,11 +906,20 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
     }
     flushSpace();
     markContent();
-    return new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
+    auto child = new TextHandler(m_owner, m_paragraph, name, attributes, pageTag(name, kind), kind);
+    child->m_keepSpace = m_keepSpace || kind == KindCode;
+    return child;
 }
 
 void FbReadHandler::TextHandler::addText(const QString &text)
 {
+    if (m_keepSpace) {
+        // White space of code is its content, a run of spaces and a line break too.
+        flushSpace();
+        m_owner->writeText(text);
+        markContent();
+        return;
+    }
     if (isStray(QString())) {
         if (text != QLatin1String(" "))
             strayCell()->addText(text);
@@ -833,6 +977,14 @@ void FbReadHandler::TextHandler::finish(const QString &name)
         return;
     }
     QXmlStreamWriter &w = writer();
+    if (m_outer && m_empty && m_splitAt >= 0
+        && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
+        // Nothing after the last empty line: the second half is not made, and the end
+        // tag written below ends the empty line.
+        m_owner->m_inline.truncate(m_splitAt);
+        if (m_owner->m_inline.endsWith(QLatin1String("></p>")))
+            m_owner->m_inline.chop(4);
+    }
     if (m_outer && !m_owner->m_inline.isEmpty()) {
         // writeDTD writes its argument unchanged; with formatting off (inside a
         // paragraph) it adds no line breaks.
@@ -880,7 +1032,31 @@ FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
     return nullptr;
 }
 
+bool FbReadHandler::processingInstruction(const QString &target, const QString &data)
+{
+    // The parser reports the XML declaration as one; the writer writes its own.
+    if (target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return true;
+    // Before the root the page has no place for it (the document type is not kept
+    // either).
+    if (!m_root) {
+        const int row = m_locator ? m_locator->lineNumber() : 0;
+        const int column = m_locator ? m_locator->columnNumber() : 0;
+        emit warning(row, column,
+                     tr("The processing instruction \"%1\" before the root element is not "
+                        "kept.")
+                             .arg(target));
+        return true;
+    }
+    return addComment(pageInstruction(target, data));
+}
+
 bool FbReadHandler::comment(const QString &text)
+{
+    return addComment(pageComment(text));
+}
+
+bool FbReadHandler::addComment(const QString &text)
 {
     // An XML comment may begin with ">" or "->", which the page's HTML parser takes
     // as the end of the comment, so that the rest of it would become live markup.
@@ -926,7 +1102,52 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
     }
     if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
         ++m_binaryTags;
-    return FbXmlHandler::startElement(namespaceURI, localName, qName, attributes);
+    const QXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
+    return FbXmlHandler::startElement(namespaceURI, localName, qName, declared);
+}
+
+QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
+                                               const QXmlAttributes &attributes)
+{
+    // The page keeps no namespace declaration, so an element whose name, or that of an
+    // attribute, has a prefix of its own carries the declaration of that prefix, as an
+    // attribute kept like any other: wherever the page moves the element, the saved
+    // name stays bound. The writer binds "l" to XLink on the root itself, and "xml" is
+    // bound in every document.
+    bool prefixed = qName.contains(QLatin1Char(':'));
+    for (int i = 0; !prefixed && i < attributes.count(); ++i)
+        prefixed = attributes.qName(i).contains(QLatin1Char(':'));
+    if (!prefixed)
+        return attributes;
+    QXmlAttributes result;
+    QSet<QString> prefixes;
+    auto declare = [&](const QString &name, const QString &uri) {
+        const int colon = name.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || uri.isEmpty())
+            return;
+        const QString prefix = name.left(colon);
+        if (prefix == QLatin1String("l") || prefix == QLatin1String("xml")
+            || prefix == QLatin1String("xmlns") || prefixes.contains(prefix))
+            return;
+        prefixes.insert(prefix);
+        const QString declaration = QStringLiteral("xmlns:") + prefix;
+        result.append(declaration, QString(), declaration, uri);
+    };
+    declare(qName, namespaceURI);
+    // The link of a link or a picture is written back as l:href, whatever its prefix.
+    const QString local = qName.mid(qName.indexOf(QLatin1Char(':')) + 1);
+    const bool linking = local == QLatin1String("a") || local == QLatin1String("image");
+    for (int i = 0; i < attributes.count(); ++i) {
+        if (linking && localPart(attributes, i) == QLatin1String("href"))
+            continue;
+        declare(attributes.qName(i), attributes.uri(i));
+    }
+    if (prefixes.isEmpty())
+        return attributes;
+    QXmlAttributes all = attributes;
+    for (int i = 0; i < result.count(); ++i)
+        all.append(result.qName(i), result.uri(i), result.localName(i), result.value(i));
+    return all;
 }
 
 int FbReadHandler::documentColumn(int row, int column) const
@@ -1024,30 +1245,32 @@ void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
     m_locator = locator;
 }
 
-void FbReadHandler::addBinary(const QString &id, const QByteArray &data,
-                              const FbBinaryComments &comments, int row, int column)
+void FbReadHandler::addBinary(const Binary &binary)
 {
     // The first binary of an id is the one a reader shows for it; a later one of the
     // same id waits for the end, when every id of the book is known.
-    if (m_binaryIds.contains(id)) {
-        m_duplicates.append({id, data, comments, row, column});
+    if (m_binaryIds.contains(binary.id)) {
+        m_duplicates.append(binary);
         return;
     }
-    m_binaryIds.insert(id);
-    emitBinary(id, data, comments);
+    m_binaryIds.insert(binary.id);
+    emitBinary(binary.id, binary);
 }
 
-void FbReadHandler::emitBinary(const QString &id, const QByteArray &data,
-                               const FbBinaryComments &comments)
+void FbReadHandler::emitBinary(const QString &id, const Binary &binary)
 {
-    emit binary(id, data);
-    for (const FbBinaryComment &comment : comments)
+    emit this->binary(id, binary.data);
+    if (!binary.type.isNull())
+        emit binaryContentType(id, binary.type);
+    if (!binary.text.isNull())
+        emit binaryText(id, binary.text);
+    for (const FbBinaryComment &comment : binary.comments)
         emit binaryComment(id, comment.offset, comment.text);
 }
 
 void FbReadHandler::addDuplicates()
 {
-    for (const Duplicate &duplicate : qAsConst(m_duplicates)) {
+    for (const Binary &duplicate : qAsConst(m_duplicates)) {
         // "cover.jpg" becomes "cover_1.jpg", still a valid id of the schema.
         const QString &id = duplicate.id;
         const int dot = id.lastIndexOf(QLatin1Char('.'));
@@ -1062,7 +1285,7 @@ void FbReadHandler::addDuplicates()
                         "among the pictures of the book, and is saved with the book once the "
                         "text shows it.")
                              .arg(id, fresh));
-        emitBinary(fresh, duplicate.data, duplicate.comments);
+        emitBinary(fresh, duplicate);
     }
     m_duplicates.clear();
 }

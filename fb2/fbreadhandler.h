@@ -39,6 +39,10 @@ public:
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
+    // A processing instruction stands where it stood as a comment of the page, in the
+    // form FbXmlHandler::pageInstruction gives; one before the root is not kept, with
+    // a warning naming it.
+    bool processingInstruction(const QString &target, const QString &data) override;
     // Stops the parse when the thread running it has been asked to stop, and at an
     // element nested deeper than maxDepth (no book comes near it; a document built to
     // exhaust the stack does).
@@ -80,6 +84,12 @@ signals:
     // A comment that stood inside the base64 text of the binary `name`, after
     // `offset` base64 characters; sent right after the binary.
     void binaryComment(const QString &name, int offset, const QString &text);
+    // The content-type the binary `name` declares, as it stands; sent right after the
+    // binary, only for one that declares it.
+    void binaryContentType(const QString &name, const QString &type);
+    // The text of a binary that is not valid base64 (sent with empty data): kept as it
+    // stood, comments aside, for the writer to give back.
+    void binaryText(const QString &name, const QString &text);
 
 protected:
     NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) override;
@@ -95,31 +105,42 @@ private:
     // line break or indentation enters a paragraph between two inline elements. The
     // content of a paragraph (its text and inline elements) is collected as markup
     // in m_inline and written when the paragraph ends.
+    // The attributes of an element with a declaration for each prefix its names use
+    // (see the .cpp for which).
+    static QXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
+                                           const QXmlAttributes &attributes);
+    // Writes a comment of the page (in its page form) where the reading is.
+    bool addComment(const QString &text);
     void enterParagraph();
     void leaveParagraph();
     // Writes text of the book as character data.
     void writeText(const QString &text);
     // Sends a binary out. Of two binaries with one id the first keeps it, and the
     // later one is sent under a fresh id, with a warning, at the end of the root.
-    void addBinary(const QString &id, const QByteArray &data, const FbBinaryComments &comments,
-                   int row, int column);
-    void emitBinary(const QString &id, const QByteArray &data, const FbBinaryComments &comments);
-    void addDuplicates();
-
-    struct Duplicate
+    struct Binary
     {
         QString id;
         QByteArray data;
+        // The declared content-type (null: none), and the text of broken base64.
+        QString type;
+        QString text;
         FbBinaryComments comments;
         int row;
         int column;
     };
+    void addBinary(const Binary &binary);
+    void emitBinary(const QString &id, const Binary &binary);
+    void addDuplicates();
 
     QXmlStreamWriter &m_writer;
     int m_depth = 0;
     QHash<QString, int> m_entities;
     qint64 m_expanded = 0;
     int m_paragraphDepth = 0;
+    // Elements open inside the outer paragraph whose tags stand in m_inline, and open
+    // links.
+    int m_openInline = 0;
+    int m_links = 0;
     QString m_inline;
     // The binary element being read, while no element inside it is open.
     BinaryHandler *m_binary = nullptr;
@@ -145,7 +166,7 @@ private:
     // The binary start tags met so far, at any depth.
     int m_binaryTags = 0;
     QSet<QString> m_binaryIds;
-    QList<Duplicate> m_duplicates;
+    QList<Binary> m_duplicates;
 };
 
 #endif // FBREADHANDLER_H

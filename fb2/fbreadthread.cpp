@@ -161,6 +161,8 @@ bool FbReadThread::parse()
     PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
+    connect(&handler, &FbReadHandler::binaryContentType, m_store, &FbStore::binaryContentType);
+    connect(&handler, &FbReadHandler::binaryText, m_store, &FbStore::binaryText);
     // Places are those of the document, also after a picture's text taken out.
     connect(
             &handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,

@@ -66,6 +66,7 @@ protected:
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override;
 
+    bool keepsSpace() const override { return m_keepSpace; }
     virtual void writeAttributes(const QXmlAttributes &atts);
     virtual int childLevel() const;
 
@@ -87,6 +88,8 @@ protected:
     bool m_mixed = false;
     // Some text, white space included, has been written inside the element.
     bool m_wroteText = false;
+    // Code, or inside it: the page's text is the book's, white space and all.
+    bool m_keepSpace = false;
 };
 
 // The page's `body`, which stands for the FictionBook root.
@@ -162,6 +165,7 @@ FbSaveHandler::TextHandler::TextHandler(TextHandler *parent, const QString &name
     , m_writer(parent->m_writer)
     , m_tag(tag)
     , m_level(parent->childLevel())
+    , m_keepSpace(parent->m_keepSpace || tag == QLatin1String("code"))
 {
     m_inline = m_tag == QLatin1String("td") || m_tag == QLatin1String("th")
             || m_tag == QLatin1String("subtitle") || m_tag == QLatin1String("text-author");

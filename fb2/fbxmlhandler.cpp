@@ -32,6 +32,14 @@ bool FbXmlHandler::NodeHandler::holdsParagraphContent() const
     return isParagraphName(m_elementName);
 }
 
+const FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::innermost() const
+{
+    const NodeHandler *handler = this;
+    while (handler->m_child)
+        handler = handler->m_child;
+    return handler;
+}
+
 bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const QXmlAttributes &attributes)
 {
     if (m_child)
@@ -116,6 +124,8 @@ bool FbXmlHandler::endElement(const QString &, const QString &, const QString &q
 
 bool FbXmlHandler::characters(const QString &text)
 {
+    if (m_root && !text.isEmpty() && m_root->innermost()->keepsSpace())
+        return m_root->routeText(text);
     const QString t = normalizeSpace(text);
     if (t.isEmpty())
         return true;
@@ -229,4 +239,41 @@ bool FbXmlHandler::isParagraphName(const QString &name)
                QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("strike"),
                QStringLiteral("s"), QStringLiteral("tt"), QStringLiteral("span")};
     return names.contains(name);
+}
+
+QString FbXmlHandler::pageComment(const QString &text)
+{
+    return text.startsWith(QLatin1Char('?')) ? QLatin1Char('?') + text : text;
+}
+
+QString FbXmlHandler::pageInstruction(const QString &target, const QString &data)
+{
+    QString text = QStringLiteral("?") + target;
+    if (!data.isEmpty())
+        text += QLatin1Char(' ') + data;
+    text.replace(QLatin1Char('%'), QLatin1String("%25"));
+    text.replace(QLatin1Char('-'), QLatin1String("%2D"));
+    text.replace(QLatin1Char('>'), QLatin1String("%3E"));
+    return text;
+}
+
+bool FbXmlHandler::bookComment(const QString &page, QString *comment, QString *target,
+                               QString *data)
+{
+    if (!page.startsWith(QLatin1Char('?'))) {
+        *comment = page;
+        return false;
+    }
+    if (page.startsWith(QLatin1String("??"))) {
+        *comment = page.mid(1);
+        return false;
+    }
+    QString text = page.mid(1);
+    text.replace(QLatin1String("%2D"), QLatin1String("-"));
+    text.replace(QLatin1String("%3E"), QLatin1String(">"));
+    text.replace(QLatin1String("%25"), QLatin1String("%"));
+    const int space = text.indexOf(QLatin1Char(' '));
+    *target = space < 0 ? text : text.left(space);
+    *data = space < 0 ? QString() : text.mid(space + 1);
+    return true;
 }

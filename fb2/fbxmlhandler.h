@@ -21,6 +21,8 @@
 //   (NodeHandler::holdsParagraphContent), where it is the word break between two
 //   inline elements (`<strong>Hello</strong> <emphasis>world</emphasis>`). Between
 //   block elements it is dropped.
+// - Inside an element whose handler keeps space (NodeHandler::keepsSpace) text is
+//   handed on exactly as it came.
 class FbXmlHandler : public QObject, public QXmlDefaultHandler
 {
     Q_OBJECT
@@ -54,6 +56,11 @@ public:
         // paragraph and inline names of FB2 and of the editing markup
         // (isParagraphName).
         virtual bool holdsParagraphContent() const;
+        // Whether the element's text is kept exactly, white space and all (FB2 code and
+        // the page's tt): the text reaches it without normalisation. False by default.
+        virtual bool keepsSpace() const { return false; }
+        // The innermost open handler: this one when no child is open.
+        const NodeHandler *innermost() const;
 
     protected:
         QString m_elementName;
@@ -89,6 +96,17 @@ public:
     // td, th, a, strong, emphasis, strikethrough, sub, sup, code, style, and the
     // page's p, a, b, i, strike, s, sub, sup, tt, span, td, th.
     static bool isParagraphName(const QString &name);
+
+    // Processing instructions stand in the page as comments, the only markup of the
+    // kind it keeps: "?" followed by the target and, after a space, the data, with
+    // "%", "-" and ">" written as "%25", "%2D" and "%3E" so that nothing in them can
+    // end the comment. A comment of the book that starts with "?" gets one more "?"
+    // in front, which the way back takes off. pageComment() and pageInstruction()
+    // give the page's text; bookComment() tells which it was and gives it back:
+    // true, with the target and data, for an instruction.
+    static QString pageComment(const QString &text);
+    static QString pageInstruction(const QString &target, const QString &data);
+    static bool bookComment(const QString &page, QString *comment, QString *target, QString *data);
 
 signals:
     void warning(int row, int col, const QString &msg);

@@ -2,6 +2,7 @@
 
 #include "fbnetworkaccessmanager.h"
 #include "fbstore.h"
+#include "fbxmlhandler.h"
 
 #include <QEventLoop>
 #include <QFileDevice>
@@ -195,8 +196,28 @@ void FbXmlWriter::newLine()
     writeCharacters(QStringLiteral("\n"));
 }
 
-void FbXmlWriter::writeCommentLine(const QString &text)
+void FbXmlWriter::writeBookComment(const QString &text)
 {
+    QString comment;
+    QString target;
+    QString data;
+    if (FbXmlHandler::bookComment(text, &comment, &target, &data))
+        writeProcessingInstruction(xmlChars(target), xmlChars(data));
+    else
+        writeComment(comment);
+}
+
+void FbXmlWriter::writeCommentLine(const QString &page)
+{
+    QString text;
+    QString target;
+    QString instruction;
+    if (FbXmlHandler::bookComment(page, &text, &target, &instruction)) {
+        if (m_inline == 0 && !m_afterText)
+            newLine();
+        writeProcessingInstruction(xmlChars(target), xmlChars(instruction));
+        return;
+    }
     // A comment may not hold "--" nor end with "-"; the page's comments come from
     // XML and never do, but a comment made in the page could.
     QString data = xmlChars(text);
@@ -347,10 +368,12 @@ void FbXmlWriter::writeBinaries()
         FbBinary *binary = name.isEmpty() ? nullptr : store->find(name);
         if (!binary)
             continue;
+        const Binary item{name, binary->data(), binary->comments(), binary->contentType(),
+                          binary->brokenText()};
         if (m_deferBinaries)
-            m_deferred.append({name, binary->data(), binary->comments()});
+            m_deferred.append(item);
         else
-            writeBinary(name, binary->data(), binary->comments());
+            writeBinary(item);
     }
     m_holding = m_deferBinaries && m_device && !m_deferred.isEmpty();
 }
@@ -368,7 +391,7 @@ bool FbXmlWriter::writeNextBinary()
     QString text;
     FbXmlWriter writer(nullptr, &text);
     writer.m_drain = this;
-    writer.writeBinary(binary.name, binary.data, binary.comments);
+    writer.writeBinary(binary);
     // Closes the end tag's pending output.
     writer.writeCharacters(QString());
     writer.flush(true);
@@ -381,12 +404,52 @@ bool FbXmlWriter::writeNextBinary()
     return true;
 }
 
-void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
-                              const FbBinaryComments &comments)
+void FbXmlWriter::writeBrokenBinary(const Binary &binary)
 {
     startElementAt(QStringLiteral("binary"), 2);
+    writeAttribute(QStringLiteral("id"), binary.name);
+    if (!binary.contentType.isNull())
+        writeAttribute(QStringLiteral("content-type"), binary.contentType);
+    // The comments go back after as many base64 characters as stood before them, which
+    // in the same text is where they stood.
+    const QString text = xmlChars(binary.text);
+    const FbBinaryComments &comments = binary.comments;
+    int next = 0; // the next comment
+    int counted = 0; // base64 characters before position i
+    int run = 0; // the start of the text not written yet
+    // A comment goes right before the base64 character that followed it.
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+              || u == '/' || u == '='))
+            continue;
+        if (next < comments.size() && comments.at(next).offset <= counted) {
+            writeCharacters(text.mid(run, i - run));
+            run = i;
+            for (; next < comments.size() && comments.at(next).offset <= counted; ++next)
+                writeBookComment(comments.at(next).text);
+        }
+        ++counted;
+    }
+    writeCharacters(text.mid(run));
+    for (; next < comments.size(); ++next)
+        writeBookComment(comments.at(next).text);
+    writeEndElement();
+    flush(false);
+}
+
+void FbXmlWriter::writeBinary(const Binary &binary)
+{
+    if (!binary.text.isNull()) {
+        writeBrokenBinary(binary);
+        return;
+    }
+    const QString &name = binary.name;
+    const QByteArray &data = binary.data;
+    const FbBinaryComments &comments = binary.comments;
+    startElementAt(QStringLiteral("binary"), 2);
     writeAttribute(QStringLiteral("id"), name);
-    writeContentType(name, data);
+    writeContentType(name, data, binary.contentType);
     newLine();
     // In lines of 76 characters, handed on a few thousand lines at a time: a big
     // picture is never held as one text. Base64 holds nothing to escape, so the lines
@@ -399,7 +462,7 @@ void FbXmlWriter::writeBinary(const QString &name, const QByteArray &data,
     int next = 0; // the next comment
     auto writeComments = [&](int pos) {
         for (; next < comments.size() && qMin(comments.at(next).offset, size) <= pos; ++next)
-            writeComment(comments.at(next).text);
+            writeBookComment(comments.at(next).text);
     };
     writeComments(0);
     int written = 0; // characters appended since the last flush
@@ -429,29 +492,38 @@ QString FbXmlWriter::binaryElements(const QVector<Binary> &binaries)
     QString text;
     FbXmlWriter writer(nullptr, &text);
     for (const Binary &binary : binaries)
-        writer.writeBinary(binary.name, binary.data, binary.comments);
+        writer.writeBinary(binary);
     // Closes the last end tag's pending output.
     writer.writeCharacters(QString());
     return text;
 }
 
-void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data)
+void FbXmlWriter::writeContentType(const QString &name, const QByteArray &data,
+                                   const QString &declared)
 {
-    QByteArray format = FbBinary::imageFormat(data);
-    if (format.isEmpty()) {
-        qCritical("%s", qPrintable(QObject::tr("Unknown image format: %1").arg(name)));
-        // Bytes the image reader cannot make out (a damaged picture) keep the type
-        // their name gives, so the book does not lose it.
-        const QString suffix = QFileInfo(name).suffix().toLower();
-        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-            format = "jpeg";
-        else if (suffix == QLatin1String("png") || suffix == QLatin1String("gif"))
-            format = suffix.toLatin1();
-        else
-            return;
+    // The book's own word for its binary (a font, a PDF, "image/svg+xml") is kept as
+    // it stands, whether or not the bytes are a picture the program knows.
+    if (!declared.isNull()) {
+        writeAttribute(QStringLiteral("content-type"), declared);
+        return;
     }
-    writeAttribute(QStringLiteral("content-type"),
-                   QStringLiteral("image/") + QString::fromLatin1(format));
+    const QString type = FbBinary::mimeType(data);
+    if (!type.isEmpty()) {
+        writeAttribute(QStringLiteral("content-type"), type);
+        return;
+    }
+    qCritical("%s", qPrintable(QObject::tr("Unknown image format: %1").arg(name)));
+    // Bytes the image reader cannot make out (a damaged picture) keep the type their
+    // name gives, so the book does not lose it.
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    QString format;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        format = QStringLiteral("jpeg");
+    else if (suffix == QLatin1String("png") || suffix == QLatin1String("gif"))
+        format = suffix;
+    else
+        return;
+    writeAttribute(QStringLiteral("content-type"), QStringLiteral("image/") + format);
 }
 
 QString FbXmlWriter::binaryName(const QString &src)

@@ -70,7 +70,9 @@ public:
     void startElementAt(const QString &name, int level);
     void endElementAt(int level);
     void newLine();
-    void writeCommentLine(const QString &text);
+    // A comment of the page: the book's comment, or the processing instruction it stands
+    // for (FbXmlHandler::bookComment).
+    void writeCommentLine(const QString &page);
     // Character data of the book's text (caret offsets pending for it are resolved).
     void writeText(const QString &text);
     // An attribute of the book. Characters XML cannot carry at all (control
@@ -80,7 +82,10 @@ public:
 
     void writeStyle();
     void writeBinaries();
-    void writeContentType(const QString &name, const QByteArray &data);
+    // The content-type attribute: the one the book declared (`declared`, not null) as it
+    // stands, otherwise the type the bytes show.
+    void writeContentType(const QString &name, const QByteArray &data,
+                          const QString &declared = QString());
 
     // With deferred binaries, writeBinaries() writes nothing: it takes the bytes of the
     // referenced pictures from the store and notes where their elements belong. Into a
@@ -96,6 +101,9 @@ public:
         QString name;
         QByteArray data;
         FbBinaryComments comments;
+        // The declared content-type, or null; the text of broken base64, or null.
+        QString contentType;
+        QString text;
     };
     QVector<Binary> deferredBinaries() const { return m_deferred; }
     int binariesOffset() const { return m_binariesOffset; }
@@ -135,8 +143,11 @@ private:
     QString xmlChars(const QString &text);
     // The comments of the book that stood inside the base64 text go back after as
     // many base64 characters as stood before them.
-    void writeBinary(const QString &name, const QByteArray &data,
-                     const FbBinaryComments &comments = FbBinaryComments());
+    void writeBinary(const Binary &binary);
+    // A comment of the page inside a binary, as the book had it.
+    void writeBookComment(const QString &text);
+    // A binary whose text is not valid base64, written back as it stood.
+    void writeBrokenBinary(const Binary &binary);
 
     QWebView *m_view;
     FbStore *m_store = nullptr;

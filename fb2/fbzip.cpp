@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QScopedPointer>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -311,6 +314,287 @@ bool FbZip::packBook(const QString &entryName, const QByteArray &book, QByteArra
     }
     *zip = bytes;
     return true;
+}
+
+namespace {
+
+quint32 le(const QByteArray &bytes, qint64 at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(int(at + i)));
+    return value;
+}
+
+void setLe(QByteArray &bytes, int at, int size, quint32 value)
+{
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + i] = char(value & 0xff);
+}
+
+// One entry of an archive: its record in the central directory and where its local
+// header starts.
+struct Entry
+{
+    QByteArray central;
+    quint32 offset;
+    bool book;
+};
+
+// The archives a splice is tried on: read whole into memory.
+const qint64 maxSpliced = 1024 * 1024 * 1024;
+
+} // namespace
+
+bool FbZip::spliceBook(const QByteArray &archive, const QByteArray &book, QByteArray *zip)
+{
+    // The end record: its signature within the last 64 kB and 22 bytes.
+    const int size = archive.size();
+    int end = -1;
+    for (int at = size - 22; at >= 0 && at >= size - 22 - 0xffff; --at) {
+        if (archive.at(at) == 'P' && archive.mid(at, 4) == QByteArray("PK\x05\x06", 4)
+            && at + 22 + int(le(archive, at + 20, 2)) == size) {
+            end = at;
+            break;
+        }
+    }
+    // Zip64 (a locator before the end record) and archives over several disks are left
+    // to the zip library.
+    if (end < 0 || (end >= 20 && archive.mid(end - 20, 4) == QByteArray("PK\x06\x07", 4))
+        || le(archive, end + 4, 4) != 0)
+        return false;
+    const int count = int(le(archive, end + 10, 2));
+    const qint64 directory = le(archive, end + 16, 4);
+    const qint64 directorySize = le(archive, end + 12, 4);
+    if (directory + directorySize > end)
+        return false;
+
+    QVector<Entry> entries;
+    int books = 0;
+    qint64 at = directory;
+    for (int i = 0; i < count; ++i) {
+        if (at + 46 > end || archive.mid(int(at), 4) != QByteArray("PK\x01\x02", 4))
+            return false;
+        const int length = 46
+                + int(le(archive, at + 28, 2) + le(archive, at + 30, 2) + le(archive, at + 32, 2));
+        if (at + length > end)
+            return false;
+        Entry entry{archive.mid(int(at), length), le(archive, at + 42, 4), false};
+        const QString name
+                = QString::fromLatin1(entry.central.mid(46, int(le(archive, at + 28, 2))));
+        entry.book = isBookEntry(name);
+        books += entry.book ? 1 : 0;
+        if (entry.offset + 30 > directory
+            || archive.mid(int(entry.offset), 4) != QByteArray("PK\x03\x04", 4))
+            return false;
+        entries.append(entry);
+        at += length;
+    }
+    if (books != 1)
+        return false;
+
+    // The book's new bytes, deflated by the zip library into an archive of its own.
+    QString error;
+    const Entry &old = *std::find_if(entries.cbegin(), entries.cend(),
+                                     [](const Entry &e) { return e.book; });
+    QByteArray single;
+    if (!packBook(QStringLiteral("book.fb2"), book, &single, &error) || single.size() < 30 + 8)
+        return false;
+    const int dataStart = 30 + int(le(single, 26, 2) + le(single, 28, 2));
+    const int singleEnd = single.size() - 22;
+    const int singleDirectory = int(le(single, singleEnd + 16, 4));
+    const quint32 crc = le(single, singleDirectory + 16, 4);
+    const quint32 packed = le(single, singleDirectory + 20, 4);
+    const quint32 unpacked = le(single, singleDirectory + 24, 4);
+    const quint32 stamp = le(single, singleDirectory + 12, 4);
+    if (dataStart + qint64(packed) > singleDirectory)
+        return false;
+
+    // Every entry's bytes run up to the next entry's local header (or the directory):
+    // copied as they stand, data descriptors included.
+    QVector<quint32> starts;
+    for (const Entry &entry : qAsConst(entries))
+        starts.append(entry.offset);
+    std::sort(starts.begin(), starts.end());
+    auto spanEnd = [&](quint32 offset) {
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), offset);
+        return next == starts.cend() ? quint32(directory) : *next;
+    };
+    QByteArray out = archive.left(int(starts.first()));
+    QByteArray centrals;
+    for (Entry entry : qAsConst(entries)) {
+        const quint32 offset = quint32(out.size());
+        if (entry.book) {
+            // The old local header with the new sizes and date, its name as it was, no
+            // extra fields (they described the old bytes).
+            const int nameLength = int(le(archive, entry.offset + 26, 2));
+            QByteArray local = archive.mid(int(entry.offset), 30 + nameLength);
+            setLe(local, 4, 2, 20);
+            setLe(local, 6, 2, le(local, 6, 2) & 0x0800);
+            setLe(local, 8, 2, 8);
+            setLe(local, 10, 4, stamp);
+            setLe(local, 14, 4, crc);
+            setLe(local, 18, 4, packed);
+            setLe(local, 22, 4, unpacked);
+            setLe(local, 28, 2, 0);
+            out += local;
+            out += single.mid(dataStart, int(packed));
+            const int centralName = int(le(entry.central, 28, 2));
+            QByteArray central = entry.central.left(46 + centralName)
+                    + entry.central.mid(46 + centralName + int(le(entry.central, 30, 2)));
+            setLe(central, 6, 2, 20);
+            setLe(central, 8, 2, le(central, 8, 2) & 0x0800);
+            setLe(central, 10, 2, 8);
+            setLe(central, 12, 4, stamp);
+            setLe(central, 16, 4, crc);
+            setLe(central, 20, 4, packed);
+            setLe(central, 24, 4, unpacked);
+            setLe(central, 30, 2, 0);
+            entry.central = central;
+        } else {
+            const quint32 stop = spanEnd(entry.offset);
+            out += archive.mid(int(entry.offset), int(stop - entry.offset));
+        }
+        setLe(entry.central, 42, 4, offset);
+        centrals += entry.central;
+    }
+    const quint32 newDirectory = quint32(out.size());
+    out += centrals;
+    QByteArray record = archive.mid(end);
+    setLe(record, 12, 4, quint32(centrals.size()));
+    setLe(record, 16, 4, newDirectory);
+    out += record;
+    if (out.size() > 0xffffffffLL)
+        return false;
+
+    // What is written must read back as this book.
+    QBuffer check(&out);
+    check.open(QIODevice::ReadOnly);
+    QByteArray back;
+    if (!readBook(&check, QString(), &back, &error) || back != book)
+        return false;
+    *zip = out;
+    return true;
+}
+
+bool FbZip::repackBook(const QString &source, const QByteArray &book, QByteArray *zip,
+                       QString *error)
+{
+    QFile file(source);
+    if (file.open(QIODevice::ReadOnly) && !file.isSequential() && file.size() <= maxSpliced
+        && spliceBook(file.readAll(), book, zip))
+        return true;
+    return copyEntries(source, book, zip, error);
+}
+
+bool FbZip::copyEntries(const QString &source, const QByteArray &book, QByteArray *zip,
+                        QString *error)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        *error = QObject::tr("Cannot read file %1: %2.").arg(source, file.errorString());
+        return false;
+    }
+    QuaZip in(&file);
+    if (!in.open(QuaZip::mdUnzip)) {
+        *error = tr("The archive %1 cannot be read: %2.")
+                         .arg(source, describeError(in.getZipError()));
+        return false;
+    }
+    const QList<QuaZipFileInfo64> entries = in.getFileInfoList64();
+    int books = 0;
+    bool ascii = true;
+    for (const QuaZipFileInfo64 &info : entries) {
+        books += isBookEntry(info.name) ? 1 : 0;
+        for (const QChar c : info.name)
+            ascii = ascii && c.unicode() < 0x80;
+    }
+    if (in.getZipError() != UNZ_OK || books != 1) {
+        *error = books == 0 ? tr("The archive %1 holds no FB2 book.").arg(source)
+                            : tr("The archive %1 cannot be read: %2.")
+                                      .arg(source, describeError(in.getZipError()));
+        return false;
+    }
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip out(&buffer);
+    out.setUtf8Enabled(!ascii);
+    const QString failed = tr("The archive %1 cannot be made again: %2.");
+    if (!out.open(QuaZip::mdCreate)) {
+        *error = failed.arg(source, describeError(out.getZipError()));
+        return false;
+    }
+    out.setComment(in.getComment());
+    int index = 0;
+    for (bool more = in.goToFirstFile(); more; more = in.goToNextFile(), ++index) {
+        const QuaZipFileInfo64 &info = entries.at(index);
+        QuaZipFile to(&out);
+        int code = UNZ_OK;
+        if (isBookEntry(info.name)) {
+            // The book itself, deflated anew under its own name, dated now.
+            QuaZipNewInfo fresh(info.name);
+            fresh.comment = info.comment;
+            fresh.externalAttr = info.externalAttr;
+            if (!to.open(QIODevice::WriteOnly, fresh, nullptr, 0, Z_DEFLATED, Z_BEST_COMPRESSION)
+                || to.write(book) != book.size())
+                code = to.getZipError() != UNZ_OK ? to.getZipError() : UNZ_ERRNO;
+            to.close();
+        } else {
+            // Copied raw: the packed bytes, the checksum and the sizes as they are, an
+            // entry packed by a method the library does not unpack and an encrypted one
+            // too (the password only marks it as such; nothing is encrypted here).
+            QuaZipFile from(&in);
+            int method = 0;
+            int level = 0;
+            QuaZipNewInfo same(info);
+            const bool encrypted = info.flags & 1;
+            if (!from.open(QIODevice::ReadOnly, &method, &level, true)
+                || !to.open(QIODevice::WriteOnly, same, encrypted ? "-" : nullptr, info.crc, method,
+                            level, true)) {
+                code = from.getZipError() != UNZ_OK ? from.getZipError() : to.getZipError();
+            } else {
+                char chunk[64 * 1024];
+                for (qint64 count;
+                     code == UNZ_OK && (count = from.read(chunk, sizeof chunk)) != 0;) {
+                    if (count < 0 || to.write(chunk, count) != count)
+                        code = count < 0 ? from.getZipError() : to.getZipError();
+                }
+            }
+            from.close();
+            to.close();
+        }
+        if (code == UNZ_OK)
+            code = to.getZipError();
+        if (code != UNZ_OK) {
+            *error = failed.arg(source, describeError(code == UNZ_OK ? UNZ_ERRNO : code));
+            return false;
+        }
+    }
+    out.close();
+    if (in.getZipError() != UNZ_OK || out.getZipError() != UNZ_OK) {
+        *error = failed.arg(
+                source,
+                describeError(in.getZipError() != UNZ_OK ? in.getZipError() : out.getZipError()));
+        return false;
+    }
+    *zip = bytes;
+    return true;
+}
+
+bool FbZip::packBookLike(const QString &source, const QString &zipFileName, const QByteArray &book,
+                         QByteArray *zip, QString *error)
+{
+    if (!source.isEmpty() && hasZipSignature(source)) {
+        QString reason;
+        if (repackBook(source, book, zip, &reason))
+            return true;
+        qWarning("%s",
+                 qUtf8Printable(tr("%1 The book is saved in an archive of its own; the other "
+                                   "files of the archive it was read from are not in it.")
+                                        .arg(reason)));
+    }
+    return packBook(entryName(zipFileName), book, zip, error);
 }
 
 QIODevice *FbZip::openBook(const QString &fileName, QString *error)

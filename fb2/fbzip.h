@@ -52,6 +52,19 @@ public:
     // deflated and dated now.
     static bool packBook(const QString &entryName, const QByteArray &book, QByteArray *zip,
                          QString *error);
+    // Builds, in memory, the archive `source` (a zip file holding one FB2 book, the one
+    // the book was read from) with `book` in place of its book: the book's entry keeps
+    // its name and place, every other entry (a cover, a readme) and the archive's
+    // comment are copied as they are packed, byte for byte. False, with the reason,
+    // when `source` cannot be read as such an archive.
+    static bool repackBook(const QString &source, const QByteArray &book, QByteArray *zip,
+                           QString *error);
+    // The archive to write into `zipFileName`: like `source` when that is a zip file
+    // (repackBook), otherwise a new one holding `book` as entryName(zipFileName). A
+    // source that can no longer be read as an archive gives a new one, with a warning
+    // naming what is lost.
+    static bool packBookLike(const QString &source, const QString &zipFileName,
+                             const QByteArray &book, QByteArray *zip, QString *error);
 
     // A device open for reading the book of `fileName`: the file itself, or for a zip
     // a buffer with the book taken out of it. Null, with the reason in `error`, when
@@ -61,6 +74,13 @@ public:
     static QIODevice *openBook(const QString &fileName, QString *error);
 
 private:
+    // repackBook on the bytes of the archive, entry by entry as they stand in it (any
+    // packing method, encrypted ones too); false for an archive it does not vouch for
+    // (zip64, several books, records that do not add up), which the zip library then
+    // copies.
+    static bool spliceBook(const QByteArray &archive, const QByteArray &book, QByteArray *zip);
+    static bool copyEntries(const QString &source, const QByteArray &book, QByteArray *zip,
+                            QString *error);
     // The book of a device that can be read only once, read whole; `zipOnly` when it
     // must be an archive.
     static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,

@@ -201,6 +201,7 @@ FbImgReplaceCmd::FbImgReplaceCmd(FbTextPage *page, const QString &name, const QB
         if (const FbBinary *binary = m_store->find(name)) {
             for (const FbBinaryComment &comment : binary->comments())
                 m_comments.append({ comment.offset, comment.text });
+            m_oldType = binary->contentType();
         }
     }
 }
@@ -233,6 +234,7 @@ void FbImgReplaceCmd::undo()
         if (FbBinary *binary = m_store->find(m_name)) {
             for (const auto &comment : qAsConst(m_comments))
                 binary->addComment(comment.first, comment.second);
+            binary->setContentType(m_oldType);
         }
     }
     reloadPictures(m_name);

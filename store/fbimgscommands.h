@@ -79,6 +79,9 @@ private:
     QByteArray m_old;
     QByteArray m_new;
     QVector<QPair<int, QString>> m_comments;
+    // The content-type the book declared for the old content (null: none); undo gives it
+    // back with the bytes.
+    QString m_oldType;
     FbImgRenameCmd *m_rename = nullptr;
 };
 

@@ -121,6 +121,16 @@ void FbImgsWidget::showCurrent(const QString &name)
         m_view->setHtml(QString(), QUrl());
         return;
     }
+    FbNetworkAccessManager *manager = m_text->page()->manager();
+    const FbBinary *binary = manager ? manager->store()->find(name) : nullptr;
+    if (binary && binary->isBroken()) {
+        m_view->setHtml(QStringLiteral("<p>%1</p>")
+                                .arg(tr("This picture cannot be shown: its text in the book is "
+                                        "not valid base64. It is saved as it stands.")
+                                             .toHtmlEscaped()),
+                        QUrl());
+        return;
+    }
     QUrl url = m_text->url();
     url.setFragment(name, QUrl::DecodedMode);
     m_view->setHtml(previewHtml(url), QUrl());

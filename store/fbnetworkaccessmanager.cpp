@@ -150,6 +150,9 @@ QVariant FbNetworkAccessManager::info(int row, int column) const
     FbBinary *binary = m_store->at(row);
     switch (column) {
     case 2:
+        // Text that is not base64 gives no bytes to show; the book keeps it as it stood.
+        if (binary->isBroken())
+            return tr("unreadable (not valid base64)");
         return binary->type();
     case 3:
         return QVariant(binary->size());

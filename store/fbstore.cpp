@@ -31,6 +31,8 @@ qint64 FbBinary::setData(const QByteArray &data)
     resize(0);
     m_size = write(data);
     m_type = QString::fromLatin1(imageFormat(data));
+    m_contentType.clear();
+    m_brokenText.clear();
     close();
     return m_size;
 }
@@ -50,6 +52,19 @@ QByteArray FbBinary::imageFormat(const QByteArray &data)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     return QImageReader::imageFormat(&buffer);
+}
+
+QString FbBinary::mimeType(const QByteArray &data)
+{
+    const QByteArray format = imageFormat(data);
+    if (format.isEmpty())
+        return QString();
+    // The image reader's format names that are not the subtype of the registered type.
+    if (format == "svg" || format == "svgz")
+        return QStringLiteral("image/svg+xml");
+    if (format == "ico" || format == "cur")
+        return QStringLiteral("image/x-icon");
+    return QStringLiteral("image/") + QString::fromLatin1(format);
 }
 
 QByteArray FbBinary::data()
@@ -92,6 +107,20 @@ void FbStore::binaryComment(const QString &name, int offset, const QString &text
 {
     if (FbBinary *item = find(name))
         item->addComment(offset, text);
+}
+
+void FbStore::binaryContentType(const QString &name, const QString &type)
+{
+    if (FbBinary *item = find(name))
+        item->setContentType(type);
+}
+
+void FbStore::binaryText(const QString &name, const QString &text)
+{
+    if (FbBinary *item = find(name)) {
+        item->setBrokenText(text);
+        emit changed();
+    }
 }
 
 QString FbStore::add(const QString &path, const QByteArray &data)

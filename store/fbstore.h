@@ -32,10 +32,26 @@ public:
     QString hash() const;
     QString type() const { return m_type; }
 
+    // The content-type the book declared for the binary, kept as it stands; null when
+    // it declared none or the bytes came from elsewhere (then the type its bytes show
+    // is written, see mimeType()).
+    QString contentType() const { return m_contentType; }
+    void setContentType(const QString &type) { m_contentType = type; }
+    // The MIME type of `data` as a picture ("image/png", "image/svg+xml"), or empty.
+    static QString mimeType(const QByteArray &data);
+
+    // The binary's text in the book when it is not valid base64: kept exactly, to be
+    // written back as it stood, while the content is empty (the panel shows the
+    // picture as unreadable). Null for every binary that decoded.
+    QString brokenText() const { return m_brokenText; }
+    void setBrokenText(const QString &text) { m_brokenText = text; }
+    bool isBroken() const { return !m_brokenText.isNull(); }
+
     // Sets the hash of the content; an empty hash has it computed when asked for.
     void setHash(const QString &hash) { m_hash = hash; }
 
-    // Replaces the content; returns the number of bytes written.
+    // Replaces the content; returns the number of bytes written. The declared type and
+    // a broken text belong to the old content and go with it.
     qint64 setData(const QByteArray &data);
     QByteArray data();
 
@@ -55,6 +71,8 @@ private:
     QString m_name;
     mutable QString m_hash;
     QString m_type;
+    QString m_contentType;
+    QString m_brokenText;
     qint64 m_size;
     FbBinaryComments m_comments;
 };
@@ -105,6 +123,10 @@ public slots:
     // Keeps a comment that stood inside the base64 text of the binary `name`, which
     // the reader sends right after the binary itself.
     void binaryComment(const QString &name, int offset, const QString &text);
+    // The content-type the book declared for the binary `name`, and the text of one
+    // that is not valid base64; the reader sends them right after the binary.
+    void binaryContentType(const QString &name, const QString &type);
+    void binaryText(const QString &name, const QString &text);
 };
 
 #endif // FBSTORE_H

@@ -42,6 +42,8 @@ SNIPPETS = [
     '<p>   </p>', '<text-author><p>x</p><p>y</p></text-author>', '<v><p>z</p></v>',
     '<td><p>q</p></td>', '<table><tr><td>a</td></tr>tail</table>',
     '<table><!--c--><tr><!--d--><td>a</td><!--e--></tr></table>',
+    '<code> a\t  b\n c </code>', '<?pi some-->data?>', '<!--?c?-->', '<p>x<empty-line/>y</p>',
+    '<p><strong>x<empty-line/>y</strong></p>', '<q:n xmlns:q="urn:q" q:a="1">z</q:n>',
     '<table> <tr> <td> a </td> </tr> </table>',
     '<emphasis><table><tr><td>x</td></tr></table></emphasis>', '<plaintext>p</plaintext>',
     '<xmp>x</xmp>', '<noscript>n</noscript>', '<svg>s</svg>', '<template>t</template>',

@@ -142,6 +142,9 @@ private slots:
     void resaveRoutes();
     void remotePictures_data();
     void remotePictures();
+    void resaveKeepsData_data();
+    void resaveKeepsData();
+    void resaveKeepsZipEntries();
     void program_data();
     void program();
     void resaveZip_data();
@@ -365,6 +368,62 @@ void tst_FbCommandLine::remotePictures()
     QVERIFY2(!written.contains("<binary"), written.constData());
 }
 
+void tst_FbCommandLine::resaveKeepsData_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<QStringList>("pieces");
+    for (const FbTest::KeptBook &book : FbTest::keptBooks())
+        QTest::newRow(book.row) << book.fb2 << book.pieces;
+}
+
+// Either way of resaving keeps what the book had.
+void tst_FbCommandLine::resaveKeepsData()
+{
+    QFETCH(QByteArray, fb2);
+    QFETCH(QStringList, pieces);
+    const QString in = m_dir.filePath("kept.fb2");
+    QVERIFY(writeFile(in, fb2));
+    const QString direct = m_dir.filePath("kept-direct.fb2");
+    const QString page = m_dir.filePath("kept-page.fb2");
+    QCOMPARE(runCommandLine({"--resave", in, direct}), 0);
+    qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+    const int status = runCommandLine({"--resave", in, page});
+    qunsetenv("QUILLFOLD_RESAVE_PAGE");
+    QCOMPARE(status, 0);
+    const QString written = QString::fromUtf8(FbTest::readFile(direct));
+    for (const QString &piece : pieces)
+        QVERIFY2(written.contains(piece), qPrintable(piece + "\nnot in\n" + written));
+    QCOMPARE(FbTest::readFile(page), written.toUtf8());
+}
+
+// The other entries of a zip are copied as they are packed, and the book keeps its
+// entry's name; a new zip names its entry after itself.
+void tst_FbCommandLine::resaveKeepsZipEntries()
+{
+    // One entry packed by a method the zip library cannot unpack: copied all the same.
+    const QByteArray zip = FbTest::zipWithEntries({{"readme.txt", "read me\n", false},
+                                                   {"Inner Name.fb2", book, true},
+                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true},
+                                                   {"notes.txt", "LZMA bytes", false, 14}});
+    QVERIFY(!zip.isEmpty());
+    const QString in = m_dir.filePath("several.fb2.zip");
+    QVERIFY(writeFile(in, zip));
+    const QString out = m_dir.filePath("copy.zip");
+    QCOMPARE(runCommandLine({"--resave", in, out}), 0);
+    const QByteArray saved = FbTest::readFile(out);
+    QCOMPARE(FbTest::zipEntryNames(saved),
+             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg", "notes.txt"}));
+    for (const QString &other : {"readme.txt", "pics/cover.jpg", "notes.txt"}) {
+        QVERIFY(!FbTest::rawZipEntry(zip, other).isEmpty());
+        QCOMPARE(FbTest::rawZipEntry(saved, other), FbTest::rawZipEntry(zip, other));
+    }
+    QCOMPARE(texts(bookOf(out), "p"), texts(book, "p"));
+
+    const QString fresh = m_dir.filePath("Fresh.fb2.zip");
+    QCOMPARE(runCommandLine({"--resave", m_dir.filePath("book.fb2"), fresh}), 0);
+    QCOMPARE(FbTest::zipEntryNames(FbTest::readFile(fresh)), QStringList{"Fresh.fb2"});
+}
+
 void tst_FbCommandLine::resaveFailures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -453,13 +512,13 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("export writes an EPUB silently")
             << QStringList{"--export", "book.fb2", "book.epub"} << 0 << QString() << QString();
     QTest::newRow("export of a zipped book")
-            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString() << QString();
+            << QStringList{"--export", "book.fb2.zip", "zipped.epub"} << 0 << QString()
+            << QString();
     QTest::newRow("export of a broken book fails with the place")
             << QStringList{"--export", "broken.fb2", "broken.epub"} << 1 << "line 1, column"
             << QString();
-    QTest::newRow("export needs IN and OUT")
-            << QStringList{"--export", "book.fb2"} << 1 << "--export needs two file names"
-            << QString();
+    QTest::newRow("export needs IN and OUT") << QStringList{"--export", "book.fb2"} << 1
+                                             << "--export needs two file names" << QString();
     QTest::newRow("unknown encoding is named")
             << QStringList{"--resave", "book.fb2", "x.fb2", "--encoding", "no-such"} << 1
             << "no-such" << QString();
@@ -716,14 +775,19 @@ void tst_FbCommandLine::resaveZip_data()
                                        << "zip-plain.fb2" << QString() << QString();
     QTest::newRow("plain in, zip out") << "book.fb2"
                                        << "plain-zip.fb2.zip" << QString() << "plain-zip.fb2";
+    // A zip made from a zip keeps the name of the book's entry.
     QTest::newRow("zip in, zip out") << "book.fb2.zip"
-                                     << "zip-zip.zip" << QString() << "zip-zip.fb2";
+                                     << "zip-zip.zip" << QString() << "book.fb2";
     QTest::newRow("misnamed zip in, plain out") << "misnamed.fb2"
                                                 << "misnamed-plain.fb2" << QString() << QString();
-    QTest::newRow("zip out in KOI8-R") << "book.fb2.zip"
-                                       << "koi8.FB2.ZIP"
-                                       << "KOI8-R"
-                                       << "koi8.FB2";
+    QTest::newRow("zip in, zip out in KOI8-R") << "book.fb2.zip"
+                                               << "koi8.FB2.ZIP"
+                                               << "KOI8-R"
+                                               << "book.fb2";
+    QTest::newRow("plain in, zip out in KOI8-R") << "book.fb2"
+                                                 << "koi8-new.FB2.ZIP"
+                                                 << "KOI8-R"
+                                                 << "koi8-new.FB2";
 }
 
 void tst_FbCommandLine::resaveZip()
@@ -865,7 +929,8 @@ void tst_FbCommandLine::zipRoundTrip()
     QVERIFY(writeFile(shipped, zipped(FbTest::readFile(path), QFileInfo(path).fileName())));
     const QString resaved = dir.filePath("resaved.fb2.zip");
     QCOMPARE(runCommandLine({"--resave", shipped, resaved}), 0);
-    QCOMPARE(firstEntryName(FbTest::readFile(resaved)), QStringLiteral("resaved.fb2"));
+    // The book keeps the name of its entry.
+    QCOMPARE(firstEntryName(FbTest::readFile(resaved)), QFileInfo(path).fileName());
     const QString plain = dir.filePath("plain.fb2");
     QCOMPARE(runCommandLine({"--resave", resaved, plain}), 0);
     QVERIFY(!FbTest::readFile(plain).startsWith("PK"));

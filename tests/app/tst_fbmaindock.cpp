@@ -46,13 +46,15 @@ const char fixture[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "</FictionBook>\n";
 
 // A book with no-break spaces (U+00A0) and narrow ones (U+202F) in its text and its
-// description, which the XML view must hand on as they are.
+// description, and paragraph and line separators (U+2029, U+2028) in its text, which
+// the XML view must hand on as they are.
 const char spaces[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">\n"
                       "<description><title-info><genre>prose</genre><book-title>No\xC2\xA0"
                       "break</book-title><lang>en</lang></title-info></description>\n"
                       "<body><section><p>One\xC2\xA0two \xC2\xA0three\xE2\x80\xAF"
-                      "four.</p><p>Second one.</p></section></body>\n"
+                      "four.</p><p>Second one.</p><p>Para\xE2\x80\xA9graph line\xE2\x80\xA8"
+                      "separators</p></section></body>\n"
                       "</FictionBook>\n";
 
 // Clicks the button with this text in the next message box once it is up; the box's
@@ -1052,7 +1054,8 @@ void TestFbMainDock::zipRoundTrip()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(h.dock->save(&file, QString()));
     }
-    QCOMPARE(firstEntryName(FbTest::readFile(saved)), QStringLiteral("saved.fb2"));
+    // The book keeps the name of its entry in the zip it was read from.
+    QCOMPARE(firstEntryName(FbTest::readFile(saved)), QFileInfo(path).fileName());
     QByteArray book;
     QString error;
     QVERIFY2(FbZip::readBook(saved, &book, &error), qPrintable(error));
@@ -1100,6 +1103,8 @@ void TestFbMainDock::everyCharacterKept()
     QVERIFY2(saved.contains(QString::fromUtf8("One\u00A0two \u00A0three\u202Ffour.")),
              qPrintable(saved));
     QVERIFY2(saved.contains(QString::fromUtf8("No\u00A0break")), qPrintable(saved));
+    QVERIFY2(saved.contains(QString::fromUtf8("<p>Para\u2029graph line\u2028separators</p>")),
+             qPrintable(saved));
 }
 
 void TestFbMainDock::unchangedXmlKeepsPage()

@@ -125,6 +125,9 @@ private slots:
     void saveKeepsEncoding();
     void saveAsOffersEncoding();
     void saveFetchesNothing();
+    void saveKeepsData_data();
+    void saveKeepsData();
+    void saveKeepsZipEntries();
     void changedOnDisk_data();
     void changedOnDisk();
     void ownSaveIsNoChange_data();
@@ -290,6 +293,55 @@ void TestFbMainWindowFiles::saveFetchesNothing()
                                         .toUtf8()),
                  saved.constData());
     QVERIFY(!saved.contains("<binary"));
+}
+
+void TestFbMainWindowFiles::saveKeepsData_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<QStringList>("pieces");
+    for (const FbTest::KeptBook &book : FbTest::keptBooks())
+        QTest::newRow(book.row) << book.fb2 << book.pieces;
+}
+
+// Opened in the window, changed and saved, the book keeps what it had.
+void TestFbMainWindowFiles::saveKeepsData()
+{
+    QFETCH(QByteArray, fb2);
+    QFETCH(QStringList, pieces);
+    const QString path = write(QStringLiteral("kept.fb2"), fb2);
+    FbMainWindow *window = openWindow(path, QStringLiteral("T"));
+    touch(window);
+    fileAction(window, QStringLiteral("&Save"))->trigger();
+    QTRY_VERIFY(!window->isWindowModified());
+    const QString saved = QString::fromUtf8(FbTest::readFile(path));
+    for (const QString &piece : pieces)
+        QVERIFY2(saved.contains(piece), qPrintable(piece + "\nnot in\n" + saved));
+}
+
+// A zip holding the book beside other files is saved with every other entry packed as
+// it was and the book under its own name.
+void TestFbMainWindowFiles::saveKeepsZipEntries()
+{
+    const QByteArray fb2 = FbTest::keptBooks().first().fb2;
+    const QByteArray zip = FbTest::zipWithEntries({{"readme.txt", "read me\n", false},
+                                                   {"Inner Name.fb2", fb2, true},
+                                                   {"pics/cover.jpg", QByteArray(300, 'x'), true},
+                                                   {"notes.txt", "LZMA bytes", false, 14}});
+    QVERIFY(!zip.isEmpty());
+    const QString path = write(QStringLiteral("outer.fb2.zip"), zip);
+    FbMainWindow *window = openWindow(path, QStringLiteral("T"));
+    touch(window);
+    fileAction(window, QStringLiteral("&Save"))->trigger();
+    QTRY_VERIFY(!window->isWindowModified());
+    const QByteArray saved = FbTest::readFile(path);
+    QCOMPARE(FbTest::zipEntryNames(saved),
+             QStringList({"readme.txt", "Inner Name.fb2", "pics/cover.jpg", "notes.txt"}));
+    for (const QString &other : {"readme.txt", "pics/cover.jpg", "notes.txt"}) {
+        QVERIFY(!FbTest::rawZipEntry(zip, other).isEmpty());
+        QCOMPARE(FbTest::rawZipEntry(saved, other), FbTest::rawZipEntry(zip, other));
+    }
+    QVERIFY(FbTest::rawZipEntry(saved, "Inner Name.fb2")
+            != FbTest::rawZipEntry(zip, "Inner Name.fb2"));
 }
 
 void TestFbMainWindowFiles::saveAsOffersEncoding()

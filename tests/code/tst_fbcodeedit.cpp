@@ -75,6 +75,8 @@ private slots:
     void load_data();
     void load();
     void loadNothing();
+    void textKeepsEveryCharacter_data();
+    void textKeepsEveryCharacter();
     void bindActions();
     void unbindActions();
     void clipboardRule_data();
@@ -347,6 +349,40 @@ void TestFbCodeEdit::load()
     QVERIFY(edit.load(buffer));
     QVERIFY2(buffer.isNull(), "the device is deleted");
     QCOMPARE(edit.toPlainText(), text);
+}
+
+void TestFbCodeEdit::textKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("paragraph separator in a paragraph")
+            << QString::fromUtf8("<p>a\u2029b</p>\n<p>c</p>") << 2;
+    QTest::newRow("line separator in a paragraph") << QString::fromUtf8("<p>a\u2028b</p>") << 1;
+    QTest::newRow("both, in an attribute and a comment")
+            << QString::fromUtf8("<p id=\"x\u2029\u2028y\"><!--\u2029--></p>\n") << 2;
+    QTest::newRow("separator at the start and at the end")
+            << QString::fromUtf8("\u2029<p/>\u2029") << 1;
+    QTest::newRow("no-break space") << QString::fromUtf8("<p>a\u00a0b</p>") << 1;
+}
+
+// What the view is given comes back from text() as it was, while only line feeds make
+// lines of the view.
+void TestFbCodeEdit::textKeepsEveryCharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+
+    FbCodeEdit edit;
+    edit.setPlainText(text);
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.blockCount(), lines);
+    // Loaded from bytes the same.
+    auto *buffer = new QBuffer;
+    buffer->setData(text.toUtf8());
+    QVERIFY(buffer->open(QIODevice::ReadOnly));
+    QVERIFY(edit.load(buffer));
+    QCOMPARE(edit.text(), text);
 }
 
 void TestFbCodeEdit::loadNothing()

@@ -15,6 +15,9 @@ struct Result
     bool ok = false;
     QString html;
     QList<QPair<QString, QByteArray>> binaries;
+    // "id=type" of each binary declaring its content-type; "id:text" of broken base64
+    QStringList types;
+    QStringList texts;
     // "row:column: message"
     QStringList warnings;
 };
@@ -28,6 +31,14 @@ Result convert(const QString &xml)
         QObject::connect(&handler, &FbReadHandler::binary,
                          [&](const QString &name, const QByteArray &data) {
                              result.binaries.append(qMakePair(name, data));
+                         });
+        QObject::connect(&handler, &FbReadHandler::binaryContentType,
+                         [&](const QString &name, const QString &type) {
+                             result.types.append(name + QLatin1Char('=') + type);
+                         });
+        QObject::connect(&handler, &FbReadHandler::binaryText,
+                         [&](const QString &name, const QString &text) {
+                             result.texts.append(name + QLatin1Char(':') + text);
                          });
         QObject::connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning),
                          [&](int row, int col, const QString &msg) {
@@ -77,6 +88,10 @@ private slots:
     void page();
     void binaries_data();
     void binaries();
+    void brokenBase64_data();
+    void brokenBase64();
+    void repairWarnings_data();
+    void repairWarnings();
     void binaryComments_data();
     void binaryComments();
     void safeAttributeName_data();
@@ -414,15 +429,18 @@ void TestFbReadHandler::binaries_data()
                "<binary id=\"c_1.png\">Qw==</binary><binary id=\"c.png\">RA==</binary>"
             << QStringList{"c.png", "c_1.png", "c_2.png", "c_3.png"}
             << QList<QByteArray>{"A", "C", "B", "D"};
-    QTest::newRow("padding inside the text")
-            << "<binary id=\"a\">QQ==QUJDRA==</binary>" << QStringList{"a"}
-            << QList<QByteArray>{QByteArray::fromBase64("QQ==QUJDRA==")};
+    // Text that is not base64 would decode to bytes the book does not hold: it is kept
+    // as it stands (see brokenBase64), the binary has no bytes.
+    QTest::newRow("padding inside the text") << "<binary id=\"a\">QQ==QUJDRA==</binary>"
+                                             << QStringList{"a"} << QList<QByteArray>{QByteArray()};
     QTest::newRow("line break inside a group of four")
             << "<binary id=\"a\">QUJD\nRE\nVG\tR0hJ</binary>" << QStringList{"a"}
             << QList<QByteArray>{"ABCDEFGHI"};
-    QTest::newRow("characters outside the alphabet are skipped")
+    QTest::newRow("characters outside the alphabet")
             << "<binary id=\"a\">Q\u00e9UJD*R-E_V&#160;G</binary>" << QStringList{"a"}
-            << QList<QByteArray>{QByteArray::fromBase64("QUJDREVG")};
+            << QList<QByteArray>{QByteArray()};
+    QTest::newRow("padding left out")
+            << "<binary id=\"a\">QUJDRA</binary>" << QStringList{"a"} << QList<QByteArray>{"ABCD"};
     QTest::newRow("elements inside a binary are ignored")
             << "<binary id=\"a\">QU<x>zz</x>JD</binary>" << QStringList{"a"}
             << QList<QByteArray>{"ABC"};
@@ -442,10 +460,12 @@ void TestFbReadHandler::binaries()
         QCOMPARE(result.binaries.at(i).second, data.at(i));
     }
     QVERIFY(!result.html.contains(QLatin1String("binary")));
-    // One warning for each binary that had to take a fresh id, which it names.
+    // One warning for each binary that had to take a fresh id, and for each that is not
+    // base64, which it names.
     QStringList fresh;
-    for (const QString &name : names) {
-        if (!fb2.contains(QStringLiteral("id=\"%1\"").arg(name)))
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        if (!fb2.contains(QStringLiteral("id=\"%1\"").arg(name)) || data.at(i).isNull())
             fresh.append(name);
     }
     QCOMPARE(result.warnings.size(), fresh.size());
@@ -453,6 +473,124 @@ void TestFbReadHandler::binaries()
         const QString &warning = result.warnings.at(i);
         QVERIFY2(!warning.startsWith(QLatin1String("0:")), qPrintable(warning));
         QVERIFY2(warning.contains(QStringLiteral("\"%1\"").arg(fresh.at(i))), qPrintable(warning));
+    }
+}
+
+void TestFbReadHandler::brokenBase64_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("whole groups") << "QUJD\n RE\tVG" << true;
+    QTest::newRow("padded") << "QQ==" << true;
+    QTest::newRow("padding left out") << "QUI" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("one character left over") << "QUJDR" << false;
+    // As real books have it: the padding makes no difference to the bytes.
+    QTest::newRow("padding overdone") << "SuQmCC====" << true;
+    QTest::newRow("padding short") << "QQ=" << true;
+    QTest::newRow("text after the padding") << "QQ==QQ==" << false;
+    QTest::newRow("URL alphabet") << "QU-_" << false;
+    QTest::newRow("punctuation") << "QU!JD" << false;
+}
+
+// The declared type goes on as it stands; text that is not base64 goes on exactly as it
+// was, with no bytes and a warning that names the binary and its place.
+void TestFbReadHandler::brokenBase64()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+
+    const Result result = convert(QLatin1String(openRoot)
+                                  + "<binary id=\"p\" content-type=\"application/x-thing\">" + text
+                                  + "</binary></FictionBook>");
+    QVERIFY(result.ok);
+    QCOMPARE(result.binaries.size(), 1);
+    QCOMPARE(result.types, QStringList{"p=application/x-thing"});
+    if (valid) {
+        QCOMPARE(result.binaries.first().second, QByteArray::fromBase64(text.toLatin1()));
+        QVERIFY(result.texts.isEmpty());
+        QVERIFY(result.warnings.isEmpty());
+    } else {
+        QVERIFY(result.binaries.first().second.isEmpty());
+        QCOMPARE(result.texts, QStringList{"p:" + text});
+        QCOMPARE(result.warnings.size(), 1);
+        QVERIFY2(result.warnings.first().startsWith("1:")
+                         && result.warnings.first().contains("\"p\""),
+                 qPrintable(result.warnings.first()));
+    }
+}
+
+void TestFbReadHandler::repairWarnings_data()
+{
+    QTest::addColumn<QString>("fb2");
+    QTest::addColumn<QString>("body");
+    // What each warning says, in order.
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("link in a link")
+            << "<body><p><a l:href=\"#a\">x<a l:href=\"#b\">y</a>z</a></p></body>"
+            << "<fb:body>\n  <p><a href=\"#a\">x<a href=\"#b\">y</a>z</a></p>\n</fb:body>"
+            << QStringList{"another link"};
+    QTest::newRow("empty line in a paragraph splits it")
+            << "<body><p id=\"i\" style=\"s\">a<empty-line/>b</p></body>"
+            << "<fb:body>\n  <p id=\"i\" fb:style=\"s\">a</p><p></p><p fb:style=\"s\">b</p>\n"
+               "</fb:body>"
+            << QStringList{"split in two"};
+    QTest::newRow("empty line in a paragraph in a paragraph")
+            << "<body><p>a<p>b<empty-line/>c</p>d</p></body>"
+            << "<fb:body>\n  <p>a b</p><p></p><p>c d</p>\n</fb:body>"
+            << QStringList{"split in two"};
+    QTest::newRow("empty line first: the first half is the empty line")
+            << "<body><p><empty-line/>a</p></body>"
+            << "<fb:body>\n  <p><br/></p><p>a</p>\n</fb:body>" << QStringList{"split in two"};
+    QTest::newRow("empty line last: no second half")
+            << "<body><p>a<empty-line/></p></body>"
+            << "<fb:body>\n  <p>a</p><p><br/></p>\n</fb:body>" << QStringList{"split in two"};
+    QTest::newRow("two empty lines") << "<body><p>a<empty-line/><empty-line/>b</p></body>"
+                                     << "<fb:body>\n  <p>a</p><p></p><p></p><p>b</p>\n</fb:body>"
+                                     << QStringList{"split in two", "split in two"};
+    QTest::newRow("empty line inside an inline element")
+            << "<body><p><strong>a<empty-line/>b</strong></p></body>"
+            << "<fb:body>\n  <p><b>a b</b></p>\n</fb:body>" << QStringList{"left out"};
+    QTest::newRow("empty line in a cell stays in it")
+            << "<body><table><tr><td>a<empty-line/>b</td></tr></table></body>"
+            << "<fb:body>\n  <table>\n    <tr>\n      <td>a b</td>\n    </tr>\n  </table>\n"
+               "</fb:body>"
+            << QStringList{"left out"};
+    QTest::newRow("processing instructions stay where they stood")
+            << "<body><p>a<?x y-->z?>b</p><?page-break?></body>"
+            << "<fb:body>\n  <p>a<!--?x y%2D%2D%3Ez-->b</p>\n  <!--?page%2Dbreak-->\n</fb:body>"
+            << QStringList();
+    QTest::newRow("a comment that starts like one")
+            << "<body><!--?c--></body>"
+            << "<fb:body>\n  <!--??c--></fb:body>" << QStringList();
+    QTest::newRow("foreign names carry their declarations")
+            << "<body><p xmlns:x=\"urn:x\" x:n=\"1\"><x:t>a</x:t></p></body>"
+            << "<fb:body>\n  <p x:n=\"1\" xmlns:x=\"urn:x\"><fb:x:t xmlns:x=\"urn:x\">a</fb:x:t>"
+               "</p>\n</fb:body>"
+            << QStringList();
+    QTest::newRow("white space of code as it stands")
+            << "<body><p>a  <code> b\t  c\nd  </code>  e</p></body>"
+            << "<fb:body>\n  <p>a <tt> b\t  c\nd  </tt> e</p>\n</fb:body>" << QStringList();
+}
+
+// Shapes the page cannot hold are repaired with a warning each, at the place of the
+// repair; what the page can hold goes there as it stands.
+void TestFbReadHandler::repairWarnings()
+{
+    QFETCH(QString, fb2);
+    QFETCH(QString, body);
+    QFETCH(QStringList, warnings);
+
+    const Result result = convert(QLatin1String(openRoot) + fb2 + QLatin1String("</FictionBook>"));
+    QVERIFY(result.ok);
+    QCOMPARE(bodyOf(result.html), body);
+    QCOMPARE(result.warnings.size(), warnings.size());
+    for (int i = 0; i < warnings.size(); ++i) {
+        QVERIFY2(result.warnings.at(i).startsWith("1:")
+                         && result.warnings.at(i).contains(warnings.at(i)),
+                 qPrintable(result.warnings.at(i)));
     }
 }
 

@@ -640,8 +640,12 @@ void TestFbReadThread::placesAfterPicturesText()
         QList<QVariant> all;
         for (const QSignalSpy *spy : {&diagnostics.warnings, &diagnostics.errors,
                                       &diagnostics.fatals}) {
-            for (const QList<QVariant> &signal : *spy)
-                all << signal;
+            for (const QList<QVariant> &signal : *spy) {
+                // Less the warning a picture gets for text that is not base64 (the one
+                // made so, and a text of several pictures' lines).
+                if (!signal.value(2).toString().contains(QLatin1String("not valid base64")))
+                    all << signal;
+            }
         }
         return all;
     };

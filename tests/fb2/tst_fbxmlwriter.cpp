@@ -91,6 +91,8 @@ private slots:
     void externalSources();
     void unknownImageFormat_data();
     void unknownImageFormat();
+    void contentTypes_data();
+    void contentTypes();
     void encodings_data();
     void encodings();
     void everyListedEncoding_data();
@@ -504,6 +506,55 @@ void tst_FbXmlWriter::unknownImageFormat()
         lines += base64.mid(pos, 76) + "\n";
     QCOMPARE(lines.count('\n'), lineCount);
     QVERIFY2(text.contains("\n  " + startTag + "\n" + lines + "  </binary>"), qPrintable(text));
+}
+
+void tst_FbXmlWriter::contentTypes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    // What the book declared (null: nothing), and its text when it was not base64.
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("element");
+
+    const QByteArray png = FbTest::pngImage();
+    const QString pngLine = QString::fromLatin1(png.toBase64().left(76));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    QTest::newRow("a picture the user added: the type its bytes show")
+            << png << QString() << QString()
+            << "<binary id=\"x\" content-type=\"image/png\">\n" + pngLine + "\n";
+    QTest::newRow("an SVG picture the user added")
+            << svg << QString() << QString() << "<binary id=\"x\" content-type=\"image/svg+xml\">";
+    QTest::newRow("declared type of a font, though no picture")
+            << QByteArray("font bytes") << "application/x-font-ttf" << QString()
+            << "<binary id=\"x\" content-type=\"application/x-font-ttf\">\nZm9udCBieXRlcw==\n";
+    QTest::newRow("declared type kept as it stands, though the bytes say otherwise")
+            << png << "image/x-My-Type" << QString()
+            << "<binary id=\"x\" content-type=\"image/x-My-Type\">\n" + pngLine;
+    QTest::newRow("text that was not base64, as it stood")
+            << QByteArray() << "image/png"
+            << "\n AB&lt;!\n"
+            << "<binary id=\"x\" content-type=\"image/png\">\n AB&amp;lt;!\n</binary>";
+    QTest::newRow("the same without a declared type") << QByteArray() << QString() << "@@"
+                                                      << "<binary id=\"x\">@@</binary>";
+}
+
+void tst_FbXmlWriter::contentTypes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, declared);
+    QFETCH(QString, text);
+    QFETCH(QString, element);
+
+    auto store = new FbStore;
+    store->binary(QStringLiteral("x"), data);
+    if (!declared.isNull())
+        store->binaryContentType(QStringLiteral("x"), declared);
+    if (!text.isNull())
+        store->binaryText(QStringLiteral("x"), text);
+    QVERIFY(FbSaveFixture::loadMarkup(
+            m_view, page(inSection(QStringLiteral("<p><img src=\"#x\"></p>"))), store));
+    const QString saved = FbSaveFixture::saveToString(m_view);
+    QVERIFY2(saved.contains("\n  " + element), qPrintable(saved));
 }
 
 void tst_FbXmlWriter::encodings_data()

@@ -51,6 +51,9 @@ void TestFbImgsModel::columns_data()
     QTest::newRow("text file: no type") << 1 << 2 << QVariant(QString()) << left;
     QTest::newRow("text file: size right-aligned")
             << 1 << 3 << QVariant(qint64(m_text.size())) << right;
+    QTest::newRow("text that is not base64: unreadable")
+            << 2 << 2 << QVariant(QStringLiteral("unreadable (not valid base64)")) << left;
+    QTest::newRow("text that is not base64: no bytes") << 2 << 3 << QVariant(qint64(0)) << right;
 }
 
 void TestFbImgsModel::columns()
@@ -63,10 +66,14 @@ void TestFbImgsModel::columns()
     FbTextEdit view(nullptr, nullptr);
     QVERIFY(FbImgsTest::loadDocument(
             view, {{QStringLiteral("cover.png"), m_cover}, {QStringLiteral("notes.txt"), m_text}}));
+    // A binary of the book whose text was not base64, as the reader sends it.
+    FbStore *store = view.page()->manager()->store();
+    store->binary(QStringLiteral("broken.png"), QByteArray());
+    store->binaryText(QStringLiteral("broken.png"), QStringLiteral("AB!C"));
     FbImgsModel model(&view);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 4);
     const QModelIndex index = model.index(row, column);
     QVERIFY(index.isValid());

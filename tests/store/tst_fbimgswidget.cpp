@@ -107,6 +107,7 @@ private slots:
     void svgNamesNothingOutside_data();
     void svgNamesNothingOutside();
     void selectingARowPreviewsIt();
+    void unreadablePictureSaysSo();
     void noCurrentRowClearsThePreview();
     void followsTheStore();
     void rename_data();
@@ -291,6 +292,28 @@ void TestFbImgsWidget::selectingARowPreviewsIt()
     QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 2);
 }
 
+// A binary whose text in the book was not base64 has no picture to show: the preview
+// says why, rather than showing a broken picture.
+void TestFbImgsWidget::unreadablePictureSaysSo()
+{
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(FbImgsTest::loadDocument(view,
+                                     {{QStringLiteral("cover.png"), FbTest::pngImage(4, 4)},
+                                      {QStringLiteral("broken.png"), QByteArray()}}));
+    view.page()->manager()->store()->binaryText(QStringLiteral("broken.png"),
+                                                QStringLiteral("AB!C"));
+    FbImgsWidget panel(&view);
+    FbTextBase *preview = previewOf(panel);
+    panel.showCurrent(QStringLiteral("broken.png"));
+    QWebFrame *frame = preview->page()->mainFrame();
+    QVERIFY(frame->findAllElements(QStringLiteral("img")).count() == 0);
+    QVERIFY2(frame->toPlainText().contains(QLatin1String("not valid base64")),
+             qPrintable(frame->toPlainText()));
+    // The other picture still shows.
+    panel.showCurrent(QStringLiteral("cover.png"));
+    QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 4);
+}
+
 void TestFbImgsWidget::noCurrentRowClearsThePreview()
 {
     FbTextEdit view(nullptr, nullptr);
@@ -356,6 +379,8 @@ void TestFbImgsWidget::convert()
     makeCurrent(panel, 0);
     FbStore *store = view.page()->manager()->store();
     const QByteArray original = store->data(QStringLiteral("cover.png"));
+    // The type the book declared goes with the old bytes, and comes back with them.
+    store->binaryContentType(QStringLiteral("cover.png"), QStringLiteral("image/x-declared"));
     const QStringList before = references(view);
     QAction *act = panelAction(panel, action);
     QVERIFY(act);
@@ -367,6 +392,7 @@ void TestFbImgsWidget::convert()
     QVERIFY(act->isEnabled());
     act->trigger();
     QCOMPARE(FbBinary::imageFormat(store->data(renamedTo)), format);
+    QVERIFY(store->find(renamedTo)->contentType().isNull());
     QStringList after = before;
     after.replaceInStrings(QRegularExpression("^#cover\\.png$"), QLatin1Char('#') + renamedTo);
     QCOMPARE(references(view), after);
@@ -376,6 +402,8 @@ void TestFbImgsWidget::convert()
     stack->undo();
     QCOMPARE(references(view), before);
     QCOMPARE(store->data(QStringLiteral("cover.png")), original);
+    QCOMPARE(store->find(QStringLiteral("cover.png"))->contentType(),
+             QStringLiteral("image/x-declared"));
     QVERIFY(!store->exists(renamedTo));
     stack->redo();
     QCOMPARE(references(view), after);

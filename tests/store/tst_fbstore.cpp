@@ -39,6 +39,7 @@ private slots:
     void shorterContentLeavesNothingBehind();
     void namesAreCaseSensitive();
     void commentsGoWithTheirContent();
+    void declaredTypeAndTextGoWithTheirContent();
     void emptyStoreLookups();
     void typeAndHash_data();
     void typeAndHash();
@@ -167,6 +168,26 @@ void TestFbStore::commentsGoWithTheirContent()
     QCOMPARE(store.find(QStringLiteral("c"))->comments().size(), 2);
     store.binary(QStringLiteral("c"), QByteArray("second"));
     QVERIFY(store.find(QStringLiteral("c"))->comments().isEmpty());
+}
+
+void TestFbStore::declaredTypeAndTextGoWithTheirContent()
+{
+    FbStore store;
+    store.binary(QStringLiteral("a"), QByteArray());
+    store.binaryContentType(QStringLiteral("a"), QStringLiteral("font/ttf"));
+    store.binaryText(QStringLiteral("a"), QStringLiteral("not base64!"));
+    // For a binary the store lacks, nothing.
+    store.binaryText(QStringLiteral("b"), QStringLiteral("lost"));
+    QCOMPARE(store.count(), 1);
+    FbBinary *a = store.find(QStringLiteral("a"));
+    QCOMPARE(a->contentType(), QStringLiteral("font/ttf"));
+    QVERIFY(a->isBroken());
+    QCOMPARE(a->brokenText(), QStringLiteral("not base64!"));
+    // New content (a picture the user put in its place) is what its bytes show.
+    store.binary(QStringLiteral("a"), FbTest::pngImage());
+    QVERIFY(a->contentType().isNull());
+    QVERIFY(!a->isBroken());
+    QCOMPARE(FbBinary::mimeType(a->data()), QStringLiteral("image/png"));
 }
 
 void TestFbStore::namesAreCaseSensitive()

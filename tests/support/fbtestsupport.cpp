@@ -1,5 +1,11 @@
 #include "fbtestsupport.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -258,6 +264,138 @@ HtmlLimits htmlLimits(const QByteArray &fb2)
         }
     }
     return limits;
+}
+
+QByteArray zipWithEntries(const QList<ZipEntry> &entries)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        return QByteArray();
+    for (const ZipEntry &entry : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0,
+                       entry.deflated ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION)
+            || file.write(entry.data) != entry.data.size())
+            return QByteArray();
+        file.close();
+    }
+    zip.close();
+    if (zip.getZipError() != UNZ_OK)
+        return QByteArray();
+    // The library writes only its own methods: an entry of another is stored, then
+    // marked with that method in its local header and its directory record.
+    const int end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    int at = int(quint8(bytes.at(end + 16))) | int(quint8(bytes.at(end + 17))) << 8
+            | int(quint8(bytes.at(end + 18))) << 16 | int(quint8(bytes.at(end + 19))) << 24;
+    for (const ZipEntry &entry : entries) {
+        auto u16 = [&bytes](int i) {
+            return int(quint8(bytes.at(i))) | int(quint8(bytes.at(i + 1))) << 8;
+        };
+        if (entry.rawMethod >= 0) {
+            const int local = u16(at + 42) | u16(at + 44) << 16;
+            for (int field : {at + 10, local + 8}) {
+                bytes[field] = char(entry.rawMethod & 0xff);
+                bytes[field + 1] = char(entry.rawMethod >> 8);
+            }
+        }
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return bytes;
+}
+
+QStringList zipEntryNames(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QuaZip zip(&buffer);
+    return zip.open(QuaZip::mdUnzip) ? zip.getFileNameList() : QStringList();
+}
+
+QByteArray rawZipEntry(const QByteArray &data, const QString &name)
+{
+    // Read from the archive's own records, so that an entry of any packing method is
+    // found: the central directory gives the local header, which the packed bytes follow.
+    auto le = [&data](qint64 at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | quint8(data.at(int(at + i)));
+        return value;
+    };
+    const int end = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > data.size())
+        return QByteArray();
+    qint64 at = le(end + 16, 4);
+    for (quint32 i = 0, count = le(end + 10, 2); i < count && at + 46 <= end; ++i) {
+        const int nameLength = int(le(at + 28, 2));
+        const quint32 packed = le(at + 20, 4);
+        const quint32 offset = le(at + 42, 4);
+        if (data.mid(int(at + 46), nameLength) == name.toUtf8()) {
+            if (offset + 30 > quint32(data.size()))
+                return QByteArray();
+            const int header = 30 + int(le(offset + 26, 2) + le(offset + 28, 2));
+            return data.mid(int(offset), header + int(packed));
+        }
+        at += 46 + nameLength + le(at + 30, 2) + le(at + 32, 2);
+    }
+    return QByteArray();
+}
+
+QList<KeptBook> keptBooks()
+{
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                             "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info>"
+                             "<book-title>T</book-title></title-info></description>\n"
+                             "<body><section>";
+    auto book = [&start](const QByteArray &body, const QByteArray &binaries = QByteArray()) {
+        return start + body + "</section></body>\n" + binaries + "</FictionBook>\n";
+    };
+    auto pictures = [](const QByteArrayList &ids) {
+        QByteArray text;
+        for (const QByteArray &id : ids)
+            text += "<image l:href=\"#" + id + "\"/>";
+        return text;
+    };
+    return {
+            {"declared content-types stay as they are",
+             book(pictures({"f.ttf", "s.svg", "o", "t"}),
+                  "<binary id=\"f.ttf\" content-type=\"application/x-font-ttf\">AAECAw==</binary>\n"
+                  "<binary id=\"s.svg\" content-type=\"image/svg+xml\">PHN2Zy8+</binary>\n"
+                  "<binary id=\"o\" content-type=\"application/octet-stream\">SUkqAA==</binary>\n"
+                  "<binary id=\"t\" content-type=\"image/tiff\">SUkqAA==</binary>\n"),
+             {"<binary id=\"f.ttf\" content-type=\"application/x-font-ttf\">\nAAECAw==\n",
+              "<binary id=\"s.svg\" content-type=\"image/svg+xml\">",
+              "<binary id=\"o\" content-type=\"application/octet-stream\">\nSUkqAA==\n",
+              "<binary id=\"t\" content-type=\"image/tiff\">"}},
+            {"text that is not base64 stays as it stands",
+             book(pictures({"b.png"}),
+                  "<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!"
+                  "<!-- c -->Aw\n</binary>\n"),
+             {"<binary id=\"b.png\" content-type=\"image/png\">\nAAEC!!!<!-- c -->Aw\n</binary>"}},
+            {"names of a foreign namespace keep their declarations",
+             book("<p xmlns:x=\"urn:x\" x:note=\"n1\">a <x:thing>t</x:thing> b</p>"),
+             {"<p x:note=\"n1\" xmlns:x=\"urn:x\">a <x:thing xmlns:x=\"urn:x\">t</x:thing> b</p>"}},
+            {"white space inside code",
+             book("<p>a <code>x\ty  z\n  w</code> b</p><p><code> <strong>s  t</strong> "
+                  "</code></p>"),
+             {"<p>a <code>x\ty  z\n  w</code> b</p>",
+              "<p><code> <strong>s  t</strong> </code></p>"}},
+            {"processing instructions where they stood",
+             book("<p>a <?foo bar-->x%2D<b>?> b</p><?page-break?><!--?real?--><p>c</p>"),
+             {"<p>a <?foo bar-->x%2D<b>?> b</p>\n<?page-break?>\n<!--?real?-->"}},
+            {"processing instructions in a picture's text and after the root",
+             book(pictures({"a"}), "<binary id=\"a\">QUJD<?in picture?>RA==</binary>\n")
+                     + "<?after root?>\n",
+             {"\nQUJD<?in picture?>RA==\n", "</FictionBook>\n<?after root?>"}},
+            {"an empty line inside a nested paragraph splits it",
+             book("<cite><p>x<p>one<empty-line/>two</p>y</p></cite>"),
+             {"<p>x one</p>\n        <empty-line/>\n        <p>two y</p>"}},
+            {"paragraph and line separators of the text",
+             book(QStringLiteral("<p>a\u2029b\u2028c</p>").toUtf8()),
+             {QStringLiteral("<p>a\u2029b\u2028c</p>")}},
+    };
 }
 
 } // namespace FbTest

@@ -99,6 +99,33 @@ QString programPath();
 bool validate(const FbReferenceSchema &schema, const QByteArray &data,
               const QUrl &documentUri = QUrl(), QStringList *messages = nullptr);
 
+// A small book holding something a resave or a save once changed or lost, with the
+// pieces its copy must hold exactly.
+struct KeptBook
+{
+    const char *row;
+    QByteArray fb2;
+    QStringList pieces;
+};
+// An archive of the given entries, in order: name, content, deflated or stored; or,
+// with a packing method the zip library does not know (LZMA is 14), the content as
+// packed bytes of that method.
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    bool deflated;
+    int rawMethod = -1;
+};
+QByteArray zipWithEntries(const QList<ZipEntry> &entries);
+// The names of an archive's entries, in order; the bytes of one entry as they stand in
+// the archive (its local header, with CRC, sizes, method and date, and its packed
+// bytes), or empty.
+QStringList zipEntryNames(const QByteArray &zip);
+QByteArray rawZipEntry(const QByteArray &zip, const QString &name);
+// The same list for every way of saving (the batch resave, the window's Save).
+QList<KeptBook> keptBooks();
+
 } // namespace FbTest
 
 // Skips the current test, saying why, when the shared corpus is not there.

@@ -540,6 +540,19 @@ QString compact(const QByteArray &saved)
                                             QStringLiteral("><"));
 }
 
+// Checks that the view saves every piece of `expected`, that the edit was one step, and
+// that its undo gives back the bodies saved `before`; leaves the edit undone.
+void verifyOneStep(FbTextEdit &view, const QByteArray &before, const QStringList &expected)
+{
+    const QString saved = compact(save(view));
+    for (const QString &piece : expected)
+        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
+    QUndoStack *stack = view.page()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    stack->undo();
+    QCOMPARE(bodies(save(view)), bodies(before));
+}
+
 } // namespace
 
 void TestFbNotes::renumber_data()
@@ -583,14 +596,10 @@ void TestFbNotes::renumber()
     QVERIFY(readBook(view, notesBook(text, notes)));
     const QByteArray before = save(view);
     QCOMPARE(FbNotes::renumber(view.page(), ids), 3);
-    const QString saved = compact(save(view));
-    for (const QString &piece : expected)
-        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
-    // One step, and undo gives back the very bytes.
+    verifyOneStep(view, before, expected);
+    if (QTest::currentTestFailed())
+        return;
     QUndoStack *stack = view.page()->undoStack();
-    QCOMPARE(stack->count(), 1);
-    stack->undo();
-    QCOMPARE(bodies(save(view)), bodies(before));
     // Numbered already: a second run changes nothing it could undo.
     stack->redo();
     const QByteArray once = save(view);
@@ -677,13 +686,7 @@ void TestFbNotes::makeFromMarkers()
     for (int i = 0; i < found.pairs().size(); ++i)
         all.append(i);
     QCOMPARE(FbNotes::makeFromMarkers(view.page(), paragraphs, found, all), made);
-    const QString saved = compact(save(view));
-    for (const QString &piece : expected)
-        QVERIFY2(saved.contains(piece), qPrintable(piece + QStringLiteral("\nin\n") + saved));
-    QUndoStack *stack = view.page()->undoStack();
-    QCOMPARE(stack->count(), 1);
-    stack->undo();
-    QCOMPARE(bodies(save(view)), bodies(before));
+    verifyOneStep(view, before, expected);
 }
 
 void TestFbNotes::saveWritesNote()
