@@ -35,9 +35,8 @@ Kind kindOf(const QString &fileName, struct stat *info, bool *exists)
 // file away keeps it, and the group too unless it is one of theirs.
 void keepIdentity(int fd, const struct stat &info)
 {
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, uid_t(-1), info.st_gid) != 0) {
-        // Neither is permitted: the file stays the user's, in the user's group.
-    }
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0)
+        static_cast<void>(::fchown(fd, uid_t(-1), info.st_gid));
     ::fchmod(fd, info.st_mode & 07777);
 }
 
