@@ -1,8 +1,12 @@
 #include "fbcommandline.h"
 
+#include "fbclean.h"
+#include "fbcleanupengine.h"
 #include "fbepubtree.h"
 #include "fbepubwriter.h"
+#include "fbimporter.h"
 #include "fbreadlimits.h"
+#include "fbreport.h"
 #include "fbresave.h"
 #include "fbschemahandler.h"
 #include "fbxmldecoder.h"
@@ -13,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -75,19 +81,62 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
                "a window.")));
     parser.addOption(QCommandLineOption(
+            QStringLiteral("report"),
+            tr("Report on each FILE what readers and libraries will meet: print every finding "
+               "as \"FILE:LINE:COLUMN: SEVERITY: RULE: message\", without a window. The exit "
+               "status is 1 when some book has an error.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("format"),
+                                        tr("How --report prints: text (the default) or json, "
+                                           "one object per book with its findings and "
+                                           "statistics."),
+                                        tr("FORMAT"), QStringLiteral("text")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("clean"),
+            tr("Clean up the book IN and write it to OUT without a window: the rules of the "
+               "Clean Up dialog run over its bodies and every change is made; a table of the "
+               "changes by rule goes to standard error.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("rules"),
+            tr("With --clean: the rules or groups to run, separated by commas (typography, "
+               "nbsp, spaces, ocr, structure, all, or rule names; default %1).")
+                    .arg(FbCleanupEngine::defaultRules()),
+            tr("LIST")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("lang"),
+            tr("With --clean: the language of the book's typography (default: its lang)."),
+            tr("CODE")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("dry-run"),
+            tr("With --clean and IN alone: print every change as \"FILE:LINE:COL: RULE: "
+               "before → after\" and write nothing.")));
+    parser.addOption(QCommandLineOption(
             QStringLiteral("export"),
             tr("Read the book IN (zipped or not) and write it to OUT as an EPUB 3 book, "
                "without a window.")));
-    parser.addOption(QCommandLineOption(QStringLiteral("encoding"),
-                                        tr("The encoding OUT is written in (default UTF-8)."),
-                                        tr("NAME")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("import"),
+            tr("Make an FB2 book OUT of the document IN (plain text, HTML, DOCX, ODT or EPUB), "
+               "without a window; OUT is zipped when its name ends with .zip. What the import "
+               "did is written to standard error.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("encoding"),
+            tr("With --resave: the encoding OUT is written in (default UTF-8); with --import: "
+               "the encoding of a plain text IN (detected by default)."),
+            tr("NAME")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("headings"),
+            tr("With --import: the deepest heading level that makes sections (\"none\" for "
+               "none), or for a plain text a heading pattern (auto, chapter, roman, numbers, "
+               "named, none) or \"re:\" and a regular expression."),
+            tr("RULE")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("force"),
             tr("With --resave: write a character of a comment that the encoding lacks as a "
                "character reference, which a comment keeps as text, instead of refusing.")));
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 tr("Books to open, one window each; with --resave and --export: "
-                                    "IN OUT; with --check: the books to check."),
+                                 tr("Books to open, one window each; with --resave, --export, "
+                                    "--import and --clean: IN OUT (--clean --dry-run: IN); with "
+                                    "--check and --report: the books to check."),
                                  tr("[FILE...]"));
 
     // Options of the toolkit, taken by the application object itself.
@@ -124,8 +173,11 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
+            || m_parser->isSet(QStringLiteral("import"))
+            || m_parser->isSet(QStringLiteral("clean"))
             || m_parser->isSet(QStringLiteral("export"))
-            || m_parser->isSet(QStringLiteral("check"));
+            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("report"));
 }
 
 QStringList FbCommandLine::files() const
@@ -164,6 +216,44 @@ int FbCommandLine::run()
             return 1;
         }
         return check(files);
+    }
+    if (m_parser->isSet(QStringLiteral("import"))) {
+        const QStringList args = m_parser->positionalArguments();
+        if (args.size() != 2) {
+            printError(tr("--import needs two file names, IN and OUT."));
+            return 1;
+        }
+        return import(args.at(0), args.at(1), m_parser->value(QStringLiteral("encoding")),
+                      m_parser->value(QStringLiteral("headings")));
+    }
+    if (m_parser->isSet(QStringLiteral("report"))) {
+        const QStringList files = m_parser->positionalArguments();
+        const QString format = m_parser->value(QStringLiteral("format"));
+        if (files.isEmpty()) {
+            printError(tr("--report needs at least one file name."));
+            return 1;
+        }
+        if (format != QLatin1String("text") && format != QLatin1String("json")) {
+            printError(tr("--format is text or json, not \"%1\".").arg(format));
+            return 1;
+        }
+        return report(files, format == QLatin1String("json"));
+    }
+    if (m_parser->isSet(QStringLiteral("clean"))) {
+        const QStringList args = m_parser->positionalArguments();
+        const bool dryRun = m_parser->isSet(QStringLiteral("dry-run"));
+        if (args.size() != (dryRun ? 1 : 2)) {
+            printError(dryRun ? tr("--clean --dry-run needs one file name, IN.")
+                              : tr("--clean needs two file names, IN and OUT."));
+            return 1;
+        }
+        FbClean clean(args.at(0), dryRun ? QString() : args.at(1),
+                      m_parser->value(QStringLiteral("encoding")));
+        if (m_parser->isSet(QStringLiteral("rules")))
+            clean.setRules(m_parser->value(QStringLiteral("rules")));
+        clean.setLanguage(m_parser->value(QStringLiteral("lang")));
+        clean.setDryRun(dryRun);
+        return clean.run();
     }
     if (m_parser->isSet(QStringLiteral("resave"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -243,11 +333,84 @@ int FbCommandLine::check(const QStringList &files)
     return result;
 }
 
+int FbCommandLine::report(const QStringList &files, bool json)
+{
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    int result = 0;
+    for (const QString &fileName : files) {
+        QString reason;
+        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
+        FbReportResult report;
+        if (device) {
+            const QByteArray book = device->readAll();
+            device.reset();
+            report = FbReport::run(book);
+        } else {
+            FbReportFinding finding;
+            finding.rule = QStringLiteral("file");
+            finding.severity = FbReportFinding::Error;
+            finding.message = reason;
+            report.wellFormed = false;
+            report.findings.append(finding);
+        }
+        if (report.hasErrors())
+            result = 1;
+        if (json) {
+            out << QJsonDocument(FbReport::toJson(fileName, report)).toJson(QJsonDocument::Compact)
+                << '\n';
+        } else {
+            for (const FbReportFinding &finding : qAsConst(report.findings))
+                out << FbReport::textLine(fileName, finding) << '\n';
+        }
+        out.flush();
+    }
+    return result;
+}
+
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
 {
     FbResave resave(input, output, encoding);
     resave.setForce(m_parser->isSet(QStringLiteral("force")));
     return resave.run();
+}
+
+int FbCommandLine::import(const QString &input, const QString &output, const QString &encoding,
+                          const QString &headings)
+{
+    FbImportOptions options;
+    options.encoding = encoding;
+    options.headings = headings;
+    FbImporter::Result result = FbImporter::importFile(input, options);
+    for (const FbImportMessage &message : result.log.messages())
+        printError(input + QLatin1String(": ")
+                   + (message.type == QtWarningMsg ? tr("warning: ") : QString()) + message.line());
+    if (!result.ok) {
+        printError(result.error);
+        return 1;
+    }
+    const QByteArray book = result.text.toUtf8();
+    // The text is not needed beside its bytes while the check reads them.
+    result.text = QString();
+    FbSchemaHandler schema;
+    if (schema.validate(book) != FbSchemaHandler::Valid) {
+        printError(tr("%1: the book made is not valid FB2, and is not written: %2")
+                           .arg(input, schema.summary()));
+        return 1;
+    }
+    QByteArray bytes = book;
+    QString error;
+    if (FbZip::hasZipName(output)
+        && !FbZip::packBook(FbZip::entryName(output), book, &bytes, &error)) {
+        printError(error);
+        return 1;
+    }
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        printError(tr("Cannot write file %1: %2.").arg(output, file.errorString()));
+        return 1;
+    }
+    return 0;
 }
 
 int FbCommandLine::exportEpub(const QString &input, const QString &output)

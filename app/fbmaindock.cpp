@@ -7,11 +7,13 @@
 #include "fbencodingdialog.h"
 #include "fbheadedit.h"
 #include "fbpanels.h"
+#include "fbproblemssession.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
 #include "fbxmldecoder.h"
 #include "fbxmlerror.h"
+#include "fbxmlwriter.h"
 #include "fbzip.h"
 
 #include <QBuffer>
@@ -108,6 +110,15 @@ FbMainDock::FbMainDock(QWidget *parent)
             [this](int percent) { emit progress(tr("Saving"), percent); });
     connect(m_saver, &FbBookSaver::finished, this, &FbMainDock::saveDone);
 
+    FbProblemsSession *problems = attachProblems(m_textEdit, m_codeEdit);
+    connect(problems, &FbProblemsSession::showMode, this, [this](int mode) {
+        if (mode != m_mode)
+            switchMode(mode);
+    });
+    connect(problems, &FbProblemsSession::xmlPosition, this, &FbMainDock::showXmlPosition);
+    connect(problems, &FbProblemsSession::headElement, m_headEdit, &FbHeadEdit::showElement);
+    connect(problems, &FbProblemsSession::words, this, &FbMainDock::words);
+
     QObject *tools = attachDocumentTools(m_textEdit, m_codeEdit);
     connectToWindow(tools, SIGNAL(status(QString)), parent, SLOT(status(QString)));
     connectToWindow(tools, SIGNAL(warning(int, int, QString)), parent,
@@ -149,9 +160,9 @@ void FbMainDock::textChanged(bool changed)
     emit modificationChanged(m_modified || changed);
 }
 
-void FbMainDock::applySettings(const QString &fontFamily, const QString &styleSheet)
+void FbMainDock::applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize)
 {
-    m_textEdit->applySettings(fontFamily, styleSheet);
+    m_textEdit->applySettings(fontFamily, styleSheet, pixelSize);
     m_codeEdit->applyFont(fontFamily);
 }
 
@@ -363,7 +374,7 @@ bool FbMainDock::pageXml(QString *text, int *anchor, int *focus)
 {
     int anchorOffset = 0;
     int focusOffset = 0;
-    if (!m_textEdit->save(text, anchorOffset, focusOffset)) {
+    if (!m_textEdit->save(text, anchorOffset, focusOffset, m_bookCodec)) {
         qWarning("%s", qUtf8Printable(tr("The document could not be converted to XML.")));
         return false;
     }
@@ -439,9 +450,9 @@ void FbMainDock::readFailed(QtMsgType type, int row, int col, const QString &msg
     int line = row;
     int column = col;
     const bool binary = FbXmlError::isBinary(bytes, &line, &column);
-    const QString message = FbXmlError::notABook(binary ? tr("it holds binary data, not text")
-                                                        : FbXmlError::plainReason(msg),
-                                                 line, column);
+    const QString message = binary
+            ? FbXmlError::notABook(tr("it holds binary data, not text"), line, column)
+            : FbXmlError::cannotRead(msg, line, column);
     report(type, line, column, message);
     m_modified = false;
     emit loadFailed(fileName);
@@ -704,7 +715,7 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     QIODevice *target = zipName.isEmpty() ? device : &book;
     // Cleared first: a successful save reports the new state through the views' signals.
     m_modified = false;
-    bool ok = fromXml ? writeXml(target) : m_textEdit->save(target, codec);
+    bool ok = fromXml ? writeXml(target, codec) : m_textEdit->save(target, codec);
     if (ok && !zipName.isEmpty()) {
         QByteArray zip;
         QString reason;
@@ -757,12 +768,14 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
         return false;
     }
     m_savingXml = currentWidget() == m_codeEdit;
+    m_savedNote.clear();
+    QByteArray bytes;
+    if (m_savingXml && !xmlSaveBytes(codec, &bytes, reason))
+        return false;
     m_saver->setArchive(m_archive);
     m_savingFile = fileName;
-    const bool started = m_savingXml
-            ? m_saver->start(encodeXml(m_codeEdit->text(), declaredCodec(m_codeEdit->text())),
-                             fileName, reason)
-            : m_saver->start(m_textEdit, fileName, codec, reason);
+    const bool started = m_savingXml ? m_saver->start(bytes, fileName, reason)
+                                     : m_saver->start(m_textEdit, fileName, codec, reason);
     if (!started)
         return false;
     m_textEdit->page()->setSaving(true);
@@ -793,17 +806,113 @@ void FbMainDock::saveDone(bool ok, const QString &error)
             m_textEdit->page()->undoStack()->setClean();
     }
     emit modificationChanged(isModified());
-    emit status(QString());
+    emit status(ok ? m_savedNote : QString());
+    m_savedNote.clear();
     emit progress(QString(), 100);
     emit saving(false);
     emit saveFinished(ok, error);
 }
 
-bool FbMainDock::writeXml(QIODevice *device)
+bool FbMainDock::writeXml(QIODevice *device, const QString &codec)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!xmlSaveBytes(codec, &bytes, &reason)) {
+        qCritical("%s", qUtf8Printable(reason));
+        return false;
+    }
+    const bool ok = device->write(bytes) == bytes.size();
+    if (ok && !m_savedNote.isEmpty())
+        emit status(m_savedNote);
+    m_savedNote.clear();
+    return ok;
+}
+
+bool FbMainDock::xmlSaveBytes(const QString &codec, QByteArray *bytes, QString *reason)
 {
     const QString text = m_codeEdit->text();
-    const QByteArray bytes = encodeXml(text, declaredCodec(text));
-    return device->write(bytes) == bytes.size();
+    int line = 0;
+    int column = 0;
+    bool other = false;
+    if (!xmlBytes(text, codec, bytes, reason, &line, &column, &other)) {
+        if (line > 0)
+            m_codeEdit->gotoPosition(line, column);
+        return false;
+    }
+    const QString name = declaredName(text);
+    if (!name.isEmpty() && !QTextCodec::codecForName(name.toLatin1()))
+        m_savedNote = tr("Saved in UTF-8: the encoding \"%1\" that the XML declaration names "
+                         "is not known here.")
+                              .arg(name);
+    else if (other)
+        m_savedNote = tr("Saved in %1, the encoding the XML declaration names.")
+                              .arg(QString::fromLatin1(declaredCodec(text)->name()));
+    else
+        m_savedNote.clear();
+    return true;
+}
+
+QString FbMainDock::declaredName(const QString &xml)
+{
+    static const QRegularExpression declaration(QStringLiteral(
+            "^\\x{FEFF}?<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*([\"'])([^\"'\\s]+)\\1"));
+    return declaration.match(xml.left(1024)).captured(2);
+}
+
+bool FbMainDock::xmlBytes(const QString &xml, const QString &expected, QByteArray *bytes,
+                          QString *reason, int *line, int *column, bool *other)
+{
+    QTextCodec *codec = declaredCodec(xml);
+    if (!FbXmlWriter::readableXml(codec)) {
+        *reason = tr("a book written in %1 could not be read again; name another encoding in "
+                     "the XML declaration")
+                          .arg(QString::fromLatin1(codec->name()));
+        return false;
+    }
+    QTextCodec *asked = QTextCodec::codecForName(expected.isEmpty() ? QByteArray("UTF-8")
+                                                                    : expected.toLatin1());
+    const bool same = asked && asked->mibEnum() == codec->mibEnum();
+    if (other)
+        *other = !same;
+    if (same || codec->canEncode(xml)) {
+        *bytes = encodeXml(xml, codec);
+        return true;
+    }
+    // The first character that the named encoding has no form for, and its place.
+    int row = 1;
+    int start = 0;
+    for (int i = 0; i < xml.size(); ++i) {
+        if (xml.at(i) == QLatin1Char('\n')) {
+            ++row;
+            start = i + 1;
+            continue;
+        }
+        const int length = xml.at(i).isHighSurrogate() && i + 1 < xml.size()
+                        && xml.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QString character = xml.mid(i, length);
+        if (!codec->canEncode(character)) {
+            const uint code = length == 2 ? QChar::surrogateToUcs4(xml.at(i), xml.at(i + 1))
+                                          : xml.at(i).unicode();
+            if (line)
+                *line = row;
+            if (column)
+                *column = i - start + 1;
+            *reason = tr("the XML declaration names %1, which cannot hold the character "
+                         "\"%2\" (U+%3) at line %4, column %5; name another encoding there "
+                         "or replace the character")
+                              .arg(QString::fromLatin1(codec->name()), character,
+                                   QString::number(code, 16).toUpper().rightJustified(
+                                           4, QLatin1Char('0')))
+                              .arg(row)
+                              .arg(i - start + 1);
+            return false;
+        }
+        i += length - 1;
+    }
+    *bytes = encodeXml(xml, codec);
+    return true;
 }
 
 QString FbMainDock::archiveOf(const QString &fileName)
@@ -813,12 +922,8 @@ QString FbMainDock::archiveOf(const QString &fileName)
 
 QTextCodec *FbMainDock::declaredCodec(const QString &xml)
 {
-    static const QRegularExpression declaration(QStringLiteral(
-            "^\\x{FEFF}?<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*([\"'])([^\"'\\s]+)\\1"));
-    const QRegularExpressionMatch match = declaration.match(xml.left(1024));
-    QTextCodec *codec = nullptr;
-    if (match.hasMatch())
-        codec = QTextCodec::codecForName(match.captured(2).toLatin1());
+    const QString name = declaredName(xml);
+    QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
     return codec ? codec : QTextCodec::codecForName("UTF-8");
 }
 

@@ -102,14 +102,31 @@ public:
     void setToolbar(QToolBar *toolbar);
 
     // The user's default font family (empty for the views' own fonts) for the text and
-    // XML views and the style sheet added to the text view.
-    void applySettings(const QString &fontFamily, const QString &styleSheet);
+    // XML views, the text view's font size in the engine's pixels (0 for its own) and
+    // the style sheet added to the text view.
+    void applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize = 0);
+
+    // The encoding the book is written in (a codec name, UTF-8 when empty): the XML
+    // view's declaration names it, and a save from that view that writes another says so.
+    void setBookCodec(const QString &codec) { m_bookCodec = codec; }
+    QString bookCodec() const { return m_bookCodec; }
 
     // The file as the source of a zip saved later: its full path when it is a zip file.
     static QString archiveOf(const QString &fileName);
     // The codec that the XML declaration at the start of `xml` names; UTF-8 when it
     // names none or one the toolkit does not know.
     static QTextCodec *declaredCodec(const QString &xml);
+    // The encoding name as the declaration writes it; empty when it names none.
+    static QString declaredName(const QString &xml);
+    // The bytes of the XML view's text for a file, in the encoding its declaration
+    // names. In the encoding the save was asked for (`expected`, UTF-8 when empty),
+    // characters it cannot hold become numeric character references, as the text view
+    // writes them. An encoding the user named instead is taken at its word: false, with
+    // the reason and the 1-based place of the first character it cannot hold. `other` tells that
+    // the declaration's encoding is not the one asked for.
+    static bool xmlBytes(const QString &xml, const QString &expected, QByteArray *bytes,
+                         QString *reason, int *line = nullptr, int *column = nullptr,
+                         bool *other = nullptr);
     // The text in that codec, characters the codec cannot represent written as numeric
     // character references.
     static QByteArray encodeXml(const QString &xml, QTextCodec *codec);
@@ -120,6 +137,8 @@ public:
 signals:
     void modificationChanged(bool changed);
     void status(const QString &text);
+    // The word count of the selection, or of the book, for the status bar.
+    void words(const QString &text);
     // A book started or stopped coming in; meanwhile no view acts on the document.
     void loading(bool busy);
     // The phase of an open or a save and how far it is (-1: unknown).
@@ -145,7 +164,10 @@ private slots:
     void error(int row, int col);
 
 private:
-    bool writeXml(QIODevice *device);
+    bool writeXml(QIODevice *device, const QString &codec);
+    // The XML view's text as bytes for a save asked for in `codec`; when that cannot
+    // be, the caret goes to the offending place and the reason is given.
+    bool xmlSaveBytes(const QString &codec, QByteArray *bytes, QString *reason);
     // Nothing may act on the document while it loads or is saved: the views' commands,
     // the mode switches and the description view wait; `note` goes to the status bar.
     void setBusy(bool busy, const QString &note);
@@ -209,6 +231,9 @@ private:
     // The save in steps, and what it saves from.
     FbBookSaver *m_saver;
     bool m_savingXml = false;
+    // Said when the save from the XML view is done: the file's encoding is another.
+    QString m_savedNote;
+    QString m_bookCodec;
     bool m_codeReadOnly = false;
 };
 

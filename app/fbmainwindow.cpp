@@ -9,6 +9,8 @@
 #include "fbepubexport.h"
 #include "fbfilewatch.h"
 #include "fbheadedit.h"
+#include "fbimportdialog.h"
+#include "fbimporter.h"
 #include "fbloadprogress.h"
 #include "fblogdock.h"
 #include "fbmaindock.h"
@@ -31,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -51,6 +54,19 @@ int untitledCounter = 0;
 
 const char recentFilesKey[] = "recentFiles";
 
+// The platform's redo keys, and both of the common ones wherever the platform has
+// only one of them.
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &common :
+         {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)}) {
+        if (!keys.contains(common))
+            keys << common;
+    }
+    return keys;
+}
+
 QList<FbMainWindow *> mainWindows()
 {
     QList<FbMainWindow *> windows;
@@ -62,11 +78,12 @@ QList<FbMainWindow *> mainWindows()
     return windows;
 }
 
-// The names a window opens: books, plain or zipped.
+// The names a window opens: books, plain or zipped, and documents it imports.
 bool isBookName(const QString &fileName)
 {
     return fileName.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive)
-            || fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+            || fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
+            || FbImporter::isImportName(fileName);
 }
 
 // The text of the user's style file, empty when none is set; a file that cannot be read
@@ -127,7 +144,8 @@ FbMainWindow::FbMainWindow(const QString &fileName)
     buildProgress();
     statusBar()->showMessage(tr("Ready"));
     loadWindowSettings();
-    m_dock->applySettings(userFontFamily(), userStyleSheet());
+    m_dock->applySettings(userFontFamily(), userStyleSheet(),
+                          FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize()));
 
     // A book file dropped anywhere on the window opens; the views would otherwise take
     // it as content of the document.
@@ -148,6 +166,23 @@ FbMainWindow::FbMainWindow(const QString &fileName)
             &FbAutosaver::documentChanged);
 
     m_dock->setMode(FbMainDock::ModeText);
+    if (FbImporter::isImportName(fileName)) {
+        setDocumentFile(QString());
+        if (!importBook(fileName, FbImportOptions()))
+            m_dock->loadText(FbBlankBook::text());
+        QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+        return;
+    }
+    // A file named that is not there is a new book under that name: Save creates it.
+    const QFileInfo info(fileName);
+    if (!fileName.isEmpty() && !info.exists() && !info.isSymLink()) {
+        setDocumentFile(fileName);
+        m_dock->loadText(FbBlankBook::text());
+        statusBar()->showMessage(
+                tr("New book: %1 is created when it is saved.").arg(info.fileName()));
+        QTimer::singleShot(0, this, &FbMainWindow::offerRecovery);
+        return;
+    }
     if (!fileName.isEmpty())
         m_codec = FbEncoding::ofFile(fileName);
     setDocumentFile(fileName);
@@ -219,6 +254,7 @@ void FbMainWindow::setDocumentFile(const QString &fileName)
     textChanged(false);
     m_watch->setFile(m_isUntitled ? QString() : m_fileName);
     m_autosaver->setDocument(m_isUntitled ? QString() : m_fileName, m_codec);
+    m_dock->setBookCodec(m_codec);
     if (!m_isUntitled && QFileInfo(m_fileName).isFile())
         rememberFile(m_fileName);
 }
@@ -365,7 +401,7 @@ void FbMainWindow::openDropped(const QList<QUrl> &urls)
         if (!QFileInfo(path).isFile())
             refused << tr("%1: not a file.").arg(path);
         else if (!isBookName(path))
-            refused << tr("%1: not a book (*.fb2, *.fb2.zip).").arg(path);
+            refused << tr("%1: not a book (*.fb2, *.fb2.zip) nor a document to import.").arg(path);
         else
             books << path;
     }
@@ -384,10 +420,11 @@ void FbMainWindow::applySettingsToAll()
 {
     const QString family = userFontFamily();
     const QString styleSheet = userStyleSheet();
+    const int pixels = FbSetupDlg::pixelSize(FbSetupDlg::storedPointSize());
     const QList<FbMainWindow *> windows = mainWindows();
     const int interval = FbAutosaver::configuredMinutes() * 60000;
     for (FbMainWindow *window : windows) {
-        window->m_dock->applySettings(family, styleSheet);
+        window->m_dock->applySettings(family, styleSheet, pixels);
         window->m_autosaver->setInterval(interval);
     }
 }
@@ -468,14 +505,72 @@ void FbMainWindow::fileOpen()
 {
     // Books usually come zipped; a zip holding one FB2 book opens like the book itself.
     const QString filter
-            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;") + tr("All files (*)");
+            = tr("FB2 books (*.fb2 *.fb2.zip *.zip)") + QLatin1String(";;")
+            + FbImporter::fileFilter();
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
     if (!fileName.isEmpty())
         openFile(fileName);
 }
 
+void FbMainWindow::fileImport()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Import"), QString(),
+                                                          FbImporter::fileFilter());
+    if (fileName.isEmpty())
+        return;
+    FbImportDialog dialog(fileName, this);
+    if (!dialog.isReadable()) {
+        QMessageBox::warning(this, QCoreApplication::applicationName(), dialog.error());
+        return;
+    }
+    if (dialog.exec() == QDialog::Accepted)
+        importInWindow(fileName, dialog.options());
+}
+
+void FbMainWindow::importInWindow(const QString &fileName, const FbImportOptions &options)
+{
+    // An import is a new book: it takes this window only when the window is empty.
+    if (m_isUntitled && !isWindowModified() && !m_dock->isSaving()) {
+        if (!importBook(fileName, options))
+            showOpenError();
+        return;
+    }
+    auto *window = new FbMainWindow(QString());
+    window->placeAfter(this);
+    window->show();
+    if (!window->importBook(fileName, options))
+        window->showOpenError();
+}
+
+bool FbMainWindow::importBook(const QString &fileName, const FbImportOptions &options)
+{
+    const FbImporter::Result result = FbImporter::importFile(fileName, options);
+    if (!result.ok) {
+        m_openError = result.error;
+        logMessage(QtCriticalMsg, result.error);
+        return false;
+    }
+    m_openError.clear();
+    m_dock->loadText(result.text);
+    // A new book, named after its source, saved where the user chooses.
+    m_codec = QStringLiteral("UTF-8");
+    setDocumentFile(QString());
+    m_fileName = FbImporter::bookName(fileName);
+    setWindowFilePath(m_fileName);
+    m_dock->markModified();
+    rememberFile(fileName);
+    logMessage(QtInfoMsg, tr("Imported %1.").arg(QFileInfo(fileName).fileName()));
+    for (const FbImportMessage &message : result.log.messages())
+        logMessage(message.type, message.line());
+    return true;
+}
+
 void FbMainWindow::openFile(const QString &fileName)
 {
+    if (FbImporter::isImportName(fileName)) {
+        importInWindow(fileName, FbImportOptions());
+        return;
+    }
     if (FbMainWindow *existing = findWindowForFile(fileName)) {
         existing->show();
         existing->raise();
@@ -785,6 +880,10 @@ void FbMainWindow::buildProgress()
 {
     // A book opening or saving is shown in the status bar; Escape or Cancel stops an
     // open (the window keeps the book it had) or a save (the file stays as it was).
+    // The word count of the selection, or of the book.
+    auto words = new QLabel(statusBar());
+    statusBar()->addPermanentWidget(words);
+    connect(m_dock, &FbMainDock::words, words, &QLabel::setText);
     auto progress = new FbLoadProgress(statusBar());
     statusBar()->addPermanentWidget(progress);
     connect(m_dock, &FbMainDock::progress, progress, &FbLoadProgress::setProgress);
@@ -878,6 +977,10 @@ void FbMainWindow::buildActions()
     connect(m_dock, &FbMainDock::loading, act, &QAction::setDisabled);
     connect(m_dock, &FbMainDock::saving, act, &QAction::setDisabled);
     menu->addAction(act);
+    act = plain(QString(), tr("&Import..."), this);
+    act->setStatusTip(tr("Make a new book of a document in another format"));
+    connect(act, &QAction::triggered, this, &FbMainWindow::fileImport);
+    menu->addAction(act);
 
     QMenu *exportMenu = menu->addMenu(tr("&Export"));
     act = exportMenu->addAction(tr("&EPUB..."));
@@ -911,9 +1014,9 @@ void FbMainWindow::buildActions()
     serve(actUndo, act, true);
     menu->addAction(act);
 
-    act = web(QStringLiteral("edit-redo"), tr("&Redo"), QWebPage::Redo);
+    act = web(QStringLiteral("edit-redo"), tr("Re&do"), QWebPage::Redo);
     act->setPriority(QAction::LowPriority);
-    act->setShortcut(QKeySequence(QKeySequence::Redo));
+    act->setShortcuts(redoKeys());
     act->setEnabled(false);
     serve(actRedo, act, true);
     menu->addAction(act);
@@ -947,7 +1050,7 @@ void FbMainWindow::buildActions()
     serve(actPaste, act, true);
     menu->addAction(act);
 
-    act = web(QString(), tr("Paste (no style)"), QWebPage::PasteAndMatchStyle);
+    act = web(QString(), tr("Paste (&no style)"), QWebPage::PasteAndMatchStyle);
     serve(actPasteText, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -971,19 +1074,19 @@ void FbMainWindow::buildActions()
     serve(actBookCover, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("tools-check-spelling"), tr("&Check..."), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Chec&k..."), this);
     code->setAction(actCheck, act);
     menu->addAction(act);
     menu->addSeparator();
 
     // Spelling of the text view.
-    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as You Type"), this);
+    act = plain(QStringLiteral("tools-check-spelling"), tr("Check Spelling as &You Type"), this);
     act->setCheckable(true);
     act->setEnabled(false);
     text->setAction(actSpellCheck, act);
     menu->addAction(act);
 
-    act = plain(QString(), tr("Next Misspelling"), this);
+    act = plain(QString(), tr("Next &Misspelling"), this);
     act->setShortcut(QKeySequence(Qt::Key_F7));
     act->setEnabled(false);
     text->setAction(actNextMisspelling, act);
@@ -1020,13 +1123,13 @@ void FbMainWindow::buildActions()
             {"", QT_TR_NOOP("&Title"), actTitle, false},
             {"", QT_TR_NOOP("&Epigraph"), actEpigraph, false},
             {"", QT_TR_NOOP("&Annotation"), actAnnot, false},
-            {"", QT_TR_NOOP("&Subtitle"), actSubtitle, false},
+            {"", QT_TR_NOOP("S&ubtitle"), actSubtitle, false},
             {"", QT_TR_NOOP("&Cite"), actCite, false},
             {"", QT_TR_NOOP("&Poem"), actPoem, false},
-            {"", QT_TR_NOOP("&Stanza"), actStanza, false},
-            {"", QT_TR_NOOP("&Author"), actAuthor, false},
+            {"", QT_TR_NOOP("Sta&nza"), actStanza, false},
+            {"", QT_TR_NOOP("Auth&or"), actAuthor, false},
             {"", QT_TR_NOOP("&Date"), actDate, true},
-            {"", QT_TR_NOOP("Simple text"), actSimpleText, false},
+            {"", QT_TR_NOOP("Si&mple text"), actSimpleText, false},
     };
     for (const auto &insert : inserts) {
         act = plain(QLatin1String(insert.icon), tr(insert.title), this);
@@ -1035,7 +1138,7 @@ void FbMainWindow::buildActions()
         if (insert.separator)
             menu->addSeparator();
     }
-    act = web(QString(), tr("Paragraph"), QWebPage::InsertParagraphSeparator);
+    act = web(QString(), tr("Pa&ragraph"), QWebPage::InsertParagraphSeparator);
     serve(actParagraph, act, false);
     menu->addAction(act);
 
@@ -1043,7 +1146,7 @@ void FbMainWindow::buildActions()
     menu = menuBar()->addMenu(tr("Fo&rmat"));
     m_dock->addMenu(menu);
 
-    act = web(QStringLiteral("edit-clear"), tr("Clear format"), QWebPage::RemoveFormat);
+    act = web(QStringLiteral("edit-clear"), tr("C&lear format"), QWebPage::RemoveFormat);
     serve(actClearFormat, act, false);
     menu->addAction(act);
     menu->addSeparator();
@@ -1064,7 +1167,7 @@ void FbMainWindow::buildActions()
              QWebPage::ToggleStrikethrough, QKeySequence::UnknownKey, actTextStrike},
             {"format-text-superscript", QT_TR_NOOP("Su&perscript"), QWebPage::ToggleSuperscript,
              QKeySequence::UnknownKey, actTextSup},
-            {"format-text-subscript", QT_TR_NOOP("Su&bscript"), QWebPage::ToggleSubscript,
+            {"format-text-subscript", QT_TR_NOOP("Subscrip&t"), QWebPage::ToggleSubscript,
              QKeySequence::UnknownKey, actTextSub},
     };
     for (const auto &format : formats) {
@@ -1082,16 +1185,26 @@ void FbMainWindow::buildActions()
     menu->addAction(act);
     menu->addSeparator();
 
-    act = plain(QStringLiteral("format-indent-more"), tr("Create section"), text);
+    act = plain(QStringLiteral("format-indent-more"), tr("Create s&ection"), text);
     serve(actCreateSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-indent-less"), tr("Remove section"), text);
+    act = plain(QStringLiteral("format-indent-less"), tr("&Remove section"), text);
     serve(actDeleteSection, act, false);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("format-justify-center"), tr("Make title"), text);
+    act = plain(QStringLiteral("format-justify-center"), tr("&Make title"), text);
     serve(actCreateTitle, act, false);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Split Sectio&n"), text);
+    act->setStatusTip(tr("Make what follows the caret's paragraph a section of its own"));
+    serve(actSplitSection, act, false);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Mer&ge with Next Section"), text);
+    act->setStatusTip(tr("Join the next section to the caret's section"));
+    serve(actMergeSection, act, false);
     menu->addAction(act);
 
     // View
@@ -1120,17 +1233,17 @@ void FbMainWindow::buildActions()
     }
     menu->addSeparator();
 
-    act = plain(QStringLiteral("zoom-in"), tr("Zoom in"), this);
+    act = plain(QStringLiteral("zoom-in"), tr("Zoom &in"), this);
     act->setShortcuts(QKeySequence::ZoomIn);
     serve(actZoomIn, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-out"), tr("Zoom out"), this);
+    act = plain(QStringLiteral("zoom-out"), tr("Zoom &out"), this);
     act->setShortcuts(QKeySequence::ZoomOut);
     serve(actZoomOut, act, true);
     menu->addAction(act);
 
-    act = plain(QStringLiteral("zoom-original"), tr("Zoom original"), this);
+    act = plain(QStringLiteral("zoom-original"), tr("Zoom ori&ginal"), this);
     serve(actZoomReset, act, true);
     menu->addAction(act);
     menu->addSeparator();
@@ -1140,9 +1253,8 @@ void FbMainWindow::buildActions()
         const char *title;
         int key;
     } panels[] = {
-            {QT_TR_NOOP("&Contents"), actContents},
-            {QT_TR_NOOP("&Pictures"), actPictures},
-            {QT_TR_NOOP("&Footnotes"), actFootnotes},
+            {QT_TR_NOOP("&Contents"), actContents},     {QT_TR_NOOP("&Pictures"), actPictures},
+            {QT_TR_NOOP("&Footnotes"), actFootnotes},   {QT_TR_NOOP("P&roblems"), actProblems},
             {QT_TR_NOOP("&Web inspector"), actInspect},
     };
     for (const auto &panel : panels) {
@@ -1159,6 +1271,12 @@ void FbMainWindow::buildActions()
     act->setStatusTip(tr("Make real notes of markers such as [1] and the notes written "
                          "after them"));
     serve(actNotesFromMarkers, act, false);
+    menu->addAction(act);
+
+    act = plain(QString(), tr("Clean &Up..."), text);
+    act->setStatusTip(
+            tr("Repair the typography, spaces, scanning faults and structure of the book"));
+    serve(actCleanUp, act, false);
     menu->addAction(act);
 
     // Help

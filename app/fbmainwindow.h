@@ -7,6 +7,7 @@ class FbAutosaver;
 class FbEpubExport;
 class FbFileWatch;
 class FbLogDock;
+struct FbImportOptions;
 class FbMainDock;
 struct FbRecoveryCopy;
 class QCloseEvent;
@@ -69,6 +70,7 @@ protected:
 private slots:
     void fileNew();
     void fileOpen();
+    void fileImport();
     bool fileSave();
     bool fileSaveAs();
     void fileExportEpub();
@@ -98,6 +100,11 @@ private:
     bool saveThroughDialog();
     void setDocumentFile(const QString &fileName);
     void openFile(const QString &fileName);
+    // Imports a document of another format into a window: this one when it is empty.
+    void importInWindow(const QString &fileName, const FbImportOptions &options);
+    // Imports into this window as a new, modified, untitled book named after the source,
+    // the import's messages in the log; false, with openError(), when it fails.
+    bool importBook(const QString &fileName, const FbImportOptions &options);
     void restoreCopy(const FbRecoveryCopy &copy);
     void openRecentFile(const QString &fileName);
     void openDropped(const QList<QUrl> &urls);

@@ -2,12 +2,14 @@
 
 #include "fbactions.h"
 #include "fbannotdlg.h"
+#include "fbcleanupdlg.h"
 #include "fbcover.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
 #include "fbnotemarkersdlg.h"
 #include "fbnoteswidget.h"
+#include "fbproblemssession.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
@@ -31,6 +33,8 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actFootnotes, &FbNotesWidget::create);
     FbTextEdit::setDialogRunner(actNote, &FbNoteDlg::run);
     FbTextEdit::setDialogRunner(actBookAnnot, &FbAnnotDlg::run);
+    FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
+    FbTextEdit::setDialogRunner(actCleanUp, &FbCleanupDlg::run);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
     FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }
@@ -38,4 +42,9 @@ void registerTextPanels()
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)
 {
     return new FbSpellSession(text, code);
+}
+
+FbProblemsSession *attachProblems(FbTextEdit *text, FbCodeEdit *code)
+{
+    return new FbProblemsSession(text, code);
 }

@@ -219,7 +219,7 @@ int FbResave::run()
     if (!read())
         return 1;
     mark("read");
-    if (!qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
+    if (!m_step && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
         const FbMarkupWalk walk(m_html);
         mark("check");
         if (walk.isPlain())
@@ -231,5 +231,11 @@ int FbResave::run()
     if (!loadPage(&view))
         return 1;
     mark("page");
+    if (m_step) {
+        const int status = m_step(&view);
+        mark("step");
+        if (status >= 0)
+            return status;
+    }
     return write(&view, nullptr);
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class FbMarkupWalk;
 class FbStore;
 class QWebView;
@@ -31,6 +33,12 @@ public:
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
 
+    // A step on the loaded page before it is written (the clean-up): every book then
+    // takes the page's way. The step returns -1 to have the page written, or the exit
+    // status to end with, writing nothing.
+    using PageStep = std::function<int(QWebView *view)>;
+    void setPageStep(PageStep step) { m_step = std::move(step); }
+
 public slots:
     // The reader's result (connected by signature by the reader).
     void html(const QString &html, FbStore *store);
@@ -56,6 +64,7 @@ private:
     FbStore *m_store = nullptr;
     bool m_failed = false;
     bool m_force = false;
+    PageStep m_step;
     bool m_times;
     qint64 m_started;
     qint64 m_last = 0;

@@ -50,6 +50,12 @@ public:
         Q_UNUSED(end)
         return true;
     }
+    // Where the stretch that can be replaced from `start` on ends at the latest.
+    virtual int editableEnd(int start, int size) const
+    {
+        Q_UNUSED(start)
+        return size;
+    }
     virtual void selection(int *start, int *end) = 0;
     virtual void select(int start, int end) = 0;
     // Carries out the edits (in ascending order, none overlapping) as one undo step.
@@ -176,9 +182,11 @@ private:
 
 // The text view: the text nodes of the book's bodies, listed by the page script. Texts
 // of one block (a paragraph with its inline formatting) follow each other directly;
-// a line break stands between blocks. A match is only replaced when it lies inside one
-// text node, or in text nodes side by side: a match running across formatting
-// ("wo<b>rd</b>") is skipped, because changing it would mean changing the markup.
+// a line break stands between blocks, and an object replacement character where a link
+// (a note reference, for one) starts or ends, whose text is no part of the words beside
+// it. A match is only replaced when it lies inside one text node, or in text nodes side
+// by side: a match running across formatting ("wo<b>rd</b>") is not, because changing it
+// would mean changing the markup; the matcher then tries the text up to that boundary.
 class TextTarget : public FbReplaceDlg::Target
 {
 public:
@@ -195,17 +203,20 @@ public:
         if (!install())
             return m_text;
         const QVariantList lists = evaluate(QStringLiteral("fbReplace.collect()")).toList();
-        if (lists.size() != 3)
+        if (lists.size() != 4)
             return m_text;
         const QVariantList texts = lists.at(0).toList();
         const QVariantList breaks = lists.at(1).toList();
         const QVariantList joined = lists.at(2).toList();
+        const QVariantList links = lists.at(3).toList();
         m_starts.reserve(texts.size());
         m_lengths.reserve(texts.size());
         m_joined.reserve(texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             if (i > 0 && breaks.value(i).toInt())
                 m_text += QLatin1Char('\n');
+            else if (i > 0 && links.value(i).toInt())
+                m_text += QChar(QChar::ObjectReplacementCharacter);
             const QString text = texts.at(i).toString();
             m_starts.append(m_text.size());
             m_lengths.append(text.size());
@@ -228,6 +239,16 @@ public:
                 return false;
         }
         return true;
+    }
+
+    int editableEnd(int start, int size) const override
+    {
+        int i = node(start);
+        if (i < 0)
+            return start;
+        while (i + 1 < m_joined.size() && m_joined.at(i + 1))
+            ++i;
+        return qMin(size, m_starts.at(i) + m_lengths.at(i));
     }
 
     void selection(int *start, int *end) override
@@ -402,6 +423,17 @@ QRegularExpressionMatch nextMatch(const QRegularExpression &expression, const QS
         const int end = match.capturedEnd();
         if (end > start && target.editable(start, end))
             return match;
+        // A match that runs past the text it may change ("Облонских" and the formatting
+        // after it) may have a shorter one within that text.
+        const int limit = target.editableEnd(start, text.size());
+        if (end > start && limit > start && limit < end) {
+            const QRegularExpressionMatch inner
+                    = expression.match(text.leftRef(limit), start, QRegularExpression::NormalMatch,
+                                       QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (inner.hasMatch() && inner.capturedEnd() > inner.capturedStart()
+                && target.editable(inner.capturedStart(), inner.capturedEnd()))
+                return inner;
+        }
         // A later match may start inside this one.
         position = start + 1;
         if (position < text.size() && text.at(position).isLowSurrogate()
@@ -624,11 +656,9 @@ bool FbReplaceDlg::replace()
 
     bool replaced = false;
     if (start < end) {
-        const QRegularExpressionMatch match
-                = expression.match(text, start, QRegularExpression::NormalMatch,
-                                   QRegularExpression::AnchoredMatchOption
-                                           | QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (match.hasMatch() && match.capturedEnd() == end && m_target->editable(start, end)) {
+        // The selection is replaced when it is the match Find next selects there.
+        const QRegularExpressionMatch match = nextMatch(expression, text, start, *m_target);
+        if (match.hasMatch() && match.capturedStart() == start && match.capturedEnd() == end) {
             const QString value = expand(m_editReplace->text(), match, m_checkRegExp->isChecked());
             if (m_target->edit({{start, end, value}}, tr("Replace"))) {
                 replaced = true;

@@ -1,5 +1,6 @@
 #include "fbschemahandler.h"
 
+#include "fbcontentmodel.h"
 #include "fbreadhandler.h"
 #include "fbschemaresolver.h"
 #include "fbxmldecoder.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -22,6 +25,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -66,6 +70,24 @@ struct FbSchemaRun
         int line;
         int column;
     };
+    // An element still open, with the children read so far. The names are libxml2's,
+    // kept in the parser's dictionary for the whole parse.
+    struct Child
+    {
+        const xmlChar *uri;
+        const xmlChar *name;
+        int line;
+        int column;
+    };
+    struct Open
+    {
+        const xmlChar *uri = nullptr;
+        const xmlChar *name = nullptr;
+        QVector<Child> children;
+        // The child at which the validator found the content out of order, after which
+        // it looks at no further child: -1 while it has found nothing.
+        int contentError = -1;
+    };
 
     FbSchemaHandler *handler = nullptr;
     xmlParserCtxtPtr parser = nullptr;
@@ -84,6 +106,51 @@ struct FbSchemaRun
     QList<Link> links;
     // The DTD outside the document that its DOCTYPE names; it is never read.
     QString externalDtd;
+    QVector<Open> open;
+    // The schema's content models, for the children the validator passes over.
+    FbContentModel model;
+
+    static QString name(const xmlChar *text)
+    {
+        return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+    }
+
+    // Every further child of a closing element whose content the validator gave up on
+    // that the content does not allow where it stands, with what it allows there.
+    void checkRemaining(const Open &element)
+    {
+        if (model.isNull())
+            return;
+        // The declaration follows from the names of the ancestors, from the root down.
+        QVector<const Open *> chain;
+        for (const Open &ancestor : qAsConst(open))
+            chain.append(&ancestor);
+        chain.append(&element);
+        FbContentModel::Declaration declaration
+                = model.root(name(chain.first()->uri), name(chain.first()->name));
+        for (int i = 1; i < chain.size() && declaration >= 0; ++i)
+            declaration = model.child(declaration, name(chain.at(i)->uri), name(chain.at(i)->name));
+        if (declaration < 0)
+            return;
+        QVector<FbContentModel::Child> children;
+        children.reserve(element.children.size());
+        for (const Child &child : element.children)
+            children.append({name(child.uri), name(child.name)});
+        for (const FbContentModel::Misplaced &misplaced : model.check(declaration, children)) {
+            if (misplaced.index <= element.contentError)
+                continue;
+            const Child &child = element.children.at(misplaced.index);
+            QStringList quoted;
+            for (const QString &expected : misplaced.expected)
+                quoted.append(QLatin1Char('\'') + expected + QLatin1Char('\''));
+            handler->add(
+                    QtCriticalMsg, child.line, child.column,
+                    quoted.isEmpty()
+                            ? tr("Element '%1' is not expected here.").arg(name(child.name))
+                            : tr("Element '%1' is not expected here; expected: %2")
+                                      .arg(name(child.name), quoted.join(QLatin1String(", "))));
+        }
+    }
 
     // Where the tag the parser is in, or has just read, begins: libxml2 reports its
     // events at the end of a tag, the user looks for its start. No '<' can occur inside
@@ -145,6 +212,15 @@ struct FbSchemaRun
             run->position(&line, &column);
         }
         QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
+        // A child out of place: the validator skips the rest of its parent's children,
+        // which are checked when the parent ends. The child is the innermost open element.
+        if (error->domain == XML_FROM_SCHEMASV && error->code == XML_SCHEMAV_ELEMENT_CONTENT
+            && run->open.size() > 1 && error->message
+            && std::strstr(error->message, "This element is not expected")) {
+            Open &parent = run->open[run->open.size() - 2];
+            if (parent.contentError < 0)
+                parent.contentError = parent.children.size() - 1;
+        }
         QString text = FbSchemaHandler::plainWords(QString::fromUtf8(error->message));
         // With a DTD outside the book an unknown entity is only a warning to libxml2,
         // which cannot tell; the reader refuses it, as the book does not declare it.
@@ -194,6 +270,12 @@ struct FbSchemaRun
             return;
         }
         run->starts.append(run->element);
+        if (!run->open.isEmpty())
+            run->open.last().children.append({uri, localName, line, column});
+        Open element;
+        element.uri = uri;
+        element.name = localName;
+        run->open.append(element);
         const bool fb2 = uri
                 && std::strncmp(reinterpret_cast<const char *>(uri),
                                 "http://www.gribuser.ru/xml/fictionbook/", 39)
@@ -211,7 +293,8 @@ struct FbSchemaRun
                     run->handler->add(QtCriticalMsg, line, column,
                                       tr("The id '%1' is already used by an earlier element; "
                                          "each id must be unique.")
-                                              .arg(id));
+                                              .arg(id),
+                                      FbSchemaMessage::DuplicateId);
                 } else {
                     run->ids.insert(id);
                 }
@@ -238,7 +321,11 @@ struct FbSchemaRun
     static void endElement(void *context, const xmlChar *, const xmlChar *, const xmlChar *)
     {
         auto run = static_cast<FbSchemaRun *>(context);
-        --run->depth;
+        if (run->depth-- <= FbReadHandler::maxDepth && !run->open.isEmpty()) {
+            const Open element = run->open.takeLast();
+            if (element.contentError >= 0)
+                run->checkRemaining(element);
+        }
         run->element = run->starts.isEmpty() ? qMakePair(0, 0) : run->starts.takeLast();
     }
 
@@ -335,7 +422,8 @@ QUrl FbSchemaHandler::defaultSchema()
     return QUrl(QStringLiteral("qrc:/fb2/FictionBook2.1.xsd"));
 }
 
-void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &text)
+void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &text,
+                          FbSchemaMessage::Kind kind)
 {
     m_lastType = type;
     if (type != QtWarningMsg) {
@@ -346,10 +434,10 @@ void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &t
         int at = m_messages.size();
         while (at > 0 && m_messages.at(at - 1).type == QtWarningMsg)
             --at;
-        m_messages.insert(at, {type, qMax(0, line), qMax(0, column), text});
+        m_messages.insert(at, {type, qMax(0, line), qMax(0, column), text, kind});
         return;
     }
-    m_messages.append({type, qMax(0, line), qMax(0, column), text});
+    m_messages.append({type, qMax(0, line), qMax(0, column), text, kind});
 }
 
 FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const QUrl &schemaUrl)
@@ -358,8 +446,14 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     m_errorCount = 0;
     m_lastType = QtDebugMsg;
 
+    // libxml2 sets up its globals once, before checks on several threads may begin.
+    static std::once_flag initialized;
+    std::call_once(initialized, [] { xmlInitParser(); });
     FbSchemaResolver resolver;
     const QString url = schemaUrl.toString();
+    // Checks may run on several threads at once; each schema is compiled by one of them.
+    static QMutex compiling;
+    QMutexLocker compileLock(&compiling);
     xmlSchemaPtr schema = compiledSchemas().value(url);
     if (!schema) {
         if (FbSchemaResolver::resourcePath(url).isEmpty()) {
@@ -392,6 +486,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         }
         compiledSchemas().insert(url, schema);
     }
+    compileLock.unlock();
 
     // libxml2 makes no parser for no bytes at all.
     if (xml.isEmpty()) {
@@ -416,6 +511,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     FbSchemaRun run;
     run.handler = this;
     run.parser = parser;
+    run.model = FbContentModel::forResource(FbSchemaResolver::resourcePath(url));
     xmlSchemaSetValidStructuredErrors(validator, &FbSchemaRun::structuredError, &run);
 
     // Only what the checks need: no tree is built, the validator sees every event.
@@ -442,16 +538,17 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     void *oldGenericContext = xmlGenericErrorContext;
     xmlGenericErrorFunc oldGeneric = xmlGenericError;
     xmlSetGenericErrorFunc(&run, &FbSchemaRun::genericError);
-    // libxml2 has a depth limit of its own, lower than the reader's; ours decides.
-    const unsigned int oldDepth = xmlParserMaxDepth;
-    xmlParserMaxDepth = FbReadHandler::maxDepth + 1;
+    // libxml2 has a depth limit of its own, lower than the reader's; ours decides. The
+    // limit is one for the process: it is raised once and left so, since checks on other
+    // threads would otherwise put back the lower one in the middle of this one.
+    static std::once_flag depthRaised;
+    std::call_once(depthRaised, [] { xmlParserMaxDepth = FbReadHandler::maxDepth + 1; });
 
     if (plug)
         xmlParseDocument(parser);
     else
         add(QtCriticalMsg, 0, 0, tr("Out of memory."));
 
-    xmlParserMaxDepth = oldDepth;
     xmlSetStructuredErrorFunc(oldErrorContext, oldError);
     xmlSetGenericErrorFunc(oldGenericContext, oldGeneric);
     if (plug)
@@ -468,7 +565,8 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         for (const FbSchemaRun::Link &link : qAsConst(run.links)) {
             if (!run.ids.contains(link.target))
                 add(QtWarningMsg, link.line, link.column,
-                    tr("The link '#%1' leads to no element of the document.").arg(link.target));
+                    tr("The link '#%1' leads to no element of the document.").arg(link.target),
+                    FbSchemaMessage::BrokenLink);
         }
     }
     return m_errorCount == 0 && wellFormed ? Valid : DocumentInvalid;

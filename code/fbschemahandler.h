@@ -13,10 +13,15 @@ class QTextStream;
 // line and column; 0 when the finding has no place in the document).
 struct FbSchemaMessage
 {
+    // What the finding is about: the schema, or the ids and links the check looks at
+    // beside it.
+    enum Kind { Schema, DuplicateId, BrokenLink };
+
     QtMsgType type = QtCriticalMsg;
     int line = 0;
     int column = 0;
     QString text;
+    Kind kind = Schema;
 };
 
 // Checks a document against an XML Schema and collects what the check finds, with
@@ -78,7 +83,8 @@ public:
 
 private:
     friend struct FbSchemaRun;
-    void add(QtMsgType type, int line, int column, const QString &text);
+    void add(QtMsgType type, int line, int column, const QString &text,
+             FbSchemaMessage::Kind kind = FbSchemaMessage::Schema);
 
     QList<FbSchemaMessage> m_messages;
     int m_errorCount;

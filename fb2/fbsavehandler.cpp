@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
@@ -121,6 +122,13 @@ public:
     ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
                  const QString &parentTag, bool first);
     ~ParagHandler() override;
+    // A comment of the paragraph comes next: its element starts before it, so that the
+    // comment stays inside.
+    void beforeComment()
+    {
+        if (m_empty)
+            open();
+    }
 
 protected:
     NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
@@ -443,6 +451,10 @@ FbSaveHandler::NodeHandler *FbSaveHandler::makeRootHandler(const QString &name,
 
 bool FbSaveHandler::comment(const QString &text)
 {
+    if (m_root) {
+        if (auto *paragraph = dynamic_cast<ParagHandler *>(m_root->innermost()))
+            paragraph->beforeComment();
+    }
     m_writer->writeCommentLine(text);
     return true;
 }
@@ -457,28 +469,65 @@ void FbSaveHandler::onFocus(int offset)
     m_writer->setFocusOffset(offset);
 }
 
+QString FbSaveHandler::programUsed(const QString &used, const QString &program)
+{
+    // The programs that made the book before stay; this one is named once, an older
+    // version of it giving way to this one.
+    const QString name = QCoreApplication::applicationName();
+    QStringList programs;
+    bool named = false;
+    for (const QString &part : used.split(QLatin1Char(','))) {
+        const QString item = part.simplified();
+        if (item.isEmpty())
+            continue;
+        const bool ours = item == program || item == name
+                || (!name.isEmpty() && item.startsWith(name + QLatin1Char(' ')));
+        if (ours && named)
+            continue;
+        programs << (ours ? program : item);
+        named = named || ours;
+    }
+    if (!named)
+        programs << program;
+    return programs.join(QLatin1String(", "));
+}
+
+QString FbSaveHandler::dateText(const QDate &date, const QString &lang)
+{
+    // The day as the book's readers write it, with the month's name; ISO for a book
+    // without a language the toolkit knows.
+    const QString code = lang.trimmed();
+    const QLocale locale(code);
+    if (code.isEmpty() || locale.language() == QLocale::C
+        || !locale.name().startsWith(code.section(QLatin1Char('-'), 0, 0).toLower()))
+        return date.toString(Qt::ISODate);
+    return locale.toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
 void FbSaveHandler::updateDocumentInfo()
 {
     QWebPage *page = m_writer->page();
-    const QString program = QCoreApplication::applicationName() + QLatin1Char(' ')
-            + QCoreApplication::applicationVersion();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString display = now.toString(QStringLiteral("dd MMM yyyy"));
-    const QString value = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString program = (QCoreApplication::applicationName() + QLatin1Char(' ')
+                             + QCoreApplication::applicationVersion())
+                                    .trimmed();
+    const QDate today = QDate::currentDate();
 
     FbTextElement doc = page->mainFrame()->documentElement();
     FbTextElement body = doc.findFirst(QStringLiteral("body"));
     if (body.isNull())
         return;
-    FbTextElement info = body.child(QStringLiteral("fb:description"))
-                                 .child(QStringLiteral("fb:document-info"));
+    FbTextElement description = body.child(QStringLiteral("fb:description"));
+    FbTextElement info = description.child(QStringLiteral("fb:document-info"));
     if (info.isNull())
         return;
+    const QString lang
+            = description.findFirst(QStringLiteral("fb\\:title-info > fb\\:lang")).toPlainText();
     // Plain text, so the names are never read as markup.
-    info.child(QStringLiteral("fb:program-used")).setPlainText(program);
+    FbTextElement used = info.child(QStringLiteral("fb:program-used"));
+    used.setPlainText(programUsed(used.toPlainText(), program));
     FbTextElement date = info.child(QStringLiteral("fb:date"));
-    date.setPlainText(display);
-    date.setAttribute(QStringLiteral("value"), value);
+    date.setPlainText(dateText(today, lang));
+    date.setAttribute(QStringLiteral("value"), today.toString(Qt::ISODate));
 }
 
 bool FbSaveHandler::begin(bool refreshInfo)
@@ -494,9 +543,11 @@ bool FbSaveHandler::begin(bool refreshInfo)
     m_writer->writeDocumentStart();
     // The undo stack's clean state is the document's saved state: a page saved
     // since its last change keeps the program and date it was saved with.
+    // The XML view's text is no save: the book gets its new program and date only when
+    // it is written to a file.
     const bool modified
             = page && (page->undoStack() ? !page->undoStack()->isClean() : page->isModified());
-    if (refreshInfo && modified)
+    if (refreshInfo && modified && !m_writer->writesString())
         updateDocumentInfo();
     return true;
 }
@@ -525,7 +576,7 @@ bool FbSaveHandler::save()
         qCritical("The page walk script export.js is missing; nothing was saved.");
         return false;
     }
-    if (!begin())
+    if (!begin(m_refreshInfo))
         return false;
     frame->addToJavaScriptWindowObject(QStringLiteral("handler"), this);
     // What the engine keeps after a load (caches, the loading scripts' garbage) is let

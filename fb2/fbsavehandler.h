@@ -4,6 +4,7 @@
 #include "fbhtmlhandler.h"
 
 class FbXmlWriter;
+class QDate;
 
 // Turns the walk of the live page into FB2 through a chain of element handlers,
 // each writing its FB2 element to the writer.
@@ -21,8 +22,8 @@ public:
     explicit FbSaveHandler(FbXmlWriter *writer);
 
     // Writes the whole document: declaration, the document information refreshed
-    // when the page is modified, the walk of the page, the referenced binaries.
-    // False when there is no page, the page has no main frame, or the writer failed
+    // when the page is modified and written to a device, the walk of the page, the referenced
+    // binaries. False when there is no page, the page has no main frame, or the writer failed
     // (unknown codec, device write error); the reason goes to the log.
     bool save();
     // For a page nobody sees (a save from the command line): the web engine's caches and
@@ -30,6 +31,9 @@ public:
     // load before it did. Never for a page on screen, which the engine would then lay out
     // anew.
     void setReleaseMemory(bool release) { m_releaseMemory = release; }
+    // Whether save() refreshes the document information of a modified page (it does
+    // unless told otherwise); a look at the document that is no save leaves it alone.
+    void setRefreshInfo(bool refresh) { m_refreshInfo = refresh; }
 
     // save() in two steps, for a walk driven from outside in slices: begin() writes the
     // declaration (and refreshes the document information when asked and the page is
@@ -38,6 +42,13 @@ public:
     bool end();
 
     bool comment(const QString &text) override;
+
+    // The document information's program-used after a save by `program`: the programs
+    // named before it stay, this one is appended once (an older version of it replaced).
+    static QString programUsed(const QString &used, const QString &program);
+    // The text of the document information's date: the day in the book's language
+    // (title-info's lang), or in ISO form when the toolkit does not know that language.
+    static QString dateText(const QDate &date, const QString &lang);
 
 public slots:
     void onAnchor(int offset) override;
@@ -58,6 +69,7 @@ private:
 
     FbXmlWriter *m_writer;
     bool m_releaseMemory = false;
+    bool m_refreshInfo = true;
 };
 
 #endif // FBSAVEHANDLER_H

@@ -104,6 +104,19 @@ bool FbXmlError::isBinary(const QByteArray &data, int *line, int *column)
     return false;
 }
 
+QString FbXmlError::cannotRead(const QString &message, int line, int column)
+{
+    // A book that stops in the middle is a book all the same: it is cut short.
+    const char *end = "unexpected end of file";
+    const QString text = message.trimmed();
+    if (text == QLatin1String(end) || text == QCoreApplication::translate("QXml", end))
+        return tr("The book ends too early, the file may be cut short: it is not well-formed "
+                  "XML (line %1, column %2).")
+                .arg(line)
+                .arg(column);
+    return notABook(plainReason(message), line, column);
+}
+
 QString FbXmlError::notABook(const QString &reason, int line, int column)
 {
     return tr("The file is not an FB2 book: %1 (line %2, column %3).")

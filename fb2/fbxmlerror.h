@@ -25,6 +25,9 @@ public:
 
     // "The file is not an FB2 book: <reason> (line L, column C)."
     static QString notABook(const QString &reason, int line, int column);
+    // Why the parser's `message` at that place keeps a text from being read: a text that
+    // ends too early is a book cut short, anything else is not an FB2 book.
+    static QString cannotRead(const QString &message, int line, int column);
 };
 
 #endif // FBXMLERROR_H

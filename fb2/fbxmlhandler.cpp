@@ -56,6 +56,14 @@ bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const QXmlAttrib
     return true;
 }
 
+FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::innermost()
+{
+    NodeHandler *handler = this;
+    while (handler->m_child)
+        handler = handler->m_child;
+    return handler;
+}
+
 bool FbXmlHandler::NodeHandler::routeText(const QString &text)
 {
     if (m_child)

@@ -47,6 +47,9 @@ public:
 
         const QString &name() const { return m_elementName; }
         bool isDone() const { return m_done; }
+        // The innermost open handler of the chain from this one on (this one itself
+        // when nothing is open inside it).
+        NodeHandler *innermost();
 
         virtual NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes);
         virtual void addText(const QString &text);

@@ -150,7 +150,8 @@ void FbXmlWriter::writeDocumentStart()
 {
     // The stream writer leaves the encoding out of the declaration when it writes
     // into a string, so the declaration is written here, before any other output.
-    const QString name = m_text ? QStringLiteral("UTF-8") : QString::fromLatin1(m_codec->name());
+    // Into a string (the XML view) it names the encoding the file is to be written in.
+    const QString name = QString::fromLatin1(m_codec->name());
     m_buffer->append(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(name));
 }
 

@@ -33,12 +33,15 @@ public:
     ~FbXmlWriter();
 
     QWebView *view() const { return m_view; }
+    // Whether the output is a string (the XML view's text), not a file.
+    bool writesString() const { return m_text != nullptr; }
     // The view's page, or null.
     QWebPage *page() const;
     // The store of the page's network manager, or null when the page has none.
     FbStore *store() const;
 
-    // The encoding of device output, by codec name; UTF-8 unless set. An unknown
+    // The encoding of device output, by codec name; UTF-8 unless set. Into a string,
+    // only the declaration names it. An unknown
     // name, or an encoding whose files no XML parser could read (one that does not
     // write the markup as ASCII does, such as EBCDIC), returns false, keeps the
     // previous codec and makes the save fail.
@@ -60,7 +63,7 @@ public:
     // reports with the file's name.
     bool deviceFailed() const { return m_deviceFailed; }
 
-    // The XML declaration; for a string always the literal UTF-8 declaration.
+    // The XML declaration, naming the codec.
     void writeDocumentStart();
     // Closes every open element, writes the final line break and flushes the device.
     void writeDocumentEnd();

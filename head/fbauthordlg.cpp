@@ -16,7 +16,7 @@ FbAuthorDlg::FbAuthorDlg(QWidget *parent)
         const char *name;
     } rows[] = {
             {QT_TR_NOOP("Last name"), "last-name"},     {QT_TR_NOOP("First name"), "first-name"},
-            {QT_TR_NOOP("Middle name"), "middle-name"}, {QT_TR_NOOP("Nic name"), "nickname"},
+            {QT_TR_NOOP("Middle name"), "middle-name"}, {QT_TR_NOOP("Nickname"), "nickname"},
             {QT_TR_NOOP("Home page"), "home-page"},     {QT_TR_NOOP("E-mail"), "email"},
     };
     for (const auto &row : rows) {

@@ -4,11 +4,13 @@
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 
 namespace {
@@ -103,6 +105,11 @@ QWidget *FbHeadDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         }
     }
     combo->setModel(list);
+    // The list as wide as its longest entry, so that the codes show in full.
+    combo->view()->setTextElideMode(Qt::ElideNone);
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0)
+                                   + combo->view()->verticalScrollBar()->sizeHint().width()
+                                   + 2 * combo->view()->frameWidth());
     // Typing finds genres by any part of their name or code.
     QCompleter *completer = new QCompleter(entries, combo);
     completer->setCaseSensitivity(Qt::CaseInsensitive);

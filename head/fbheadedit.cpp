@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWebPage>
@@ -108,11 +109,61 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
     connect(this, &QTreeView::collapsed, this, &FbHeadEdit::collapsed);
 
     header()->setDefaultSectionSize(200);
+    header()->setStretchLastSection(true);
+    // A row the user opens may show longer names and values: the columns follow, once
+    // for all the rows opened at one go.
+    connect(this, &QTreeView::expanded, this, [this] {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, &FbHeadEdit::fitColumns);
+    });
+}
+
+void FbHeadEdit::fitColumns()
+{
+    m_fitPending = false;
+    FbHeadModel *m = headModel();
+    if (!m)
+        return;
+    // The element and the value column as wide as what they show (a long value, a
+    // whole annotation, gets about two thirds of the view, or room for an id); the
+    // Extra column takes the rest.
+    resizeColumnToContents(0);
+    resizeColumnToContents(1);
+    const int most = qMax(viewport()->width() * 2 / 3, fontMetrics().averageCharWidth() * 48);
+    if (columnWidth(1) > most)
+        setColumnWidth(1, most);
 }
 
 FbHeadModel *FbHeadEdit::headModel() const
 {
     return qobject_cast<FbHeadModel *>(model());
+}
+
+bool FbHeadEdit::showElement(const QWebElement &element)
+{
+    auto head = qobject_cast<FbHeadModel *>(model());
+    if (!head)
+        return false;
+    // From the element up to the first one the tree has a row for.
+    for (QWebElement target = element; !target.isNull(); target = target.parent()) {
+        QList<QModelIndex> pending{QModelIndex()};
+        while (!pending.isEmpty()) {
+            const QModelIndex parent = pending.takeFirst();
+            for (int row = 0; row < head->rowCount(parent); ++row) {
+                const QModelIndex index = head->index(row, 0, parent);
+                FbHeadItem *item = head->item(index);
+                if (item && item->element() == target) {
+                    setCurrentIndex(index);
+                    scrollTo(index);
+                    return true;
+                }
+                pending.append(index);
+            }
+        }
+    }
+    return false;
 }
 
 void FbHeadEdit::updateTree()
@@ -127,6 +178,7 @@ void FbHeadEdit::updateTree()
     connect(fresh, &QAbstractItemModel::modelAboutToBeReset, this, &FbHeadEdit::saveCurrent);
     connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::restoreCurrent);
     expandTop();
+    fitColumns();
     // The keyboard and the Edit menu have a cell to start from.
     setCurrentIndex(fresh->index(0, 0));
 }
@@ -162,6 +214,7 @@ void FbHeadEdit::saveCurrent()
 void FbHeadEdit::restoreCurrent()
 {
     expandTop();
+    fitColumns();
     FbHeadModel *m = headModel();
     if (!m || m_currentPath.isEmpty())
         return;
@@ -184,8 +237,8 @@ void FbHeadEdit::restoreCurrent()
 
 void FbHeadEdit::setAction(int key, QAction *action)
 {
-    static const QList<int> served{actUndo,  actRedo, actCut,     actCopy,
-                                   actPaste, actFind, actReplace, actBookAnnot, actBookCover};
+    static const QList<int> served{actUndo, actRedo,    actCut,       actCopy,     actPaste,
+                                   actFind, actReplace, actBookAnnot, actBookCover};
     if (action && served.contains(key))
         m_actions.insert(key, action);
 }

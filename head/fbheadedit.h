@@ -9,6 +9,7 @@ class FbTextEdit;
 class QAction;
 class QLineEdit;
 class QToolBar;
+class QWebElement;
 
 // The description view of a document: the book description of the text view's page
 // as a tree, edited in place, with elements appended from the ones the schema allows
@@ -34,8 +35,13 @@ signals:
 public slots:
     void editCurrent(const QModelIndex &index);
     void updateTree();
+    // Makes the row of the description element (or of the nearest element around it
+    // that has a row) the current one; false when the description has none.
+    bool showElement(const QWebElement &element);
 
 private slots:
+    // Sizes the columns to their content, the last one stretching.
+    void fitColumns();
     void activated(const QModelIndex &index);
     void collapsed(const QModelIndex &index);
     void appendNode();
@@ -79,6 +85,8 @@ private:
     bool m_bound; // the main window's actions are connected to this view
     QString m_findText;
     QString m_replaceText;
+    // Sizing the columns is due once the rows opened now are shown.
+    bool m_fitPending = false;
 };
 
 #endif // FBHEADEDIT_H

@@ -356,7 +356,16 @@ void FbSpellSession::refresh()
 
 void FbSpellSession::contentsChanged()
 {
-
+    // An edit that makes the page taller or shorter (a paragraph split or joined, a line
+    // more or less) moves everything below it: the marks are drawn anew with the edit.
+    const int height = m_text->page()->mainFrame()->contentsSize().height();
+    if (height != m_pageHeight) {
+        m_pageHeight = height;
+        if (m_overlay && !m_overlay->marks().isEmpty()) {
+            markVisible();
+            return;
+        }
+    }
     // What follows the caret on its line moves with every keystroke: those marks go at
     // once, and all come back when the user pauses.
     if (m_overlay && !m_overlay->marks().isEmpty()) {

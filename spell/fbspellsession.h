@@ -112,6 +112,8 @@ private:
     int m_codeFirst = 0;
     int m_codeLast = 0;
     bool m_codeLinesKnown = false;
+    // The height of the page at its last change.
+    int m_pageHeight = -1;
 };
 
 #endif // FBSPELLSESSION_H

@@ -58,7 +58,14 @@ enum FbActions {
     // The book's cover picture, chosen in a dialog.
     actBookCover = 49,
     // Notes written as text (markers and a list of notes) made real notes.
-    actNotesFromMarkers = 50
+    actNotesFromMarkers = 50,
+    // Tools > Clean Up...: the clean-up of the book's typography and structure.
+    actCleanUp = 51,
+    // The Problems panel: the book report's findings and the book's statistics.
+    actProblems = 52,
+    // Format > Split Section (at the caret) and Merge with Next Section.
+    actSplitSection = 53,
+    actMergeSection = 54
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

@@ -46,8 +46,10 @@ void FbNoteView::showNote(const QWebElement &element, const QRect &rect)
     QString html = element.toOuterXml();
     // The page drops style attributes once loaded; the same rules as a style element
     // stay.
+    // The note is read, not edited: no pilcrows after its paragraphs.
     html.prepend(QLatin1String("<style>body{overflow:hidden;padding:0;margin:0;margin-top:2px}"
-                               "fb\\:body{display:block;padding:0;margin:0}</style>"
+                               "fb\\:body{display:block;padding:0;margin:0}"
+                               "p:after{content:none}</style>"
                                "<body bgcolor=lightyellow "
                                "style='overflow:hidden;padding:0;margin:0;margin-top:2;'>"
                                "<fb:body name=notes style='padding:0;margin:0;'>"));

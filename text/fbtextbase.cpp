@@ -34,10 +34,11 @@ const ToolAction toolActions[] = {
         {QWebPage::Paste, "edit-paste", QT_TRANSLATE_NOOP("QObject", "&Paste"), QKeySequence::Paste,
          QT_TRANSLATE_NOOP("QObject", "Paste the clipboard's contents into the current selection")},
         {QWebPage::NoWebAction, nullptr, nullptr, QKeySequence::UnknownKey, nullptr},
+        // The text view's format keys.
         {QWebPage::ToggleBold, "format-text-bold", QT_TRANSLATE_NOOP("QObject", "&Bold"),
-         QKeySequence::UnknownKey, nullptr},
+         QKeySequence::Bold, nullptr},
         {QWebPage::ToggleItalic, "format-text-italic", QT_TRANSLATE_NOOP("QObject", "&Italic"),
-         QKeySequence::UnknownKey, nullptr},
+         QKeySequence::Italic, nullptr},
         {QWebPage::ToggleStrikethrough, "format-text-strikethrough",
          QT_TRANSLATE_NOOP("QObject", "&Strikethrough"), QKeySequence::UnknownKey, nullptr},
         {QWebPage::ToggleSuperscript, "format-text-superscript",

@@ -6,17 +6,22 @@
 #include "fbnoteview.h"
 #include "fbreplacedlg.h"
 #include "fbsavehandler.h"
+#include "fbsectionedit.h"
 #include "fbtextaction.h"
 #include "fbtextelement.h"
 #include "fbtextfinddlg.h"
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTextCodec>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -77,6 +82,7 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
     , m_dockTree(nullptr)
     , m_dockNote(nullptr)
     , m_dockImgs(nullptr)
+    , m_dockProblems(nullptr)
     , m_dockInsp(nullptr)
 {
     FbTextPage *page = new FbTextPage(this);
@@ -84,6 +90,12 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
     connect(this, &QWidget::customContextMenuRequested, this, &FbTextEdit::contextMenu);
     connect(page, &QWebPage::linkHovered, this, &FbTextEdit::linkHovered);
     connect(page->undoStack(), &QUndoStack::cleanChanged, this, &FbTextEdit::cleanChanged);
+    // The page's questions before an edit that does more than was chosen, asked here.
+    page->setQuestion([this](const QString &question) {
+        return QMessageBox::question(this, QCoreApplication::applicationName(), question,
+                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+                == QMessageBox::Ok;
+    });
     setPage(page);
 }
 
@@ -100,7 +112,8 @@ FbTextEdit::~FbTextEdit()
     // outlive it.
     for (QDockWidget *dock :
          {static_cast<QDockWidget *>(m_dockTree), static_cast<QDockWidget *>(m_dockImgs),
-          static_cast<QDockWidget *>(m_dockNote), m_dockInsp}) {
+          static_cast<QDockWidget *>(m_dockNote), static_cast<QDockWidget *>(m_dockProblems),
+          m_dockInsp}) {
         if (dock) {
             disconnect(dock, nullptr, this, nullptr);
             delete dock;
@@ -167,11 +180,15 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actLink, &FbTextEdit::insertLink);
     bind(actNote, &FbTextEdit::insertNote);
     bind(actBookAnnot, &FbTextEdit::editAnnotation);
+    bind(actCleanUp, &FbTextEdit::cleanUp);
     bind(actBookCover, &FbTextEdit::editCover);
     bind(actNotesFromMarkers, &FbTextEdit::makeNotesFromMarkers);
+    bind(actSplitSection, &FbTextEdit::splitSection);
+    bind(actMergeSection, &FbTextEdit::mergeSection);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
+    bindChecked(actProblems, &FbTextEdit::viewProblems);
     bindChecked(actInspect, &FbTextEdit::viewInspector);
     bind(actZoomIn, &FbTextEdit::zoomIn);
     bind(actZoomOut, &FbTextEdit::zoomOut);
@@ -302,10 +319,13 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
     return true;
 }
 
-bool FbTextEdit::save(QString *text, int &anchor, int &focus)
+bool FbTextEdit::save(QString *text, int &anchor, int &focus, const QString &codec)
 {
     // Filling the XML view is no save of the file: the modified state stays.
     FbXmlWriter writer(this, text);
+    QTextCodec *named = codec.isEmpty() ? nullptr : QTextCodec::codecForName(codec.toLatin1());
+    if (named && FbXmlWriter::readableXml(named))
+        writer.setCodec(named);
     FbSaveHandler handler(&writer);
     const bool ok = handler.save();
     anchor = writer.anchorOffset();
@@ -510,6 +530,12 @@ void FbTextEdit::viewFootnotes(bool show)
               &FbTextEdit::noteDestroyed, show);
 }
 
+void FbTextEdit::viewProblems(bool show)
+{
+    viewPanel(m_dockProblems, actProblems, tr("Problems"), Qt::BottomDockWidgetArea,
+              &FbTextEdit::problemsDestroyed, show);
+}
+
 void FbTextEdit::treeDestroyed()
 {
     uncheck(actContents);
@@ -526,6 +552,12 @@ void FbTextEdit::noteDestroyed()
 {
     uncheck(actFootnotes);
     m_dockNote = nullptr;
+}
+
+void FbTextEdit::problemsDestroyed()
+{
+    uncheck(actProblems);
+    m_dockProblems = nullptr;
 }
 
 void FbTextEdit::viewInspector(bool show)
@@ -587,6 +619,13 @@ void FbTextEdit::editAnnotation()
         run(this);
 }
 
+void FbTextEdit::cleanUp()
+{
+    // The clean-up lives in a library of its own, above the text view.
+    if (const DialogRunner run = dialogRunners().value(actCleanUp))
+        run(this);
+}
+
 void FbTextEdit::editCover()
 {
     // The cover is chosen among the pictures, whose dialogs live with the pictures panel.
@@ -598,6 +637,29 @@ void FbTextEdit::makeNotesFromMarkers()
 {
     if (const DialogRunner run = dialogRunners().value(actNotesFromMarkers))
         run(this);
+}
+
+void FbTextEdit::splitSection()
+{
+    FbTextPage *page = this->page();
+    QString reason;
+    if (!FbSectionEdit::canSplit(page, &reason)) {
+        emit page->status(reason);
+        return;
+    }
+    bool ok = false;
+    const QString title = QInputDialog::getText(this, tr("Split Section"),
+                                                tr("Title of the new section (may be empty):"),
+                                                QLineEdit::Normal, QString(), &ok);
+    if (ok && !FbSectionEdit::split(page, title, &reason))
+        emit page->status(reason);
+}
+
+void FbTextEdit::mergeSection()
+{
+    QString reason;
+    if (!FbSectionEdit::mergeWithNext(page(), &reason))
+        emit page()->status(reason);
 }
 
 void FbTextEdit::find()
@@ -694,7 +756,7 @@ void FbTextEdit::linkHovered(const QString &link, const QString &title, const QS
     view->showNote(note, QRect(g.topLeft() + QPoint(x, y), QSize(width, height)));
 }
 
-void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet)
+void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize)
 {
     FbTextPage *page = this->page();
     if (!page)
@@ -704,6 +766,10 @@ void FbTextEdit::applySettings(const QString &fontFamily, const QString &styleSh
         settings->resetFontFamily(QWebSettings::StandardFont);
     else
         settings->setFontFamily(QWebSettings::StandardFont, fontFamily);
+    if (pixelSize > 0)
+        settings->setFontSize(QWebSettings::DefaultFontSize, pixelSize);
+    else
+        settings->resetFontSize(QWebSettings::DefaultFontSize);
 
     // The program's editing style, as the page installs it, comes first.
     QString css;

@@ -29,7 +29,7 @@ class FbTextEdit : public FbTextBase
     Q_OBJECT
 
 public:
-    // Makes the content of a side panel (contents, pictures, footnotes) for a view and
+    // Makes the content of a side panel (contents, pictures, footnotes, problems) for a view and
     // its main window. The panels live in libraries that build on this one, so they
     // are registered here by their own code instead of being created by name.
     using PanelFactory = QWidget *(*)(FbTextEdit *view, QWidget *owner);
@@ -62,7 +62,9 @@ public:
     bool isModified() const;
 
     bool save(QIODevice *device, const QString &codec = QString());
-    bool save(QString *text, int &anchor, int &focus);
+    // The text of the XML view; its declaration names `codec` (UTF-8 when empty or
+    // unknown), the encoding the file is to be written in.
+    bool save(QString *text, int &anchor, int &focus, const QString &codec = QString());
 
     FbNoteView *noteView();
 
@@ -82,7 +84,7 @@ public:
     // own) for text the book gives no font, and a style sheet added after the
     // program's editing style. Both come as a user style sheet, which the book's own
     // styles override.
-    void applySettings(const QString &fontFamily, const QString &styleSheet);
+    void applySettings(const QString &fontFamily, const QString &styleSheet, int pixelSize = 0);
 
 signals:
     void modificationChanged(bool changed);
@@ -96,13 +98,17 @@ public slots:
     void viewContents(bool show);
     void viewPictures(bool show);
     void viewFootnotes(bool show);
+    void viewProblems(bool show);
     void viewInspector(bool show);
     void insertImage();
     void insertNote();
     void insertLink();
     void editAnnotation();
+    void cleanUp();
     void editCover();
     void makeNotesFromMarkers();
+    void splitSection();
+    void mergeSection();
     void find();
     void replace();
 
@@ -119,6 +125,7 @@ private slots:
     void treeDestroyed();
     void imgsDestroyed();
     void noteDestroyed();
+    void problemsDestroyed();
     void focusText();
     void zoomIn();
     void zoomOut();
@@ -137,6 +144,7 @@ private:
     FbDockWidget *m_dockTree;
     FbDockWidget *m_dockNote;
     FbDockWidget *m_dockImgs;
+    FbDockWidget *m_dockProblems;
     QDockWidget *m_dockInsp;
     QPoint m_point;
 };

@@ -121,18 +121,26 @@ const QHash<QString, QHash<QString, int>> &allowedChildren()
     return table;
 }
 
-// The structural elements below `element` as the contents tree sees them: fb: elements
-// and pictures count, the description is skipped, anything else is looked through.
-void collectContentChildren(const QWebElement &element, QList<QWebElement> &list)
+// The structural elements below `element` as the contents tree sees them: fb: elements,
+// subtitles (also as the paragraphs the reader makes of them) and block pictures count,
+// the description is skipped, anything else is looked through. A picture inside a
+// paragraph or a table cell is part of that text and has no row of its own.
+void collectContentChildren(const QWebElement &element, QList<QWebElement> &list, bool top = true)
 {
     for (QWebElement child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("FB:DESCRIPTION"))
             continue;
-        if (tag.startsWith(QLatin1String("FB:")) || tag == QLatin1String("IMG"))
+        if (tag.startsWith(QLatin1String("FB:")))
+            list.append(child);
+        else if (tag == QLatin1String("IMG")) {
+            if (top)
+                list.append(child);
+        } else if (tag == QLatin1String("P")
+                   && child.attribute(QStringLiteral("fb:class")) == QLatin1String("subtitle"))
             list.append(child);
         else
-            collectContentChildren(child, list);
+            collectContentChildren(child, list, false);
     }
 }
 

@@ -657,8 +657,8 @@ FbTextElement FbTextPage::appendTitle(const QWebElement &parent)
     FbTextElement owner = parent;
     if (owner.isNull())
         return FbTextElement();
-    owner.prependInside(newTitle());
-    const FbTextElement element = owner.firstChild();
+    // At the title's place: after a body's picture.
+    const FbTextElement element = owner.insertChild(QStringLiteral("FB:TITLE"), newTitle());
     push(new FbInsertCmd(element), tr("Insert title"));
     return element;
 }
@@ -681,15 +681,14 @@ void FbTextPage::insertBody()
     push(new FbInsertCmd(owner.lastChild()), tr("Append body"));
 }
 
-void FbTextPage::insertSection()
+FbTextElement FbTextPage::insertSectionAt(const QWebElement &place)
 {
     // A section holds either sections or text after its title, epigraphs, picture and
-    // annotation. The new one goes where the user is: among the sections of a body or
-    // of a section that holds sections (or nothing yet), otherwise right after the
-    // section that holds the caret.
-    FbTextElement owner = nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")});
-    if (owner.isNull())
-        return;
+    // annotation. The new one goes among the sections of a body or of a section that
+    // holds sections (or nothing yet), otherwise right after the section that holds text.
+    FbTextElement owner = place;
+    if (!owner.isBody() && !owner.isSection())
+        return FbTextElement();
     FbTextElement element;
     if (owner.isBody() || !holdsText(owner)) {
         owner.appendInside(newSection());
@@ -700,6 +699,13 @@ void FbTextPage::insertSection()
     }
     push(new FbInsertCmd(element), tr("Append section"));
     placeCaret(element);
+    return element;
+}
+
+void FbTextPage::insertSection()
+{
+    // Where the user is: the nearest section or body around the caret.
+    insertSectionAt(nearest({QStringLiteral("FB:SECTION"), QStringLiteral("FB:BODY")}));
 }
 
 void FbTextPage::insertTitle()
@@ -961,6 +967,37 @@ void FbTextPage::createBlock(const QString &tag)
         for (int i = start; i <= end; ++i)
             valid = valid && owner.child(i).kind() == QLatin1String("P");
     }
+    // Paragraphs chosen in the middle of a section's text: the text before and after
+    // them becomes sections of its own (untitled), the section keeping its title,
+    // epigraphs, picture and annotation, so that it holds sections only.
+    QVector<QPair<int, int>> ranges = {{start, end}};
+    // Where the new element stands afterwards among the children.
+    int chosenIndex = start;
+    if (tag == QLatin1String("section") && owner.isSection() && fits(owner.tagName(), was) && valid
+        && !fits(owner.tagName(), around)) {
+        static const QRegularExpression heads(QStringLiteral("^T?E*I?A?"));
+        const int head = heads.match(was).capturedLength();
+        const QString before = was.mid(head, start - head);
+        const QString after = was.mid(end + 1);
+        const QString split = was.left(head) + QString(before.isEmpty() ? 0 : 1, QLatin1Char('S'))
+                + QLatin1Char('S') + QString(after.isEmpty() ? 0 : 1, QLatin1Char('S'));
+        if (start >= head && (before.isEmpty() || fits(owner.tagName(), before))
+            && (after.isEmpty() || fits(owner.tagName(), after)) && fits(owner.tagName(), split)) {
+            if (!ask(tr("A section holds either text or sections. The text before and after "
+                        "the selection becomes sections of its own, without titles.")))
+                return;
+            ranges.clear();
+            // The last range first: the children before it keep their indexes.
+            if (!after.isEmpty())
+                ranges << qMakePair(end + 1, was.size() - 1);
+            ranges << qMakePair(start, end);
+            if (!before.isEmpty()) {
+                ranges << qMakePair(head, start - 1);
+                chosenIndex = head + 1;
+            }
+            around = split;
+        }
+    }
     if (fits(owner.tagName(), was) && (!valid || !fits(owner.tagName(), around))) {
         emit status(tr("FB2 allows no <%1> here").arg(name));
         return;
@@ -974,8 +1011,15 @@ void FbTextPage::createBlock(const QString &tag)
         FbTextElement copy = original.clone();
         original.appendOutside(copy);
         original.takeFromDocument();
-        copy.evaluateJavaScript(readScript(QStringLiteral("section_new.js"))
-                                + QStringLiteral(";f(this,'fb:%1',%2)").arg(name, range));
+        const QString script = readScript(QStringLiteral("section_new.js"));
+        for (const auto &range : qAsConst(ranges))
+            copy.evaluateJavaScript(script
+                                    + QStringLiteral(";f(this,'fb:%1',%2,%3)")
+                                              .arg(name)
+                                              .arg(range.first)
+                                              .arg(range.second));
+        if (ranges.size() > 1)
+            copy.child(chosenIndex).select();
         push(new FbReplaceCmd(original, copy), tr("Create <%1>").arg(name));
         return;
     }
@@ -986,15 +1030,25 @@ void FbTextPage::createBlock(const QString &tag)
     // a body that holds a whole book.
     QUndoStack *stack = undoStack();
     stack->beginMacro(tr("Create <%1>").arg(name));
-    FbTextElement first = owner.child(start);
-    first.prependOutside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
-    FbTextElement block = first.previousSibling();
-    stack->push(new FbInsertCmd(block));
-    for (int i = start; i <= end; ++i)
-        stack->push(new FbMoveRightCmd(block.nextSibling()));
+    FbTextElement chosen;
+    for (const auto &range : qAsConst(ranges)) {
+        FbTextElement first = owner.child(range.first);
+        first.prependOutside(QStringLiteral("<fb:%1></fb:%1>").arg(name));
+        FbTextElement block = first.previousSibling();
+        stack->push(new FbInsertCmd(block));
+        for (int i = range.first; i <= range.second; ++i)
+            stack->push(new FbMoveRightCmd(block.nextSibling()));
+        if (range.first == start)
+            chosen = block;
+    }
     stack->endMacro();
     // The caret goes just before the first wrapped child, inside the new element.
-    block.select();
+    chosen.select();
+}
+
+bool FbTextPage::ask(const QString &question)
+{
+    return !m_ask || m_ask(question);
 }
 
 void FbTextPage::deleteSection()

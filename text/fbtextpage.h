@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QWebPage>
 
+#include <functional>
+
 class FbNetworkAccessManager;
 class FbReadThread;
 class FbStore;
@@ -91,6 +93,10 @@ public:
     FbTextElement appendSection(const QWebElement &parent);
     FbTextElement appendTitle(const QWebElement &parent);
     FbTextElement appendText(const QWebElement &parent);
+    // A new section by the place of Insert > Section, for a body or a section: inside a
+    // body or a section that holds no text, else right after the section. One undo
+    // step; the caret goes into it. Null for any other element.
+    FbTextElement insertSectionAt(const QWebElement &place);
     // Inserts a new element of the FB2 kind `tag` ("epigraph", "text-author", "p" ...)
     // at its place among the children of `container`: `html` when given, else a new
     // empty one (holding an empty paragraph where the kind holds paragraphs). One undo
@@ -100,7 +106,13 @@ public:
     FbTextElement insertElement(const QWebElement &container, const QString &tag,
                                 const QString &text, const QString &html = QString());
     // Wraps the selected children of the enclosing body or section into a new `tag`.
+    // A section made of paragraphs in the middle of a section's text takes the text
+    // before and after it into sections of their own, once the question asked (see
+    // setQuestion()) is answered yes.
     void createBlock(const QString &tag);
+    // Who answers the page's yes-or-no questions before an edit that does more than the
+    // user chose; without one the answer is yes.
+    void setQuestion(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
 
     // Whether the caret (the start of the selection) stands in code.
     bool isCode();
@@ -157,6 +169,7 @@ private slots:
     void showStatus();
 
 private:
+    bool ask(const QString &question);
     bool installCleaner();
     bool hasCaret() const;
     void removeStyles();
@@ -187,6 +200,7 @@ private:
 
     FbTextLogger m_logger;
     bool m_loading = false;
+    std::function<bool(const QString &)> m_ask;
     bool m_saving = false;
     // The book's markup has been handed to the engine; its loadFinished ends loading.
     bool m_layingOut = false;

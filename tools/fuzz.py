@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Feed mutated FB2 books to quillfold --resave and --check and table the outcomes.
+"""Feed mutated FB2 books to quillfold --resave, --check and --report and table the outcomes.
 
 Usage:
     tools/fuzz.py [--binary build/app/quillfold] [--corpus ../shared/corpus]
@@ -10,13 +10,13 @@ Each case takes a book of the corpus, applies one mutation (truncation, byte fli
 wrong encodings, deep nesting, huge attributes and paragraphs, odd zips, entities,
 comments in odd places, characters XML forbids, ...) and runs it through
 
-    quillfold --resave CASE OUT     and     quillfold --check CASE
+    quillfold --resave CASE OUT,    quillfold --check CASE    and    quillfold --report CASE
 
 each under a time-out. Outcomes of a run:
 
     ok          exit status 0
     refused     exit status 1 with a message on standard error (or on standard
-                output for --check)
+                output for --check and --report)
     mute        a failure without any message
     crash       killed by a signal, an exit status other than 0, 1 or 2, or a
                 sanitizer report on standard error
@@ -303,6 +303,10 @@ class Fuzzer:
             if outcome == "refused" and not err.strip() and b"valid" not in out and b":" not in out:
                 outcome = "mute"
             results.append(("check", outcome, err))
+            outcome, out, err = run([self.args.binary, "--report", case], self.args.timeout, folder)
+            if outcome == "refused" and not err.strip() and b": error: " not in out:
+                outcome = "mute"
+            results.append(("report", outcome, err))
             with self.lock:
                 for command, outcome, _ in results:
                     self.table[mutation][command + " " + outcome] += 1
@@ -314,9 +318,10 @@ class Fuzzer:
             shutil.rmtree(folder, ignore_errors=True)
 
     def print_table(self):
-        columns = ["resave ok", "resave refused", "check ok", "check refused"]
+        columns = ["resave ok", "resave refused", "check ok", "check refused", "report ok",
+                   "report refused"]
         bad = ["crash", "timeout", "mute", "text-lost", "bad-bytes-read"]
-        columns += ["%s %s" % (c, b) for c in ("resave", "check") for b in bad]
+        columns += ["%s %s" % (c, b) for c in ("resave", "check", "report") for b in bad]
         columns = [c for c in columns if any(self.table[m][c] for m in self.table)] or columns[:4]
         print("\n| mutation | cases | " + " | ".join(columns) + " |")
         print("|---|---|" + "---|" * len(columns))

@@ -27,6 +27,7 @@ breeze-icon-theme
 librsvg2-bin
 imagemagick
 libxml2-utils
+qt5-image-formats-plugins
 python3
 xvfb
 xauth

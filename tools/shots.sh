@@ -1,6 +1,7 @@
 #!/bin/sh
-# Makes the README's pictures of the annotation editor and the genre list in docs/,
-# from a book of the shared corpus, under a virtual X server.
+# Makes the README's pictures of the annotation editor, the genre list, the author dialog
+# and the settings dialog in docs/, from a book of the shared corpus, under a virtual X
+# server.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 book=${1:-"$top/../shared/corpus/fb2document/BasicTestFile.fb2"}

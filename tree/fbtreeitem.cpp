@@ -21,6 +21,10 @@ void FbTreeItem::init()
     m_name = m_element.tagName().toLower();
     if (m_name.startsWith(QLatin1String("fb:")))
         m_name.remove(0, 3);
+    // A subtitle as the reader writes it: a paragraph of that class.
+    if (m_name == QLatin1String("p")
+        && m_element.attribute(QStringLiteral("fb:class")) == QLatin1String("subtitle"))
+        m_name = QStringLiteral("subtitle");
 
     if (m_name == QLatin1String("title")) {
         m_text = title();

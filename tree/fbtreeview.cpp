@@ -254,7 +254,8 @@ void FbTreeView::fillMenu(QMenu &menu)
             menu.addAction(actionImage);
         if (!element.hasChild(QStringLiteral("FB:ANNOTATION")))
             menu.addAction(actionAnnot);
-        menu.addAction(actionText);
+        if (!element.hasChild(QStringLiteral("FB:SECTION")))
+            menu.addAction(actionText);
     } else if (tag == QLatin1String("FB:POEM")) {
         if (!element.hasChild(title))
             menu.addAction(actionTitle);
@@ -304,11 +305,16 @@ void FbTreeView::insertSection()
     for (FbTextElement element = item->element(); !element.isNull(); element = element.parent()) {
         if (!element.isBody() && !element.isSection())
             continue;
-        const FbTextElement section = page->appendSection(element);
+        // The places of Insert > Section: a section that holds text gets the new one
+        // after it, as its sibling.
+        const FbTextElement section = page->insertSectionAt(element);
+        if (section.isNull())
+            return;
         // The item of the element the section went into: the climb through the page may
         // pass elements that have no item, such as the paragraph around a picture.
+        const QWebElement parent = section.parent();
         FbTreeItem *owner = item;
-        while (owner && owner->element() != element)
+        while (owner && owner->element() != parent)
             owner = owner->parent();
         if (owner)
             append(tree->index(owner), section);
@@ -324,7 +330,8 @@ void FbTreeView::insertTitle()
     if (!item || !page)
         return;
     const FbTextElement element = item->element();
-    if (element.isNull() || element.hasTitle())
+    // Only a body, section, poem or stanza has a title; an epigraph, for one, has none.
+    if (element.isNull() || element.hasTitle() || !element.canContain(QStringLiteral("FB:TITLE")))
         return;
     append(index, page->appendTitle(element));
 }
@@ -338,8 +345,11 @@ void FbTreeView::insertText()
     const FbTextElement element = item->element();
     if (!element.isSection())
         return;
-    FbTextElement paragraph = page->appendText(element);
-    paragraph.select();
+    // A paragraph at the end of the section's text, one undo step; none in a section of
+    // sections, which would then hold both.
+    FbTextElement paragraph = page->insertElement(element, QStringLiteral("p"), tr("Insert text"));
+    if (!paragraph.isNull())
+        paragraph.select();
 }
 
 void FbTreeView::insertElement(const QString &tag, const QString &text, const QString &html)

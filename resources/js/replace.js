@@ -47,16 +47,29 @@
         return result;
     }
 
-    // [texts, breaks, joined]: the texts of the text nodes in document order; for each
-    // one 1 when it starts another block than the text before it, 0 when it goes on with
-    // it; and 1 when it stands right after the text before it, with no element between
-    // them (an edit that took an element out of the text leaves the text split there).
+    // The link (a note reference, for one) inside block `b` that holds the node, or null.
+    function link(node, b) {
+        for (var e = node.parentNode; e && e !== b; e = e.parentNode) {
+            if (String(e.tagName).toUpperCase() === "A")
+                return e;
+        }
+        return null;
+    }
+
+    // [texts, breaks, joined, links]: the texts of the text nodes in document order; for
+    // each one 1 when it starts another block than the text before it, 0 when it goes on
+    // with it; 1 when it stands right after the text before it, with no element between
+    // them (an edit that took an element out of the text leaves the text split there);
+    // and 1 when it is in another link of its block than the text before it, or one is
+    // in a link and the other not.
     function collect() {
         nodes = [];
         var texts = [];
         var breaks = [];
         var joined = [];
+        var links = [];
         var last = null;
+        var lastLink = null;
         var previous = null;
         var bodies = roots();
         for (var i = 0; i < bodies.length; ++i) {
@@ -65,15 +78,18 @@
                 if (!isText(n))
                     continue;
                 var b = block(n);
+                var a = link(n, b);
                 nodes.push(n);
                 texts.push(n.data);
                 breaks.push(b === last ? 0 : 1);
                 joined.push(previous !== null && n.previousSibling === previous ? 1 : 0);
+                links.push(b === last && a !== lastLink ? 1 : 0);
                 last = b;
+                lastLink = a;
                 previous = n;
             }
         }
-        return [texts, breaks, joined];
+        return [texts, breaks, joined, links];
     }
 
     // A boundary point as [i, k]: k characters into the i-th listed text node. A point

@@ -188,9 +188,13 @@ function fbSpellNext(fromStart) {
     if (!fromStart && s.rangeCount) {
         var r = s.getRangeAt(0);
         node = fbSpellTextAt(walker, r.endContainer, r.endOffset);
-        if (node === r.endContainer) {
+        // The block is taken from its start; its words before the caret are not due,
+        // also when the caret stands between two elements of it.
+        if (node) {
             var c0 = fbSpellCollect(walker, node, true);
-            from = c0.starts[c0.nodes.indexOf(node)] + r.endOffset;
+            var k = c0.nodes.indexOf(node);
+            if (k >= 0)
+                from = c0.starts[k] + (node === r.endContainer ? r.endOffset : 0);
         }
     } else {
         var stop = null;

@@ -47,7 +47,7 @@
         <translation>Отчество</translation>
     </message>
     <message>
-        <source>Nic name</source>
+        <source>Nickname</source>
         <translation>Псевдоним</translation>
     </message>
 </context>
@@ -646,6 +646,18 @@ Choose the encoding it is written in to read it again.</source>
 <context>
     <name>FbMainWindow</name>
     <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Сервис</translation>
+    </message>
+    <message>
+        <source>Clean &amp;Up...</source>
+        <translation>&amp;Очистка...</translation>
+    </message>
+    <message>
+        <source>Repair the typography, spaces, scanning faults and structure of the book</source>
+        <translation>Исправить типографику, пробелы, ошибки распознавания и структуру книги</translation>
+    </message>
+    <message>
         <source>Saving the book was cancelled; the file is as it was.</source>
         <translation>Сохранение книги прервано; файл остался прежним.</translation>
     </message>
@@ -662,7 +674,7 @@ Choose the encoding it is written in to read it again.</source>
         <translation>&amp;Аннотация</translation>
     </message>
     <message>
-        <source>&amp;Author</source>
+        <source>Auth&amp;or</source>
         <translation>А&amp;втор</translation>
     </message>
     <message>
@@ -683,11 +695,11 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>&amp;Code</source>
-        <translation>&amp;Код</translation>
+        <translation>Ко&amp;д</translation>
     </message>
     <message>
         <source>&amp;Contents</source>
-        <translation>&amp;Оглавление</translation>
+        <translation>Огл&amp;авление</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
@@ -764,10 +776,10 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>&amp;Poem</source>
-        <translation>&amp;Стихотворение</translation>
+        <translation>Сти&amp;хотворение</translation>
     </message>
     <message>
-        <source>&amp;Redo</source>
+        <source>Re&amp;do</source>
         <translation>&amp;Повторить</translation>
     </message>
     <message>
@@ -776,7 +788,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation>&amp;Сохранить</translation>
+        <translation>Со&amp;хранить</translation>
     </message>
     <message>
         <source>&amp;Section</source>
@@ -784,18 +796,18 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation>&amp;Настройки</translation>
+        <translation>Настро&amp;йки</translation>
     </message>
     <message>
-        <source>&amp;Stanza</source>
-        <translation>С&amp;трофа</translation>
+        <source>Sta&amp;nza</source>
+        <translation>Стро&amp;фа</translation>
     </message>
     <message>
         <source>&amp;Strikethrough</source>
         <translation>&amp;Зачёркнутый</translation>
     </message>
     <message>
-        <source>&amp;Subtitle</source>
+        <source>S&amp;ubtitle</source>
         <translation>&amp;Подзаголовок</translation>
     </message>
     <message>
@@ -812,7 +824,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>&amp;View</source>
-        <translation>&amp;Вид</translation>
+        <translation>Ви&amp;д</translation>
     </message>
     <message>
         <source>&amp;Web inspector</source>
@@ -843,8 +855,8 @@ Choose the encoding it is written in to read it again.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Clear format</source>
-        <translation>Очистить формат</translation>
+        <source>C&amp;lear format</source>
+        <translation>&amp;Очистить формат</translation>
     </message>
     <message>
         <source>Close this window</source>
@@ -859,8 +871,8 @@ Choose the encoding it is written in to read it again.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Create section</source>
-        <translation>Создать раздел</translation>
+        <source>Create s&amp;ection</source>
+        <translation>&amp;Создать раздел</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
@@ -895,8 +907,8 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Фор&amp;мат</translation>
     </message>
     <message>
-        <source>Make title</source>
-        <translation>Сделать заголовком</translation>
+        <source>&amp;Make title</source>
+        <translation>Сделать з&amp;аголовком</translation>
     </message>
     <message>
         <source>Message log</source>
@@ -911,12 +923,12 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Открыть файл</translation>
     </message>
     <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
+        <source>Pa&amp;ragraph</source>
+        <translation>А&amp;бзац</translation>
     </message>
     <message>
-        <source>Paste (no style)</source>
-        <translation>Вставить без оформления</translation>
+        <source>Paste (&amp;no style)</source>
+        <translation>Вставить &amp;без оформления</translation>
     </message>
     <message>
         <source>Paste the clipboard's contents into the current selection</source>
@@ -927,8 +939,8 @@ Choose the encoding it is written in to read it again.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Remove section</source>
-        <translation>Удалить раздел</translation>
+        <source>&amp;Remove section</source>
+        <translation>&amp;Удалить раздел</translation>
     </message>
     <message>
         <source>Save &amp;As...</source>
@@ -955,11 +967,11 @@ Choose the encoding it is written in to read it again.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Simple text</source>
-        <translation>Простой текст</translation>
+        <source>Si&amp;mple text</source>
+        <translation>Пр&amp;остой текст</translation>
     </message>
     <message>
-        <source>Su&amp;bscript</source>
+        <source>Subscrip&amp;t</source>
         <translation>&amp;Нижний индекс</translation>
     </message>
     <message>
@@ -971,15 +983,15 @@ Choose the encoding it is written in to read it again.</source>
         <translation></translation>
     </message>
     <message>
-        <source>Zoom in</source>
+        <source>Zoom &amp;in</source>
         <translation></translation>
     </message>
     <message>
-        <source>Zoom original</source>
+        <source>Zoom ori&amp;ginal</source>
         <translation></translation>
     </message>
     <message>
-        <source>Zoom out</source>
+        <source>Zoom &amp;out</source>
         <translation></translation>
     </message>
     <message>
@@ -1043,20 +1055,24 @@ Choose the encoding it is written in to read it again.</source>
         <translation>&amp;Недавние файлы</translation>
     </message>
     <message>
-        <source>&amp;Check...</source>
+        <source>Chec&amp;k...</source>
         <translation>Пров&amp;ерить...</translation>
     </message>
     <message>
-        <source>Check Spelling as You Type</source>
-        <translation>Проверять орфографию при вводе</translation>
+        <source>Check Spelling as &amp;You Type</source>
+        <translation>Проверять орфографию при вво&amp;де</translation>
     </message>
     <message>
-        <source>Next Misspelling</source>
-        <translation>Следующая ошибка</translation>
+        <source>Next &amp;Misspelling</source>
+        <translation>С&amp;ледующая ошибка</translation>
     </message>
     <message>
         <source>Spelling &amp;Language</source>
         <translation>&amp;Язык проверки</translation>
+    </message>
+    <message>
+        <source>New book: %1 is created when it is saved.</source>
+        <translation>Новая книга: файл %1 будет создан при сохранении.</translation>
     </message>
 </context>
 <context>
@@ -1531,6 +1547,18 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Шрифт по умолчанию:</translation>
     </message>
     <message>
+        <source>Font si&amp;ze:</source>
+        <translation>&amp;Размер шрифта:</translation>
+    </message>
+    <message>
+        <source>The size of the text view&apos;s font</source>
+        <translation>Размер шрифта текста книги</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> пт</translation>
+    </message>
+    <message>
         <source>Style file name:</source>
         <translation>Файл стилей:</translation>
     </message>
@@ -1937,6 +1965,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>the text is not XML markup here (a tag is broken, or text stands outside the book&apos;s element)</source>
         <translation>здесь текст не является разметкой XML (тег испорчен или текст стоит вне элемента книги)</translation>
+    </message>
+    <message>
+        <source>The book ends too early, the file may be cut short: it is not well-formed XML (line %1, column %2).</source>
+        <translation>Книга обрывается раньше времени, файл, возможно, обрезан: это не правильно построенный XML (строка %1, столбец %2).</translation>
     </message>
 </context>
 <context>

@@ -264,7 +264,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbHeadModel", 9},      {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},      {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 3},   {"FbMainDock", 15},
-                                      {"FbMainWindow", 103},   {"FbNetworkAccessManager", 1},
+                                      {"FbMainWindow", 104},   {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
@@ -272,14 +272,14 @@ void TestFbApplication::catalogueCounts()
                                       {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
                                       {"FbReplaceDlg", 24},    {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},    {"FbSchemaHandler", 26},
-                                      {"FbSetup", 8},          {"FbSpeller", 1},
+                                      {"FbSetup", 11},         {"FbSpeller", 1},
                                       {"FbSpellSession", 10},  {"FbTextEdit", 7},
                                       {"FbTextPage", 25},      {"FbTreeModel", 1},
                                       {"FbTreeView", 25},      {"FbXmlDecoder", 6},
-                                      {"FbXmlError", 16},      {"FbZip", 17},
+                                      {"FbXmlError", 17},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 480);
+    QCOMPARE(entries.size(), 485);
     QCOMPARE(empty, 26);
 }
 

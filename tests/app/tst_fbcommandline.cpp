@@ -157,6 +157,8 @@ private slots:
     void zipRoundTrip();
     void extremeBooks_data();
     void extremeBooks();
+    void import_data();
+    void import();
 
 private:
     QTemporaryDir m_dir;
@@ -941,6 +943,87 @@ void tst_FbCommandLine::zipRoundTrip()
     QVERIFY2(compare.exitStatus() == QProcess::NormalExit && compare.exitCode() == 0,
              qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
                                           + compare.readAllStandardError())));
+}
+
+
+void tst_FbCommandLine::import_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("log"); // a line of standard error
+    QTest::addColumn<QString>("text"); // in the book written; empty when none is
+    const QByteArray story("Chapter 1\n\nIt was a dark night.\n\nChapter 2\n\nDawn came.\n");
+    QTest::newRow("text to a book")
+            << QStringList{"--import", "in.txt", "out.fb2"} << story << 0
+            << "2 section(s), 0 note(s), 0 picture(s), 0 table(s)." << "It was a dark night.";
+    QTest::newRow("text to a zipped book")
+            << QStringList{"--import", "in.txt", "out.fb2.zip"} << story << 0 << "Heading rule:"
+            << "Dawn came.";
+    QTest::newRow("encoding given")
+            << QStringList{"--import", "in.txt", "out.fb2", "--encoding", "KOI8-R"}
+            << QTextCodec::codecForName("KOI8-R")->fromUnicode(QStringLiteral("Тёмная ночь.\n"))
+            << 0 << "Encoding: KOI8-R." << QStringLiteral("Тёмная ночь.");
+    QTest::newRow("heading rule given")
+            << QStringList{"--import", "in.txt", "out.fb2", "--headings", "none"} << story << 0
+            << "Heading rule: no headings." << "<p>Chapter 2</p>";
+    QTest::newRow("damaged document")
+            << QStringList{"--import", "in.docx", "out.fb2"} << QByteArray("PK\x03\x04 broken") << 1
+            << "cannot be imported" << QString();
+    QTest::newRow("bad heading pattern")
+            << QStringList{"--import", "in.txt", "out.fb2", "--headings", "re:(("} << story << 1
+            << "not a valid regular expression" << QString();
+    QTest::newRow("missing input")
+            << QStringList{"--import", "none.txt", "out.fb2"} << QByteArray() << 1
+            << "Cannot read file" << QString();
+    QTest::newRow("one name only") << QStringList{"--import", "in.txt"} << story << 1
+                                   << "--import needs two file names" << QString();
+}
+
+void tst_FbCommandLine::import()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, log);
+    QFETCH(QString, text);
+    const QString program = FbTest::programPath();
+    if (!QFile::exists(program))
+        QSKIP("The quillfold program has not been built.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (QString &arg : args) {
+        if (arg.contains('.') && !arg.startsWith("re:"))
+            arg = dir.filePath(arg);
+    }
+    if (!input.isEmpty())
+        QVERIFY(writeFile(args.at(1), input));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    QVERIFY(process.waitForFinished(30000));
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    QVERIFY2(error.contains(log), qPrintable(error));
+    const QString out = args.size() > 2 ? args.at(2) : QString();
+    if (text.isEmpty()) {
+        // Nothing is written when the import fails.
+        QVERIFY(out.isEmpty() || !QFile::exists(out));
+        return;
+    }
+    QByteArray book;
+    if (FbZip::hasZipName(out)) {
+        QString reason;
+        QVERIFY2(FbZip::readBook(out, &book, &reason), qPrintable(reason));
+    } else {
+        book = FbTest::readFile(out);
+    }
+    QVERIFY2(QString::fromUtf8(book).contains(text), book.constData());
+    QVERIFY(book.contains("<FictionBook"));
 }
 
 QTEST_MAIN(tst_FbCommandLine)

@@ -224,6 +224,8 @@ private slots:
     void savedFromXmlStaysSaved();
     void saveFromXml_data();
     void saveFromXml();
+    void saveInDeclaredEncoding_data();
+    void saveInDeclaredEncoding();
     void declaredCodec_data();
     void declaredCodec();
     void unencodableCharacters_data();
@@ -758,6 +760,76 @@ void TestFbMainDock::saveFromXml()
     QVERIFY(!h.dock->codeEdit()->document()->isModified());
 }
 
+void TestFbMainDock::saveInDeclaredEncoding_data()
+{
+    QTest::addColumn<QString>("declared"); // the declaration's encoding
+    QTest::addColumn<QString>("asked"); // the encoding the save asks for (the book's)
+    QTest::addColumn<QString>("text"); // a paragraph on the view's third line
+    QTest::addColumn<QByteArray>("bytes"); // the paragraph as written; empty: refused
+    QTest::addColumn<QString>("said"); // in the status bar or the reason
+    QTest::newRow("book's own encoding") << "windows-1251"
+                                         << "windows-1251"
+                                         << "<p>Ж</p>" << QByteArray("<p>\xc6</p>") << "";
+    QTest::newRow("book's own encoding without a letter: reference")
+            << "KOI8-R"
+            << "KOI8-R"
+            << "<p>5 €</p>" << QByteArray("<p>5 &#8364;</p>") << "";
+    QTest::newRow("declaration edited to KOI8-R")
+            << "KOI8-R"
+            << "windows-1251"
+            << "<p>Ж</p>" << QByteArray("<p>\xf6</p>") << "Saved in KOI8-R";
+    QTest::newRow("declaration edited to UTF-8")
+            << "UTF-8"
+            << "windows-1251"
+            << "<p>Ж</p>" << QByteArray("<p>\xd0\x96</p>") << "Saved in UTF-8";
+    QTest::newRow("edited encoding cannot hold a letter")
+            << "ISO-8859-1"
+            << "windows-1251"
+            << "<p>ab Ж</p>" << QByteArray() << "\"Ж\" (U+0416) at line 3, column 7";
+}
+
+// The XML view's text is written in the encoding its declaration names. One the user
+// wrote there instead of the book's is said in the status bar; a character it has no
+// form for stops the save, with the caret at that character.
+void TestFbMainDock::saveInDeclaredEncoding()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, asked);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    DockHarness h;
+    h.dock->setMode(FbMainDock::ModeXml);
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<FictionBook>"
+                                       "<body><section>\n%2</section></body></FictionBook>\n")
+                                .arg(declared, text);
+    h.dock->codeEdit()->setPlainText(xml);
+    h.dock->codeEdit()->document()->setModified(true);
+    QSignalSpy status(h.dock, &FbMainDock::status);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    if (bytes.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(said)));
+    QCOMPARE(h.dock->save(&buffer, asked), !bytes.isEmpty());
+    if (bytes.isEmpty()) {
+        QVERIFY(buffer.data().isEmpty());
+        QVERIFY(h.dock->isModified());
+        const QTextCursor cursor = h.dock->codeEdit()->textCursor();
+        QCOMPARE(cursor.blockNumber() + 1, 3);
+        QCOMPARE(cursor.positionInBlock() + 1, 7);
+        return;
+    }
+    QVERIFY2(buffer.data().contains(bytes), buffer.data().constData());
+    QStringList messages;
+    for (const QList<QVariant> &signal : qAsConst(status))
+        messages << signal.value(0).toString();
+    if (said.isEmpty())
+        QVERIFY2(messages.filter(QStringLiteral("Saved in")).isEmpty(),
+                 qPrintable(messages.join('|')));
+    else
+        QVERIFY2(!messages.filter(said).isEmpty(), qPrintable(messages.join('|')));
+}
+
 void TestFbMainDock::declaredCodec_data()
 {
     QTest::addColumn<QString>("text");
@@ -1266,15 +1338,19 @@ void TestFbMainDock::notABook_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("shownAsXml");
+    QTest::addColumn<QString>("start"); // how the message starts
 
-    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false;
+    const QString notFb2 = QStringLiteral("The file is not an FB2 book: ");
+    QTest::newRow("a picture") << FbTest::pngImage() << "binary data" << false << notFb2;
     QTest::newRow("plain text") << QByteArray("Just some words,\nnot a book.\n") << "not XML markup"
-                                << true;
+                                << true << notFb2;
+    // A book that stops in the middle is said to be one, cut short.
     QTest::newRow("cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) - 40)
-                               << "cut short" << true;
+                               << "not well-formed XML" << true
+                               << "The book ends too early, the file may be cut short: ";
     QTest::newRow("another kind of XML")
             << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n")
-            << "outermost element is not FictionBook" << true;
+            << "outermost element is not FictionBook" << true << notFb2;
 }
 
 void TestFbMainDock::notABook()
@@ -1282,6 +1358,7 @@ void TestFbMainDock::notABook()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QFETCH(bool, shownAsXml);
+    QFETCH(QString, start);
     QTemporaryDir dir;
     DockHarness h;
     const QString path = dir.filePath(QStringLiteral("book.fb2"));
@@ -1293,8 +1370,7 @@ void TestFbMainDock::notABook()
     QCOMPARE(failed.first().at(0).toString(), path);
     QVERIFY(!status.isEmpty());
     const QString message = status.last().at(0).toString();
-    QVERIFY2(message.startsWith(QLatin1String("The file is not an FB2 book: ")),
-             qPrintable(message));
+    QVERIFY2(message.startsWith(start), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(QRegularExpression(QStringLiteral("\\(line \\d+, column \\d+\\)\\.$"))
                      .match(message)

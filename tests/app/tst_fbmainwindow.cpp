@@ -14,11 +14,13 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -30,6 +32,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
@@ -241,6 +244,8 @@ private slots:
     void windowForFile();
     void unreadableFile_data();
     void unreadableFile();
+    void missingFileIsANewBook_data();
+    void missingFileIsANewBook();
     void settingsKeptAcrossWindows();
     void openingBigBook_data();
     void openingBigBook();
@@ -296,6 +301,14 @@ private slots:
     void saveFromBrokenXml();
     void newBookIsValid_data();
     void newBookIsValid();
+    void xmlViewSaveEncoding_data();
+    void xmlViewSaveEncoding();
+    void contentsOnlyInText_data();
+    void contentsOnlyInText();
+    void accelerators_data();
+    void accelerators();
+    void redoKeys_data();
+    void redoKeys();
 
 private:
     QString writeFixture(const QString &name, const QByteArray &content = fixture);
@@ -395,8 +408,36 @@ void TestFbMainWindow::unreadableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("directory");
-    QTest::newRow("missing file") << "missing.fb2" << false;
     QTest::newRow("a folder instead of a file") << "folder.fb2" << true;
+}
+
+void TestFbMainWindow::missingFileIsANewBook_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a book") << "missing.fb2";
+    QTest::newRow("a zipped book") << "missing.fb2.zip";
+}
+
+// A file named on the command line that is not there is a new book under that name,
+// with nothing to complain of; Save creates the file.
+void TestFbMainWindow::missingFileIsANewBook()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir->filePath(name);
+    FbMainWindow *window = openWindow(path, QStringLiteral("Main text"));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isUntitled());
+    QCOMPARE(window->fileName(), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(window->windowTitle(), name + QStringLiteral(" - Quillfold 0.0.8"));
+    QVERIFY(window->openError().isEmpty());
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(!QFileInfo::exists(path));
+    QAction *save = menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"));
+    QVERIFY(save);
+    save->trigger();
+    QTRY_VERIFY(QFileInfo::exists(path));
+    QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
+    QVERIFY(!window->isWindowModified());
 }
 
 void TestFbMainWindow::unreadableFile()
@@ -500,15 +541,19 @@ void TestFbMainWindow::bigBookFailingLate_data()
 {
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
-    QTest::newRow("cut short at the end") << QByteArray("</FictionBook>") << QByteArray();
+    QTest::addColumn<QString>("logged"); // how the message in the log starts
+    QTest::newRow("cut short at the end")
+            << QByteArray("</FictionBook>") << QByteArray() << "The book ends too early";
     QTest::newRow("tag mismatch in the last section")
-            << QByteArray("</section>") << QByteArray("</sectio>");
+            << QByteArray("</section>") << QByteArray("</sectio>")
+            << "The file is not an FB2 book: ";
 }
 
 void TestFbMainWindow::bigBookFailingLate()
 {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
+    QFETCH(QString, logged);
     // The start of the book is in the page when the reader comes to the error. Lines as
     // in a real book: the XML view places the caret at the error.
     QByteArray book = FbTest::bigBook(600, 40).replace("</p>", "</p>\n");
@@ -525,7 +570,7 @@ void TestFbMainWindow::bigBookFailingLate()
 
     // As with any book that cannot be read: the message in the log, the file's text in
     // the XML view at the error, and Save does not write over the file unasked.
-    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
+    QVERIFY(logLinesStarting(window, logged) > 0);
     QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
     QVERIFY(dock->codeEdit()->text().contains(QLatin1String("Chapter 599")));
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
@@ -970,7 +1015,7 @@ void TestFbMainWindow::checkListsFindings()
     FbMainWindow *window
             = openWindow(writeFixture(QStringLiteral("book.fb2")), QStringLiteral("marker word"));
     window->logMessage(QtWarningMsg, QStringLiteral("an earlier message"));
-    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."));
     QVERIFY(check);
     QVERIFY2(check->isEnabled(), "Check works from the text view");
     check->trigger();
@@ -1016,14 +1061,14 @@ void TestFbMainWindow::checkBlankBook()
 {
     // A new book is valid as it stands.
     FbMainWindow *fresh = openWindow(QString(), QStringLiteral("Main text"));
-    menuAction(fresh, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    menuAction(fresh, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."))->trigger();
     QCOMPARE(fresh->statusBar()->currentMessage(), QStringLiteral("The document is valid."));
 
     // A book without its genre lacks it first of all, and Check says so in plain words.
     const QString path = writeFixture(QStringLiteral("nogenre.fb2"),
                                       QByteArray(fixture).replace("<genre>prose</genre>", ""));
     FbMainWindow *window = openWindow(path, QStringLiteral("marker word"));
-    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."))->trigger();
+    menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."))->trigger();
     FbLogDock *log = window->findChild<FbLogDock *>();
     QVERIFY(log);
     QVERIFY(log->model()->rowCount() > 0);
@@ -1116,7 +1161,7 @@ void TestFbMainWindow::modeMenus()
             QCOMPARE(menu->menu()->isEnabled(), mode == FbMainDock::ModeText);
     }
     // Every view serves the check action.
-    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Check..."));
+    QAction *check = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Chec&k..."));
     QVERIFY(check);
     QVERIFY(check->isEnabled());
 }
@@ -1140,7 +1185,7 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("find") << "&Edit"
                           << "&Find...";
     QTest::newRow("check") << "&Edit"
-                           << "&Check...";
+                           << "Chec&k...";
     QTest::newRow("settings") << "&Edit"
                               << "&Settings";
     QTest::newRow("image") << "&Insert"
@@ -1148,13 +1193,13 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("section") << "&Insert"
                              << "&Section";
     QTest::newRow("clear format") << "Fo&rmat"
-                                  << "Clear format";
+                                  << "C&lear format";
     QTest::newRow("subscript") << "Fo&rmat"
-                               << "Su&bscript";
+                               << "Subscrip&t";
     QTest::newRow("code") << "Fo&rmat"
                           << "&Code";
     QTest::newRow("make title") << "Fo&rmat"
-                                << "Make title";
+                                << "&Make title";
     QTest::newRow("text mode") << "&View"
                                << "&Text";
     QTest::newRow("head mode") << "&View"
@@ -1162,7 +1207,7 @@ void TestFbMainWindow::actionIcons_data()
     QTest::newRow("xml mode") << "&View"
                               << "&XML";
     QTest::newRow("zoom original") << "&View"
-                                   << "Zoom original";
+                                   << "Zoom ori&ginal";
 }
 
 // Every one of these has a picture in the resources, whatever the icon theme.
@@ -1283,25 +1328,30 @@ void TestFbMainWindow::settingsApplied_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QByteArray>("css");
-    QTest::newRow("nothing stored: the views' own fonts") << QString() << QByteArray();
-    QTest::newRow("a font for both views") << "Quillfold Test Serif" << QByteArray();
+    QTest::addColumn<int>("points"); // the text view's font size; 0 for its own
+    QTest::newRow("nothing stored: the views' own fonts") << QString() << QByteArray() << 0;
+    QTest::newRow("a font size for the text view") << QString() << QByteArray() << 20;
+    QTest::newRow("a font for both views") << "Quillfold Test Serif" << QByteArray() << 0;
     QTest::newRow("a style file alone")
-            << QString() << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << QString() << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
     QTest::newRow("font and style file")
-            << "Quillfold Test Serif" << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << "Quillfold Test Serif" << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
     // A family name is put into a style rule; it cannot end that rule and start others.
     QTest::newRow("a family name that tries to leave its rule")
             << "X\"; } p { color: rgb(255, 0, 0) !important; } a {\""
-            << QByteArray("p { color: rgb(10, 20, 30); }\n");
+            << QByteArray("p { color: rgb(10, 20, 30); }\n") << 0;
 }
 
 void TestFbMainWindow::settingsApplied()
 {
     QFETCH(QString, family);
     QFETCH(QByteArray, css);
+    QFETCH(int, points);
     QSettings settings;
     if (!family.isEmpty())
         settings.setValue(QStringLiteral("font"), QFont(family));
+    if (points)
+        settings.setValue(QStringLiteral("fontSize"), points);
     if (!css.isEmpty())
         settings.setValue(QStringLiteral("style"), writeFixture(QStringLiteral("user.css"), css));
     settings.sync();
@@ -1311,6 +1361,9 @@ void TestFbMainWindow::settingsApplied()
     FbMainDock *dock = dockOf(window);
     QWebSettings *web = dock->textEdit()->page()->settings();
     const QString pageFont = computed(window, QStringLiteral("p"), QStringLiteral("font-family"));
+    QCOMPARE(web->fontSize(QWebSettings::DefaultFontSize),
+             points ? FbSetupDlg::pixelSize(points)
+                    : QWebSettings::globalSettings()->fontSize(QWebSettings::DefaultFontSize));
     if (family.isEmpty()) {
         QCOMPARE(web->fontFamily(QWebSettings::StandardFont),
                  QWebSettings::globalSettings()->fontFamily(QWebSettings::StandardFont));
@@ -1488,7 +1541,9 @@ void TestFbMainWindow::recentFiles_data()
         ten << QStringLiteral("f%1.fb2").arg(i);
     QTest::newRow("ten at most: the oldest goes")
             << ten << QStringList{"new.fb2"} << (QStringList{"new.fb2"} + ten.mid(0, 9));
-    QTest::newRow("an unreadable file is not kept")
+    // A book that is not there opens as a new one under its name; it is listed once
+    // it is saved.
+    QTest::newRow("a book that is not there is not kept")
             << QStringList{"a.fb2"} << QStringList{"missing.fb2"} << QStringList{"a.fb2"};
 }
 
@@ -1505,9 +1560,6 @@ void TestFbMainWindow::recentFiles()
                         m_dir->filePath(QStringLiteral("link.fb2"))));
     QSettings().setValue(QStringLiteral("recentFiles"), recentPaths(stored));
     FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
-    if (opened.contains(QStringLiteral("missing.fb2")))
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral("^Cannot read file")));
     for (const QString &name : opened)
         (new FbMainWindow(m_dir->filePath(name)))->show();
     QCOMPARE(FbMainWindow::recentFiles(), recentPaths(expected));
@@ -1618,8 +1670,9 @@ void TestFbMainWindow::drop_data()
             << QStringList{"one.fb2", "two.fb2"} << false << 1 << QString();
     QTest::newRow("a remote address is refused") << QStringList{"https://example.org/book.fb2"}
                                                  << true << 0 << "https://example.org/book.fb2";
-    QTest::newRow("a text file is refused, the book beside it opens")
-            << QStringList{"notes.txt", "one.fb2"} << false << 0 << "notes.txt";
+    // Plain texts, web pages and office documents are imported; other files are refused.
+    QTest::newRow("a PDF file is refused, the book beside it opens")
+            << QStringList{"notes.pdf", "one.fb2"} << false << 0 << "notes.pdf";
     QTest::newRow("a folder is refused") << QStringList{"folder.fb2"} << false << 0 << "folder.fb2";
 }
 
@@ -1680,22 +1733,25 @@ void TestFbMainWindow::notABookNeverOverwritten_data()
     QTest::addColumn<QByteArray>("bytes");
     // Whether the XML view shows the text, which Save then finds not well-formed.
     QTest::addColumn<bool>("shown");
-    QTest::newRow("a picture named like a book") << FbTest::pngImage() << false;
-    QTest::newRow("a book cut short")
-            << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true;
+    QTest::addColumn<QString>("logged"); // how the message in the log starts
+    QTest::newRow("a picture named like a book")
+            << FbTest::pngImage() << false << "The file is not an FB2 book: ";
+    QTest::newRow("a book cut short") << QByteArray(fixture).left(int(qstrlen(fixture)) / 2) << true
+                                      << "The book ends too early";
 }
 
 void TestFbMainWindow::notABookNeverOverwritten()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, shown);
+    QFETCH(QString, logged);
     const QString path = writeFixture(QStringLiteral("bad.fb2"), bytes);
     auto *window = new FbMainWindow(path);
     auto *dock = dockOf(window);
     QSignalSpy failed(dock, &FbMainDock::loadFailed);
     window->show();
     QVERIFY(failed.wait(10000));
-    QVERIFY(logLinesStarting(window, QStringLiteral("The file is not an FB2 book: ")) > 0);
+    QVERIFY(logLinesStarting(window, logged) > 0);
     QCOMPARE(window->fileName(), QFileInfo(path).canonicalFilePath());
 
     // Save asks for a name, even with the file's own preselected; cancelled, the file
@@ -1811,6 +1867,230 @@ void TestFbMainWindow::newBookIsValid()
     const QString mine = id.match(text).captured(1);
     QVERIFY(!mine.isEmpty());
     QVERIFY(mine != id.match(FbBlankBook::text()).captured(1));
+}
+
+void TestFbMainWindow::xmlViewSaveEncoding_data()
+{
+    QTest::addColumn<QString>("declared"); // written into the XML view's declaration
+    QTest::addColumn<QString>("file"); // the file's encoding afterwards
+    QTest::addColumn<QString>("said"); // in the status bar or the refusal
+    QTest::newRow("declaration left alone: the book's encoding") << "windows-1251"
+                                                                 << "windows-1251"
+                                                                 << "";
+    QTest::newRow("declaration edited to KOI8-R") << "KOI8-R"
+                                                  << "KOI8-R"
+                                                  << "Saved in KOI8-R";
+    QTest::newRow("edited to an encoding without Cyrillic: refused") << "ISO-8859-1"
+                                                                     << "windows-1251"
+                                                                     << "cannot hold the character";
+}
+
+// A windows-1251 book saved with Ctrl+S from the XML view.
+void TestFbMainWindow::xmlViewSaveEncoding()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, file);
+    QFETCH(QString, said);
+    QTextCodec *cp1251 = QTextCodec::codecForName("windows-1251");
+    const QString path = writeFixture(
+            QStringLiteral("cyrillic.fb2"),
+            cp1251->fromUnicode(QString::fromUtf8(fixture)
+                                        .replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                 QStringLiteral("encoding=\"windows-1251\""))
+                                        .replace(QStringLiteral("marker word"),
+                                                 QStringLiteral("marker word Жук"))));
+    FbMainWindow *window = openWindow(path, QStringLiteral("Жук"));
+    FbMainDock *dock = dockOf(window);
+    QCOMPARE(window->codec(), QStringLiteral("windows-1251"));
+    dock->switchMode(FbMainDock::ModeXml);
+    QString xml = dock->codeEdit()->text();
+    QVERIFY2(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>")),
+             qPrintable(xml.left(60)));
+    xml.replace(QStringLiteral("encoding=\"windows-1251\""),
+                QStringLiteral("encoding=\"%1\"").arg(declared));
+    xml.replace(QStringLiteral("Жук"), QStringLiteral("Жуки"));
+    dock->codeEdit()->selectAll();
+    dock->codeEdit()->insertPlainText(xml);
+    const bool refused = said.contains(QLatin1String("cannot"));
+    QString box;
+    if (refused)
+        answerMessageBox(QMessageBox::Ok, &box);
+    menuAction(window, QStringLiteral("&File"), QStringLiteral("&Save"))->trigger();
+    const QByteArray bytes = FbTest::readFile(path);
+    QTextCodec *codec = QTextCodec::codecForName(file.toLatin1());
+    QVERIFY(bytes.contains(codec->fromUnicode(QStringLiteral("Жук"))));
+    if (refused) {
+        QVERIFY2(box.contains(said), qPrintable(box));
+        QVERIFY(window->isWindowModified());
+        QVERIFY(!bytes.contains(codec->fromUnicode(QStringLiteral("Жуки"))));
+        return;
+    }
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(bytes.contains(codec->fromUnicode(QStringLiteral("Жуки"))));
+    QCOMPARE(window->codec(), QString::fromLatin1(codec->name()));
+    if (said.isEmpty())
+        QVERIFY(!window->statusBar()->currentMessage().contains(QLatin1String("Saved in")));
+    else
+        QVERIFY2(window->statusBar()->currentMessage().contains(said),
+                 qPrintable(window->statusBar()->currentMessage()));
+    // The view's text goes back to the text view as the characters it holds, whatever
+    // encoding its declaration names.
+    dock->switchMode(FbMainDock::ModeText);
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    QVERIFY2(pageText(window).contains(QStringLiteral("marker word Жуки")),
+             qPrintable(pageText(window)));
+}
+
+void TestFbMainWindow::contentsOnlyInText_data()
+{
+    QTest::addColumn<QList<int>>("route"); // the modes chosen in turn
+    QTest::addColumn<bool>("whileLoading"); // the first one while the book comes in
+    QTest::addColumn<bool>("openAfter"); // the book opened into a new window afterwards
+    const int text = FbMainDock::ModeText;
+    const int head = FbMainDock::ModeHead;
+    const int xml = FbMainDock::ModeXml;
+    QTest::newRow("text, then head") << QList<int>{head} << false << false;
+    QTest::newRow("head asked for while the book loads") << QList<int>{head} << true << false;
+    QTest::newRow("XML, then head") << QList<int>{xml, head} << false << false;
+    QTest::newRow("head, text, head") << QList<int>{head, text, head} << false << false;
+    QTest::newRow("a book opened into a window showing the description")
+            << QList<int>{head} << false << true;
+    QTest::newRow("a book opened into a window showing the XML")
+            << QList<int>{xml} << false << true;
+}
+
+// The Contents panel belongs to the text view: it is not shown beside the description
+// or the XML view, whichever way the user gets there.
+void TestFbMainWindow::contentsOnlyInText()
+{
+    QFETCH(QList<int>, route);
+    QFETCH(bool, whileLoading);
+    QFETCH(bool, openAfter);
+    const QString path = writeFixture(QStringLiteral("book.fb2"));
+    auto *window = new FbMainWindow(openAfter ? QString() : path);
+    window->show();
+    FbMainDock *dock = dockOf(window);
+    if (!whileLoading)
+        QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    for (int mode : route)
+        dock->switchMode(mode);
+    if (openAfter) {
+        answerFileDialog(path);
+        menuAction(window, QStringLiteral("&File"), QStringLiteral("&Open..."))->trigger();
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return pageText(window).contains("marker word")
+                            || dock->codeEdit()->text().contains("marker word");
+                },
+                10000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !dock->isLoading(); }, 10000));
+    QTRY_COMPARE(dock->mode(), route.last());
+    QTest::qWait(200);
+    QStringList shown;
+    for (QDockWidget *panel : window->findChildren<QDockWidget *>()) {
+        if (panel->isVisible() && panel->windowTitle() == QLatin1String("Contents"))
+            shown << panel->windowTitle();
+    }
+    QVERIFY2(shown.isEmpty() == (route.last() != FbMainDock::ModeText),
+             qPrintable(shown.join(',')));
+    // Nor can it be called up there.
+    QAction *contents = menuAction(window, QStringLiteral("&View"), QStringLiteral("&Contents"));
+    QVERIFY(contents);
+    QCOMPARE(contents->isEnabled(), route.last() == FbMainDock::ModeText);
+}
+
+void TestFbMainWindow::accelerators_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English interface") << QString();
+    QTest::newRow("Russian interface") << "ru_RU";
+}
+
+// Every entry of every menu of the window (whatever menus the window has, submenus
+// included) has an accelerator, and no two entries of one menu share one; the same
+// for the menu bar's own titles. Lists of data (recent files, dictionaries) need none.
+void TestFbMainWindow::accelerators()
+{
+    QFETCH(QString, locale);
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(FbApplication::loadTranslation(&translator, locale));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    FbMainWindow *window = openWindow(QString(), QString());
+    QCoreApplication::removeTranslator(&translator);
+    QStringList faults;
+    const auto accelerator = [](const QString &text) {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                continue;
+            if (text.at(i + 1) == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text.at(i + 1).toLower();
+        }
+        return QChar();
+    };
+    std::function<void(const QString &, const QList<QAction *> &, bool)> walk;
+    walk = [&](const QString &where, const QList<QAction *> &actions, bool required) {
+        QMap<QChar, QString> taken;
+        for (QAction *action : actions) {
+            if (action->isSeparator() || action->text().isEmpty())
+                continue;
+            const QString name = where + QLatin1String(" > ") + action->text();
+            const QChar key = accelerator(action->text());
+            if (key.isNull()) {
+                if (required)
+                    faults << name + QLatin1String(": no accelerator");
+            } else if (taken.contains(key)) {
+                faults << name + QLatin1String(": the accelerator of ") + taken.value(key);
+            } else {
+                taken.insert(key, action->text());
+            }
+            // The entries of a submenu are data when it is filled from outside: the
+            // recent files and the dictionaries are asked to have unique keys only.
+            if (QMenu *menu = action->menu())
+                walk(name, menu->actions(),
+                     required && !action->text().contains("Recent") && !menu->actions().isEmpty()
+                             && where.count(QLatin1String(" > ")) == 0
+                             && !action->text().contains(QStringLiteral("Language"))
+                             && !action->text().contains(QStringLiteral("язык")));
+        }
+    };
+    walk(QStringLiteral("menu bar"), window->menuBar()->actions(), true);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestFbMainWindow::redoKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL + Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z);
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Redo))
+        QTest::newRow(qPrintable("the platform's " + keys.toString())) << keys;
+}
+
+// The platform's redo keys and Ctrl+Y redo an edit undone in the text view.
+void TestFbMainWindow::redoKeys()
+{
+    QFETCH(QKeySequence, keys);
+    FbMainWindow *window = openWindow(QString(), QStringLiteral("Main text"));
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QAction *redo = menuAction(window, QStringLiteral("&Edit"), QStringLiteral("Re&do"));
+    QVERIFY(redo);
+    QVERIFY2(redo->shortcuts().contains(keys), qPrintable(keys.toString()));
+    FbTextEdit *edit = dockOf(window)->textEdit();
+    QUndoStack *stack = edit->page()->undoStack();
+    edit->setFocus();
+    edit->page()->undoStack()->push(new QUndoCommand(QStringLiteral("step")));
+    stack->undo();
+    QCOMPARE(stack->index(), stack->count() - 1);
+    const int key = keys[0];
+    QTest::keyClick(edit, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    QCOMPARE(stack->index(), stack->count());
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -58,6 +59,8 @@ private slots:
     void autosaveInterval_data();
     void autosaveInterval();
     void titleIsTranslated();
+    void textViewFont_data();
+    void textViewFont();
 };
 
 void TestFbSetupDlg::form_data()
@@ -107,19 +110,25 @@ void TestFbSetupDlg::layout()
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
-    QCOMPARE(form->rowCount(), 3);
+    QCOMPARE(form->rowCount(), 4);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Default font:"));
     QVERIFY(qobject_cast<QFontComboBox *>(form->itemAt(0, QFormLayout::FieldRole)->widget()));
     label = qobject_cast<QLabel *>(form->itemAt(1, QFormLayout::LabelRole)->widget());
+    QCOMPARE(label->text(), QStringLiteral("Font si&ze:"));
+    auto size = qobject_cast<QSpinBox *>(form->itemAt(1, QFormLayout::FieldRole)->widget());
+    QVERIFY(size);
+    QCOMPARE(label->buddy(), size);
+    QCOMPARE(size->suffix(), QStringLiteral(" pt"));
+    label = qobject_cast<QLabel *>(form->itemAt(2, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Style file name:"));
-    auto style = qobject_cast<QComboBox *>(form->itemAt(1, QFormLayout::FieldRole)->widget());
+    auto style = qobject_cast<QComboBox *>(form->itemAt(2, QFormLayout::FieldRole)->widget());
     QVERIFY(style);
     QVERIFY(style->isEditable());
     QCOMPARE(style->count(), 0);
-    label = qobject_cast<QLabel *>(form->itemAt(2, QFormLayout::LabelRole)->widget());
+    label = qobject_cast<QLabel *>(form->itemAt(3, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("&Autosave every:"));
-    auto autosave = qobject_cast<QSpinBox *>(form->itemAt(2, QFormLayout::FieldRole)->widget());
+    auto autosave = qobject_cast<QSpinBox *>(form->itemAt(3, QFormLayout::FieldRole)->widget());
     QVERIFY(autosave);
     QCOMPARE(label->buddy(), autosave);
     QCOMPARE(autosave->minimum(), 0);
@@ -155,6 +164,37 @@ void TestFbSetupDlg::buttons()
 void TestFbSetupDlg::init()
 {
     QSettings().clear();
+}
+
+void TestFbSetupDlg::textViewFont_data()
+{
+    QTest::addColumn<int>("stored"); // points; 0 for none
+    QTest::addColumn<int>("chosen"); // set in the dialog before OK; 0 for untouched
+    QTest::newRow("nothing stored: the view's own font and size, nothing stored on OK") << 0 << 0;
+    QTest::newRow("a size chosen is stored") << 0 << 19;
+    QTest::newRow("a stored size is shown and kept") << 14 << 0;
+}
+
+// With no font stored the dialog shows the font the text view really uses (the family
+// the editing style's serif stands for) and its size; a size chosen is stored.
+void TestFbSetupDlg::textViewFont()
+{
+    QFETCH(int, stored);
+    QFETCH(int, chosen);
+    if (stored)
+        QSettings().setValue(QStringLiteral("fontSize"), stored);
+    FbSetupDlg dlg;
+    QCOMPARE(fontBox(dlg)->currentFont().family(),
+             QFontInfo(QFont(FbSetupDlg::textViewFamily())).family());
+    auto size = dlg.findChild<QSpinBox *>(QStringLiteral("fontSizeSpinBox"));
+    QVERIFY(size);
+    QCOMPARE(size->value(), stored ? stored : FbSetupDlg::textViewPointSize());
+    if (chosen)
+        size->setValue(chosen);
+    dlg.accept();
+    QSettings settings;
+    QVERIFY(!settings.contains(QStringLiteral("font")));
+    QCOMPARE(settings.value(QStringLiteral("fontSize"), 0).toInt(), chosen ? chosen : stored);
 }
 
 void TestFbSetupDlg::storedValuesShown_data()

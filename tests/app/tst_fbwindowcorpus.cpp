@@ -1,3 +1,5 @@
+#include "fbcodeedit.h"
+#include "fbencoding.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
 #include "fbtestsupport.h"
@@ -11,6 +13,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QWebFrame>
 #include <QtTest>
 
 // Every well-formed book of the corpus, opened in a window as a user opens it, shown in
@@ -23,6 +27,8 @@ private slots:
     void initTestCase();
     void everyViewKeepsTheBook_data();
     void everyViewKeepsTheBook();
+    void xmlViewKeepsTheEncoding_data();
+    void xmlViewKeepsTheEncoding();
 
 private:
     QString m_python;
@@ -152,6 +158,74 @@ void TestFbWindowCorpus::everyViewKeepsTheBook()
     QVERIFY2(compare.exitCode() == 0,
              qPrintable(QString::fromUtf8(compare.readAllStandardOutput()
                                           + compare.readAllStandardError())));
+}
+
+void TestFbWindowCorpus::xmlViewKeepsTheEncoding_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        const QString encoding = book.encoding.toLower();
+        if (book.wellFormed && !encoding.contains(QLatin1String("utf")))
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+}
+
+// A book in a single-byte encoding, edited in the text view and saved from the XML
+// view: the view's declaration names the book's encoding and the file keeps it.
+void TestFbWindowCorpus::xmlViewKeepsTheEncoding()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("book.fb2"));
+    QVERIFY(QFile::copy(path, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    const QString encoding = FbEncoding::ofFile(copy);
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    QVERIFY(codec);
+
+    QScopedPointer<FbMainWindow> window(new FbMainWindow(copy));
+    auto *dock = window->findChild<FbMainDock *>();
+    QVERIFY(dock);
+    QSignalSpy loaded(dock->textEdit()->page(), &QWebPage::loadFinished);
+    window->show();
+    QVERIFY(loaded.wait(60000));
+
+    // One letter typed into the book's first paragraph of text.
+    QWebFrame *frame = dock->textEdit()->page()->mainFrame();
+    QVERIFY(frame
+                    ->evaluateJavaScript(QStringLiteral(
+                            "(function () { var p = document.querySelector('fb\\\\:body p');"
+                            "  if (!p) return false;"
+                            "  var r = document.createRange(); r.selectNodeContents(p); "
+                            "r.collapse(true);"
+                            "  var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);"
+                            "  return true; })()"))
+                    .toBool());
+    dock->textEdit()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, dock->textEdit(), Qt::Key_unknown, QStringLiteral("Ж"),
+                        Qt::NoModifier);
+    QVERIFY(dock->isModified());
+
+    dock->switchMode(FbMainDock::ModeXml);
+    QCOMPARE(dock->mode(), int(FbMainDock::ModeXml));
+    const QString xml = dock->codeEdit()->text();
+    QCOMPARE(QString::fromLatin1(FbMainDock::declaredCodec(xml)->name()),
+             QString::fromLatin1(codec->name()));
+    QVERIFY(xml.contains(QStringLiteral("Ж")));
+
+    QAction *save = saveAction(window.data());
+    QVERIFY(save);
+    save->trigger();
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(FbEncoding::ofFile(copy), encoding);
+    const QByteArray bytes = FbTest::readFile(copy);
+    // The view's text in the book's own encoding, the letter included; characters the
+    // encoding cannot hold become character references (encodeXml() has its own test).
+    QVERIFY(!bytes.contains(QStringLiteral("Ж").toUtf8()));
+    QVERIFY(bytes == FbMainDock::encodeXml(xml, codec));
 }
 
 QTEST_MAIN(TestFbWindowCorpus)

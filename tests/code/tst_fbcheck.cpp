@@ -99,6 +99,13 @@ void TestFbCheck::check_data()
     QTest::newRow("valid book") << QStringList{valid} << 0 << QStringList{valid + ": valid"};
     QTest::newRow("invalid book: every finding")
             << QStringList{invalid} << 1 << QStringList{invalid + lang, invalid + link};
+    // libxml2 stops at the misplaced title; the unknown element after it is found too.
+    const QString three = dataPath("three-faults.fb2");
+    QTest::newRow("every error of an element")
+            << QStringList{three} << 1
+            << QStringList{three + ":5:1: The value 'no_such_genre' of element 'genre'",
+                           three + ":20:1: Element 'title' is not expected here",
+                           three + ":22:1: Element 'blink' is not expected here; expected: 'p'"};
     QTest::newRow("unreadable file") << QStringList{missing} << 1 << QStringList{missing + ": "};
     QTest::newRow("one bad file fails the run")
             << QStringList{valid, missing, valid} << 1

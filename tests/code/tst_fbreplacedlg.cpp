@@ -638,6 +638,22 @@ void TestFbReplaceDlg::textReplaceAll_data()
     QTest::newRow("a match across formatting is skipped")
             << section.arg("<p>ca<b>t</b> cat</p>") << "cat"
             << "dog" << 0 << section.arg("<p>ca<b>t</b> dog</p>") << 1;
+    // The word before a note reference, whose number is no part of it.
+    const QString note = QStringLiteral("<p>Облонских<a href=\"#n1\" type=\"note\"><sup>1</sup>"
+                                        "</a> и Облонский</p>");
+    QTest::newRow("regex: the word right before a note link")
+            << section.arg(note) << "Облонск(\\w+)"
+            << "ОБЛОНСК\\1" << int(RegExp)
+            << section.arg(QString(note).replace("Облонск", "ОБЛОНСК")) << 2;
+    QTest::newRow("whole words: the word right before a note link")
+            << section.arg(note) << "Облонских"
+            << "X" << int(Words) << section.arg(QString(note).replace("Облонских", "X")) << 1;
+    QTest::newRow("regex: the word right after a link")
+            << section.arg("<p><a href=\"#n1\">см</a>далее</p>") << "\\w+"
+            << "w" << int(RegExp) << section.arg("<p><a href=\"#n1\">w</a>w</p>") << 2;
+    QTest::newRow("regex: the part of a match before formatting")
+            << section.arg("<p>cat<i>s</i> dog</p>") << "\\w+"
+            << "w" << int(RegExp) << section.arg("<p>w<i>w</i> w</p>") << 3;
     QTest::newRow("no match across paragraphs")
             << section.arg("<p>ca</p><p>t</p>") << "cat"
             << "dog" << 0 << section.arg("<p>ca</p><p>t</p>") << 0;

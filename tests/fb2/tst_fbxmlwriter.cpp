@@ -209,6 +209,12 @@ void tst_FbXmlWriter::layout_data()
             << QStringLiteral(
                        "\n  <body>\n    <section>\n      <p>a</p>foo<a l:href=\"#x\">bar</a> "
                        "<strong>baz</strong><p>b</p></section>\n  </body>");
+    QTest::newRow("comment of an empty paragraph stays inside it")
+            << page(inSection("<p>a</p><p><!-- note --></p><p>b</p>"))
+            << sectionOutput("\n      <p>a</p>\n      <p><!-- note --></p>\n      <p>b</p>");
+    QTest::newRow("comment of an empty-line paragraph stays inside it")
+            << page(inSection("<p><!-- note --><br></p>"))
+            << sectionOutput("\n      <p><!-- note --></p>");
     QTest::newRow("comments stay where they stand")
             << page(inSection("<!--c--><p>x<!--in-->y</p>"))
             << sectionOutput("\n<!--c-->\n      <p>x<!--in-->y</p>");
@@ -785,26 +791,44 @@ void tst_FbXmlWriter::documentInfo_data()
 {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QStringList>("infoChildren");
+    QTest::addColumn<QString>("programUsed"); // after the save of an edited book
+    QTest::addColumn<QString>("lang"); // the language the date's text is written in
 
     QTest::newRow("missing document-info is created after title-info")
             << "<fb:title-info><fb:book-title>T</fb:book-title></fb:title-info>"
                "<fb:publish-info></fb:publish-info>"
-            << QStringList{"FB:PROGRAM-USED", "FB:DATE"};
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"} << "Quillfold 0.0.8"
+            << "";
     QTest::newRow("author stays first, program-used and date follow")
             << "<fb:title-info></fb:title-info><fb:document-info><fb:author>A</fb:author>"
                "</fb:document-info>"
-            << QStringList{"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE"};
-    QTest::newRow("existing elements are updated in place")
+            << QStringList{"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE"} << "Quillfold 0.0.8"
+            << "";
+    QTest::newRow("existing elements are updated in place, the program appended")
             << "<fb:document-info><fb:program-used>old</fb:program-used><fb:date "
                "value=\"1999-01-01\">"
                "1 Jan 1999</fb:date></fb:document-info>"
-            << QStringList{"FB:PROGRAM-USED", "FB:DATE"};
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"} << "old, Quillfold 0.0.8"
+            << "";
+    QTest::newRow("Russian book: the date in Russian")
+            << "<fb:title-info><fb:lang>ru</fb:lang></fb:title-info><fb:document-info>"
+               "<fb:program-used>FB Tools</fb:program-used><fb:date value=\"2008-06-12\">"
+               "12.06.2008</fb:date></fb:document-info>"
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"} << "FB Tools, Quillfold 0.0.8"
+            << "ru";
+    QTest::newRow("saved by an older version before: named once")
+            << "<fb:title-info><fb:lang>en</fb:lang></fb:title-info><fb:document-info>"
+               "<fb:program-used>FB Tools, Quillfold 0.0.7</fb:program-used></fb:document-info>"
+            << QStringList{"FB:PROGRAM-USED", "FB:DATE"} << "FB Tools, Quillfold 0.0.8"
+            << "en";
 }
 
 void tst_FbXmlWriter::documentInfo()
 {
     QFETCH(QString, description);
     QFETCH(QStringList, infoChildren);
+    QFETCH(QString, programUsed);
+    QFETCH(QString, lang);
     QCoreApplication::setApplicationName("Quillfold");
     QCoreApplication::setApplicationVersion("0.0.8");
 
@@ -814,15 +838,23 @@ void tst_FbXmlWriter::documentInfo()
     // An unmodified page keeps its description as it is.
     QVERIFY(!m_view->page()->isModified());
     const QString before = FbSaveFixture::saveToString(m_view);
-    QCOMPARE(before.contains("<program-used>Quillfold 0.0.8</program-used>"), false);
+    QCOMPARE(before.contains("Quillfold 0.0.8</program-used>"), false);
 
-    // Typing makes the page modified.
+    // Typing makes the page modified; the XML view's text of it is no save and keeps the
+    // description as it is.
     QWebFrame *frame = m_view->page()->mainFrame();
     frame->evaluateJavaScript("var t = document.querySelector('fb\\\\:section p').firstChild;"
                               "document.getSelection().setBaseAndExtent(t, 1, t, 1);"
                               "document.execCommand('insertText', false, 'y');");
     QVERIFY(m_view->page()->isModified());
-    const QString after = FbSaveFixture::saveToString(m_view);
+    const QString edited = FbSaveFixture::saveToString(m_view);
+    QCOMPARE(edited.contains("Quillfold 0.0.8</program-used>"), false);
+    QCOMPARE(edited.section("<body", 0, 0), before.section("<body", 0, 0));
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer));
+    const QString after = QString::fromUtf8(buffer.data());
 
     const QWebElement info = frame->findFirstElement("fb\\:description > fb\\:document-info");
     QVERIFY(!info.isNull());
@@ -830,14 +862,24 @@ void tst_FbXmlWriter::documentInfo()
     for (QWebElement e = info.firstChild(); !e.isNull(); e = e.nextSibling())
         tags.append(e.tagName());
     QCOMPARE(tags, infoChildren);
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QDate date = QDate::currentDate();
+    const QString today = date.toString("yyyy-MM-dd");
     QCOMPARE(info.findFirst("fb\\:date").attribute("value"), today);
-    QVERIFY2(after.contains("<program-used>Quillfold 0.0.8</program-used>"), qPrintable(after));
-    QVERIFY2(after.contains(QStringLiteral("<date value=\"%1\">").arg(today)), qPrintable(after));
+    QVERIFY2(after.contains(QStringLiteral("<program-used>%1</program-used>").arg(programUsed)),
+             qPrintable(after));
+    const QString shown = lang.isEmpty() ? today : QLocale(lang).toString(date, "d MMMM yyyy");
+    QVERIFY2(after.contains(QStringLiteral("<date value=\"%1\">%2</date>").arg(today, shown)),
+             qPrintable(after));
     // Document information follows title-info and comes before publish-info.
     QVERIFY(!after.contains("<publish-info")
             || after.indexOf("<document-info") < after.indexOf("<publish-info"));
     QVERIFY(after.indexOf("<title-info") < after.indexOf("<document-info"));
+
+    // A second save of the book, unchanged since, names the program no second time.
+    buffer.close();
+    QVERIFY(buffer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer));
+    QCOMPARE(QString::fromUtf8(buffer.data()).count(QStringLiteral("Quillfold 0.0.8")), 1);
 }
 
 void tst_FbXmlWriter::noPage()

@@ -36,6 +36,8 @@ private slots:
     void corpus();
     void bookAnnotationCreated();
     void cancelAsks();
+    void formatKeys_data();
+    void formatKeys();
 
 private:
     bool read(const QByteArray &data);
@@ -262,6 +264,47 @@ void TestFbAnnotDlg::bookAnnotationCreated()
     stack->undo();
     stack->undo();
     QVERIFY(!saved().contains(QLatin1String("<annotation")));
+}
+
+void TestFbAnnotDlg::formatKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("element"); // what the selected word is put in
+    QTest::newRow("Ctrl+B makes it strong") << int(Qt::Key_B) << "strong";
+    QTest::newRow("Ctrl+I makes it emphasis") << int(Qt::Key_I) << "emphasis";
+}
+
+// The editor takes the text view's format keys, as its toolbar buttons do.
+void TestFbAnnotDlg::formatKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, element);
+    QVERIFY(read(book(QByteArrayLiteral("<p>About the book</p>"))));
+    onModal([key](QDialog *dlg) {
+        QWebView *view = dlg->findChild<QWebView *>(QStringLiteral("m_text"));
+        QVERIFY(view);
+        QTRY_VERIFY(qobject_cast<FbAnnotDlg *>(dlg)->markup().contains("About"));
+        view->setFocus();
+        // The word "About" selected.
+        QVERIFY(view->page()
+                        ->mainFrame()
+                        ->evaluateJavaScript(QStringLiteral(
+                                "(function () { var t = document.querySelector('p').firstChild;"
+                                "  var r = document.createRange(); r.setStart(t, 0); r.setEnd(t, "
+                                "5);"
+                                "  var s = window.getSelection(); s.removeAllRanges(); "
+                                "s.addRange(r);"
+                                "  return true; })()"))
+                        .toBool());
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        QTest::keyClick(view, Qt::Key(key), Qt::ControlModifier);
+        dlg->accept();
+    });
+    m_view->editAnnotation();
+    const QString text = saved();
+    QVERIFY2(text.contains(QStringLiteral("<p><%1>About</%1> the book</p>").arg(element)),
+             qPrintable(text));
 }
 
 void TestFbAnnotDlg::cancelAsks()

@@ -56,6 +56,7 @@ private slots:
     void nodeDlgEmptyList();
     void nodeDlgTyping_data();
     void nodeDlgTyping();
+    void authorDlg_data();
     void authorDlg();
     void nodeEditDlg();
     void genreCodes();
@@ -143,15 +144,39 @@ void TestFbHeadDialogs::nodeDlgTyping()
     QCOMPARE(dlg.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
 }
 
+void TestFbHeadDialogs::authorDlg_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("English") << QString() << "Author"
+                             << QStringList{"Last name", "First name", "Middle name",
+                                            "Nickname",  "Home page",  "E-mail"};
+    QTest::newRow("Russian") << "ru_RU" << QStringLiteral("Автор")
+                             << QStringList{QStringLiteral("Фамилия"),
+                                            QStringLiteral("Имя"),
+                                            QStringLiteral("Отчество"),
+                                            QStringLiteral("Псевдоним"),
+                                            QStringLiteral("Домашняя страница"),
+                                            QStringLiteral("Эл. почта")};
+}
+
 void TestFbHeadDialogs::authorDlg()
 {
+    QFETCH(QString, locale);
+    QFETCH(QString, title);
+    QFETCH(QStringList, labels);
+    QTranslator translator;
+    if (!locale.isEmpty()) {
+        QVERIFY(translator.load(locale, QStringLiteral(":ts")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
     FbAuthorDlg dlg;
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("Author"));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(dlg.windowTitle(), title);
     QFormLayout *form = dlg.findChild<QFormLayout *>();
     QVERIFY(form);
 
-    const QStringList labels{"Last name", "First name", "Middle name",
-                             "Nic name",  "Home page",  "E-mail"};
     const QStringList names{"last-name", "first-name", "middle-name",
                             "nickname",  "home-page",  "email"};
     for (int row = 0; row < labels.size(); ++row) {

@@ -7,12 +7,15 @@
 #include "fbtextedit.h"
 #include "fbtextpage.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QUndoStack>
@@ -56,6 +59,9 @@ private slots:
     void actions();
     void updateTreeOpensTwoLevels();
     void topRowStaysOpen();
+    void columnsShowTheirContent_data();
+    void columnsShowTheirContent();
+    void genreListShowsCodes();
     void statusShowsDocumentation();
     void append_data();
     void append();
@@ -156,6 +162,57 @@ void TestFbHeadEdit::updateTreeOpensTwoLevels()
     m_head->updateTree();
     QVERIFY(old.isNull());
     QCOMPARE(find("title-info/book-title", 1).data().toString(), QStringLiteral("Moons"));
+}
+
+void TestFbHeadEdit::columnsShowTheirContent_data()
+{
+    QTest::addColumn<QString>("path"); // a row whose name and value must show in full
+    QTest::newRow("document id") << "document-info/id";
+    QTest::newRow("genre code") << "title-info/genre";
+    QTest::newRow("author's name, opened") << "title-info/author/first-name";
+}
+
+// The element and value columns are as wide as their texts; the last one stretches.
+void TestFbHeadEdit::columnsShowTheirContent()
+{
+    QFETCH(QString, path);
+    dom("fb\\:document-info > fb\\:id").setPlainText("quillfold-a-long-document-identifier-1");
+    dom("fb\\:genre").setPlainText("sf_fantasy_city");
+    m_head->updateTree();
+    const QString parent = path.section(QLatin1Char('/'), 0, -2);
+    m_head->expand(find(parent));
+    QCoreApplication::processEvents();
+    for (int column : {0, 1}) {
+        const QModelIndex index = find(path, column);
+        QVERIFY(index.isValid());
+        const QRect cell = m_head->visualRect(index);
+        const int needed = m_head->fontMetrics().horizontalAdvance(index.data().toString());
+        QVERIFY2(cell.width() >= needed,
+                 qPrintable(QStringLiteral("column %1 is %2 wide for \"%3\" (%4)")
+                                    .arg(column)
+                                    .arg(cell.width())
+                                    .arg(index.data().toString())
+                                    .arg(needed)));
+    }
+    QVERIFY(m_head->header()->stretchLastSection());
+}
+
+// The genre list is wide enough for its longest "name (code)".
+void TestFbHeadEdit::genreListShowsCodes()
+{
+    m_head->updateTree();
+    const QModelIndex index = find("title-info/genre", 1);
+    QVERIFY(index.isValid());
+    QStyleOptionViewItem option;
+    QWidget *editor = m_head->itemDelegate()->createEditor(m_head->viewport(), option, index);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    QVERIFY(combo);
+    int widest = 0;
+    for (int row = 0; row < combo->count(); ++row)
+        widest = qMax(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(row)));
+    QVERIFY2(combo->view()->minimumWidth() >= widest,
+             qPrintable(QStringLiteral("%1 < %2").arg(combo->view()->minimumWidth()).arg(widest)));
+    delete editor;
 }
 
 void TestFbHeadEdit::topRowStaysOpen()

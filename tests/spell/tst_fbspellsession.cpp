@@ -24,6 +24,7 @@
 #include <QWebFrame>
 #include <QtWebKit/qwebkitplatformplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,6 +110,8 @@ private slots:
     void marks_data();
     void marks();
     void checkingOff();
+    void marksMoveWithTheEdit_data();
+    void marksMoveWithTheEdit();
     void typedWords_data();
     void typedWords();
     void noDictionary();
@@ -117,6 +120,8 @@ private slots:
     void wordActions_data();
     void wordActions();
     void nextMisspelling();
+    void nextMisspellingVisitsTheMarks_data();
+    void nextMisspellingVisitsTheMarks();
     void editActions();
     void xmlView_data();
     void xmlView();
@@ -182,6 +187,47 @@ void TestFbSpellSession::marks()
     QCOMPARE(marks.size(), count);
     for (const QRectF &mark : marks)
         QVERIFY(views.text.rect().contains(mark.center().toPoint()));
+}
+
+void TestFbSpellSession::marksMoveWithTheEdit_data()
+{
+    QTest::addColumn<QString>("command"); // run at the end of the first paragraph
+    QTest::addColumn<int>("lines"); // how many lines the mark below moves down
+    QTest::newRow("a paragraph split off") << "insertParagraph" << 1;
+    QTest::newRow("two paragraphs split off") << "insertParagraph;insertParagraph" << 2;
+    QTest::newRow("the paragraph joined to the next") << "forwardDelete" << -1;
+}
+
+// The underline of a word below an edit that moves the lines is where the word is as
+// soon as the edit is made, not only once the user pauses.
+void TestFbSpellSession::marksMoveWithTheEdit()
+{
+    QFETCH(QString, command);
+    QFETCH(int, lines);
+    FB_REQUIRE_DICTIONARY("en_US");
+    Views views;
+    QVERIFY(read(views.text, book("en", "<p>First line,</p><p>Good</p><p>A smple word.</p>")));
+    views.session->markVisible();
+    QCOMPARE(views.session->overlay()->marks().size(), 1);
+    const QRectF before = views.session->overlay()->marks().constFirst();
+    QWebFrame *frame = views.text.page()->mainFrame();
+    QVERIFY(frame->evaluateJavaScript(
+                         QStringLiteral("(function () { var t = "
+                                        "document.querySelector('fb\\\\:section p').firstChild;"
+                                        "  var s = window.getSelection(); s.collapse(t, t.length); "
+                                        "return true; })()"))
+                    .toBool());
+    for (const QString &step : command.split(QLatin1Char(';')))
+        frame->evaluateJavaScript(
+                QStringLiteral("document.execCommand('%1', false, null)").arg(step));
+    // No pause: the marks are those of the page as it is now.
+    QCOMPARE(views.session->overlay()->marks().size(), 1);
+    const QRectF after = views.session->overlay()->marks().constFirst();
+    const qreal moved = after.top() - before.top();
+    QVERIFY2(lines > 0 ? moved >= lines * before.height() * 0.8
+                       : moved <= lines * before.height() * 0.8,
+             qPrintable(
+                     QStringLiteral("moved by %1, a line is %2").arg(moved).arg(before.height())));
 }
 
 void TestFbSpellSession::checkingOff()
@@ -406,6 +452,131 @@ void TestFbSpellSession::nextMisspelling()
     views.session->ignoreAll(QStringLiteral("wrnog"));
     QVERIFY(!views.session->nextMisspelling());
     QCOMPARE(statuses.last().at(0).toString(), QStringLiteral("No misspellings"));
+    QVERIFY(!views.text.isModified());
+}
+
+void TestFbSpellSession::nextMisspellingVisitsTheMarks_data()
+{
+    QTest::addColumn<QString>("path"); // in the corpus; empty for `section`
+    QTest::addColumn<QString>("section");
+    // The caret goes before the first match of this, or into its text at "@offset".
+    QTest::addColumn<QString>("start");
+    QTest::newRow("The Golden Spears, from the top")
+            << "coolreader/FB2 The Golden Spears - Edmund Leamy.fb2"
+            << ""
+            << "fb\\:body p";
+    QTest::newRow("words beside formatting, links and notes")
+            << ""
+            << "<p>Frist <strong>wrnog</strong>s and <a l:href=\"#n1\" type=\"note\">1</a>nte, "
+               "<emphasis>tpyo</emphasis><a l:href=\"#n1\">[2]</a> lsat.</p>"
+               "<p>Secnod paragarph with <code>grpe</code> cdoe.</p>"
+            << "fb\\:body p";
+    QTest::newRow("from a caret between two elements")
+            << ""
+            << "<p>Good text.</p><p>Frist <strong>wrnog</strong> <emphasis>good</emphasis> one "
+               "smple.</p>"
+            << "fb\\:body p + p i";
+    // The description is hidden and not checked: the body's words are all due.
+    QTest::newRow("from the end of the book's title in the description")
+            << ""
+            << "<p>Frist wrnog and smple words in the first paragraph, a lsat one.</p>"
+               "<p>Secnod paragarph.</p>"
+            << "fb\\:title-info fb\\:book-title@11";
+}
+
+// From the caret on, F7 selects the words underlined on the screen, one by one, in
+// order, and none that is not underlined.
+void TestFbSpellSession::nextMisspellingVisitsTheMarks()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, section);
+    QFETCH(QString, start);
+    FB_REQUIRE_DICTIONARY("en_US");
+    Views views;
+    if (path.isEmpty()) {
+        QVERIFY(read(views.text, book("en", section)));
+    } else {
+        FB_REQUIRE_CORPUS();
+        QVERIFY(readFile(views.text, FbTest::sharedDir() + QLatin1String("/corpus/") + path));
+    }
+    QWebFrame *frame = views.text.page()->mainFrame();
+    // The caret at the start of the element, the page scrolled to the top.
+    QVERIFY(frame->evaluateJavaScript(
+                         QStringLiteral("(function () { var e = document.querySelector(%1);"
+                                        "  if (!e) return false;"
+                                        "  var s = window.getSelection(); s.removeAllRanges();"
+                                        "  if (%2 >= 0) s.collapse(e.firstChild, %2); else"
+                                        "  s.collapse(e.parentNode, Array.prototype.indexOf"
+                                        "    .call(e.parentNode.childNodes, e));"
+                                        "  window.scrollTo(0, 0); return true; })()")
+                                 .arg(FbTextEdit::quote(start.section(QLatin1Char('@'), 0, 0)))
+                                 .arg(start.contains(QLatin1Char('@'))
+                                              ? start.section(QLatin1Char('@'), 1).toInt()
+                                              : -1))
+                    .toBool());
+    // Before each F7, the underlines of the screen after the selection: F7 must select
+    // the first of them; with none after it on the screen, a word further on.
+    const auto selection = [frame]() {
+        const QVariantList box
+                = frame->evaluateJavaScript(
+                               QStringLiteral("(function () { var s = window"
+                                              ".getSelection(); var r = s.getRangeAt(0);"
+                                              " var q = r.getClientRects();"
+                                              " var e = q.length ? q[q.length - 1]"
+                                              " : r.getBoundingClientRect();"
+                                              " var f = q.length ? q[0] : e;"
+                                              " return [f.left, f.top, e.right, e.top,"
+                                              " window.scrollY]; })()"))
+                          .toList();
+        return box;
+    };
+    const auto before = [](const QRectF &a, qreal left, qreal top) {
+        return qAbs(a.top() - top) > 2 ? a.top() < top : a.left() < left;
+    };
+    QSignalSpy statuses(views.session, &FbSpellSession::status);
+    QStringList visited;
+    for (int step = 0; step < 60; ++step) {
+        views.session->markVisible();
+        const QVariantList was = selection();
+        QCOMPARE(was.size(), 5);
+        // The end of the selection (the caret at first): marks after it are due.
+        const qreal endRight = step == 0 ? was.at(0).toDouble() : was.at(2).toDouble();
+        const qreal endTop = step == 0 ? was.at(1).toDouble() : was.at(3).toDouble();
+        QVector<QRectF> due;
+        for (const QRectF &mark : views.session->overlay()->marks()) {
+            if (!before(mark, endRight - 1, endTop))
+                due << mark;
+        }
+        std::sort(due.begin(), due.end(), [&before](const QRectF &a, const QRectF &b) {
+            return before(a, b.left(), b.top());
+        });
+        QVERIFY(views.session->nextMisspelling());
+        const QString text = selected(views.text);
+        if (statuses.last().at(0).toString().contains(QLatin1String("start")))
+            break;
+        const QVariantList now = selection();
+        QCOMPARE(now.size(), 5);
+        const qreal scrolled = now.at(4).toDouble() - was.at(4).toDouble();
+        const QPointF word(now.at(0).toDouble(), now.at(1).toDouble() + scrolled);
+        if (due.isEmpty()) {
+            // Further on than the screen showed.
+            QVERIFY2(word.y() > endTop, qPrintable(text));
+        } else {
+            const QRectF &mark = due.constFirst();
+            QVERIFY2(qAbs(word.x() - mark.left()) < 2 && qAbs(word.y() - mark.top()) < 3,
+                     qPrintable(QStringLiteral("F7 number %1 selected \"%2\" at %3,%4; the next "
+                                               "underline is at %5,%6 (after %7)")
+                                        .arg(step + 1)
+                                        .arg(text)
+                                        .arg(word.x())
+                                        .arg(word.y())
+                                        .arg(mark.left())
+                                        .arg(mark.top())
+                                        .arg(visited.join(QLatin1String(", ")))));
+        }
+        visited << text;
+    }
+    QVERIFY(!visited.isEmpty());
     QVERIFY(!views.text.isModified());
 }
 

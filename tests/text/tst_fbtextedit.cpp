@@ -578,6 +578,28 @@ void TestFbTextEdit::notePreview()
     QVERIFY(image.pixelColor(1, 1) != QColor(Qt::black));
     // The note is shown, never run.
     QVERIFY(preview->page()->mainFrame()->title() != QLatin1String("ran"));
+    // Shown as text: no pilcrow after its paragraphs, as the text view has them. (The
+    // preview runs no script; the style is asked for with scripts on a moment.)
+    QWebSettings *settings = preview->page()->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    const QString after
+            = preview->page()
+                      ->mainFrame()
+                      ->evaluateJavaScript(QStringLiteral(
+                              "(function () { var c = getComputedStyle(document.querySelector("
+                              "'fb\\\\:body p'), ':after'); return '[' + (c ? c.content : '') + "
+                              "']';"
+                              " })()"))
+                      .toString();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    QVERIFY2(after.startsWith(QLatin1Char('[')), "the style could not be asked for");
+    QVERIFY2(!after.contains(QChar(0xB6)), qPrintable(after));
+    QVERIFY(!w.edit->page()
+                     ->mainFrame()
+                     ->evaluateJavaScript(QStringLiteral("getComputedStyle(document.querySelector("
+                                                         "'fb\\\\:body p'), ':after').content"))
+                     .toString()
+                     .isEmpty());
 
     const QRect g = w.edit->geometry();
     const QRect e = w.edit->doc().findFirst(QStringLiteral("fb\\:section#") + note).geometry();

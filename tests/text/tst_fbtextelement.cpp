@@ -350,7 +350,7 @@ void TestFbTextElement::childIndex_data()
     QTest::newRow("title first") << "#t" << 0;
     QTest::newRow("paragraphs are not counted") << "#s2" << 1;
     QTest::newRow("picture is the only content child of its paragraph") << "#img" << 0;
-    QTest::newRow("picture inside a paragraph counts for the section") << "#s3" << 3;
+    QTest::newRow("picture inside a paragraph is no content child of the section") << "#s3" << 2;
     QTest::newRow("paragraph is no content child") << "#p" << -1;
     QTest::newRow("description is skipped") << "#b" << 0;
 }

@@ -20,6 +20,7 @@ private slots:
     void refusalSaysWhy();
     void createBlock_data();
     void createBlock();
+    void createSectionCancelled();
     void deleteSection_data();
     void deleteSection();
     void appendToElement();
@@ -176,6 +177,17 @@ void TestFbTextStructure::insert_data()
             << "#v"
             << "insertSubtitle"
             << "body(section#s(p,poem(stanza(p#v)),subtitle(p(br)),p))"
+            << "Insert subtitle"
+            << "#s > fb\\:subtitle";
+    QTest::newRow("subtitle: caret in a verse of a titled poem's second stanza, after the poem")
+            << "<fb:body><fb:section id='s'><p>1</p><fb:poem><fb:title><p>P</p></fb:title>"
+               "<fb:epigraph><p>e</p></fb:epigraph><fb:stanza><p>a</p></fb:stanza><fb:stanza>"
+               "<p>b</p><p id='v'><i>v</i></p></fb:stanza><p fb:class='text-author'>A</p>"
+               "</fb:poem></fb:section></fb:body>"
+            << "#v i"
+            << "insertSubtitle"
+            << "body(section#s(p,poem(title(p),epigraph(p),stanza(p),stanza(p,p#v(i)),p),"
+               "subtitle(p(br))))"
             << "Insert subtitle"
             << "#s > fb\\:subtitle";
     QTest::newRow("subtitle: caret in the first epigraph, after the last one")
@@ -366,13 +378,47 @@ void TestFbTextStructure::createBlock_data()
             << "body(section#s(title(p),section(p#p1,p#p2,p#p3,p#p4,p#p5)))"
             << "Create <section>"
             << "12345";
-    QTest::newRow("section from part of the text would stand beside text: nothing")
+    // A section holds text or sections: the text around the new one becomes sections
+    // of its own, the section keeping its heading.
+    QTest::newRow("section from the end of the text: the text before becomes a section")
             << five << "#p2"
             << "#p5"
             << "createSection"
-            << ""
-            << ""
-            << "";
+            << "body(section#s(title(p),section(p#p1),section(p#p2,p#p3,p#p4,p#p5)))"
+            << "Create <section>"
+            << "2345";
+    QTest::newRow("section from the middle of the text: sections before and after")
+            << five << "#p2"
+            << "#p3"
+            << "createSection"
+            << "body(section#s(title(p),section(p#p1),section(p#p2,p#p3),section(p#p4,p#p5)))"
+            << "Create <section>"
+            << "23";
+    QTest::newRow("section from the start of the text: the rest becomes a section")
+            << "<fb:body><fb:section id='s'><fb:title><p>T</p></fb:title><fb:epigraph><p>e</p>"
+               "</fb:epigraph><img src='#a.png'/><p id='p1'>1</p><p id='p2'>2</p></fb:section>"
+               "</fb:body>"
+            << "#p1"
+            << "#p1"
+            << "createSection"
+            << "body(section#s(title(p),epigraph(p),img,section(p#p1),section(p#p2)))"
+            << "Create <section>"
+            << "1";
+    QTest::newRow("section from the middle, loose text between the children")
+            << "<fb:body><fb:section id='s'><p id='p1'>1</p>loose<p id='p2'>2</p>"
+               "<p id='p3'>3</p></fb:section></fb:body>"
+            << "#p2"
+            << "#p2"
+            << "createSection"
+            << "body(section#s(section(p#p1),section(p#p2),section(p#p3)))"
+            << "Create <section>"
+            << "2";
+    QTest::newRow("section from a title and text: nothing") << five << "#s p"
+                                                            << "#p2"
+                                                            << "createSection"
+                                                            << ""
+                                                            << ""
+                                                            << "";
     QTest::newRow("title from paragraphs and a poem: nothing")
             << "<fb:body><fb:section id='s'><p id='p1'>1</p><fb:poem><fb:stanza><p>v</p>"
                "</fb:stanza></fb:poem><p id='p2'>2</p><p>3</p></fb:section></fb:body>"
@@ -460,6 +506,32 @@ void TestFbTextStructure::createBlock()
     QCOMPARE(page.doc().findFirst(from).parent().toPlainText().remove(QRegularExpression("\\s")),
              inside);
     checkUndo(page, count, before, text, true);
+}
+
+// The question before the text around the selection becomes sections: no leaves the
+// book as it was, without an undo step.
+void TestFbTextStructure::createSectionCancelled()
+{
+    FbTextPage page;
+    QVERIFY(load(page,
+                 "<fb:body><fb:section id='s'><p id='p1'>1</p><p id='p2'>2</p><p id='p3'>3</p>"
+                 "</fb:section></fb:body>"));
+    QStringList asked;
+    page.setQuestion([&asked](const QString &question) {
+        asked << question;
+        return false;
+    });
+    QVERIFY(selectRange(page, "#p2", "#p2"));
+    const QString before = page.body().toOuterXml();
+    const int count = page.undoStack()->count();
+    run(page, "createSection");
+    QCOMPARE(asked.size(), 1);
+    checkUnchanged(page, count, before);
+    // Wrapping the whole text asks nothing.
+    QVERIFY(selectRange(page, "#p1", "#p3"));
+    run(page, "createSection");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(bodyShape(page), QString("body(section#s(section(p#p1,p#p2,p#p3)))"));
 }
 
 void TestFbTextStructure::deleteSection_data()

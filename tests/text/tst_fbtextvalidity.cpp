@@ -3,6 +3,7 @@
 #include "fbtestsupport.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
+#include "fbtreeview.h"
 
 #include <QBuffer>
 #include <QMainWindow>
@@ -50,6 +51,8 @@ const QList<QPair<const char *, const char *>> &sites()
             {"note", "fb\\:body[name=notes] fb\\:section > p"},
             {"section end", "fb\\:body:not([name]) fb\\:section > p:last-child"},
             {"section start", "fb\\:section > :first-child:not(fb\\:title) p"},
+            {"section middle",
+             "fb\\:section > p:not([fb\\:class]):not(:first-child):not(:last-child)"},
     };
     return list;
 }
@@ -67,6 +70,18 @@ struct Command
     QWebPage::WebAction action;
     std::function<void(FbTextEdit *)> run;
 };
+
+// A command of the Contents panel on the row of the caret, as the panel follows it.
+std::function<void(FbTextEdit *)> contents(const char *slot)
+{
+    return [slot](FbTextEdit *edit) {
+        auto *tree = edit->findChild<FbTreeView *>();
+        if (!tree)
+            tree = new FbTreeView(edit, edit);
+        QVERIFY(QMetaObject::invokeMethod(tree, "updateTree", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(tree, slot, Qt::DirectConnection));
+    };
+}
 
 const QList<Command> &allCommands()
 {
@@ -111,6 +126,14 @@ const QList<Command> &allCommands()
              [](FbTextEdit *edit) {
                  FbNotes::insert(edit->page(), QString(), QStringLiteral("1"), QWebElement());
              }},
+            {"Contents: add section", Caret, none, contents("insertSection")},
+            {"Contents: title", Caret, none, contents("insertTitle")},
+            {"Contents: epigraph", Caret, none, contents("insertEpigraph")},
+            {"Contents: annotation", Caret, none, contents("insertAnnot")},
+            {"Contents: stanza", Caret, none, contents("insertStanza")},
+            {"Contents: author", Caret, none, contents("insertAuthor")},
+            {"Contents: date", Caret, none, contents("insertDate")},
+            {"Contents: simple text", Caret, none, contents("insertText")},
     };
     return list;
 }
@@ -189,6 +212,8 @@ void TestFbTextValidity::commands()
     window.setCentralWidget(edit);
     window.resize(800, 600);
     FbTextPage &page = *edit->page();
+    // Create Section asks before it makes the text around the selection sections: yes.
+    page.setQuestion([](const QString &) { return true; });
     QSignalSpy loaded(&page, &QWebPage::loadFinished);
     page.read(FbTest::readBuffer(FbTest::readFile(path)));
     QVERIFY(loaded.wait(60000));

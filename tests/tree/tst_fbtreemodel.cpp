@@ -98,10 +98,15 @@ void TestFbTreeModel::walk_data()
                "<fb:annotation><p>About</p></fb:annotation></fb:title-info></fb:description>"
                "<fb:body><fb:section><p>Text</p></fb:section></fb:body>"
             << QStringList{"<body> ", "  <section> "};
-    QTest::newRow("picture in a paragraph belongs to the section")
-            << "<fb:body><fb:section><p>One <img src=\"#cover.jpg\"/> "
+    // Block pictures have rows; a picture inside a paragraph is part of its text.
+    QTest::newRow("a picture in a paragraph has no row, a block picture has")
+            << "<fb:body><fb:section><img src=\"#cover.jpg\"/><p>One <img src=\"#krug.png\"/> "
                "two</p></fb:section></fb:body>"
             << QStringList{"<body> ", "  <section> ", "    <image> cover.jpg"};
+    QTest::newRow("picture in a table cell has no row")
+            << "<fb:body><fb:section><table><tr><td><img src=\"#a.png\"/></td></tr></table>"
+               "</fb:section></fb:body>"
+            << QStringList{"<body> ", "  <section> "};
     QTest::newRow("other elements are looked through")
             << "<fb:body><div><table><tr><td><fb:section><p>x</p></fb:section></td></tr>"
                "</table></div><span><fb:poem><fb:stanza><p>v</p></fb:stanza></fb:poem></span>"
@@ -122,6 +127,10 @@ void TestFbTreeModel::walk_data()
             << "<fb:body><fb:section><fb:subtitle><p>Sub  one</p></fb:subtitle></fb:section>"
                "</fb:body>"
             << QStringList{"<body> ", "  <section> ", "    <subtitle> Sub one"};
+    QTest::newRow("subtitle as the reader writes it")
+            << "<fb:body><fb:section><p>a</p><p fb:class=\"subtitle\">Sub  two</p><p>b</p>"
+               "<p fb:class=\"text-author\">A</p></fb:section></fb:body>"
+            << QStringList{"<body> ", "  <section> ", "    <subtitle> Sub two"};
     QTest::newRow("named body without title")
             << "<fb:body name=\"notes\"><fb:section id=\"n1\"><p>1</p></fb:section></fb:body>"
             << QStringList{"<body name=notes> ", "  <section> "};

@@ -1,4 +1,5 @@
 #include "fbactions.h"
+#include "fbtestsupport.h"
 #include "fbtesttree.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -142,6 +144,8 @@ private slots:
     void refreshAfterTyping();
     void followCaret_data();
     void followCaret();
+    void followCaretInABook_data();
+    void followCaretInABook();
     void activation_data();
     void activation();
     void doubleClickTypesInText();
@@ -280,6 +284,61 @@ void TestFbTreeView::followCaret()
     QCOMPARE(p.current(), expected);
 }
 
+void TestFbTreeView::followCaretInABook_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End);
+    QTest::newRow("Ctrl+Home after Ctrl+End") << int(Qt::Key_Home);
+}
+
+// In a whole book the current row follows the caret to the section it stands in.
+void TestFbTreeView::followCaretInABook()
+{
+    QFETCH(int, key);
+    FB_REQUIRE_CORPUS();
+    Panel p;
+    p.window.show();
+    QApplication::setActiveWindow(&p.window);
+    QVERIFY(QTest::qWaitForWindowActive(&p.window));
+    QFile *file = new QFile(FbTest::sharedDir()
+                            + QStringLiteral("/corpus/coolreader/FB2 The Golden Spears - Edmund "
+                                             "Leamy.fb2"));
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QSignalSpy loaded(&p.page(), &QWebPage::loadFinished);
+    p.page().read(file);
+    QVERIFY(loaded.wait(20000));
+    QTRY_VERIFY(p.tree->model() && p.tree->model()->rowCount() > 0);
+    p.edit->setFocus();
+    QTRY_VERIFY(p.edit->hasFocus());
+    if (key == Qt::Key_Home) {
+        QTest::keyClick(p.edit, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.timer("selectTimer")->isActive(), 3000);
+    }
+    QTest::keyClick(p.edit, Qt::Key(key), Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.timer("selectTimer")->isActive(), 3000);
+    // The innermost structural element around the caret, by the page itself.
+    const QString marker = QStringLiteral("data-caret-owner");
+    QVERIFY(p.page().mainFrame()
+                    ->evaluateJavaScript(
+                            QStringLiteral(
+                                    "(function () { var n = window.getSelection().focusNode;"
+                                    "  while (n && !(n.tagName && /^FB:(SECTION|BODY|TITLE|EPIGRAPH"
+                                    "|POEM|STANZA|CITE|ANNOTATION)$/.test(n.tagName)))"
+                                    "    n = n.parentNode;"
+                                    "  if (!n) return false; n.setAttribute('%1', '1'); return "
+                                    "true;"
+                                    "})()")
+                                    .arg(marker))
+                    .toBool());
+    const QModelIndex current = p.tree->currentIndex();
+    QVERIFY(current.isValid());
+    FbTreeItem *item = p.model().item(current);
+    QVERIFY(item);
+    QVERIFY2(item->element().hasAttribute(marker),
+             qPrintable(QStringLiteral("the current row is %1 at %2")
+                                .arg(current.data().toString(), path(current))));
+}
+
 void TestFbTreeView::activation_data()
 {
     QTest::addColumn<bool>("textFocus");
@@ -370,7 +429,7 @@ void TestFbTreeView::contextMenu_data()
             << "<fb:body><fb:section><fb:cite><p>c</p></fb:cite></fb:section></fb:body>"
             << "0/0/0"
             << "&Add section|+ Author";
-    QTest::newRow("picture") << "<fb:body><fb:section><p><img src=\"#c.png\"/></p></fb:section>"
+    QTest::newRow("picture") << "<fb:body><fb:section><img src=\"#c.png\"/><p>t</p></fb:section>"
                                 "</fb:body>"
                              << "0/0/0"
                              << "&Add section";
@@ -429,26 +488,40 @@ void TestFbTreeView::insert_data()
     const QString poem
             = QStringLiteral("<fb:body><fb:section id=\"s\"><fb:poem id=\"m\"><fb:stanza>"
                              "<p>v</p></fb:stanza></fb:poem></fb:section></fb:body>");
-    QTest::newRow("section on an epigraph goes into its section")
+    // A section holds text or sections, never both: on one that holds text the new
+    // section follows it, as Insert > Section does.
+    QTest::newRow("section on an epigraph follows its section of text")
             << epigraph << "0/0/0"
             << "&Add section"
-            << "body(section#s(epigraph(p),p,section(title(p(br)),p(br))))"
-            << "0/0/1" << 1 << "0/0/1";
+            << "body(section#s(epigraph(p),p),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
     QTest::newRow("section on a body goes to its end")
             << bare << "0"
             << "&Add section"
             << "body#b(section#s(p),section(title(p(br)),p(br)))"
             << "0/1" << 1 << "0/1";
-    QTest::newRow("section on a title goes into its section")
+    QTest::newRow("section on a title follows its section of text")
             << titled << "0/0/0"
             << "&Add section"
-            << "body(section#s(title(p),p,section(title(p(br)),p(br))))"
-            << "0/0/1" << 1 << "0/0/1";
-    QTest::newRow("section on a picture in a paragraph goes into the section")
-            << "<fb:body><fb:section id=\"s\"><p>x<img src=\"#a.png\"/></p></fb:section></fb:body>"
+            << "body(section#s(title(p),p),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
+    QTest::newRow("section on a picture follows the section")
+            << "<fb:body><fb:section id=\"s\"><img src=\"#a.png\"/><p>x</p></fb:section></fb:body>"
             << "0/0/0"
             << "&Add section"
-            << "body(section#s(p(img),section(title(p(br)),p(br))))"
+            << "body(section#s(img,p),section(title(p(br)),p(br)))"
+            << "0/1" << 1 << "0/1";
+    QTest::newRow("section on a section of sections goes to its end")
+            << QString::fromLatin1(FbTestTree::nestedBook) << "0/0"
+            << "&Add section"
+            << "body(section#p(title(p),section#x(p),section#y(p),section#z(p),"
+               "section(title(p(br)),p(br))))"
+            << "0/0/4" << 1 << "0/0/4";
+    QTest::newRow("section on an empty section goes into it")
+            << "<fb:body><fb:section id=\"s\"><fb:title><p>T</p></fb:title></fb:section></fb:body>"
+            << "0/0"
+            << "&Add section"
+            << "body(section#s(title(p),section(title(p(br)),p(br))))"
             << "0/0/1" << 1 << "0/0/1";
     QTest::newRow("section without a current row: nothing") << bare << ""
                                                             << "&Add section"
@@ -458,19 +531,31 @@ void TestFbTreeView::insert_data()
                                                      << "+ Title"
                                                      << "body#b(section#s(title(p(br)),p))"
                                                      << "0/0/0" << 1 << "0/0/0";
+    QTest::newRow("title for a body goes after its picture")
+            << "<fb:body id=\"b\"><img src=\"#a.png\"/><fb:section id=\"s\"><p>t</p>"
+               "</fb:section></fb:body>"
+            << "0"
+            << "+ Title"
+            << "body#b(img,title(p(br)),section#s(p))"
+            << "0/1" << 1 << "0/1";
     QTest::newRow("title for a section that has one: nothing") << titled << "0/0"
                                                                << "+ Title"
                                                                << ""
                                                                << "0/0" << 0 << "0/0";
-    QTest::newRow("simple text on a section: no undo step") << bare << "0/0"
-                                                            << "+ Simple text"
-                                                            << "body#b(section#s(p,p(br)))"
-                                                            << "0/0" << 0 << "0/0";
+    QTest::newRow("simple text on a section: one undo step") << bare << "0/0"
+                                                             << "+ Simple text"
+                                                             << "body#b(section#s(p,p(br)))"
+                                                             << "0/0" << 1 << "0/0";
     QTest::newRow("simple text on a title goes into its section")
             << titled << "0/0/0"
             << "+ Simple text"
             << "body(section#s(title(p),p,p(br)))"
-            << "0/0/0" << 0 << "0/0";
+            << "0/0/0" << 1 << "0/0";
+    QTest::newRow("simple text on a section of sections: nothing")
+            << QString::fromLatin1(FbTestTree::nestedBook) << "0/0"
+            << "+ Simple text"
+            << ""
+            << "0/0" << 0 << "0/0";
     QTest::newRow("simple text on a body: nothing") << bare << "0"
                                                     << "+ Simple text"
                                                     << ""
@@ -681,10 +766,10 @@ void TestFbTreeView::keys_data()
 
     const QString flat = QString::fromLatin1(flatBook);
     const QString nested = QString::fromLatin1(nestedBook);
-    QTest::newRow("Insert adds a section")
+    QTest::newRow("Insert adds a section after a section of text")
             << flat << "0/3" << int(Qt::Key_Insert) << int(Qt::NoModifier)
-            << "body(title(p),section#a(p),section#b(p),section#c(p,section(title(p(br)),p(br))))"
-            << "0/3/0";
+            << "body(title(p),section#a(p),section#b(p),section#c(p),section(title(p(br)),p(br)))"
+            << "0/4";
     QTest::newRow("Shift+Insert is left to the tree")
             << flat << "0/3" << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
             << "0/3";

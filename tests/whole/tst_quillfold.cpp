@@ -23,8 +23,11 @@ private slots:
     void startsWithoutBook();
     void unreadableFile_data();
     void unreadableFile();
+    void missingFileIsANewBook();
     void menusByKeyboard();
     void recoveryAfterKill();
+    void importsDocument_data();
+    void importsDocument();
 
 private:
     void start(const QStringList &arguments);
@@ -426,8 +429,21 @@ void TestQuillfold::startsWithoutBook()
 void TestQuillfold::unreadableFile_data()
 {
     QTest::addColumn<bool>("directory");
-    QTest::newRow("missing file") << false;
     QTest::newRow("a folder named like a book") << true;
+}
+
+// A book named that is not there opens as a new book under its name, without a word
+// of complaint.
+void TestQuillfold::missingFileIsANewBook()
+{
+    const QString path = m_dir->filePath(QStringLiteral("new-one.fb2"));
+    start({path});
+    QVERIFY2(waitForWindow(QStringLiteral("^new-one\\.fb2 - Quillfold 0\\.0\\.8$")),
+             "no window for the new book under its name");
+    QTest::qWait(1000);
+    QCOMPARE(m_process->state(), QProcess::Running);
+    QVERIFY(messageBoxes().isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestQuillfold::unreadableFile()
@@ -447,6 +463,41 @@ void TestQuillfold::unreadableFile()
     const QString errors = QString::fromUtf8(m_process->readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("Cannot read file %1: ").arg(path)),
              qPrintable(errors));
+}
+
+void TestQuillfold::importsDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("a plain text becomes a new, changed book named after it")
+            << "story.txt" << QByteArray("Chapter 1\n\nIt was night.\n")
+            << "^story\\.fb2\\* - Quillfold 0\\.0\\.8$" << false;
+    QTest::newRow("a damaged document leaves a new book and says why")
+            << "broken.docx" << QByteArray("PK\x03\x04 broken") << "^book1\\.fb2 - Quillfold 0\\.0\\.8$"
+            << true;
+}
+
+void TestQuillfold::importsDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, window);
+    QFETCH(bool, messageBox);
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    start({path});
+    QVERIFY2(waitForWindow(window), "no window for the document");
+    if (messageBox)
+        QVERIFY2(waitForWindow(QStringLiteral("^Quillfold$")), "no message box came up");
+    QTest::qWait(1000);
+    QCOMPARE(m_process->state(), QProcess::Running);
+    // Nothing is written until the user saves.
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.fb2")}, QDir::Files), QStringList());
 }
 
 // Every entry of every menu, reached by keyboard as a user without a mouse would: the

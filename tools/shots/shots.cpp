@@ -1,12 +1,15 @@
-// Takes the README's pictures of the annotation editor and of the genre list: opens a
-// book in a main window, shows each of them and grabs the screen where they are.
+// Takes the README's pictures of the annotation editor, the genre list, the author dialog
+// and the settings dialog: opens a book in a main window, shows each of them and grabs
+// the screen where they are.
 #include "fbannotdlg.h"
 #include "fbapplication.h"
+#include "fbauthordlg.h"
 #include "fbheadedit.h"
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
 #include "fbmaindock.h"
 #include "fbmainwindow.h"
+#include "fbsetupdlg.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -75,8 +78,6 @@ int main(int argc, char **argv)
         dock->switchMode(FbMainDock::ModeHead);
         FbHeadEdit *head = dock->headEdit();
         QTreeView *tree = head;
-        tree->setColumnWidth(0, 260);
-        tree->setColumnWidth(1, 420);
         const QModelIndex annotation
                 = findRow(tree->model(), QModelIndex(), QStringLiteral("annotation"));
         const QModelIndex value = annotation.sibling(annotation.row(), 1);
@@ -111,10 +112,28 @@ int main(int argc, char **argv)
                         later(800, [&, window, combo]() {
                             grab({window, combo->view()->window()},
                                  out + QStringLiteral("/genre-list.png"));
-                            result = 0;
                             combo->hidePopup();
-                            window->close();
-                            qApp->exit(0);
+                            auto *author = new FbAuthorDlg(window);
+                            author->setValues(
+                                    {{QStringLiteral("first-name"), QStringLiteral("Edmund")},
+                                     {QStringLiteral("last-name"), QStringLiteral("Leamy")},
+                                     {QStringLiteral("nickname"), QStringLiteral("eleamy")}});
+                            author->show();
+                            author->move(window->geometry().topLeft() + QPoint(200, 120));
+                            later(600, [&, window, author]() {
+                                grab({author}, out + QStringLiteral("/author-dialog.png"));
+                                author->close();
+                                auto *setup = new FbSetupDlg(window);
+                                setup->show();
+                                setup->move(window->geometry().topLeft() + QPoint(200, 120));
+                                later(600, [&, window, setup]() {
+                                    grab({setup}, out + QStringLiteral("/settings.png"));
+                                    setup->close();
+                                    result = 0;
+                                    window->close();
+                                    qApp->exit(0);
+                                });
+                            });
                         });
                     });
                 });

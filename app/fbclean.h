@@ -1,0 +1,32 @@
+#ifndef FBCLEAN_H
+#define FBCLEAN_H
+
+#include <QString>
+
+// The batch command --clean [--rules LIST] [--lang CODE] IN OUT: reads a book, runs the
+// clean-up's rules over its bodies as the Clean Up dialog does, and writes it through
+// the same writer as Save (FbResave's page way), zipped when OUT is a zip. A table of
+// the changes by rule goes to standard error. With --dry-run (and IN alone) every
+// change is printed as "FILE:LINE:COL: RULE: before → after" and nothing is written.
+class FbClean
+{
+public:
+    FbClean(const QString &input, const QString &output, const QString &encoding);
+
+    void setRules(const QString &rules) { m_rules = rules; }
+    void setLanguage(const QString &language) { m_language = language; }
+    void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+
+    // The exit status; problems are printed.
+    int run();
+
+private:
+    QString m_input;
+    QString m_output;
+    QString m_encoding;
+    QString m_rules;
+    QString m_language;
+    bool m_dryRun = false;
+};
+
+#endif // FBCLEAN_H

@@ -1,0 +1,44 @@
+#ifndef FBIMPORTREADER_H
+#define FBIMPORTREADER_H
+
+#include <QByteArray>
+#include <QString>
+
+class FbBookBuilder;
+
+// What the user chose for an import.
+struct FbImportOptions
+{
+    // The source's file name (for messages and names of places).
+    QString fileName;
+    // The encoding of a plain text; empty to detect it.
+    QString encoding;
+    // The heading rule: for structured sources the deepest heading level that makes a
+    // section ("3"; "none" for no sections), for plain text a pattern name or "re:"
+    // with a regular expression. Empty for the format's default.
+    QString headings;
+};
+
+// A reader of one outside format: turns the whole source file into the blocks,
+// headings, notes, pictures and description of an FB2 book being built.
+class FbImportReader
+{
+public:
+    virtual ~FbImportReader() = default;
+
+    // False, with a message for the user in `error`, when the source cannot be
+    // imported at all; what only part of it lacks goes to the book's log.
+    virtual bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+                      QString *error)
+            = 0;
+
+    // The heading rule this reader used, for the log and the preview.
+    virtual QString headingRule() const { return m_rule; }
+    // For plain text: the encoding used.
+    virtual QString encoding() const { return QString(); }
+
+protected:
+    QString m_rule;
+};
+
+#endif // FBIMPORTREADER_H
