@@ -38,12 +38,11 @@ void FbLoadProgress::setProgress(const QString &phase, int percent)
         m_bar->setRange(0, 100);
         m_bar->setValue(qBound(0, percent, 100));
     }
-    if (isHidden()) {
+    // A repaint is asked for, never done here: painting at once would pull the painting
+    // of the whole window (the web view with the book coming in) along with it.
+    if (isHidden())
         show();
-        if (parentWidget())
-            parentWidget()->repaint();
-    }
-    repaint();
+    update();
 }
 
 void FbLoadProgress::setCancellable(bool cancellable, bool saving)

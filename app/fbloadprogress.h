@@ -19,8 +19,7 @@ public:
 
 public slots:
     // Shows the phase; `percent` -1 for an unknown amount; an empty phase hides the
-    // widget. It paints at once, so that a phase that keeps the window busy is seen
-    // before it starts.
+    // widget. It is painted with the window's next paint.
     void setProgress(const QString &phase, int percent);
     // Whether the Cancel button is offered, for an open or (`saving`) for a save.
     void setCancellable(bool cancellable, bool saving = false);

@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMenu>
@@ -28,11 +29,28 @@
 #include <QScopeGuard>
 #include <QTextCodec>
 #include <QTextCursor>
+#include <QThread>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace {
+
+// Runs `work` on a thread of its own and waits for it with the event loop running but
+// user input held back: the window goes on painting (a big book's text takes a while to
+// check or encode), and nothing the user does meanwhile can change what `work` reads.
+void runAside(const std::function<void()> &work)
+{
+    QThread *thread = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+}
 
 // Connects by signature alone; a parent without that slot (a dock on its own, in a
 // test) simply gets no connection.
@@ -603,7 +621,11 @@ bool FbMainDock::confirmSave()
     int line = 1;
     int column = 1;
     QString message;
-    if (isWellFormed(m_codeEdit->text(), &line, &column, &message))
+    // A big book takes a while: the window goes on painting meanwhile (see runAside).
+    bool wellFormed = false;
+    const QString xml = m_codeEdit->text();
+    runAside([&]() { wellFormed = isWellFormed(xml, &line, &column, &message); });
+    if (wellFormed)
         return true;
     m_codeEdit->gotoPosition(line, column);
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
@@ -834,7 +856,10 @@ bool FbMainDock::xmlSaveBytes(const QString &codec, QByteArray *bytes, QString *
     int line = 0;
     int column = 0;
     bool other = false;
-    if (!xmlBytes(text, codec, bytes, reason, &line, &column, &other)) {
+    bool encoded = false;
+    // Encoding a big book takes a while: the window goes on painting meanwhile.
+    runAside([&]() { encoded = xmlBytes(text, codec, bytes, reason, &line, &column, &other); });
+    if (!encoded) {
         if (line > 0)
             m_codeEdit->gotoPosition(line, column);
         return false;

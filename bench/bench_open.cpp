@@ -6,7 +6,8 @@
 // With "window" the book is opened into a program window (with its panels, spell
 // checking and status bar), otherwise into a bare text view. Each round also loads the
 // reader's markup with a plain setHtml (the floor) and gives open / floor, where the
-// open lasts from read() until the page takes edits again.
+// open lasts from read() until the page takes edits again. The reader's time is also
+// given against `xmllint --noout` on the same file.
 //
 // A 5 ms timer measures its own lateness: the longest lateness is the longest time the
 // window could not react. The first text is the first paint of the view after the page
@@ -210,5 +211,20 @@ int main(int argc, char *argv[])
     print("longest freeze, save", results, &Round::saveFreeze);
     std::printf("  %-28s %8.2f (%.2f-%.2f) (goal <= 1.30)\n", "open / floor",
                 FbBench::median(ratios), ratios.first(), ratios.last());
+    // The reader next to libxml2 parsing the same bytes and nothing else.
+    QVector<double> lint;
+    for (int i = 0; i < rounds; ++i) {
+        const double ms = FbBench::timeProgram(QStringLiteral("xmllint"),
+                                               {QStringLiteral("--noout"), path});
+        if (ms >= 0)
+            lint << ms;
+    }
+    if (!lint.isEmpty()) {
+        QVector<double> readers;
+        for (const Round &r : results)
+            readers << r.reader;
+        std::printf("  %-28s %8.0f ms, reader / xmllint %.2f\n", "xmllint --noout",
+                    FbBench::median(lint), FbBench::median(readers) / FbBench::median(lint));
+    }
     return 0;
 }

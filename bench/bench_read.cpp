@@ -1,7 +1,8 @@
 // Reads a book through FbReadThread up to its html signal several times and prints
-// the median time, next to the median of `xmllint --noout` on the same file.
+// the median time, next to the median of `xmllint --noout` on the same file; with --qt
+// also with the reader on Qt's SAX parser, for the ratio of the two readers.
 //
-//     bench_read [book.fb2] [-n runs]
+//     bench_read [book.fb2] [-n runs] [--qt]
 //
 // Without a book it takes the largest book of the shared corpus.
 
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("book"), QStringLiteral("The FB2 file to read."));
     parser.addOption({QStringLiteral("n"), QStringLiteral("Number of runs (default 7)."),
                       QStringLiteral("runs"), QStringLiteral("7")});
+    parser.addOption({QStringLiteral("qt"),
+                      QStringLiteral("Also read with the reader on Qt's SAX parser.")});
     parser.process(app);
 
     const QString path = parser.positionalArguments().value(0, FbBench::largestCorpusBook());
@@ -65,53 +68,74 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QVector<double> readTimes;
-    QVector<double> workerTimes;
-    QVector<double> gaps;
-    for (int i = 0; i < runs; ++i) {
-        BenchPage page;
-        auto failed = [&page](int row, int col, const QString &msg) {
-            fprintf(stderr, "%d:%d: %s\n", row, col, qPrintable(msg));
-            page.loop.quit();
-        };
-        QObject::connect(&page, &BenchPage::fatal, &page, failed);
-        QObject::connect(&page, &BenchPage::error, &page, failed);
-        // The longest stretch the main thread's event loop went without a tick.
-        QElapsedTimer tick;
-        qint64 longest = 0;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, &page,
-                         [&]() { longest = qMax(longest, tick.restart()); });
-        auto file = new QFile(path);
-        if (!file->open(QIODevice::ReadOnly)) {
-            fprintf(stderr, "Cannot open %s.\n", qPrintable(path));
-            return 1;
+    // One series of runs with `parser`: the medians of the time to html, of the worker's
+    // end and of the longest main-thread gap; false when the reader failed.
+    auto series = [&](FbReadThread::Parser which, double *read, double *workerDone, double *gap) {
+        QVector<double> readTimes;
+        QVector<double> workerTimes;
+        QVector<double> gaps;
+        for (int i = 0; i < runs; ++i) {
+            BenchPage page;
+            auto failed = [&page](int row, int col, const QString &msg) {
+                fprintf(stderr, "%d:%d: %s\n", row, col, qPrintable(msg));
+                page.loop.quit();
+            };
+            QObject::connect(&page, &BenchPage::fatal, &page, failed);
+            QObject::connect(&page, &BenchPage::error, &page, failed);
+            // The longest stretch the main thread's event loop went without a tick.
+            QElapsedTimer tick;
+            qint64 longest = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, &page,
+                             [&]() { longest = qMax(longest, tick.restart()); });
+            auto file = new QFile(path);
+            if (!file->open(QIODevice::ReadOnly)) {
+                fprintf(stderr, "Cannot open %s.\n", qPrintable(path));
+                return false;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            tick.start();
+            timer.start(1);
+            FbReadThread *thread = FbReadThread::prepare(&page, nullptr, file);
+            // When the worker thread is done parsing (before the last queued deliveries).
+            double worker = 0;
+            QObject::connect(
+                    thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
+                    Qt::DirectConnection);
+            thread->setParser(which);
+            thread->start();
+            page.loop.exec();
+            readTimes.append(FbBench::msSince(clock));
+            workerTimes.append(worker);
+            gaps.append(longest);
+            if (!page.ok) {
+                fprintf(stderr, "The reader failed on %s.\n", qPrintable(path));
+                return false;
+            }
+            if (i == 0 && which == FbReadThread::LibXml2Parser)
+                printf("%s: %lld bytes, %d binaries\n", qPrintable(path), QFileInfo(path).size(),
+                       page.binaries);
+            // Let the reader delete itself before the next run.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        QElapsedTimer clock;
-        clock.start();
-        tick.start();
-        timer.start(1);
-        FbReadThread *thread = FbReadThread::prepare(&page, nullptr, file);
-        // When the worker thread is done parsing (before the last queued deliveries).
-        double worker = 0;
-        QObject::connect(
-                thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
-                Qt::DirectConnection);
-        thread->start();
-        page.loop.exec();
-        readTimes.append(FbBench::msSince(clock));
-        workerTimes.append(worker);
-        gaps.append(longest);
-        if (!page.ok) {
-            fprintf(stderr, "The reader failed on %s.\n", qPrintable(path));
-            return 1;
-        }
-        if (i == 0)
-            printf("%s: %lld bytes, %d binaries\n", qPrintable(path), QFileInfo(path).size(),
-                   page.binaries);
-        // Let the reader delete itself before the next run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+
+        *read = FbBench::median(readTimes);
+        *workerDone = FbBench::median(workerTimes);
+        *gap = FbBench::median(gaps);
+        return true;
+    };
+    double read = 0;
+    double worker = 0;
+    double gap = 0;
+    if (!series(FbReadThread::LibXml2Parser, &read, &worker, &gap))
+        return 1;
+    double qtRead = 0;
+    double qtWorker = 0;
+    double qtGap = 0;
+    const bool withQt = parser.isSet(QStringLiteral("qt"));
+    if (withQt && !series(FbReadThread::QtSaxParser, &qtRead, &qtWorker, &qtGap))
+        return 1;
 
     QVector<double> lintTimes;
     for (int i = 0; i < runs; ++i) {
@@ -125,14 +149,18 @@ int main(int argc, char **argv)
         lintTimes.append(lint);
     }
 
-    const double read = FbBench::median(readTimes);
     const double lint = FbBench::median(lintTimes);
     printf("runs: %d\n", runs);
     printf("FbReadThread to html:   median %.1f ms\n", read);
     printf("xmllint --noout:        median %.1f ms\n", lint);
     printf("ratio reader / xmllint: %.2f\n", read / lint);
-    printf("worker thread done after: median %.1f ms\n", FbBench::median(workerTimes));
-    printf("longest main-thread gap while reading: median %.0f ms\n", FbBench::median(gaps));
+    printf("worker thread done after: median %.1f ms\n", worker);
+    printf("longest main-thread gap while reading: median %.0f ms\n", gap);
+    if (withQt) {
+        printf("on Qt's SAX parser, to html: median %.1f ms\n", qtRead);
+        printf("ratio Qt's reader / xmllint: %.2f\n", qtRead / lint);
+        printf("ratio reader / Qt's reader: %.2f\n", read / qtRead);
+    }
     return 0;
 }
 

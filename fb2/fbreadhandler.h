@@ -60,10 +60,9 @@ public:
     // they stop the parse with an error at their position.
     bool skippedEntity(const QString &name) override;
     // Entities the document declares are counted as the parser expands them (it
-    // reports expansions when the reader asks for it, see FbReadThread): once they
-    // have added more than maxExpansion characters, the parse stops. The parser
-    // itself limits one entity to a few thousand characters, but not how often a
-    // document uses it.
+    // reports each use, see FbSaxReader): once they have added more than maxExpansion
+    // characters, the parse stops. The parser itself limits how far entities may
+    // amplify the document, but not how often a document uses one of them.
     bool internalEntityDecl(const QString &name, const QString &value) override;
     bool startEntity(const QString &name) override;
     static constexpr qint64 maxExpansion = 4 * 1024 * 1024;

@@ -5,14 +5,15 @@
 #include <QString>
 #include <QVector>
 
-// Limits on the shape of a document, checked over its decoded text before it is
-// parsed. Qt's SAX parser compares every attribute of an element with all the others
-// and grows a name one character at a time, so an element with a hundred thousand
-// attributes or a name of megabytes takes minutes before any handler sees it; and the
-// web page takes time that grows with the square of a run of text without white space
-// whenever the caret is placed in it, as it does with the number of inline elements
-// of a paragraph. No real book comes near these limits; a document
+// Limits on the shape of a document. An element with a hundred thousand attributes or a
+// name of megabytes takes a parser (Qt's SAX parser most of all) and the schema check a
+// long time; and the web page takes time that grows with the square of a run of text
+// without white space whenever the caret is placed in it, as it does with the number of
+// inline elements of a paragraph. No real book comes near these limits; a document
 // built to reach them is refused with a message at the place where it breaks one.
+// The reader keeps them while it parses (FbSaxReader); check() looks at a whole text
+// before it is parsed or validated (the command line's check, the XML view's check,
+// the reader on Qt's parser).
 //
 // The scan is one pass over the text. It knows just enough of XML to tell markup from
 // character data (comments, CDATA sections, processing instructions, the document type

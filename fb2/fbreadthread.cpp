@@ -4,6 +4,7 @@
 #include "fbloadtrace.h"
 #include "fbreadhandler.h"
 #include "fbreadlimits.h"
+#include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbxmldecoder.h"
 
@@ -183,15 +184,22 @@ bool FbReadThread::parse()
             },
             Qt::DirectConnection);
 
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&handler);
-    reader.setLexicalHandler(&handler);
-    reader.setErrorHandler(&handler);
-
+    // The bytes of a book in UTF-8, which the parser can read as they are.
+    QByteArray utf8;
     if (m_device) {
         FbXmlDecoder decoder;
         const QByteArray bytes = m_device->readAll();
         FbLoadTrace::mark("bytes read", bytes.size());
+        // Most books: nothing to decode or check, the parser reads the bytes themselves.
+        int plainSize = 0;
+        int bomSize = 0;
+        if (m_parser == LibXml2Parser && FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
+            FbLoadTrace::mark("plain UTF-8 checked");
+            m_textSize = plainSize;
+            m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
+            FbSaxReader reader(&handler);
+            return reader.parse(QString(), bytes);
+        }
         if (!decoder.decode(bytes)) {
             emit fatal(decoder.row(), decoder.column(), decoder.message());
             return false;
@@ -200,6 +208,8 @@ bool FbReadThread::parse()
         if (decoder.looksLikeUtf8())
             emit warning(decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning());
         FbLoadTrace::mark("decoded");
+        if (decoder.encoding() == QLatin1String("UTF-8"))
+            utf8 = bytes;
         delete m_source;
         m_source = new QXmlInputSource;
         m_source->setData(decoder.takeText());
@@ -207,6 +217,33 @@ bool FbReadThread::parse()
     if (!m_source)
         return false;
     QString text = m_source->data();
+    if (m_parser == QtSaxParser)
+        return parseWithQt(handler, text);
+    int row = 0;
+    int col = 0;
+    QString message;
+    bool rewritten = false;
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message,
+                                 FbXmlDecoder::WideReferences)) {
+        emit fatal(row, col, message);
+        return false;
+    }
+    FbLoadTrace::mark("characters checked");
+    m_textSize = text.size();
+    m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
+    FbLoadTrace::mark("parsing");
+    // The shape limits are kept while parsing; the pictures' text goes through the
+    // parser, which reads it as fast as the rest.
+    FbSaxReader reader(&handler);
+    return reader.parse(text, rewritten ? QByteArray() : utf8);
+}
+
+bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)
+{
+    QXmlSimpleReader reader;
+    reader.setContentHandler(&handler);
+    reader.setLexicalHandler(&handler);
+    reader.setErrorHandler(&handler);
     int row = 0;
     int col = 0;
     QString message;

@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+class FbReadHandler;
 class FbStore;
 class QIODevice;
 class QXmlInputSource;
@@ -53,6 +54,11 @@ public:
     FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device);
     ~FbReadThread() override;
 
+    // The parser the book is read with: libxml2's, or Qt's SAX reader, kept to compare
+    // the two readers' markup. Set before the thread starts.
+    enum Parser { LibXml2Parser, QtSaxParser };
+    void setParser(Parser parser) { m_parser = parser; }
+
     // The first piece holds at least this many characters of markup (the page's head
     // and the start of the book), every later one at least laterPiece.
     static constexpr int firstPiece = 16 * 1024;
@@ -75,6 +81,7 @@ private:
     class PieceHandler;
 
     bool parse();
+    bool parseWithQt(FbReadHandler &handler, QString &text);
     // Sends what has been written since the last piece; `last` at the end of the markup.
     void sendPiece(bool last);
 
@@ -83,6 +90,7 @@ private:
     FbStore *m_store;
     QString m_html;
     int m_piecesFrom = -1;
+    Parser m_parser = LibXml2Parser;
     // Pieces are sent for this book.
     bool m_inPieces = false;
     // Characters of m_html already sent, and of the book's text in all.

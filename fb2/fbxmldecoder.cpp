@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -353,7 +354,8 @@ void FbXmlDecoder::decodeOther(QTextCodec *codec, const QByteArray &data, int st
     }
 }
 
-bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column, QString *message)
+bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column, QString *message,
+                             ReferenceForm form)
 {
     if (changed)
         *changed = false;
@@ -485,6 +487,12 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
                 int lowEnd = 0;
                 if (end + 1 < size && in[end] == QLatin1Char('&') && in[end + 1] == QLatin1Char('#')
                     && reference(end, &low, &lowEnd) && low >= 0xdc00 && low <= 0xdfff) {
+                    if (form == WideReferences) {
+                        out += text.midRef(copied, i - copied);
+                        out += QStringLiteral("&#x%1;").arg(
+                                QChar::surrogateToUcs4(ushort(value), ushort(low)), 0, 16);
+                        copied = lowEnd;
+                    }
                     i = lowEnd;
                     continue;
                 }
@@ -492,7 +500,7 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
             }
             if ((value >= 0xdc00 && value <= 0xdfff) || forbidden(value))
                 return refFailure();
-            if (value > 0xffff) {
+            if (value > 0xffff && form == SurrogatePairs) {
                 out += text.midRef(copied, i - copied);
                 out += QStringLiteral("&#x%1;&#x%2;")
                                .arg(QChar::highSurrogate(value), 0, 16)
@@ -512,6 +520,105 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
         if (changed)
             *changed = true;
     }
+    return true;
+}
+
+bool FbXmlDecoder::isPlainUtf8(const QByteArray &data, int *size, int *bomSize)
+{
+    FbXmlDecoder decoder;
+    QTextCodec *codec = decoder.detect(data, bomSize);
+    if (!codec || codec->mibEnum() != 106 || decoder.m_problem != NoProblem)
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(data.constData()) + *bomSize;
+    const uchar *end = reinterpret_cast<const uchar *>(data.constData()) + data.size();
+    qint64 units = 0;
+    while (p < end) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while all are ASCII from the space on and no "&".
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i amp = _mm_set1_epi8('&');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Bytes from 0x80 on are negative, as signed bytes: below the space too.
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp))))
+                break;
+            p += 16;
+            units += 16;
+        }
+        if (p >= end)
+            break;
+#endif
+        const uchar c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            if (c == '&' && end - p > 1 && p[1] == '#') {
+                // A character reference: the character it stands for must be one XML allows.
+                const uchar *q = p + 2;
+                const bool hex = q < end && *q == 'x';
+                if (hex)
+                    ++q;
+                uint value = 0;
+                const uchar *digits = q;
+                for (; q < end; ++q) {
+                    int digit = -1;
+                    if (*q >= '0' && *q <= '9')
+                        digit = *q - '0';
+                    else if (hex && *q >= 'a' && *q <= 'f')
+                        digit = *q - 'a' + 10;
+                    else if (hex && *q >= 'A' && *q <= 'F')
+                        digit = *q - 'A' + 10;
+                    if (digit < 0)
+                        break;
+                    value = qMin<uint>(value * (hex ? 16 : 10) + uint(digit), 0x110000);
+                }
+                // One the parser refuses (it says where) is not this check's to judge.
+                if (q > digits && q < end && *q == ';'
+                    && ((value >= 0xd800 && value <= 0xdfff) || forbidden(value)))
+                    return false;
+            }
+            ++p;
+            ++units;
+            continue;
+        }
+        // A sequence of UTF-8: its length by its first byte, the range of the second
+        // byte where the first limits it (no overlong form, no surrogate, nothing past
+        // U+10FFFF).
+        int length = 0;
+        uchar low = 0x80;
+        uchar high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            length = 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            if (c == 0xe0)
+                low = 0xa0;
+            else if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            if (c == 0xf0)
+                low = 0x90;
+            else if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+        }
+        // U+FFFE and U+FFFF.
+        if (c == 0xef && p[1] == 0xbf && (p[2] == 0xbe || p[2] == 0xbf))
+            return false;
+        units += length == 4 ? 2 : 1;
+        p += length;
+    }
+    if (units > std::numeric_limits<int>::max() / 2)
+        return false;
+    *size = int(units);
     return true;
 }
 

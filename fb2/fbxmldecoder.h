@@ -67,13 +67,26 @@ public:
     // of the first one. References as halves of one pair (&#xD83D;&#xDE00;) are the
     // character they make.
     //
-    // Qt's parser keeps only the low 16 bits of a character reference, so a reference
-    // above U+FFFF (which a book saved in a single-byte encoding holds for every emoji)
-    // is rewritten as the references of its two UTF-16 halves, which the parser puts
-    // together into the right character; `changed` tells whether anything was
-    // rewritten. Comments, CDATA sections and processing instructions hold references
-    // as plain text and are left alone.
-    static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message);
+    // The references are rewritten into the form the parser reads (`changed` tells
+    // whether anything was): for Qt's parser, which keeps only the low 16 bits of a
+    // character reference, a reference above U+FFFF (which a book saved in a
+    // single-byte encoding holds for every emoji) becomes the references of its two
+    // UTF-16 halves (SurrogatePairs); for libxml2, which refuses a reference to a half,
+    // two references making one pair become one reference to their character
+    // (WideReferences). Comments, CDATA sections and processing instructions hold
+    // references as plain text and are left alone.
+    enum ReferenceForm { SurrogatePairs, WideReferences };
+    static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message,
+                          ReferenceForm form = SurrogatePairs);
+
+    // Whether the bytes of a document are read as UTF-8 and need neither decode() nor
+    // checkText() to be told apart from a book with a problem: valid UTF-8 holding no
+    // character XML forbids, and character references only to characters XML allows
+    // (none to a half of a surrogate pair, which checkText() would rewrite). A parser
+    // can read such bytes as they are. `size` receives the length of their text in
+    // UTF-16 and `bomSize` that of the byte-order mark. False says nothing but that the
+    // whole way (decode() and checkText()) must be taken.
+    static bool isPlainUtf8(const QByteArray &data, int *size, int *bomSize);
 
     // Encodings in which a document whose bytes were not valid in `failed` may be
     // read, the likeliest first: windows-1251 or KOI8-R first when the bytes above

@@ -5,7 +5,8 @@
 #include <QXmlDefaultHandler>
 
 // The SAX handler both conversion directions are built on: the FB2 reader gets its
-// events from Qt's XML parser, the writer from the script that walks the live page.
+// events from libxml2's parser (FbSaxReader), the writer from the script that walks the
+// live page.
 // Element names are lower-cased (a prefix stays part of the name) and every event is
 // handed to a chain of NodeHandler objects, one per open element of interest; a
 // concrete converter supplies the root handler and the handlers it understands, and

@@ -264,7 +264,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbHeadModel", 9},      {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},      {"FbImgsWidget", 10},
                                       {"FbLoadProgress", 3},   {"FbMainDock", 15},
-                                      {"FbMainWindow", 104},   {"FbNetworkAccessManager", 1},
+                                      {"FbMainWindow", 107},   {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},        {"FbNotes", 4},
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
@@ -279,7 +279,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbXmlError", 17},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 485);
+    QCOMPARE(entries.size(), 488);
     QCOMPARE(empty, 26);
 }
 

@@ -224,6 +224,8 @@ private slots:
     void savedFromXmlStaysSaved();
     void saveFromXml_data();
     void saveFromXml();
+    void saveFromXmlInSteps_data();
+    void saveFromXmlInSteps();
     void saveInDeclaredEncoding_data();
     void saveInDeclaredEncoding();
     void declaredCodec_data();
@@ -758,6 +760,58 @@ void TestFbMainDock::saveFromXml()
     QCOMPARE(expected->toUnicode(buffer.data()), text);
     QVERIFY(!h.dock->isModified());
     QVERIFY(!h.dock->codeEdit()->document()->isModified());
+}
+
+// The window's save from the XML view: the text is encoded away from the window's thread
+// and written as the declaration says; a save cancelled before the file is in place
+// leaves the old file.
+void TestFbMainDock::saveFromXmlInSteps_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("windows-1251 declared") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                           << QByteArray("windows-1251") << false;
+    QTest::newRow("no declaration") << QString() << QByteArray("UTF-8") << false;
+    QTest::newRow("cancelled while written") << QString() << QByteArray("UTF-8") << true;
+}
+
+void TestFbMainDock::saveFromXmlInSteps()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    DockHarness h;
+    QVERIFY(h.loadFixture(dir));
+    QVERIFY(h.waitForText(QStringLiteral("marker word")));
+    h.dock->switchMode(FbMainDock::ModeXml);
+    const QString text = declaration
+            + QStringLiteral("<FictionBook><body><section><p>Книга, текст</p></section></body>"
+                             "</FictionBook>\n")
+                      .repeated(cancel ? 20000 : 1);
+    h.dock->codeEdit()->setPlainText(text);
+    h.dock->codeEdit()->document()->setModified(true);
+    const QString path = dir.filePath(QStringLiteral("book.fb2"));
+    const QByteArray old = FbTest::readFile(path);
+    QSignalSpy finished(h.dock, &FbMainDock::saveFinished);
+    QString reason;
+    QVERIFY2(h.dock->startSave(path, QString(), &reason), qPrintable(reason));
+    QVERIFY(h.dock->isSaving());
+    if (cancel) {
+        h.dock->cancelSave();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!finished.first().at(0).toBool());
+        QTest::qWait(200);
+        QCOMPARE(FbTest::readFile(path), old);
+        QVERIFY(h.dock->isModified());
+        QCOMPARE(finished.count(), 1);
+        return;
+    }
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(QTextCodec::codecForName(codec)->toUnicode(FbTest::readFile(path)), text);
+    QVERIFY(!h.dock->isModified());
 }
 
 void TestFbMainDock::saveInDeclaredEncoding_data()

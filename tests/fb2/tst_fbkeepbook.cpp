@@ -148,6 +148,23 @@ void tst_FbKeepBook::roundTrip_data()
     QTest::newRow("text straight in the root stays between its children")
             << book("<body><section><p>a</p></section></body>stray") << QStringList{"</body>stray"}
             << true;
+    // Names count by namespace: the copy has FB2 as its default namespace and xlink as l.
+    QTest::newRow("FB2 elements under a prefix, xlink under another")
+            << QByteArray(
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<fb:FictionBook xmlns:fb=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                       "xmlns:xl=\"http://www.w3.org/1999/xlink\">\n<fb:description><fb:title-info>"
+                       "<fb:genre>prose</fb:genre><fb:book-title>T</fb:book-title><fb:lang>ru</"
+                       "fb:lang>"
+                       "</fb:title-info></fb:description>\n<fb:body><fb:section><fb:p id=\"a\">See "
+                       "<fb:a xl:href=\"#n1\" "
+                       "xl:type=\"note\">1</fb:a>.</fb:p></fb:section></fb:body>"
+                       "\n</fb:FictionBook>\n")
+            << QStringList{"<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                           "xmlns:l=\"http://www.w3.org/1999/xlink\">",
+                           "<p id=\"a\">See <a l:href=\"#n1\" l:type=\"note\">1</a>.</p>",
+                           "</FictionBook>"}
+            << false;
     QTest::newRow("text in the root ahead of a stylesheet keeps the stylesheet")
             << book("<body><section><p>a</p></section></body>",
                     "early<stylesheet type=\"text/css\">p{color:red}</stylesheet>")

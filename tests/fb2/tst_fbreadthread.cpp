@@ -399,10 +399,9 @@ void TestFbReadThread::badInput_data()
     QTest::newRow("root other than FictionBook")
             << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>") << 2 << 6
             << "The file is not an FB2 file.";
-    QTest::newRow("prefixed root is refused")
-            << QByteArray("<fb:FictionBook xmlns:fb=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
-                          "<fb:body/></fb:FictionBook>")
-            << 1 << 70 << "The file is not an FB2 file.";
+    QTest::newRow("prefixed root of another namespace")
+            << QByteArray("<fb:FictionBook xmlns:fb=\"urn:not-fb2\"><fb:body/></fb:FictionBook>")
+            << 1 << 39 << "The file is not an FB2 file.";
     QTest::newRow("mismatched tags")
             << QByteArray("<FictionBook>\n<body>\n<p>text</section>\n</body></FictionBook>") << 3
             << 17 << "tag mismatch";

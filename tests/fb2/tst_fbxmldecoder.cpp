@@ -40,6 +40,8 @@ private slots:
     void looksLikeUtf8();
     void suggestedEncodings_data();
     void suggestedEncodings();
+    void isPlainUtf8_data();
+    void isPlainUtf8();
 };
 
 void tst_FbXmlDecoder::decode_data()
@@ -195,6 +197,67 @@ void tst_FbXmlDecoder::suggestedEncodings()
     QCOMPARE(names.mid(0, first.size()), first);
     QVERIFY(!names.contains(failed));
     QCOMPARE(names.removeDuplicates(), 0);
+}
+
+// Bytes the parser may read as they are, and those that need the decoder and the check
+// of the text to say what is wrong with them.
+void tst_FbXmlDecoder::isPlainUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plain");
+    const QByteArray p = "<p>";
+    QTest::newRow("ASCII") << p + "Plain text, <b>tags</b> & 'quotes'\t\r\n" << true;
+    QTest::newRow("Cyrillic") << p + russian.toUtf8() << true;
+    QTest::newRow("a character of four bytes") << p + "\xF0\x9F\x98\x80 x" << true;
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + p + "x" << true;
+    QTest::newRow("DEL is a character of XML") << p + "a\x7F" << true;
+    QTest::newRow("allowed references") << p + "&#160;&#x1F600;&amp;&#9;" << true;
+    QTest::newRow("declared UTF-8") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + p << true;
+    QTest::newRow("declared windows-1251")
+            << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + p << false;
+    QTest::newRow("unknown encoding") << "<?xml version=\"1.0\" encoding=\"bogus\"?>" + p << false;
+    QTest::newRow("UTF-16 byte-order mark") << QByteArray("\xFF\xFE<\0p\0", 6) << false;
+    QTest::newRow("control character") << p + "a\x01" << false;
+    QTest::newRow("NUL") << p + QByteArray(1, '\0') << false;
+    QTest::newRow("U+FFFE") << p + "\xEF\xBF\xBE" << false;
+    QTest::newRow("overlong <") << p + "\xC0\xBC" << false;
+    QTest::newRow("overlong of three bytes") << p + "\xE0\x80\xBC" << false;
+    QTest::newRow("surrogate in UTF-8") << p + "\xED\xA0\x80" << false;
+    QTest::newRow("past U+10FFFF") << p + "\xF4\x90\x80\x80" << false;
+    QTest::newRow("cut short") << p + "ab\xD0" << false;
+    QTest::newRow("continuation byte alone") << p + "a\x80" << false;
+    QTest::newRow("windows-1251 bytes") << p + encoded("windows-1251", russian) << false;
+    QTest::newRow("reference to NUL") << p + "&#0;" << false;
+    QTest::newRow("reference to a half of a pair") << p + "&#xD83D;&#xDE00;" << false;
+    QTest::newRow("reference to U+FFFF") << p + "&#65535;" << false;
+    QTest::newRow("reference past Unicode") << p + "&#x110000;" << false;
+    // Past sixteen plain bytes, where the bytes are looked at sixteen at a time.
+    QTest::newRow("control character after a long plain run")
+            << p + QByteArray(40, 'a') + "\x1B" << false;
+    QTest::newRow("long plain runs around Cyrillic")
+            << p + QByteArray(40, 'a') + russian.toUtf8() + QByteArray(33, 'b') << true;
+}
+
+void tst_FbXmlDecoder::isPlainUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, plain);
+    int size = -1;
+    int bom = -1;
+    QCOMPARE(FbXmlDecoder::isPlainUtf8(bytes, &size, &bom), plain);
+    if (!plain)
+        return;
+    // What the whole way makes of them: the same text, with nothing to tell or rewrite.
+    FbXmlDecoder decoder;
+    QVERIFY(decoder.decode(bytes));
+    QCOMPARE(decoder.encoding(), QStringLiteral("UTF-8"));
+    QString text = decoder.text();
+    bool changed = true;
+    QVERIFY(FbXmlDecoder::checkText(text, &changed, nullptr, nullptr, nullptr,
+                                    FbXmlDecoder::WideReferences));
+    QVERIFY(!changed);
+    QCOMPARE(size, text.size());
+    QCOMPARE(bom, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
 QTEST_MAIN(tst_FbXmlDecoder)

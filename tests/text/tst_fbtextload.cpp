@@ -324,13 +324,15 @@ void TestFbTextLoad::failedReadEndsLoading_data()
         deep += "<emphasis>";
     QTest::newRow("nested too deep in the last paragraph")
             << brokenNearTheEnd("some", deep + "some") << true << true;
+    // The limits on a book's shape are kept while it is parsed.
+    QTest::newRow("a word over the length limit at the end")
+            << brokenNearTheEnd("Chapter 599", QByteArray(100001, 'w')) << true << true;
     // Found before the first piece goes: the page keeps what it had.
     QTest::newRow("byte invalid in UTF-8 at the end") << brokenNearTheEnd("Chapter 599",
                                                                           "Chapter \xff"
                                                                           "599")
                                                       << true << false;
-    QTest::newRow("a word over the length limit at the end")
-            << brokenNearTheEnd("Chapter 599", QByteArray(100001, 'w')) << true << false;
+
 }
 
 void TestFbTextLoad::failedReadEndsLoading()

@@ -1,0 +1,436 @@
+// The reader on libxml2 against the reader on Qt's SAX parser: the same markup, store
+// and warnings for every corpus book and mutated copies of them; and what only the new
+// one reads (names by namespace, entities of entities).
+#include "fbreadthread.h"
+#include "fbstore.h"
+#include "fbtestreader.h"
+#include "fbtestsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+struct Reading
+{
+    bool read = false;
+    QString markup;
+    // Every binary as name and data, in the order of the store.
+    QList<QPair<QString, QByteArray>> binaries;
+    QList<QList<QVariant>> warnings;
+    QList<QList<QVariant>> problems;
+};
+
+Reading readWith(const QByteArray &fb2, FbReadThread::Parser parser)
+{
+    Reading result;
+    FbTestReaderPage page;
+    QSignalSpy warnings(&page, &FbTestReaderPage::warning);
+    QSignalSpy errors(&page, &FbTestReaderPage::error);
+    QSignalSpy fatals(&page, &FbTestReaderPage::fatal);
+    QPointer<FbReadThread> thread = FbReadThread::prepare(&page, nullptr, FbTest::readBuffer(fb2));
+    thread->setParser(parser);
+    thread->start();
+    if (!QTest::qWaitFor([&]() { return thread.isNull(); }, 60000))
+        return result;
+    QCoreApplication::processEvents();
+    result.read = page.htmlCount == 1;
+    result.markup = page.text;
+    if (page.store) {
+        for (int i = 0; i < page.store->count(); ++i) {
+            const QString name = page.store->at(i)->name();
+            result.binaries.append({name, page.store->data(name)});
+        }
+    }
+    for (const QList<QVariant> &w : qAsConst(warnings))
+        result.warnings.append(w);
+    for (const QSignalSpy *spy : {&errors, &fatals}) {
+        for (const QList<QVariant> &p : *spy)
+            result.problems.append(p);
+    }
+    return result;
+}
+
+// Both readers: the same markup, binaries and warnings for a book both read, and a
+// refusal by both of one either refuses. Returns an empty string or what differs.
+// Without `places` the warnings' rows and columns are not compared.
+QString difference(const QByteArray &fb2, bool places = true)
+{
+    const Reading qt = readWith(fb2, FbReadThread::QtSaxParser);
+    const Reading lib = readWith(fb2, FbReadThread::LibXml2Parser);
+    if (qt.read != lib.read) {
+        const QList<QVariant> p = qt.read ? lib.problems.value(0) : qt.problems.value(0);
+        return QStringLiteral("only the %1 reader read it; the other said %2:%3: %4")
+                .arg(qt.read ? QStringLiteral("Qt") : QStringLiteral("libxml2"))
+                .arg(p.value(0).toInt())
+                .arg(p.value(1).toInt())
+                .arg(p.value(2).toString());
+    }
+    if (!qt.read)
+        return QString();
+    // XML reads every line end as LF; Qt's parser kept CR LF and CR as they were where
+    // the reader keeps text as it stands (the stylesheet, comments). Everywhere else
+    // both are white space that the reader collapses.
+    auto lineEnds = [](QString markup) {
+        return markup.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
+    if (lineEnds(qt.markup) != lib.markup) {
+        int at = 0;
+        while (at < qt.markup.size() && at < lib.markup.size()
+               && qt.markup.at(at) == lib.markup.at(at))
+            ++at;
+        return QStringLiteral("markup differs at %1: Qt \"%2\", libxml2 \"%3\"")
+                .arg(at)
+                .arg(qt.markup.mid(qMax(0, at - 60), 160), lib.markup.mid(qMax(0, at - 60), 160));
+    }
+    if (qt.binaries != lib.binaries)
+        return QStringLiteral("the binaries differ");
+    for (int i = 0; i < qMax(qt.warnings.size(), lib.warnings.size()); ++i) {
+        const QList<QVariant> a = qt.warnings.value(i);
+        const QList<QVariant> b = lib.warnings.value(i);
+        if (places ? a != b : a.value(2) != b.value(2))
+            return QStringLiteral("warning %1 differs: Qt %2:%3: %4, libxml2 %5:%6: %7")
+                    .arg(i)
+                    .arg(a.value(0).toInt())
+                    .arg(a.value(1).toInt())
+                    .arg(a.value(2).toString())
+                    .arg(b.value(0).toInt())
+                    .arg(b.value(1).toInt())
+                    .arg(b.value(2).toString());
+    }
+    return QString();
+}
+
+// Mutations of a book of the kinds tools/fuzz.py makes, each with its name.
+QList<QPair<QString, QByteArray>> mutations(const QByteArray &fb2, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<QPair<QString, QByteArray>> result;
+    auto at = [&](int from) { return from + int(random.bounded(quint32(fb2.size() - from))); };
+    const int body = qMax(0, fb2.indexOf("<body"));
+    result.append({QStringLiteral("cut short"), fb2.left(at(body))});
+    QByteArray flipped = fb2;
+    for (int i = 0; i < 3; ++i)
+        flipped[at(body)] = char(random.bounded(32, 127));
+    result.append({QStringLiteral("bytes changed"), flipped});
+    QByteArray crlf = fb2;
+    result.append({QStringLiteral("CR LF line ends"), crlf.replace("\n", "\r\n")});
+    QByteArray spaced = fb2;
+    result.append({QStringLiteral("tabs and line breaks in attribute values"),
+                   spaced.replace("=\"#", "=\"\t\n#")});
+    QByteArray comments = fb2;
+    result.append({QStringLiteral("comments in odd places"),
+                   comments.replace("</p>", "<!--c--></p><!-- -->")
+                           .replace("<p>", "<p><!---->")
+                           .replace("</title>", "</title><?pi data?>")});
+    QByteArray cdata = fb2;
+    result.append({QStringLiteral("CDATA in paragraphs"),
+                   cdata.replace("<p>", "<p><![CDATA[<x> & ]]> ")});
+    QByteArray references = fb2;
+    result.append({QStringLiteral("references"),
+                   references.replace("</p>", "&#x1F600;&#160;&#xD83D;&#xDE00;&lt;&#38;</p>")});
+    QByteArray upper = fb2;
+    result.append({QStringLiteral("names in upper case"),
+                   upper.replace("<p>", "<P>").replace("</p>", "</P>")});
+    QByteArray whitespace = fb2;
+    result.append({QStringLiteral("white space runs"),
+                   whitespace.replace("> <", ">\n\t \n<").replace(". ", ".  \t ")});
+    return result;
+}
+
+const char fb2Namespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0";
+
+QByteArray smallBook(const QByteArray &root, const QByteArray &content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root
+            + "<description><title-info><book-title>T</book-title></title-info></description>"
+              "<body><section>"
+            + content + "</section></body></FictionBook>";
+}
+
+} // namespace
+
+class TestFbSaxReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsQt_data();
+    void sameAsQt();
+    void corpus_data();
+    void corpus();
+    void mutated_data();
+    void mutated();
+    void byNamespace_data();
+    void byNamespace();
+    void entities_data();
+    void entities();
+    void limits_data();
+    void limits();
+};
+
+// Small books both readers read the same way: the shapes where one parser could
+// differ from the other.
+void TestFbSaxReader::sameAsQt_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    const QByteArray root = QByteArray("<FictionBook xmlns=\"") + fb2Namespace
+            + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
+    QTest::newRow("text pieces longer than the parser's buffers")
+            << smallBook(root, "<p>" + QByteArray("word   \t").repeated(4000) + "</p>");
+    QTest::newRow("long base64 over chunk ends")
+            << smallBook(root, "<p>x</p>")
+                       .replace("</FictionBook>",
+                                "<binary id=\"a\">\n"
+                                        + QByteArray("picture ").repeated(50000).toBase64()
+                                        + "\n</binary></FictionBook>");
+    QTest::newRow("CDATA next to text")
+            << smallBook(root, "<p>a <![CDATA[ b <c> ]]> d</p><p><![CDATA[x]]><![CDATA[y]]></p>");
+    QTest::newRow("comments and instructions around the root")
+            << "<?xml version=\"1.0\"?><!-- before --><?pi x?>"
+                    + smallBook(root, "<p>a<!--in-->b</p>").mid(21) + "<!--after--><?pi y?>";
+    QTest::newRow("attribute values with white space and references")
+            << smallBook(root, "<p id=\"a\tb\r\nc\nd\" title=\"&#9;&#10;&quot;&lt;\">x</p>");
+    QTest::newRow("undeclared prefix") << smallBook(root, "<p>a<x:y z:w=\"1\">b</x:y></p>");
+    QTest::newRow("xml prefix") << smallBook(root, "<p xml:lang=\"ru\">a</p>");
+    QTest::newRow("foreign namespaces")
+            << smallBook(root,
+                         "<p>a<m:x xmlns:m=\"urn:m\" m:y=\"1\">b<m:z/></m:x></p>"
+                         "<q:p xmlns:q=\"urn:q\">c</q:p>");
+    QTest::newRow("instructions inside the root")
+            << smallBook(root, "<p>a<?pi in a paragraph?>b</p><?pi between?><p>c</p>");
+    QTest::newRow("white space of code") << smallBook(root, "<p><code>  a\n\t b  </code> c</p>");
+    QTest::newRow("line ends") << smallBook(root, "<p>a\r\nb\rc</p>\r\n<p>d</p>");
+    QTest::newRow("astral characters and references")
+            << smallBook(root, "<p>\xF0\x9F\x98\x80 &#x1F600; &#128512; &#xD83D;&#xDE00;</p>");
+    QTest::newRow("declared entities")
+            << "<!DOCTYPE FictionBook [<!ENTITY n \"&#160;\"><!ENTITY q \"Quill&n;fold\">]>"
+                    + smallBook(root, "<p id=\"&q;\">a&n;b &q;</p>").mid(21);
+}
+
+void TestFbSaxReader::sameAsQt()
+{
+    QFETCH(QByteArray, fb2);
+    const QString diff = difference(fb2);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestFbSaxReader::corpus_data()
+{
+    QTest::addColumn<QString>("path");
+    const auto books = FbTest::corpus();
+    for (const FbCorpusBook &book : books)
+        QTest::newRow(qPrintable(book.name)) << book.path;
+    if (books.isEmpty())
+        QTest::newRow("no corpus") << QString();
+}
+
+void TestFbSaxReader::corpus()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QString, path);
+    const QString diff = difference(FbTest::readFile(path));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestFbSaxReader::mutated_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<bool>("places");
+    quint32 seed = 1;
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (!book.xmlWellFormed || QFileInfo(book.path).size() > 1000000)
+            continue;
+        const QByteArray fb2 = FbTest::readFile(book.path);
+        for (const auto &mutation : mutations(fb2, seed++)) {
+            // Qt's reader was given a line break inside an attribute value as a space,
+            // so its rows after one were short by one; libxml2's are the document's.
+            const bool places = !mutation.first.contains(QLatin1String("attribute values"));
+            QTest::addRow("%s, %s", qPrintable(book.name), qPrintable(mutation.first))
+                    << mutation.second << places;
+        }
+    }
+    if (seed == 1)
+        QTest::newRow("no corpus") << QByteArray() << true;
+}
+
+void TestFbSaxReader::mutated()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QByteArray, fb2);
+    QFETCH(bool, places);
+    const QString diff = difference(fb2, places);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Names count by namespace: a book with prefixed FB2 elements or another prefix for
+// xlink reads as the one written the usual way, with a warning for the prefix.
+void TestFbSaxReader::byNamespace_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<bool>("warned");
+    const QByteArray content = "<p id=\"x\">a <a l:href=\"#x\" l:type=\"note\">b</a></p>"
+                               "<image l:href=\"#pic\"/>";
+    QTest::newRow("FB2 under a prefix")
+            << QByteArray(smallBook(QByteArray("<fb:FictionBook xmlns:fb=\"") + fb2Namespace
+                                            + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">",
+                                    QByteArray(content)
+                                            .replace("<p", "<fb:p")
+                                            .replace("</p", "</fb:p")
+                                            .replace("<a ", "<fb:a ")
+                                            .replace("</a", "</fb:a")
+                                            .replace("<image", "<fb:image"))
+                                  .replace("<description><title-info><book-title>",
+                                           "<fb:description><fb:title-info><fb:book-title>")
+                                  .replace("</book-title></title-info></description><body>"
+                                           "<section>",
+                                           "</fb:book-title></fb:title-info></fb:description>"
+                                           "<fb:body><fb:section>")
+                                  .replace("</section></body></FictionBook>",
+                                           "</fb:section></fb:body></fb:FictionBook>"))
+            << true;
+    QTest::newRow("xlink under another prefix")
+            << smallBook(QByteArray("<FictionBook xmlns=\"") + fb2Namespace
+                                 + "\" xmlns:xl=\"http://www.w3.org/1999/xlink\">",
+                         QByteArray(content).replace("l:", "xl:"))
+            << false;
+    QTest::newRow("FB2 prefix declared on the root beside the default") << smallBook(
+            QByteArray("<FictionBook xmlns=\"") + fb2Namespace + "\" xmlns:f=\"" + fb2Namespace
+                    + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">",
+            QByteArray(content).replace("<p id", "<f:p id").replace("b</a></p>", "b</a></f:p>"))
+                                                                        << true;
+}
+
+void TestFbSaxReader::byNamespace()
+{
+    QFETCH(QByteArray, fb2);
+    QFETCH(bool, warned);
+    const QByteArray plain = smallBook(QByteArray("<FictionBook xmlns=\"") + fb2Namespace
+                                               + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">",
+                                       "<p id=\"x\">a <a l:href=\"#x\" l:type=\"note\">b</a></p>"
+                                       "<image l:href=\"#pic\"/>");
+    const Reading expected = readWith(plain, FbReadThread::LibXml2Parser);
+    QVERIFY(expected.read);
+    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
+    QCOMPARE(reading.markup, expected.markup);
+    QCOMPARE(reading.warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY(reading.warnings.first().at(2).toString().contains(QLatin1String("prefix")));
+}
+
+// Entities of a type declaration: what they expand to, and what is refused with the
+// words of the reader.
+void TestFbSaxReader::entities_data()
+{
+    QTest::addColumn<QByteArray>("doctype");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("ampersand reference inside an entity's value")
+            << QByteArray("<!DOCTYPE FictionBook [<!ENTITY t \"Tom &#38;#38; Jerry\">]>")
+            << QByteArray("&t;") << QString("<p>Tom &amp; Jerry</p>") << QString();
+    QTest::newRow("markup inside an entity's value")
+            << QByteArray("<!DOCTYPE FictionBook [<!ENTITY s \"<strong>b</strong>\">]>")
+            << QByteArray("a &s;") << QString("<p>a <b>b</b></p>") << QString();
+    // A file of entity declarations on disk: were it read, the book would be read too.
+    static QTemporaryDir dir;
+    const QString dtd = dir.filePath(QStringLiteral("entities.dtd"));
+    QFile file(dtd);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("<!ENTITY e \"secret\"><!ENTITY % q \"<!ENTITY e 'secret'>\">") < 0)
+        qFatal("The test's entity file cannot be written.");
+    file.close();
+    const QByteArray url = QUrl::fromLocalFile(dtd).toEncoded();
+    QTest::newRow("external parameter entity")
+            << "<!DOCTYPE FictionBook [<!ENTITY % p SYSTEM \"" + url + "\">%p;]>"
+            << QByteArray("&e;") << QString() << QString("\"%p\"");
+    QTest::newRow("external subset is not read")
+            << "<!DOCTYPE FictionBook SYSTEM \"" + url + "\">" << QByteArray("&e;") << QString()
+            << QString("\"e\"");
+    QTest::newRow("external subset with a public id is not read")
+            << "<!DOCTYPE FictionBook PUBLIC \"-//x//y\" \"" + url + "\">" << QByteArray("x")
+            << QString("<p>x</p>") << QString();
+    QTest::newRow("external general entity")
+            << "<!DOCTYPE FictionBook [<!ENTITY x SYSTEM \"" + url + "\">]>" << QByteArray("&x;")
+            << QString() << QString("\"x\"");
+}
+
+void TestFbSaxReader::entities()
+{
+    QFETCH(QByteArray, doctype);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, markup);
+    QFETCH(QString, refusal);
+    const QByteArray fb2 = doctype + "<FictionBook><body><p>" + text + "</p></body></FictionBook>";
+    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    if (refusal.isEmpty()) {
+        QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
+        QVERIFY2(reading.markup.contains(markup), qPrintable(reading.markup));
+    } else {
+        QVERIFY(!reading.read);
+        QCOMPARE(reading.problems.size(), 1);
+        QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
+                 qPrintable(reading.problems.first().at(2).toString()));
+    }
+}
+
+// The limits on a book's shape, kept while it is parsed: the message of the limit a
+// book breaks, or none for one that keeps them all. A word broken off inside one of the
+// parser's pieces of text, with more text after it, was once read on after the parse had
+// let go of that text.
+void TestFbSaxReader::limits_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("refusal");
+    const QByteArray word(100001, 'w');
+    QTest::newRow("word too long, text after it") << "<p>" + word + " more text</p>"
+                                                  << "without white space";
+    QTest::newRow("word too long across inline elements")
+            << "<p>" + word.left(60000) + "<strong>" + word.left(50000) + "</strong></p>"
+            << "without white space";
+    QTest::newRow("word too long in CDATA") << "<p><![CDATA[" + word + " x]]></p>"
+                                            << "without white space";
+    QTest::newRow("word at the limit") << "<p>" + word.left(100000) + " x</p>" << QString();
+    QTest::newRow("long base64 is no word")
+            << QByteArray("<p>x</p></section></body><binary id=\"b\">") + word
+                    + "</binary><body><section>"
+            << QString();
+    QByteArray attributes;
+    for (int i = 0; i < 1001; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("too many attributes") << "<p" + attributes + ">x</p>"
+                                         << "attributes";
+    QTest::newRow("name too long") << "<p " + QByteArray(1001, 'n') + "=\"1\">x</p>"
+                                   << "longer than";
+    QTest::newRow("too many inline elements")
+            << "<p>" + QByteArray("<emphasis>a</emphasis> ").repeated(5001) + "</p>"
+            << "elements";
+}
+
+void TestFbSaxReader::limits()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refusal);
+    const QByteArray fb2
+            = "<FictionBook><body><section>" + content + "</section></body></FictionBook>";
+    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    if (refusal.isEmpty()) {
+        QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
+        return;
+    }
+    QVERIFY(!reading.read);
+    QCOMPARE(reading.problems.size(), 1);
+    QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
+             qPrintable(reading.problems.first().at(2).toString()));
+}
+
+QTEST_MAIN(TestFbSaxReader)
+#include "tst_fbsaxreader.moc"
