@@ -5,11 +5,11 @@
 #include "fbepubtree.h"
 #include "fbepubwriter.h"
 #include "fbimporter.h"
+#include "fblibraryrun.h"
 #include "fbreadlimits.h"
-#include "fbreport.h"
 #include "fbresave.h"
+#include "fbresavelibrary.h"
 #include "fbschemahandler.h"
-#include "fbxmldecoder.h"
 #include "fbzip.h"
 
 #include <QCommandLineParser>
@@ -21,10 +21,14 @@
 #include <QSaveFile>
 #include <QScopedPointer>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QXmlInputSource>
 
 #include <cstdio>
+#include <cstring>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,17 +83,41 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
             QStringLiteral("check"),
             tr("Check each FILE (a zipped one: the book in it) against the FB2 schema and "
                "print \"FILE: valid\" or, for each error, \"FILE:LINE:COLUMN: message\", without "
-               "a window.")));
+               "a window. A FILE may be a folder, searched for .fb2, .fb2.zip and .zip files, "
+               "or an archive of many books, each named ARCHIVE.zip!entry.fb2; a summary "
+               "follows on standard error.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        tr("With --check or --report: books looked at at once "
+                                           "(default: one per core)."),
+                                        tr("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("format"),
+                                        tr("With --check or --report: text (the lines above, the "
+                                           "default) or jsonl (one JSON object a line per book; "
+                                           "json is the same)."),
+                                        tr("FORMAT")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("shard"),
+            tr("With --check or --report: only the books whose path inside the library hashes "
+               "to K of N (1 <= K <= N), to split a library among machines."),
+            tr("K/N")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("resume"),
+            tr("With --check or --report: skip the books already in the JSONL report REPORT "
+               "and append the others to it."),
+            tr("REPORT")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("report"),
             tr("Report on each FILE what readers and libraries will meet: print every finding "
                "as \"FILE:LINE:COLUMN: SEVERITY: RULE: message\", without a window. The exit "
-               "status is 1 when some book has an error.")));
-    parser.addOption(QCommandLineOption(QStringLiteral("format"),
-                                        tr("How --report prints: text (the default) or json, "
-                                           "one object per book with its findings and "
-                                           "statistics."),
-                                        tr("FORMAT"), QStringLiteral("text")));
+               "status is 1 when some book has an error. Takes folders and archives, -j, "
+               "--format, --shard and --resume as --check does; the JSON objects also hold "
+               "the findings and the book's statistics.")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("out"),
+            tr("With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into "
+               "DIR, each under the same relative name (the books of an archive into an "
+               "archive of the same name)."),
+            tr("DIR")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("clean"),
             tr("Clean up the book IN and write it to OUT without a window: the rules of the "
@@ -209,13 +237,15 @@ int FbCommandLine::run()
                  + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
         return 0;
     }
-    if (m_parser->isSet(QStringLiteral("check"))) {
+    if (m_parser->isSet(QStringLiteral("check")) || m_parser->isSet(QStringLiteral("report"))) {
+        const bool report = m_parser->isSet(QStringLiteral("report"));
         const QStringList files = m_parser->positionalArguments();
         if (files.isEmpty()) {
-            printError(tr("--check needs at least one file name."));
+            printError(report ? tr("--report needs at least one file name.")
+                              : tr("--check needs at least one file name."));
             return 1;
         }
-        return check(files);
+        return check(files, report);
     }
     if (m_parser->isSet(QStringLiteral("import"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -226,18 +256,37 @@ int FbCommandLine::run()
         return import(args.at(0), args.at(1), m_parser->value(QStringLiteral("encoding")),
                       m_parser->value(QStringLiteral("headings")));
     }
-    if (m_parser->isSet(QStringLiteral("report"))) {
-        const QStringList files = m_parser->positionalArguments();
-        const QString format = m_parser->value(QStringLiteral("format"));
-        if (files.isEmpty()) {
-            printError(tr("--report needs at least one file name."));
+    if (m_parser->isSet(QStringLiteral("resave")) && m_parser->isSet(QStringLiteral("out"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--resave --out DIR needs at least one folder, archive or book."));
             return 1;
         }
-        if (format != QLatin1String("text") && format != QLatin1String("json")) {
-            printError(tr("--format is text or json, not \"%1\".").arg(format));
+        const QString encoding = m_parser->value(QStringLiteral("encoding"));
+        if (!encoding.isEmpty() && !QTextCodec::codecForName(encoding.toLatin1())) {
+            printError(tr("Unknown encoding: %1").arg(encoding));
             return 1;
         }
-        return report(files, format == QLatin1String("json"));
+        FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        return library.run();
+    }
+    if (m_parser->isSet(QStringLiteral("clean")) && m_parser->isSet(QStringLiteral("out"))
+        && !m_parser->isSet(QStringLiteral("dry-run"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--clean --out DIR needs at least one folder, archive or book."));
+            return 1;
+        }
+        const QString encoding = m_parser->value(QStringLiteral("encoding"));
+        FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        library.setFileConverter([this, encoding](const QString &input, const QString &output) {
+            FbClean clean(input, output, encoding);
+            if (m_parser->isSet(QStringLiteral("rules")))
+                clean.setRules(m_parser->value(QStringLiteral("rules")));
+            clean.setLanguage(m_parser->value(QStringLiteral("lang")));
+            return clean.run();
+        });
+        return library.run();
     }
     if (m_parser->isSet(QStringLiteral("clean"))) {
         const QStringList args = m_parser->positionalArguments();
@@ -274,98 +323,57 @@ int FbCommandLine::run()
     return 0;
 }
 
-namespace {
-
-// Whether a book keeps the reader's limits on its shape (with the place, when it
-// breaks one), judged on its text as the reader decodes it.
-bool keepsLimits(const QString &fileName, const QByteArray &book, int *row, int *col,
-                 QString *message)
+int FbCommandLine::check(const QStringList &files, bool report)
 {
-    FbXmlDecoder decoder;
-    // Undecodable bytes are the check's to report; the limits are looked at in the
-    // text all the same.
-    if (decoder.decode(book) && decoder.looksLikeUtf8())
-        printError(QStringLiteral("%1:%2:%3: ")
-                           .arg(fileName)
-                           .arg(decoder.utf8Row())
-                           .arg(decoder.utf8Column())
-                   + tr("warning: ") + decoder.utf8Warning());
-    return FbReadLimits::check(decoder.text(), row, col, message);
-}
-
-} // namespace
-
-int FbCommandLine::check(const QStringList &files)
-{
-    QTextStream out(stdout);
-    // Each book is read once (a pipe gives its bytes only once), by the same path as
-    // the reader: zipped or not, from a file or a pipe, within the size limit. Books
-    // the reader refuses for their shape (which would take the schema check minutes
-    // as well) are reported here; the others are checked.
-    int result = 0;
-    for (const QString &fileName : files) {
-        QString reason;
-        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
-        if (!device) {
-            out << fileName << ": " << reason << '\n';
-            result = 1;
-            continue;
+    FbLibraryOptions options;
+    options.inputs = files;
+    options.report = report;
+    if (m_parser->isSet(QStringLiteral("jobs"))) {
+        bool ok = false;
+        options.jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > 1024) {
+            printError(tr("-j needs a number of workers from 1 to 1024."));
+            return 1;
         }
-        const QByteArray book = device->readAll();
-        device.reset();
-        int row = 0;
-        int col = 0;
-        if (!keepsLimits(fileName, book, &row, &col, &reason)) {
-            out << fileName;
-            if (row > 0)
-                out << ':' << row << ':' << col;
-            out << ": " << reason << '\n';
-            result = 1;
-            continue;
-        }
-        out.flush();
-        const int status = FbSchemaHandler::checkBook(fileName, book, out);
-        if (status == 2)
-            return 2;
-        result = qMax(result, status);
     }
-    out.flush();
-    return result;
-}
-
-int FbCommandLine::report(const QStringList &files, bool json)
-{
-    QTextStream out(stdout);
-    out.setCodec("UTF-8");
-    int result = 0;
-    for (const QString &fileName : files) {
-        QString reason;
-        QScopedPointer<QIODevice> device(FbZip::openBook(fileName, &reason));
-        FbReportResult report;
-        if (device) {
-            const QByteArray book = device->readAll();
-            device.reset();
-            report = FbReport::run(book);
-        } else {
-            FbReportFinding finding;
-            finding.rule = QStringLiteral("file");
-            finding.severity = FbReportFinding::Error;
-            finding.message = reason;
-            report.wellFormed = false;
-            report.findings.append(finding);
-        }
-        if (report.hasErrors())
-            result = 1;
-        if (json) {
-            out << QJsonDocument(FbReport::toJson(fileName, report)).toJson(QJsonDocument::Compact)
-                << '\n';
-        } else {
-            for (const FbReportFinding &finding : qAsConst(report.findings))
-                out << FbReport::textLine(fileName, finding) << '\n';
-        }
-        out.flush();
+    const QString format = m_parser->value(QStringLiteral("format"));
+    if (format == QLatin1String("jsonl") || format == QLatin1String("json")) {
+        options.json = true;
+    } else if (!format.isEmpty() && format != QLatin1String("text")) {
+        printError(tr("--format is text, json or jsonl, not \"%1\".").arg(format));
+        return 1;
     }
-    return result;
+    if (m_parser->isSet(QStringLiteral("shard"))) {
+        QString error;
+        if (!FbLibraryShard::parse(m_parser->value(QStringLiteral("shard")), &options.shard,
+                                   &error)) {
+            printError(error);
+            return 1;
+        }
+    }
+    options.resume = m_parser->value(QStringLiteral("resume"));
+    // The progress line is for a person watching, never for a log file.
+    options.progress = isatty(STDERR_FILENO);
+
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    // Ctrl+C (or a scheduler's SIGTERM) ends the run between two books, with whole lines
+    // and a summary; a second one ends the program at once.
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = [](int) { FbLibraryRun::interrupt(); };
+    stop.sa_flags = SA_RESETHAND;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt, oldTerm;
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+    FbLibraryRun run(options);
+    const int status = run.run(&out, &err);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return status;
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

@@ -18,13 +18,14 @@ class QCommandLineParser;
 //     for (const QString &file : cmd.files()) ...
 //
 // Batch commands: --resave IN OUT [--encoding NAME] reads IN and writes it as FB2 to
-// OUT, exactly as opening and saving in the editor does (FbResave); --check
-// FILE... checks books against the schema; --report FILE... [--format text|json]
-// prints every finding of the book report (FbReport) and the books' statistics; --export
-// IN OUT writes IN as an EPUB book; --import IN OUT [--encoding NAME] [--headings RULE]
-// makes a book of a document in another format (FbImporter). A zipped book may stand for
-// any of them: IN is read as the editor opens it, and OUT is written as a zip when its
-// name ends with ".zip" or when the file it replaces is one.
+// OUT, exactly as opening and saving in the editor does (FbResave); --check FILE...
+// checks books against the schema and --report FILE... [--format text|json] prints
+// every finding of the book report (FbReport) and the books' statistics, both over
+// whole libraries on every core (FbLibraryRun): a FILE may be a folder or an archive of
+// many books; --export IN OUT writes IN as an EPUB book; --import IN OUT [--encoding
+// NAME] [--headings RULE] makes a book of a document in another format (FbImporter). A
+// zipped book may stand for any of them: IN is read as the editor opens it, and OUT is
+// written as a zip when its name ends with ".zip" or when the file it replaces is one.
 // --help and --version print and exit; a bad command line is reported and gives a
 // non-zero exit status.
 class FbCommandLine
@@ -42,8 +43,7 @@ public:
 
 private:
     void setupParser(QCommandLineParser &parser) const;
-    int check(const QStringList &files);
-    int report(const QStringList &files, bool json);
+    int check(const QStringList &files, bool report);
     int resave(const QString &input, const QString &output, const QString &encoding);
     int import(const QString &input, const QString &output, const QString &encoding,
                const QString &headings);

@@ -89,11 +89,26 @@ void FbResave::html(const QString &html, FbStore *store)
     store->setParent(this);
 }
 
+void FbResave::setInputBytes(const QByteArray &book)
+{
+    m_inputBytes = book;
+    m_fromBytes = true;
+}
+
 bool FbResave::read()
 {
-    // The file, or the book inside a zip.
+    // The file, or the book inside a zip, or the bytes given.
     QString reason;
-    QIODevice *file = FbZip::openBook(m_input, &reason);
+    QIODevice *file = nullptr;
+    if (m_fromBytes) {
+        auto *buffer = new QBuffer;
+        buffer->setData(m_inputBytes);
+        buffer->open(QIODevice::ReadOnly);
+        m_inputBytes.clear();
+        file = buffer;
+    } else {
+        file = FbZip::openBook(m_input, &reason);
+    }
     if (!file) {
         printError(reason);
         return false;
@@ -144,6 +159,8 @@ bool FbResave::loadPage(QWebView *view)
 
 int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
 {
+    if (m_outputBytes)
+        return writeBytes(view, walk);
     FbOutputFile out(m_output);
     auto cannotWrite = [&](const QString &reason) {
         printError(QObject::tr("Cannot write file %1: %2.").arg(m_output, reason));
@@ -207,6 +224,37 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     if (!out.commit())
         return cannotWrite(out.errorString());
     mark("commit");
+    return 0;
+}
+
+int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
+{
+    QBuffer book;
+    book.open(QIODevice::WriteOnly);
+    bool saved;
+    QString reason;
+    if (view) {
+        FbXmlWriter writer(view, &book);
+        if (!m_encoding.isEmpty())
+            writer.setCodec(m_encoding.toLatin1());
+        FbSaveHandler handler(&writer);
+        handler.setReleaseMemory(true);
+        saved = handler.save();
+        reason = writer.errorString();
+    } else {
+        FbXmlWriter writer(m_store, walk->style(), &book);
+        if (!m_encoding.isEmpty())
+            writer.setCodec(m_encoding.toLatin1());
+        FbSaveHandler handler(&writer);
+        saved = handler.begin() && walk->walk(&handler) && handler.end();
+        reason = writer.errorString();
+    }
+    mark("walk");
+    if (!saved) {
+        printError(tr("%1: the book could not be written: %2").arg(m_input, reason));
+        return 1;
+    }
+    *m_outputBytes = book.data();
     return 0;
 }
 

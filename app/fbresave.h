@@ -1,6 +1,7 @@
 #ifndef FBRESAVE_H
 #define FBRESAVE_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +30,11 @@ public:
     // With `force`, characters a comment cannot hold in the chosen encoding are written
     // as references (literal text there) instead of refusing the book.
     void setForce(bool force) { m_force = force; }
+    // Reads the book from these bytes instead of the file `input`, which then only names
+    // it in messages (an entry of an archive, say). Call before run().
+    void setInputBytes(const QByteArray &book);
+    // Writes the FB2 bytes into `book` instead of the file `output`. Call before run().
+    void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
 
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
@@ -55,10 +61,14 @@ private:
     bool loadPage(QWebView *view);
     // Writes the page of `view`, or else the markup through `walk`.
     int write(QWebView *view, const FbMarkupWalk *walk);
+    int writeBytes(QWebView *view, const FbMarkupWalk *walk);
     void mark(const char *phase);
 
     QString m_input;
     QString m_output;
+    QByteArray m_inputBytes;
+    bool m_fromBytes = false;
+    QByteArray *m_outputBytes = nullptr;
     QString m_encoding;
     QString m_html;
     FbStore *m_store = nullptr;

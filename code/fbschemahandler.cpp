@@ -572,6 +572,18 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     return m_errorCount == 0 && wellFormed ? Valid : DocumentInvalid;
 }
 
+bool FbSchemaHandler::prepareThreads(QString *error)
+{
+    xmlInitParser();
+    FbSchemaHandler handler;
+    // A document of a single element compiles the schema and keeps it.
+    if (handler.validate(QByteArrayLiteral("<x/>")) == SchemaInvalid) {
+        *error = handler.statusMessage();
+        return false;
+    }
+    return true;
+}
+
 int FbSchemaHandler::checkFiles(const QStringList &files, QTextStream &out, const QUrl &schemaUrl)
 {
     int result = 0;

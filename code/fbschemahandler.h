@@ -59,6 +59,11 @@ public:
     // The FictionBook 2.1 schema of the application resources.
     static QUrl defaultSchema();
 
+    // Initializes libxml2 and compiles the default schema, before checks run on several
+    // threads at once; call on one thread before any other thread checks. False, with
+    // the reason, when the schema cannot be loaded.
+    static bool prepareThreads(QString *error);
+
     // Checks the document against the schema. The bytes are parsed as XML, so their
     // own declaration or byte-order mark names the encoding.
     Result validate(const QByteArray &xml, const QUrl &schema = defaultSchema());

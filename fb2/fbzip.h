@@ -73,6 +73,9 @@ public:
     // input) is read once, up to the limit, and looked at in memory.
     static QIODevice *openBook(const QString &fileName, QString *error);
 
+    // What a QuaZip or zlib error code means, in plain words with the code.
+    static QString describeError(int code);
+
 private:
     // repackBook on the bytes of the archive, entry by entry as they stand in it (any
     // packing method, encrypted ones too); false for an archive it does not vouch for
@@ -85,7 +88,6 @@ private:
     // must be an archive.
     static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,
                                QString *error);
-    static QString describeError(int code);
     static QString megabytes(qint64 size);
     // The name of a zip compression method ("LZMA", "bzip2"...).
     static QString methodName(int method);

@@ -12,7 +12,8 @@ comments in odd places, characters XML forbids, ...) and runs it through
 
     quillfold --resave CASE OUT,    quillfold --check CASE    and    quillfold --report CASE
 
-each under a time-out. Outcomes of a run:
+each under a time-out (an archive of many books, the "library" mutation, is checked
+book by book, as --check walks a library). Outcomes of a run:
 
     ok          exit status 0
     refused     exit status 1 with a message on standard error (or on standard
@@ -193,6 +194,33 @@ def zipped(data, rnd):
     return out
 
 
+def library(data, rnd):
+    """An archive of many books, as libraries keep them: copies of the book mutated or
+    not, stored or deflated, a zip inside the archive and one inside that, odd entry
+    names; then the archive itself damaged (bytes changed, cut, sizes in its directory
+    made huge) or not."""
+    def archive(entries):
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w") as z:
+            for name, body in entries:
+                z.writestr(name, body, rnd.choice([zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED]))
+        return buf.getvalue()
+    books = [(("../" if rnd.random() < 0.2 else "") + "b%d.fb2" % i,
+              flip(data, rnd) if rnd.random() < 0.3 else data) for i in range(rnd.randint(2, 6))]
+    inner = archive(books[:2] + [("deeper.zip", archive(books[:1]))])
+    out = bytearray(archive(books + [("inner.zip", inner), ("cover.jpg", b"\xff\xd8")]))
+    kind = rnd.randrange(4)
+    if kind == 0:
+        out = bytearray(flip(bytes(out), rnd))
+    elif kind == 1:
+        out = bytearray(cut(bytes(out), rnd))
+    elif kind == 2:
+        at = out.rfind(b"PK\x01\x02")
+        if at >= 0:
+            out[at + 20:at + 28] = bytes(rnd.randrange(256) for _ in range(8))
+    return bytes(out)
+
+
 MUTATIONS = {
     "truncate": cut,
     "byte-flip": flip,
@@ -205,6 +233,7 @@ MUTATIONS = {
     "entities": entities,
     "comments-pi": comments,
     "zip": zipped,
+    "library": library,
 }
 # The slow, memory-hungry mutations are drawn less often.
 WEIGHTS = {"deep-nesting": 1, "huge-attribute": 1, "huge-paragraph": 1, "entities": 2}

@@ -126,6 +126,58 @@
 <context>
     <name>FbCommandLine</name>
     <message>
+        <source>--clean --out DIR needs at least one folder, archive or book.</source>
+        <translation>Для --clean --out ПАПКА нужны хотя бы одна папка, архив или книга.</translation>
+    </message>
+    <message>
+        <source>With --check or --report: books looked at at once (default: one per core).</source>
+        <translation>С --check или --report: сколько книг просматривать одновременно (по умолчанию — по одной на ядро).</translation>
+    </message>
+    <message>
+        <source>With --check or --report: text (the lines above, the default) or jsonl (one JSON object a line per book; json is the same).</source>
+        <translation>С --check или --report: text (строки, описанные выше; по умолчанию) или jsonl (по одному объекту JSON в строке на книгу; json — то же самое).</translation>
+    </message>
+    <message>
+        <source>With --check or --report: only the books whose path inside the library hashes to K of N (1 &lt;= K &lt;= N), to split a library among machines.</source>
+        <translation>С --check или --report: только книги, путь которых внутри библиотеки по хешу попадает в часть K из N (1 &lt;= K &lt;= N), чтобы разделить библиотеку между машинами.</translation>
+    </message>
+    <message>
+        <source>With --check or --report: skip the books already in the JSONL report REPORT and append the others to it.</source>
+        <translation>С --check или --report: пропустить книги, уже записанные в отчёт JSONL ОТЧЁТ, и дописать в него остальные.</translation>
+    </message>
+    <message>
+        <source>REPORT</source>
+        <translation>ОТЧЁТ</translation>
+    </message>
+    <message>
+        <source>Report on each FILE what readers and libraries will meet: print every finding as &quot;FILE:LINE:COLUMN: SEVERITY: RULE: message&quot;, without a window. The exit status is 1 when some book has an error. Takes folders and archives, -j, --format, --shard and --resume as --check does; the JSON objects also hold the findings and the book's statistics.</source>
+        <translation>Сообщить о каждом ФАЙЛЕ, с чем столкнутся читалки и библиотеки: вывести каждую находку как «ФАЙЛ:СТРОКА:СТОЛБЕЦ: ВАЖНОСТЬ: ПРАВИЛО: сообщение», без окна. Код завершения — 1, если в какой-то книге есть ошибка. Принимает папки и архивы, -j, --format, --shard и --resume, как --check; объекты JSON содержат также находки и статистику книги.</translation>
+    </message>
+    <message>
+        <source>With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into DIR, each under the same relative name (the books of an archive into an archive of the same name).</source>
+        <translation>С --resave: пересохранить каждую книгу указанных ПАПОК, АРХИВОВ и книг в ПАПКУ, каждую под тем же относительным именем (книги архива — в архив с тем же именем).</translation>
+    </message>
+    <message>
+        <source>DIR</source>
+        <translation>ПАПКА</translation>
+    </message>
+    <message>
+        <source>-j needs a number of workers from 1 to 1024.</source>
+        <translation>Для -j нужно число исполнителей от 1 до 1024.</translation>
+    </message>
+    <message>
+        <source>--format is text, json or jsonl, not &quot;%1&quot;.</source>
+        <translation>--format — это text, json или jsonl, а не «%1».</translation>
+    </message>
+    <message>
+        <source>--report needs at least one file name.</source>
+        <translation>Для --report нужно хотя бы одно имя файла.</translation>
+    </message>
+    <message>
+        <source>--resave --out DIR needs at least one folder, archive or book.</source>
+        <translation>Для --resave --out ПАПКА нужны хотя бы одна папка, архив или книга.</translation>
+    </message>
+    <message>
         <source>Editor of FictionBook 2 (FB2) e-books.</source>
         <translation>Редактор электронных книг FictionBook 2 (FB2).</translation>
     </message>
@@ -142,8 +194,8 @@
         <translation>Прочитать книгу ИСТОЧНИК и записать её в формате FB2 в НАЗНАЧЕНИЕ так же, как при открытии и сохранении в редакторе, но без окна. Любой из файлов может быть zip-архивом: НАЗНАЧЕНИЕ записывается архивом, если его имя оканчивается на .zip.</translation>
     </message>
     <message>
-        <source>Check each FILE (a zipped one: the book in it) against the FB2 schema and print "FILE: valid" or, for each error, "FILE:LINE:COLUMN: message", without a window.</source>
-        <translation>Проверить каждый ФАЙЛ (если это zip-архив — книгу в нём) по схеме FB2 и вывести «ФАЙЛ: valid» или, для каждой ошибки, «ФАЙЛ:СТРОКА:СТОЛБЕЦ: сообщение», без окна.</translation>
+        <source>Check each FILE (a zipped one: the book in it) against the FB2 schema and print "FILE: valid" or, for each error, "FILE:LINE:COLUMN: message", without a window. A FILE may be a folder, searched for .fb2, .fb2.zip and .zip files, or an archive of many books, each named ARCHIVE.zip!entry.fb2; a summary follows on standard error.</source>
+        <translation>Проверить каждый ФАЙЛ (если это zip-архив — книгу в нём) по схеме FB2 и вывести «ФАЙЛ: valid» или, для каждой ошибки, «ФАЙЛ:СТРОКА:СТОЛБЕЦ: сообщение», без окна. ФАЙЛ может быть папкой, в которой ищутся файлы .fb2, .fb2.zip и .zip, или архивом многих книг, каждая из которых называется АРХИВ.zip!запись.fb2; итог выводится в поток ошибок.</translation>
     </message>
     <message>
         <source>The encoding OUT is written in (default UTF-8).</source>
@@ -2111,6 +2163,194 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Paste the clipboard's contents into the current selection</source>
         <translation></translation>
+    </message>
+</context>
+<context>
+    <name>FbLibraryOutput</name>
+    <message>
+        <source>warning: </source>
+        <translation>предупреждение: </translation>
+    </message>
+</context>
+<context>
+    <name>FbLibraryShard</name>
+    <message>
+        <source>--shard needs K/N with 1 &lt;= K &lt;= N, such as 2/8; &quot;%1&quot; is not one.</source>
+        <translation>Для --shard нужно K/N при 1 &lt;= K &lt;= N, например 2/8; «%1» не таково.</translation>
+    </message>
+</context>
+<context>
+    <name>FbLibraryCheck</name>
+    <message>
+        <source>The document is not valid.</source>
+        <translation>Документ не соответствует схеме.</translation>
+    </message>
+</context>
+<context>
+    <name>FbLibrarySummary</name>
+    <message>
+        <source>%1 books: %2 valid, %3 invalid, %4 unreadable.</source>
+        <translation>Книг: %1; соответствуют схеме: %2, не соответствуют: %3, не прочитаны: %4.</translation>
+    </message>
+    <message>
+        <source>%1 books already in the report were skipped; %2 of them are not valid.</source>
+        <translation>Пропущено книг, уже записанных в отчёт: %1; из них не соответствуют схеме: %2.</translation>
+    </message>
+    <message>
+        <source>Errors, by the number of books that have them:</source>
+        <translation>Ошибки по числу книг, в которых они есть:</translation>
+    </message>
+    <message>
+        <source>and %1 more kinds of errors.</source>
+        <translation>и ещё видов ошибок: %1.</translation>
+    </message>
+    <message>
+        <source>%1 s, %2 books per second.</source>
+        <translation>%1 с, книг в секунду: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>FbLibraryRun</name>
+    <message>
+        <source>Schema is not valid: </source>
+        <translation>Схема недействительна: </translation>
+    </message>
+    <message>
+        <source>The report %1 cannot be written: %2.
+</source>
+        <translation>Нельзя записать отчёт %1: %2.
+</translation>
+    </message>
+    <message>
+        <source>%1 of %2 books</source>
+        <translation>%1 из %2 книг</translation>
+    </message>
+    <message>
+        <source>%1 books done</source>
+        <translation>книг готово: %1</translation>
+    </message>
+    <message>
+        <source>, %1 per second</source>
+        <translation>, %1 в секунду</translation>
+    </message>
+    <message>
+        <source>, %1 left</source>
+        <translation>, осталось %1</translation>
+    </message>
+    <message>
+        <source>The results cannot be written: %1; the run is stopped.
+</source>
+        <translation>Нельзя записать результаты: %1; проверка остановлена.
+</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 books.
+</source>
+        <translation>Остановлено после книг: %1.
+</translation>
+    </message>
+    <message>
+        <source>Stopped after %1 books; the same command with --resume %2 goes on from there.
+</source>
+        <translation>Остановлено после книг: %1; та же команда с --resume %2 продолжит с этого места.
+</translation>
+    </message>
+</context>
+<context>
+    <name>FbLibrarySource</name>
+    <message>
+        <source>The book is larger than %1 MB unpacked; it is not read.</source>
+        <translation>Распакованная книга больше %1 МБ; она не читается.</translation>
+    </message>
+    <message>
+        <source>The entry is protected by a password.</source>
+        <translation>Запись защищена паролем.</translation>
+    </message>
+    <message>
+        <source>The entry cannot be found in the archive.</source>
+        <translation>Запись не найдена в архиве.</translation>
+    </message>
+    <message>
+        <source>The entry cannot be unpacked: %1.</source>
+        <translation>Запись не распаковывается: %1.</translation>
+    </message>
+    <message>
+        <source>The entry is packed by a method the zip library does not know.</source>
+        <translation>Запись упакована способом, неизвестным библиотеке zip.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be read.</source>
+        <translation>Папку нельзя прочитать.</translation>
+    </message>
+    <message>
+        <source>The archive holds no FB2 book.</source>
+        <translation>В архиве нет книги FB2.</translation>
+    </message>
+    <message>
+        <source>An archive two levels down is not opened.</source>
+        <translation>Архив на два уровня вглубь не открывается.</translation>
+    </message>
+    <message>
+        <source>The archive inside cannot be read; it is not a zip archive, or a damaged one.</source>
+        <translation>Вложенный архив нельзя прочитать: это не zip-архив или он повреждён.</translation>
+    </message>
+</context>
+<context>
+    <name>FbLibraryResume</name>
+    <message>
+        <source>The report %1 cannot be read: %2.</source>
+        <translation>Нельзя прочитать отчёт %1: %2.</translation>
+    </message>
+    <message>
+        <source>The report %1 is not a report of books: line %2 is not one.</source>
+        <translation>%1 — не отчёт о книгах: строка %2 не из отчёта.</translation>
+    </message>
+    <message>
+        <source>The unfinished last line of the report %1 cannot be cut off: %2.</source>
+        <translation>Нельзя отрезать недописанную последнюю строку отчёта %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>FbResaveLibrary</name>
+    <message>
+        <source>%1: a book inside an archive of many is not converted by this command; it is left out.</source>
+        <translation>%1: книга внутри архива многих книг этой командой не обрабатывается; она пропущена.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is inside %2, which is read; the books are written elsewhere or not at all.</source>
+        <translation>Папка %1 находится внутри читаемой папки %2; книги записываются в другое место или не записываются вовсе.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Нельзя создать папку %1.</translation>
+    </message>
+    <message>
+        <source>%1: the archive %2 inside it cannot be written.</source>
+        <translation>%1: нельзя записать вложенный архив %2.</translation>
+    </message>
+    <message>
+        <source>The archive %1 cannot be written.</source>
+        <translation>Нельзя записать архив %1.</translation>
+    </message>
+    <message>
+        <source>%1 is written already by an earlier book; this one is left out.</source>
+        <translation>%1 уже записан для более ранней книги; эта книга пропущена.</translation>
+    </message>
+    <message>
+        <source>%1: it would be written over itself; it is left as it is.</source>
+        <translation>%1: книга была бы записана поверх самой себя; она оставлена как есть.</translation>
+    </message>
+    <message>
+        <source>%1: it cannot be added to %2.</source>
+        <translation>%1: её нельзя добавить в %2.</translation>
+    </message>
+    <message>
+        <source>%1 books written into %2, %3 failed.</source>
+        <translation>Записано книг в %2: %1, не удалось: %3.</translation>
     </message>
 </context>
 </TS>

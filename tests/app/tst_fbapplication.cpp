@@ -257,12 +257,16 @@ void TestFbApplication::catalogueCounts()
     const QMap<QString, int> expected{{"FbAnnotDlg", 4},       {"FbAuthorDlg", 7},
                                       {"FbAutosaver", 2},      {"FbBlankBook", 5},
                                       {"FbBookSaver", 2},      {"FbCodeEdit", 4},
-                                      {"FbCodeFindDlg", 1},    {"FbCommandLine", 16},
+                                      {"FbCodeFindDlg", 1},    {"FbCommandLine", 29},
                                       {"FbEncodingDialog", 4}, {"FbFileWatch", 6},
                                       {"FbFind", 9},           {"FbGenres", 1},
                                       {"FbHeadEdit", 11},      {"FbHeadItem", 18},
                                       {"FbHeadModel", 9},      {"FbImageDlg", 12},
                                       {"FbImgsModel", 3},      {"FbImgsWidget", 10},
+                                      {"FbLibraryCheck", 1},   {"FbLibraryOutput", 1},
+                                      {"FbLibraryResume", 3},  {"FbLibraryRun", 10},
+                                      {"FbLibraryShard", 1},   {"FbLibrarySource", 9},
+                                      {"FbLibrarySummary", 5},
                                       {"FbLoadProgress", 3},   {"FbMainDock", 15},
                                       {"FbMainWindow", 107},   {"FbNetworkAccessManager", 1},
                                       {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
@@ -270,6 +274,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotesModel", 3},     {"FbOutputFile", 1},
                                       {"FbReadHandler", 9},    {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
+                                      {"FbResaveLibrary", 9},
                                       {"FbReplaceDlg", 24},    {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 1},    {"FbSchemaHandler", 26},
                                       {"FbSetup", 11},         {"FbSpeller", 1},
@@ -279,7 +284,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbXmlError", 17},      {"FbZip", 17},
                                       {"QObject", 17}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 488);
+    QCOMPARE(entries.size(), 540);
     QCOMPARE(empty, 26);
 }
 

@@ -84,7 +84,8 @@ manpage)
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/quillfold.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warnings: $warnings"
     page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$share/man/man1/quillfold.1.gz" 2>/dev/null)
-    for option in --resave --check --encoding --help --version "EXIT STATUS" FILES EXAMPLES; do
+    for option in --resave --check --report --encoding --format --shard --resume --help --version \
+            "EXIT STATUS" FILES EXAMPLES; do
         echo "$page" | grep -q -- "$option" || fail "the manual page lacks $option"
     done
     ;;

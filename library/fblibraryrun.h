@@ -1,0 +1,79 @@
+#ifndef FBLIBRARYRUN_H
+#define FBLIBRARYRUN_H
+
+#include "fblibrarybook.h"
+#include "fblibraryshard.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+
+// What a run over a library is asked to do.
+struct FbLibraryOptions
+{
+    // Books, zipped books, archives of books and folders, in the order given.
+    QStringList inputs;
+    // Workers checking books at once; 0 for one per core.
+    int jobs = 0;
+    // One JSON object a line instead of the text lines.
+    bool json = false;
+    // The book report over each book instead of the schema check alone.
+    bool report = false;
+    FbLibraryShard shard;
+    // A JSONL report of an earlier run: its books are skipped and the results of this
+    // run appended to it, instead of being written to the output.
+    QString resume;
+    // A progress line on the error device, at most ten times a second.
+    bool progress = false;
+};
+
+// Checks every book of a library on several workers. One thread walks the library
+// (FbLibrarySource) into a bounded queue (FbLibraryQueue); the workers take the books
+// from it and check them (FbLibraryCheck, or the checker given); the calling thread
+// writes the results in the walk's order as soon as all before them are done, then the
+// summary (FbLibrarySummary). The walk runs at most a fixed number of books ahead of
+// what is written, so that neither the queue nor the results waiting for a slow book
+// grow with the library. Messages the toolkit raises on a worker while it checks a book
+// become warnings of that book.
+class FbLibraryRun
+{
+    Q_DECLARE_TR_FUNCTIONS(FbLibraryRun)
+
+public:
+    using Checker = std::function<FbLibraryResult(FbLibraryBook &&book)>;
+
+    explicit FbLibraryRun(const FbLibraryOptions &options);
+
+    // Replaces the check of each book (by default FbLibraryCheck::check, or ::report); it
+    // runs on the workers, several at once.
+    void setChecker(const Checker &checker) { m_checker = checker; }
+
+    // Runs: results to `out`, the summary and any progress to `err`. Returns the exit
+    // status: 0 when every book is valid, 1 when some book is not or the run cannot
+    // start, 2 when the schema cannot be loaded.
+    int run(QIODevice *out, QIODevice *err);
+
+    // After a run: the most books the walk was ahead of the writing, and the most bytes
+    // the queue held.
+    qint64 peakAhead() const { return m_peakAhead; }
+    qint64 peakQueueBytes() const { return m_peakQueueBytes; }
+
+    // The workers a run uses for `jobs` (0: one per core).
+    static int workers(int jobs);
+
+    // Asks the run going on to stop: the results written so far stay whole, the summary
+    // says how far it went, and run() returns 130. Safe to call from a signal handler
+    // (Ctrl+C) and from any thread.
+    static void interrupt();
+
+private:
+    FbLibraryOptions m_options;
+    Checker m_checker;
+    qint64 m_peakAhead = 0;
+    qint64 m_peakQueueBytes = 0;
+};
+
+#endif // FBLIBRARYRUN_H
