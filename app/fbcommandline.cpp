@@ -268,6 +268,7 @@ int FbCommandLine::run()
             return 1;
         }
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        library.setForce(m_parser->isSet(QStringLiteral("force")));
         return library.run();
     }
     if (m_parser->isSet(QStringLiteral("clean")) && m_parser->isSet(QStringLiteral("out"))

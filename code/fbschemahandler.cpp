@@ -440,8 +440,19 @@ void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &t
     m_messages.append({type, qMax(0, line), qMax(0, column), text, kind});
 }
 
-FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const QUrl &schemaUrl)
+FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &bytes, const QUrl &schemaUrl)
 {
+    // libxml2 reads no UTF-32: such a book is decoded as the reader decodes it and checked
+    // as UTF-8, whoever asks for the check.
+    QByteArray xml = bytes;
+    if (bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))
+        || bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))
+        || bytes.startsWith(QByteArray("<\x00\x00\x00", 4))
+        || bytes.startsWith(QByteArray("\x00\x00\x00<", 4))) {
+        FbXmlDecoder decoder;
+        if (decoder.decode(bytes))
+            xml = utf8Document(decoder.text());
+    }
     m_messages.clear();
     m_errorCount = 0;
     m_lastType = QtDebugMsg;
