@@ -158,6 +158,10 @@ void FbCommandLine::setupParser(QCommandLineParser &parser) const
                "none), or for a plain text a heading pattern (auto, chapter, roman, numbers, "
                "named, none) or \"re:\" and a regular expression."),
             tr("RULE")));
+    parser.addOption(QCommandLineOption(
+            QStringLiteral("force"),
+            tr("With --resave: write a character of a comment that the encoding lacks as a "
+               "character reference, which a comment keeps as text, instead of refusing.")));
     parser.addPositionalArgument(QStringLiteral("files"),
                                  tr("Books to open, one window each; with --resave, --export, "
                                     "--import and --clean: IN OUT (--clean --dry-run: IN); with "
@@ -265,6 +269,7 @@ int FbCommandLine::run()
             return 1;
         }
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
+        library.setForce(m_parser->isSet(QStringLiteral("force")));
         return library.run();
     }
     if (m_parser->isSet(QStringLiteral("export")) && m_parser->isSet(QStringLiteral("out"))) {
@@ -394,6 +399,7 @@ int FbCommandLine::check(const QStringList &files, bool report)
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)
 {
     FbResave resave(input, output, encoding);
+    resave.setForce(m_parser->isSet(QStringLiteral("force")));
     return resave.run();
 }
 

@@ -60,7 +60,12 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
         report(row, col, msg);
         m_failed = true;
     };
-    connect(this, &FbResave::warning, this, report);
+    // A warning tells of something the reader read or repaired; the book is written.
+    auto warn = [this](int row, int col, const QString &msg) {
+        printError(m_input + QLatin1String(": ")
+                   + QObject::tr("Warning at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+    };
+    connect(this, &FbResave::warning, this, warn);
     connect(this, &FbResave::error, this, fail);
     connect(this, &FbResave::fatal, this, fail);
 }
@@ -171,14 +176,18 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     QIODevice *target = zipped ? static_cast<QIODevice *>(&book) : out.device();
 
     bool saved;
+    // The writer's own failures (not the device's) are told by the save handler.
+    bool told = false;
     QString reason;
     if (view) {
         FbXmlWriter writer(view, target);
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
+        writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
         handler.setReleaseMemory(true);
         saved = handler.save();
+        told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
                                                                              : writer.errorString();
@@ -186,8 +195,10 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
         FbXmlWriter writer(m_store, walk->style(), target);
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
+        writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
                                                                              : writer.errorString();
@@ -195,7 +206,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     mark("walk");
     if (!saved) {
         out.cancel();
-        return cannotWrite(reason);
+        return told ? 1 : cannotWrite(reason);
     }
     if (zipped) {
         QByteArray zip;

@@ -27,6 +27,9 @@ public:
     FbResave(const QString &input, const QString &output, const QString &encoding);
     ~FbResave() override;
 
+    // With `force`, characters a comment cannot hold in the chosen encoding are written
+    // as references (literal text there) instead of refusing the book.
+    void setForce(bool force) { m_force = force; }
     // Reads the book from these bytes instead of the file `input`, which then only names
     // it in messages (an entry of an archive, say). Call before run().
     void setInputBytes(const QByteArray &book);
@@ -70,6 +73,7 @@ private:
     QString m_html;
     FbStore *m_store = nullptr;
     bool m_failed = false;
+    bool m_force = false;
     PageStep m_step;
     bool m_times;
     qint64 m_started;

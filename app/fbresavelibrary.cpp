@@ -199,6 +199,7 @@ int FbResaveLibrary::run()
                 status = m_converter(book.fileName, target);
             } else {
                 FbResave resave(book.fileName, target, m_encoding);
+                resave.setForce(m_force);
                 status = resave.run();
             }
             if (status == 0)
@@ -233,6 +234,7 @@ int FbResaveLibrary::run()
             return true;
         }
         FbResave resave(book.path, QString(), m_encoding);
+        resave.setForce(m_force);
         resave.setInputBytes(book.bytes);
         book.bytes.clear();
         resave.setOutputBytes(&result);

@@ -26,6 +26,8 @@ public:
     // reported and left out, since such a command reads and writes files only.
     using FileConverter = std::function<int(const QString &input, const QString &output)>;
     void setFileConverter(const FileConverter &converter) { m_converter = converter; }
+    // Passed on to each book's FbResave::setForce().
+    void setForce(bool force) { m_force = force; }
 
     // Resaves every book, one after the other (a book may need a page, which lives on
     // this thread); problems are printed, and a book that fails does not stop the others.
@@ -36,6 +38,7 @@ private:
     QStringList m_inputs;
     QString m_outDir;
     QString m_encoding;
+    bool m_force = false;
     FileConverter m_converter;
 };
 

@@ -3,6 +3,7 @@
 #include "fbcontentmodel.h"
 #include "fbreadhandler.h"
 #include "fbschemaresolver.h"
+#include "fbxmldecoder.h"
 #include "fbzip.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,8 @@ struct FbSchemaRun
     // Values of the FB2 elements' id attributes, and the internal links ("#id").
     QSet<QString> ids;
     QList<Link> links;
+    // The DTD outside the document that its DOCTYPE names; it is never read.
+    QString externalDtd;
     QVector<Open> open;
     // The schema's content models, for the children the validator passes over.
     FbContentModel model;
@@ -208,7 +211,7 @@ struct FbSchemaRun
         } else if (error->domain == XML_FROM_SCHEMASV || error->code == XML_ERR_TAG_NAME_MISMATCH) {
             run->position(&line, &column);
         }
-        const QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
+        QtMsgType type = error->level == XML_ERR_WARNING ? QtWarningMsg : QtCriticalMsg;
         // A child out of place: the validator skips the rest of its parent's children,
         // which are checked when the parent ends. The child is the innermost open element.
         if (error->domain == XML_FROM_SCHEMASV && error->code == XML_SCHEMAV_ELEMENT_CONTENT
@@ -218,8 +221,30 @@ struct FbSchemaRun
             if (parent.contentError < 0)
                 parent.contentError = parent.children.size() - 1;
         }
-        run->handler->add(type, line, column,
-                          FbSchemaHandler::plainWords(QString::fromUtf8(error->message)));
+        QString text = FbSchemaHandler::plainWords(QString::fromUtf8(error->message));
+        // With a DTD outside the book an unknown entity is only a warning to libxml2,
+        // which cannot tell; the reader refuses it, as the book does not declare it.
+        if ((error->code == XML_WAR_UNDECLARED_ENTITY || error->code == XML_ERR_UNDECLARED_ENTITY)
+            && !run->externalDtd.isEmpty() && error->str1) {
+            type = QtCriticalMsg;
+            text = tr("The entity '%1' is not declared in the book; the DTD '%2' outside it, "
+                      "which may declare it, is not read.")
+                           .arg(QString::fromUtf8(error->str1), run->externalDtd);
+        }
+        run->handler->add(type, line, column, text);
+    }
+
+    // libxml2's messages that bypass the structured handler are about the library
+    // itself ("Unimplemented block at xmlschemas.c..."), not about the book: dropped.
+    static void genericError(void *, const char *, ...) { }
+
+    static void externalSubset(void *context, const xmlChar *, const xmlChar *externalId,
+                               const xmlChar *systemId)
+    {
+        auto run = static_cast<FbSchemaRun *>(context);
+        const xmlChar *id = systemId ? systemId : externalId;
+        if (id)
+            run->externalDtd = QString::fromUtf8(reinterpret_cast<const char *>(id));
     }
 
     static void startElement(void *context, const xmlChar *localName, const xmlChar *prefix,
@@ -278,6 +303,16 @@ struct FbSchemaRun
                 const QString href = fromXml(attribute[3], attribute[4]).trimmed();
                 if (href.startsWith(QLatin1Char('#'))) {
                     run->links.append({href.mid(1), line, column});
+                } else if (fb2 && localName
+                           && std::strcmp(reinterpret_cast<const char *>(localName), "image") == 0
+                           && (href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                               || href.startsWith(QLatin1String("https://"),
+                                                  Qt::CaseInsensitive))) {
+                    // Never fetched, neither shown nor saved into the book.
+                    run->handler->add(QtWarningMsg, line, column,
+                                      tr("The picture '%1' is a remote one: it is not part of "
+                                         "the book, is not shown and stays a link.")
+                                              .arg(href));
                 }
             }
         }
@@ -405,8 +440,19 @@ void FbSchemaHandler::add(QtMsgType type, int line, int column, const QString &t
     m_messages.append({type, qMax(0, line), qMax(0, column), text, kind});
 }
 
-FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const QUrl &schemaUrl)
+FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &bytes, const QUrl &schemaUrl)
 {
+    // libxml2 reads no UTF-32: such a book is decoded as the reader decodes it and checked
+    // as UTF-8, whoever asks for the check.
+    QByteArray xml = bytes;
+    if (bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))
+        || bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))
+        || bytes.startsWith(QByteArray("<\x00\x00\x00", 4))
+        || bytes.startsWith(QByteArray("\x00\x00\x00<", 4))) {
+        FbXmlDecoder decoder;
+        if (decoder.decode(bytes))
+            xml = utf8Document(decoder.text());
+    }
     m_messages.clear();
     m_errorCount = 0;
     m_lastType = QtDebugMsg;
@@ -486,6 +532,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     events.startElementNs = &FbSchemaRun::startElement;
     events.endElementNs = &FbSchemaRun::endElement;
     events.entityDecl = &FbSchemaRun::entityDecl;
+    events.externalSubset = &FbSchemaRun::externalSubset;
     events.getEntity = &FbSchemaRun::getEntity;
     events.characters = &FbSchemaRun::characters;
     events.ignorableWhitespace = &FbSchemaRun::characters;
@@ -499,6 +546,9 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
     void *oldErrorContext = xmlStructuredErrorContext;
     xmlStructuredErrorFunc oldError = xmlStructuredError;
     xmlSetStructuredErrorFunc(&run, &FbSchemaRun::structuredError);
+    void *oldGenericContext = xmlGenericErrorContext;
+    xmlGenericErrorFunc oldGeneric = xmlGenericError;
+    xmlSetGenericErrorFunc(&run, &FbSchemaRun::genericError);
     // libxml2 has a depth limit of its own, lower than the reader's; ours decides. The
     // limit is one for the process: it is raised once and left so, since checks on other
     // threads would otherwise put back the lower one in the middle of this one.
@@ -511,6 +561,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &xml, const Q
         add(QtCriticalMsg, 0, 0, tr("Out of memory."));
 
     xmlSetStructuredErrorFunc(oldErrorContext, oldError);
+    xmlSetGenericErrorFunc(oldGenericContext, oldGeneric);
     if (plug)
         xmlSchemaSAXUnplug(plug);
     const bool wellFormed = parser->wellFormed;
@@ -578,7 +629,23 @@ int FbSchemaHandler::checkBook(const QString &fileName, const QByteArray &book, 
 {
     FbSchemaHandler handler;
     handler.setLimit(0);
-    const Result status = handler.validate(book, schemaUrl);
+    // libxml2 reads no UTF-32: such a book is decoded as the reader decodes it and
+    // checked as UTF-8, so that --check and --resave read it the same way.
+    QByteArray xml = book;
+    if (book.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))
+        || book.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))
+        || book.startsWith(QByteArray("<\x00\x00\x00", 4))
+        || book.startsWith(QByteArray("\x00\x00\x00<", 4))) {
+        FbXmlDecoder decoder;
+        if (!decoder.decode(book)) {
+            out << fileName << ':' << decoder.row() << ':' << qMax(1, decoder.column()) << ": "
+                << decoder.message() << '\n';
+            out.flush();
+            return 1;
+        }
+        xml = utf8Document(decoder.text());
+    }
+    const Result status = handler.validate(xml, schemaUrl);
     if (status == SchemaInvalid) {
         out << tr("Schema is not valid: ") << handler.statusMessage() << '\n';
         out.flush();

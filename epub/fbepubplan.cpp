@@ -1,6 +1,7 @@
 #include "fbepubplan.h"
 
 #include "fbepubtree.h"
+#include "fbsafesvg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -109,7 +110,11 @@ void FbEpubPlan::collectPictures()
         picture.data = decoded.decoded;
         const Format *format = decoded ? formatOf(picture.data) : nullptr;
         if (!format) {
-            const QImage image = decoded ? QImage::fromData(picture.data) : QImage();
+            // The SVG renderer would open the files an SVG picture names (one the test
+            // above misses: its <svg> far down, or compressed): it gets the copy that
+            // names nothing outside the book.
+            const QImage image
+                    = decoded ? QImage::fromData(FbSafeSvg::forViews(picture.data)) : QImage();
             if (image.isNull()) {
                 m_messages.append(tr("The binary \"%1\" is not a picture that can be read; "
                                      "it is left out.")

@@ -2,6 +2,7 @@
 
 #include "fbhtmlhandler.h"
 
+#include <QUrl>
 #include <QVector>
 
 #ifdef __SSE2__
@@ -102,10 +103,13 @@ bool isPlainCharacter(uint code)
 }
 
 // The engine's parser keeps a text node to 65,536 characters, starting another one
-// beyond (at a character boundary of its own choosing), and nests elements no deeper
-// than 512 levels, putting deeper ones beside their parent. The walk stays below both.
+// beyond (at a character boundary of its own choosing); the walk stays below that. The
+// parser also nests elements no deeper than 512 levels, putting deeper ones beside their
+// parent, and then grows slow beyond measure: there the walk is the one route that keeps
+// the book as it is, and it takes every depth the reader lets through (a few levels of
+// page markup above the reader's limit of 1000).
 const int maxText = 60000;
-const int maxDepth = 500;
+const int maxDepth = 1100;
 
 } // namespace
 
@@ -606,7 +610,7 @@ bool FbMarkupWalk::Parser::bodyStartTag(const QString &name, const QVector<Attri
                                         bool selfClosing)
 {
     if (m_open.size() >= maxDepth)
-        return fail("elements nested deeper than the engine nests them");
+        return fail("elements nested deeper than the reader lets through");
     const Kind top = m_open.last().kind;
     if (top == KindTable || top == KindRowGroup || top == KindColumnGroup) {
         // Rows and columns are the only content of a table the parser keeps in place;
@@ -643,11 +647,15 @@ bool FbMarkupWalk::Parser::bodyStartTag(const QString &name, const QVector<Attri
 
     if (name == QLatin1String("img") || name == QLatin1String("br")) {
         if (name == QLatin1String("img")) {
-            // Only pictures of the book's own store: others are fetched on saving.
+            // Pictures of the book's own store, and remote ones, which stay links; any
+            // other source (data:, fb2:) is resolved through the page on saving.
             bool own = true;
             for (const Attribute &attribute : attributes) {
-                if (attribute.name == QLatin1String("src"))
-                    own = attribute.value.startsWith(QLatin1Char('#'));
+                if (attribute.name == QLatin1String("src")) {
+                    const QString scheme = QUrl(attribute.value).scheme().toLower();
+                    own = attribute.value.startsWith(QLatin1Char('#'))
+                            || scheme == QLatin1String("http") || scheme == QLatin1String("https");
+                }
             }
             if (!own)
                 return fail("a picture from outside the book");

@@ -399,7 +399,8 @@ private:
     // table), go into a cell of their own, in a row of their own for a table: the
     // text stays where it was, in a form the book's schema allows.
     bool isStray(const QString &name) const;
-    TextHandler *strayCell();
+    // The cell stray content goes into; `element` names stray content that is an element.
+    TextHandler *strayCell(const QString &element = QString(), bool report = true);
     void closeStray();
     // The name an attribute of the book has in the page.
     static QString pageAttribute(const QXmlAttributes &attributes, int i, int kind);
@@ -816,20 +817,26 @@ bool FbReadHandler::TextHandler::isStray(const QString &name) const
     return false;
 }
 
-FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell()
+FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell(const QString &element,
+                                                                  bool report)
 {
     if (!m_stray) {
-        if (m_owner->m_locator)
-            emit m_owner->warning(m_owner->m_locator->lineNumber(),
-                                  m_owner->m_locator->columnNumber(),
-                                  tr("Text stands straight in a table, outside its cells; it is "
-                                     "put into a cell of its own."));
+        // A table's stray content gets a row and, in it, a cell: one repair, told once.
+        if (report && m_owner->m_locator)
+            emit m_owner->warning(
+                    m_owner->m_locator->lineNumber(), m_owner->m_locator->columnNumber(),
+                    element.isEmpty()
+                            ? tr("Text stands straight in a table, outside its cells; it is "
+                                 "put into a cell of its own.")
+                            : tr("The element <%1> stands straight in a table, outside its "
+                                 "cells; it is put into a cell of its own.")
+                                      .arg(element));
         m_empty = false;
         const bool row = m_tag == QLatin1String("table");
         const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
         m_stray = new TextHandler(m_owner, m_paragraph, tag, QXmlAttributes(), tag, KindTable);
     }
-    return m_tag == QLatin1String("table") ? m_stray->strayCell() : m_stray;
+    return m_tag == QLatin1String("table") ? m_stray->strayCell(element, false) : m_stray;
 }
 
 void FbReadHandler::TextHandler::closeStray()
@@ -846,7 +853,7 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
                                                                    const QXmlAttributes &attributes)
 {
     if (isStray(name))
-        return strayCell()->createChild(name, attributes);
+        return strayCell(name)->createChild(name, attributes);
     closeStray();
     const int kind = textKind(name);
     if (kind == KindLink && m_owner->m_links > 0 && m_owner->m_locator)

@@ -228,10 +228,37 @@ void FbXmlWriter::writeCommentLine(const QString &page)
         if (data.endsWith(QLatin1Char('-')))
             data += QLatin1Char(' ');
     }
-    if (m_device && !m_codec->canEncode(data))
+    if (m_device && !m_codec->canEncode(data)) {
+        if (m_refuseComments) {
+            // The first character the codec lacks, a surrogate pair as one.
+            int i = 0;
+            while (i < data.length()) {
+                const int n = data.at(i).isHighSurrogate() && i + 1 < data.length() ? 2 : 1;
+                if (!m_codec->canEncode(data.mid(i, n)))
+                    break;
+                i += n;
+            }
+            const uint code = QStringView(data).mid(i).toUcs4().value(0);
+            QString shown = data.simplified();
+            if (shown.length() > 40)
+                shown = shown.left(40) + QChar(0x2026);
+            if (!m_error) {
+                m_error = true;
+                m_errorString
+                        = QObject::tr("The comment \"%1\" holds the character %2 (U+%3), which "
+                                      "%4 cannot encode, and a comment cannot hold a character "
+                                      "reference; choose an encoding that has it, such as UTF-8, "
+                                      "or give --force to write the reference as text.")
+                                  .arg(shown, QString::fromUcs4(&code, 1))
+                                  .arg(code, 4, 16, QLatin1Char('0'))
+                                  .arg(QString::fromLatin1(m_codec->name()));
+            }
+            return;
+        }
         qWarning("A comment holds characters that %s cannot encode; they are written as "
                  "character references, which a comment does not resolve.",
                  m_codec->name().constData());
+    }
     // Right after text (a comment in the middle of a word of the description) a line
     // break would be read back as a space of the text.
     if (m_inline == 0 && !m_afterText)
@@ -515,14 +542,12 @@ QString FbXmlWriter::binaryName(const QString &src)
         return QString();
     const QUrl url(src);
     const QString scheme = url.scheme().toLower();
-    // Only pictures meant for the book go into it: data URLs, pictures of the store
-    // under their full fb2 URL and, when the book is saved to a file, remote pictures.
-    // A local file stays on the disk, and the program's own resources (qrc:), relative
-    // references and any other scheme are not fetched: the reference is kept as it
-    // stands. The XML view's text never waits for the network.
-    const bool remote = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")
-        && !(remote && m_device)) {
+    // Only pictures already in hand go into the book: data URLs and pictures of the
+    // store under their full fb2 URL. Nothing is fetched: a remote picture (http, https)
+    // stays a link, a local file stays on the disk, and the program's own resources
+    // (qrc:), relative references and any other scheme keep their reference as it
+    // stands. Saving never reaches the network or the user's files.
+    if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")) {
         if (url.isLocalFile())
             qWarning("The picture %s is a local file; it is not put into the book.",
                      qPrintable(src));
@@ -556,14 +581,9 @@ QByteArray FbXmlWriter::downloadData(const QUrl &url)
     QNetworkAccessManager *network = page->networkAccessManager();
     if (!network)
         return QByteArray();
-    // The manager refuses remote requests of the page; this one is the user's save.
-    auto manager = qobject_cast<FbNetworkAccessManager *>(network);
-    const bool remote = manager && manager->remoteAllowed();
-    if (manager)
-        manager->setRemoteAllowed(true);
+    // Only data: and fb2: URLs come here; the page's manager answers both at once
+    // and refuses anything remote.
     QNetworkReply *reply = network->get(QNetworkRequest(url));
-    if (manager)
-        manager->setRemoteAllowed(remote);
     if (!reply)
         return QByteArray();
     if (!reply->isFinished()) {

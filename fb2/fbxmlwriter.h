@@ -50,6 +50,12 @@ public:
     void setCodec(QTextCodec *codec);
     QTextCodec *codec() const { return m_codec; }
 
+    // A comment cannot hold a character reference: with `refuse`, a comment holding a
+    // character the codec cannot encode makes the save fail, naming the character and
+    // the comment; without, it is written as a reference (which stays literal text),
+    // with a warning.
+    void setRefuseUnencodableComments(bool refuse) { m_refuseComments = refuse; }
+
     // True after a device write failed or an unknown codec was asked for.
     bool hasError() const;
     QString errorString() const { return m_errorString; }
@@ -110,7 +116,7 @@ public:
 
     // The binary name an image source refers to (recorded for writeBinaries()), or
     // empty when the source cannot be resolved or is not to be put into the book
-    // (anything but "#name", data:, fb2: and, when writing to a device, http(s):).
+    // (anything but "#name", data: and fb2:; a remote picture stays a link).
     QString binaryName(const QString &src);
     QString addName(const QString &name);
     // The bytes behind a URL, fetched through the page's network manager.
@@ -168,6 +174,7 @@ private:
     QTextCodec::ConverterState m_state;
     bool m_error = false;
     bool m_droppedChars = false;
+    bool m_refuseComments = false;
     QString m_errorString;
     bool m_deferBinaries = false;
     QVector<Binary> m_deferred;

@@ -119,6 +119,27 @@ QString FbZip::describeError(int code)
     return tr("%1 (QuaZip error %2)").arg(text).arg(code);
 }
 
+QString FbZip::methodName(int method)
+{
+    // The compression methods archivers write, by their numbers in the zip format.
+    switch (method) {
+    case 9:
+        return QStringLiteral("Deflate64");
+    case 12:
+        return QStringLiteral("bzip2");
+    case 14:
+        return QStringLiteral("LZMA");
+    case 93:
+        return QStringLiteral("Zstandard");
+    case 95:
+        return QStringLiteral("XZ");
+    case 98:
+        return QStringLiteral("PPMd");
+    default:
+        return tr("method %1").arg(method);
+    }
+}
+
 QString FbZip::megabytes(qint64 size)
 {
     return QString::number(double(size) / (1024 * 1024), 'f', 1);
@@ -196,6 +217,13 @@ bool FbZip::readBook(QIODevice *device, const QString &zipFileName, QByteArray *
     if (info.isEncrypted()) {
         *error = tr("The book %1 in the archive %2 is protected by a password.")
                          .arg(shownName, zipFileName);
+        return false;
+    }
+    // The zip library unpacks stored and deflated entries only.
+    if (info.method != 0 && info.method != Z_DEFLATED) {
+        *error = tr("The book %1 in the archive %2 is packed with a compression method this "
+                    "program cannot unpack (%3); it is not opened.")
+                         .arg(shownName, zipFileName, methodName(info.method));
         return false;
     }
     const QString tooLarge = tr("The book %1 in the archive %2 is larger than %3 MB unpacked; "

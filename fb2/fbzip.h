@@ -89,6 +89,8 @@ private:
     static QIODevice *openBook(const QString &fileName, QIODevice *stream, bool zipOnly,
                                QString *error);
     static QString megabytes(qint64 size);
+    // The name of a zip compression method ("LZMA", "bzip2"...).
+    static QString methodName(int method);
 };
 
 #endif // FBZIP_H

@@ -4,6 +4,7 @@
 #include "fbheaditem.h"
 #include "fbschemaelement.h"
 #include "fbnetworkaccessmanager.h"
+#include "fbsafesvg.h"
 #include "fbstore.h"
 #include "fbtextedit.h"
 #include "fbtextpage.h"
@@ -193,7 +194,8 @@ QVariant FbHeadModel::thumbnail(FbHeadItem *it) const
     const QString key = binary->name() + QLatin1Char('/') + binary->hash();
     auto cached = m_thumbnails.constFind(key);
     if (cached == m_thumbnails.constEnd()) {
-        QImage image = QImage::fromData(binary->data());
+        // An SVG cover is drawn from the copy that names nothing outside the book.
+        QImage image = QImage::fromData(FbSafeSvg::forViews(binary->data()));
         if (!image.isNull())
             image = image.scaled(QSize(48, 48), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         cached = m_thumbnails.insert(key, QPixmap::fromImage(image));

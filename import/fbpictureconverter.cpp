@@ -1,5 +1,7 @@
 #include "fbpictureconverter.h"
 
+#include "fbsafesvg.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -26,8 +28,10 @@ FbPictureConverter::Result FbPictureConverter::convert(const QByteArray &bytes)
         result.sourceFormat = QStringLiteral("png");
         return result;
     }
+    // The SVG renderer would open the files an SVG picture names: it gets the copy that
+    // names nothing outside the document.
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(FbSafeSvg::forViews(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);

@@ -21,6 +21,16 @@ QString inFolder(const QString &id, const char *suffix)
     return FbRecoveryStore::folder() + QLatin1Char('/') + id + QLatin1String(suffix);
 }
 
+// The copies are the user's unsaved work: their folders are the user's alone, whatever
+// the umask they were made under.
+const QFileDevice::Permissions ownerOnly
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+bool makePrivateFolder(const QString &path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, ownerOnly);
+}
+
 } // namespace
 
 QString FbRecoveryCopy::bookPath() const
@@ -47,7 +57,7 @@ QString FbRecoveryStore::damagedFolder()
 bool FbRecoveryStore::ensureFolder(QString *error)
 {
     const QString path = folder();
-    if (!QDir().mkpath(path)) {
+    if (!makePrivateFolder(path)) {
         *error = tr("the folder cannot be created");
         return false;
     }
@@ -76,6 +86,8 @@ std::shared_ptr<QLockFile> FbRecoveryStore::claim(const QString &id)
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return nullptr;
+    QFile::setPermissions(inFolder(id, lockSuffix),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return lock;
 }
 
@@ -145,7 +157,7 @@ bool FbRecoveryStore::checkBook(const QString &path, QString *error)
 
 QString FbRecoveryStore::keepAside(const FbRecoveryCopy &copy)
 {
-    QDir().mkpath(damagedFolder());
+    makePrivateFolder(damagedFolder());
     // A name not taken yet: copies kept aside earlier stay as they are.
     QString target = damagedFolder() + QLatin1Char('/') + copy.id;
     for (int n = 2; QFile::exists(target + QLatin1String(bookSuffix))

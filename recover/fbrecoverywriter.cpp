@@ -1,15 +1,33 @@
 #include "fbrecoverywriter.h"
 
+#include "fboutputfile.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &data, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // A copy holds the user's unsaved work: only the user may read it, whatever the
+    // umask and the mode of the book it is a copy of.
+    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+    // The error of a failed write is taken before cancelling, which would replace it.
+    if (file.write(data) != data.size() || !file.flush()) {
+        *error = QStringLiteral("%1: %2").arg(path, FbOutputFile::writeError(&file, path));
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = QStringLiteral("%1: %2").arg(path, FbOutputFile::writeError(&file, path));
         return false;
     }
     return true;

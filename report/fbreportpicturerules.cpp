@@ -1,5 +1,7 @@
 #include "fbreportpicturerules.h"
 
+#include "fbsafesvg.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QLocale>
@@ -84,7 +86,9 @@ void FbPictureFormatRule::check(FbReportContext &context) const
         const QString format = formatOf(picture.bytes);
         // The picture is decoded whole, but into a small image: a decoder that scales
         // as it goes (JPEG's does) reads all of its bytes without drawing them full size.
-        QByteArray bytes = picture.bytes;
+        // An SVG picture is drawn as the views draw it, from the copy that names nothing
+        // outside the book: the renderer would open the files it names.
+        QByteArray bytes = FbSafeSvg::forViews(picture.bytes);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);

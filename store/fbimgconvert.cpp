@@ -1,5 +1,6 @@
 #include "fbimgconvert.h"
 
+#include "fbsafesvg.h"
 #include "fbstore.h"
 
 #include <QBuffer>
@@ -12,8 +13,11 @@ bool FbImgConvert::isReaderFormat(const QByteArray &data)
     return format == "jpeg" || format == "png";
 }
 
-QImage FbImgConvert::decode(const QByteArray &data)
+QImage FbImgConvert::decode(const QByteArray &picture)
 {
+    // The SVG renderer would open the files an SVG picture names: it gets the copy that
+    // names nothing outside the book, as the views do.
+    const QByteArray data = FbSafeSvg::forViews(picture);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -5,6 +5,8 @@
 #include "fbtextpage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
 #include <QWebFrame>
 #include <QWebSettings>
 
@@ -104,6 +106,82 @@ void FbImgDeleteCmd::undo()
     if (m_store && m_binary) {
         m_store->restore(m_binary, m_row);
         m_binary = nullptr;
+    }
+}
+
+QStringList fbRemotePictures(FbTextPage *page)
+{
+    QStringList result;
+    if (!page)
+        return result;
+    const QWebElement doc = page->mainFrame()->documentElement();
+    for (const QWebElement &image : doc.findAll(QStringLiteral("img"))) {
+        const QString src = image.attribute(QStringLiteral("src"));
+        const QString scheme = QUrl(src).scheme().toLower();
+        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            && !result.contains(src))
+            result.append(src);
+    }
+    return result;
+}
+
+FbImgEmbedCmd::FbImgEmbedCmd(FbTextPage *page, const QVector<QPair<QString, QByteArray>> &pictures)
+    : QUndoCommand(QCoreApplication::translate("FbImgsWidget", "Download remote pictures"))
+    , m_store(storeOf(page))
+{
+    const QWebElement doc = page ? page->mainFrame()->documentElement() : QWebElement();
+    for (const auto &picture : pictures) {
+        Picture item;
+        item.url = picture.first;
+        item.data = picture.second;
+        for (const QWebElement &image : doc.findAll(QStringLiteral("img"))) {
+            if (image.attribute(QStringLiteral("src")) == item.url)
+                item.images.append(image);
+        }
+        m_pictures.append(item);
+    }
+}
+
+FbImgEmbedCmd::~FbImgEmbedCmd()
+{
+    for (const Picture &picture : qAsConst(m_pictures))
+        delete picture.taken;
+}
+
+void FbImgEmbedCmd::redo()
+{
+    if (!m_store)
+        return;
+    for (Picture &picture : m_pictures) {
+        if (!m_done) {
+            // The bytes may be in the store already, under a name of their own.
+            const int count = m_store->count();
+            QString path = QFileInfo(QUrl(picture.url).path()).fileName();
+            if (path.isEmpty())
+                path = QStringLiteral("picture.")
+                        + QString::fromLatin1(FbBinary::imageFormat(picture.data));
+            picture.name = m_store->add(path, picture.data);
+            picture.added = m_store->count() > count;
+        } else if (picture.taken) {
+            m_store->restore(picture.taken, picture.row);
+            picture.taken = nullptr;
+        }
+        for (QWebElement &image : picture.images)
+            image.setAttribute(QStringLiteral("src"), QLatin1Char('#') + picture.name);
+    }
+    m_done = true;
+}
+
+void FbImgEmbedCmd::undo()
+{
+    if (!m_store)
+        return;
+    for (int i = m_pictures.size() - 1; i >= 0; --i) {
+        Picture &picture = m_pictures[i];
+        for (QWebElement &image : picture.images)
+            image.setAttribute(QStringLiteral("src"), picture.url);
+        if (picture.added && !picture.taken)
+            picture.taken = m_store->take(picture.name, &picture.row);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QUndoCommand>
 #include <QVector>
 #include <QWebElement>
@@ -82,6 +83,38 @@ private:
     // back with the bytes.
     QString m_oldType;
     FbImgRenameCmd *m_rename = nullptr;
+};
+
+// The http(s) sources of the page's pictures, each once, in order of first use.
+QStringList fbRemotePictures(FbTextPage *page);
+
+// Puts downloaded pictures into the store and points the page's pictures that showed
+// their URL at them; undo gives those pictures their URL back and takes out what was
+// new to the store.
+class FbImgEmbedCmd : public QUndoCommand
+{
+public:
+    // Each picture is its source URL and its bytes.
+    FbImgEmbedCmd(FbTextPage *page, const QVector<QPair<QString, QByteArray>> &pictures);
+    ~FbImgEmbedCmd() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    struct Picture
+    {
+        QString url;
+        QByteArray data;
+        QList<QWebElement> images;
+        QString name;
+        FbBinary *taken = nullptr; // a binary new to the store, owned while undone
+        int row = 0;
+        bool added = false;
+    };
+
+    QPointer<FbStore> m_store;
+    QVector<Picture> m_pictures;
+    bool m_done = false;
 };
 
 #endif // FBIMGSCOMMANDS_H

@@ -7,6 +7,7 @@
 #include "fbimgsmodel.h"
 #include "fblistview.h"
 #include "fbnetworkaccessmanager.h"
+#include "fbpicturedownload.h"
 #include "fbstore.h"
 #include "fbtextbase.h"
 #include "fbtextedit.h"
@@ -22,10 +23,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     : QWidget(parent)
@@ -83,6 +88,9 @@ FbImgsWidget::FbImgsWidget(FbTextEdit *text, QWidget *parent)
     m_list->addAction(m_scale);
     m_list->addAction(m_cover);
     m_list->addAction(m_delete);
+    m_download = new QAction(tr("Download Remote Pictures..."), this);
+    connect(m_download, &QAction::triggered, this, &FbImgsWidget::downloadRemote);
+    m_list->addAction(m_download);
     // What may be deleted depends on the text too: looked at when the menu opens, not
     // at every keystroke.
     connect(m_list, &FbListView::showCurrent, this, &FbImgsWidget::updateActions);
@@ -299,4 +307,65 @@ void FbImgsWidget::remove()
     if (name.isEmpty() || !fbPictureReferences(page, name).isEmpty())
         return;
     page->push(new FbImgDeleteCmd(page, name), tr("Delete picture"));
+}
+
+void FbImgsWidget::downloadRemote()
+{
+    FbTextPage *page = m_text->page();
+    const QStringList urls = fbRemotePictures(page);
+    if (urls.isEmpty()) {
+        QMessageBox::information(this, qApp->applicationName(),
+                                 tr("The book has no remote pictures."));
+        return;
+    }
+    // The addresses first: nothing is fetched before the user has seen them.
+    QMessageBox ask(QMessageBox::Question, qApp->applicationName(),
+                    tr("Download %n remote picture(s) into the book? Only public addresses are "
+                       "contacted, and only pictures of up to 20 MB are kept.",
+                       nullptr, urls.size()),
+                    QMessageBox::Cancel, this);
+    ask.setInformativeText(urls.mid(0, 10).join(QLatin1Char('\n'))
+                           + (urls.size() > 10 ? QStringLiteral("\n...") : QString()));
+    ask.setDetailedText(urls.join(QLatin1Char('\n')));
+    QPushButton *download = ask.addButton(tr("Download"), QMessageBox::AcceptRole);
+    download->setObjectName(QStringLiteral("download"));
+    ask.exec();
+    if (ask.clickedButton() != download)
+        return;
+
+    auto *fetcher = new FbPictureDownload(this);
+    auto *progress = new QProgressDialog(tr("Downloading pictures..."), tr("Cancel"), 0,
+                                         urls.size(), this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    auto pictures = std::make_shared<QVector<QPair<QString, QByteArray>>>();
+    auto failures = std::make_shared<QStringList>();
+    auto next = std::make_shared<int>(0);
+    const QPointer<FbTextPage> guard = page;
+    auto finish = [this, fetcher, progress, pictures, failures, guard] {
+        progress->deleteLater();
+        fetcher->deleteLater();
+        if (guard && !pictures->isEmpty())
+            guard->push(new FbImgEmbedCmd(guard, *pictures), tr("Download remote pictures"));
+        if (!failures->isEmpty())
+            QMessageBox::warning(
+                    this, qApp->applicationName(),
+                    tr("%n picture(s) could not be downloaded:", nullptr, failures->size())
+                            + QLatin1Char('\n') + failures->join(QLatin1Char('\n')));
+    };
+    connect(fetcher, &FbPictureDownload::finished, this,
+            [=](const QUrl &, const QByteArray &data, const QString &error) {
+                const QString url = urls.at(*next);
+                if (data.isEmpty())
+                    failures->append(QStringLiteral("%1: %2").arg(url, error));
+                else
+                    pictures->append({url, data});
+                progress->setValue(++*next);
+                if (*next < urls.size() && !progress->wasCanceled())
+                    fetcher->start(QUrl(urls.at(*next)));
+                else
+                    finish();
+            });
+    connect(progress, &QProgressDialog::canceled, fetcher, &FbPictureDownload::cancel);
+    fetcher->start(QUrl(urls.first()));
 }

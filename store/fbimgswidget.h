@@ -14,7 +14,10 @@ class FbTextEdit;
 // built anew after every load of the text view's page and follows the store between
 // loads. Its context menu saves a picture to a file, renames it (every reference in
 // the book follows), converts it to PNG or JPEG, scales it down, makes it the cover, or
-// deletes one the book does not use; each is a step to undo.
+// deletes one the book does not use; each is a step to undo. It also downloads the
+// book's remote pictures into it, at the user's word, after showing their addresses
+// (the one way a picture ever comes from the network; FbPictureDownload says what it
+// refuses).
 class FbImgsWidget : public QWidget
 {
     Q_OBJECT
@@ -46,6 +49,7 @@ private slots:
     void convertToJpeg();
     void scale();
     void useAsCover();
+    void downloadRemote();
 
 private:
     FbTextEdit *m_text;
@@ -58,6 +62,7 @@ private:
     QAction *m_toJpeg;
     QAction *m_scale;
     QAction *m_cover;
+    QAction *m_download = nullptr;
 
     void convert(const char *format);
     // The bytes of the picture `name`, or empty.

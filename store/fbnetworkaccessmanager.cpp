@@ -1,5 +1,6 @@
 #include "fbnetworkaccessmanager.h"
 
+#include "fbsafesvg.h"
 #include "fbstore.h"
 
 #include <QNetworkRequest>
@@ -112,7 +113,7 @@ void FbNetworkAccessManager::serveWaiting(bool withStore)
     for (const QPointer<FbImageReply> &reply : waiting) {
         if (!reply)
             continue;
-        reply->serve(withStore ? m_store->data(binaryName(reply->url())) : QByteArray());
+        reply->serve(withStore ? pictureData(reply->url()) : QByteArray());
     }
 }
 
@@ -124,6 +125,12 @@ QString FbNetworkAccessManager::binaryName(const QUrl &url) const
     if (!m_store->exists(name) && m_store->exists(url.fragment(QUrl::FullyEncoded)))
         return url.fragment(QUrl::FullyEncoded);
     return name;
+}
+
+QByteArray FbNetworkAccessManager::pictureData(const QUrl &url) const
+{
+    // An SVG picture is shown from a copy that names nothing outside the book.
+    return FbSafeSvg::forViews(m_store->data(binaryName(url)));
 }
 
 QString FbNetworkAccessManager::add(const QString &path, const QByteArray &data)
@@ -186,7 +193,7 @@ QNetworkReply *FbNetworkAccessManager::createRequest(Operation op, const QNetwor
         return reply;
     }
     if (url.scheme() == QLatin1String("fb2") && url.path() == m_path) {
-        return new FbImageReply(op, request, m_store->data(binaryName(url)));
+        return new FbImageReply(op, request, pictureData(url));
     }
     if (!m_remoteAllowed && !isLocal(url))
         return new FbDeniedReply(op, request);

@@ -18,8 +18,8 @@ class FbStore;
 // that name an application resource go to the standard manager, as do fb2: URLs of
 // other documents; every other URL (http, https, ftp, plain file:, ...) gets a reply
 // that fails at once with ContentAccessDenied, without any connection attempt,
-// unless remote fetching has been allowed with setRemoteAllowed(true) (the writer
-// does so while it downloads an external picture source the user is saving).
+// unless remote fetching has been allowed with setRemoteAllowed(true). Neither the
+// page nor a save does so: a remote picture is shown as missing and saved as a link.
 class FbNetworkAccessManager : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -71,6 +71,8 @@ private:
     void serveWaiting(bool withStore);
     // The name in the store of the binary a picture URL asks for.
     QString binaryName(const QUrl &url) const;
+    // The bytes the views get for a picture URL: an SVG picture made safe to show.
+    QByteArray pictureData(const QUrl &url) const;
 
     FbStore *m_store;
     QString m_path;

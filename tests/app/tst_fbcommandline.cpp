@@ -1,4 +1,5 @@
 #include "fbcommandline.h"
+#include "fbtestserver.h"
 #include "fbtestsupport.h"
 #include "fbzip.h"
 
@@ -102,6 +103,17 @@ QString firstEntryName(const QByteArray &zip)
     return QString::fromUtf8(zip.mid(30, length));
 }
 
+// `text` in UTF-32, each character in four bytes and nothing before it.
+QByteArray utf32(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const uint code : text.toUcs4()) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((code >> (8 * (bigEndian ? 3 - i : i))) & 0xff);
+    }
+    return bytes;
+}
+
 // The book of a zip, or the file itself.
 QByteArray bookOf(const QString &path)
 {
@@ -128,6 +140,8 @@ private slots:
     void resaveFailures();
     void resaveRoutes_data();
     void resaveRoutes();
+    void remotePictures_data();
+    void remotePictures();
     void resaveKeepsData_data();
     void resaveKeepsData();
     void resaveKeepsZipEntries();
@@ -163,6 +177,23 @@ void tst_FbCommandLine::initTestCase()
     QVERIFY(writeFile(m_dir.filePath("damaged.zip"), QByteArray("PK\x03\x04 no archive")));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2"), validBook));
     QVERIFY(writeFile(m_dir.filePath("valid.fb2.zip"), zipped(validBook)));
+    // An entity the book does not declare, which a DTD outside it might.
+    QVERIFY(writeFile(m_dir.filePath("outside-dtd.fb2"),
+                      QByteArray(validBook)
+                              .replace("?>\n", "?>\n<!DOCTYPE FictionBook SYSTEM \"fb.dtd\">\n")
+                              .replace("<p>Text</p>", "<p id=\"a&nbsp;\">Text&nbsp;</p>")));
+    QVERIFY(writeFile(
+            m_dir.filePath("remote-picture.fb2"),
+            QByteArray(validBook)
+                    .replace("fictionbook/2.0\"",
+                             "fictionbook/2.0\" "
+                             "xmlns:l=\"http://www.w3.org/1999/xlink\"")
+                    .replace("<p>Text</p>",
+                             "<p>Text</p><image l:href=\"https://example.com/a.png\"/>")));
+    // The valid book in UTF-32, with a byte-order mark and without.
+    const QString valid32 = QString::fromUtf8(validBook).replace("UTF-8", "UTF-32");
+    QVERIFY(writeFile(m_dir.filePath("valid-utf32.fb2"), utf32(QChar(0xFEFF) + valid32, false)));
+    QVERIFY(writeFile(m_dir.filePath("valid-utf32be.fb2"), utf32(valid32, true)));
     QVERIFY(writeFile(m_dir.filePath("invalid.fb2.zip"), zipped(book)));
     // Text that reading would lose without a word.
     const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook><body><p>";
@@ -273,6 +304,70 @@ void tst_FbCommandLine::resaveRoutes()
     const QByteArray written = bookOf(direct);
     QVERIFY(written.contains("<section>"));
     QCOMPARE(written, bookOf(page));
+}
+
+void tst_FbCommandLine::remotePictures_data()
+{
+    // Where a picture pointing at the network stands; %1 is the server's address.
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("throughPage");
+
+    const QByteArray noCover;
+    const QByteArray cover = "<coverpage><image l:href=\"%1/cover.png\"/></coverpage>";
+    const QByteArray block = "<p>a</p><image l:href=\"%1/block.png\"/>";
+    const QByteArray inlined = "<p>a <image l:href=\"https://localhost:1/inline.png\"/>"
+                               "<image l:href=\"%1/inline.png?x=1\"/></p>";
+    for (bool page : {false, true}) {
+        const char *route = page ? "through the page" : "direct";
+        QTest::addRow("%s: picture in a section", route) << noCover << block << page;
+        QTest::addRow("%s: pictures in a paragraph", route) << noCover << inlined << page;
+        QTest::addRow("%s: cover picture", route) << cover << QByteArray("<p>a</p>") << page;
+    }
+}
+
+void tst_FbCommandLine::remotePictures()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, throughPage);
+
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QByteArray base = server.base().toLatin1();
+    description.replace("%1", base);
+    content.replace("%1", base);
+    const QString in = m_dir.filePath("remote.fb2");
+    QVERIFY(writeFile(in,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                      "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                      "<book-title>T</book-title>"
+                              + description + "</title-info></description><body><section>" + content
+                              + "</section></body></FictionBook>\n"));
+    const QString out = m_dir.filePath("remote-out.fb2");
+    if (throughPage)
+        qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+    const int status = runCommandLine({"--resave", in, out});
+    qunsetenv("QUILLFOLD_RESAVE_PAGE");
+    QCOMPARE(status, 0);
+    QCOMPARE(server.connections(), 0);
+    // The export to EPUB reads the book as --resave does: it fetches nothing either.
+    if (!throughPage) {
+        QCOMPARE(runCommandLine({"--export", in, m_dir.filePath("remote.epub")}), 0);
+        QCOMPARE(server.connections(), 0);
+    }
+    // Every link as it stood, and nothing embedded.
+    const QByteArray written = FbTest::readFile(out);
+    QRegularExpression href("l:href=\"(http[^\"]*)\"");
+    QStringList before, after;
+    for (auto it = href.globalMatch(QString::fromUtf8(FbTest::readFile(in))); it.hasNext();)
+        before << it.next().captured(1);
+    for (auto it = href.globalMatch(QString::fromUtf8(written)); it.hasNext();)
+        after << it.next().captured(1);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(after, before);
+    QVERIFY2(!written.contains("<binary"), written.constData());
 }
 
 void tst_FbCommandLine::resaveKeepsData_data()
@@ -395,6 +490,25 @@ void tst_FbCommandLine::program_data()
     QTest::newRow("reference to a lone surrogate")
             << QStringList{"--resave", "surrogate.fb2", "x.fb2"} << 1
             << "line 2, column 24: The character reference &#xD800;" << QString();
+    QTest::newRow("check tells of a remote picture, which stays a link")
+            << QStringList{"--check", "remote-picture.fb2"} << 0
+            << "remote-picture.fb2:4:27: warning: The picture 'https://example.com/a.png' is a "
+               "remote one: it is not part of the book, is not shown and stays a link."
+            << QString();
+    QTest::newRow("check reads a UTF-32 book as the reader does")
+            << QStringList{"--check", "valid-utf32.fb2"} << 0 << "valid-utf32.fb2: valid"
+            << QString();
+    QTest::newRow("check reads a UTF-32 book without a byte-order mark")
+            << QStringList{"--check", "valid-utf32be.fb2"} << 0 << "valid-utf32be.fb2: valid"
+            << QString();
+    QTest::newRow("resave reads a UTF-32 book")
+            << QStringList{"--resave", "valid-utf32.fb2", "from-utf32.fb2"} << 0 << QString()
+            << QString();
+    QTest::newRow("check names an entity a DTD outside the book would declare")
+            << QStringList{"--check", "outside-dtd.fb2"} << 1
+            << ": The entity 'nbsp' is not declared in the book; the DTD 'fb.dtd' outside it, "
+               "which may declare it, is not read."
+            << QString();
     QTest::newRow("check of bytes not valid in the declared encoding")
             << QStringList{"--check", "undecodable.fb2"} << 1 << "undecodable.fb2:" << QString();
     QTest::newRow("export writes an EPUB silently")
@@ -444,14 +558,18 @@ void tst_FbCommandLine::program()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(text.contains(output), qPrintable(text));
+    // Nothing of the libraries' own workings reaches the user.
+    QVERIFY2(!text.contains("xmlschemas") && !text.contains("Unimplemented"), qPrintable(text));
     if (output.isEmpty()) {
         // Nothing but what the toolkit may say about the environment.
         const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
         for (const QString &line : lines)
             QVERIFY2(line.startsWith("QStandardPaths:"), qPrintable(line));
     }
-    if (status == 0 && args.first() == "--resave")
-        QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(book, "p"));
+    if (status == 0 && args.first() == "--resave") {
+        const QByteArray original = args.at(1).contains("utf32") ? validBook : book;
+        QCOMPARE(texts(FbTest::readFile(args.at(2)), "p"), texts(original, "p"));
+    }
     if (args.first() == "--export" && args.size() == 3) {
         // An EPUB starts with its stored media type; a failed export writes nothing.
         const QByteArray epub = FbTest::readFile(args.at(2));
@@ -505,7 +623,45 @@ void tst_FbCommandLine::extremeBooks_data()
     QVERIFY(huge.resize(201 * 1024 * 1024));
     huge.close();
 
+    QVERIFY(writeFile(m_dir.filePath("table.fb2"),
+                      paragraphBook("x").replace("<p>x</p>",
+                                                 "<table>loose<tr><td>c</td></tr>\n"
+                                                 "<p>para</p><tr><td>d</td></tr>"
+                                                 "</table>")));
+
+    QVERIFY(writeFile(m_dir.filePath("comment.fb2"),
+                      paragraphBook("x").replace(
+                              "<p>x</p>", "<p>x</p><!-- note \xF0\x9F\x98\x80 ok --><p>y</p>")));
+
     const QString resave = QStringLiteral("\"$Q\" --resave ");
+    // A comment cannot hold a character reference: a narrower encoding is refused,
+    // unless asked for.
+    QTest::newRow("comment beyond the encoding is refused")
+            << resave
+                    + "$D/comment.fb2 $D/narrow.fb2 --encoding windows-1251; s=$?; "
+                      "test ! -e $D/narrow.fb2 && exit $s"
+            << 1
+            << QString::fromUtf8("^The comment \"note 😀 ok\" holds the character 😀 "
+                                 "\\(U\\+1f600\\), which windows-1251 cannot encode");
+    QTest::newRow("comment beyond the encoding, with --force") << resave
+                    + "$D/comment.fb2 $D/forced.fb2 --encoding windows-1251 --force && "
+                      "grep -c -e '<!-- note &#x1F600; ok -->' $D/forced.fb2"
+                                                               << 0 << "^1$";
+    // Each repair of a table is told once, where it is, as the repair it is.
+    QTest::newRow("text straight in a table: one warning")
+            << resave
+                    + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e "
+                      "'^QStandardPaths'"
+            << 0
+            << "^[^ ]*table.fb2: Warning at line 2, column \\d+: Text stands straight in a "
+               "table, outside its cells; it is put into a cell of its own\\.$";
+    QTest::newRow("paragraph straight in a table: one warning")
+            << resave
+                    + "$D/table.fb2 $D/out.fb2 2>&1 | grep -v -e 'Parse error' -e 'Text st' "
+                      "-e '^QStandardPaths'"
+            << 0
+            << "^[^ ]*table.fb2: Warning at line 3, column \\d+: The element <p> stands "
+               "straight in a table, outside its cells; it is put into a cell of its own\\.$";
     QTest::newRow("100,000 attributes on one paragraph")
             << resave + "$D/attributes.fb2 $D/out.fb2" << 1
             << "attributes.fb2: Parse error at line 2, column \\d+: An element has more than "
@@ -541,6 +697,10 @@ void tst_FbCommandLine::extremeBooks_data()
     QTest::newRow("full disk: the device's own error, once")
             << resave + "$D/book.fb2 /dev/full" << 1
             << "Cannot write file /dev/full: No space left on device\\.";
+    QTest::newRow("a file of two names keeps both, each with the book")
+            << "printf old > $D/name1.fb2 && ln -f $D/name1.fb2 $D/name2.fb2 && " + resave
+                    + "$D/book.fb2 $D/name2.fb2 && grep -c '<strong>' $D/name1.fb2"
+            << 0 << "^1$";
     QTest::newRow("a folder is not replaced")
             << "mkdir -p $D/folder && " + resave
                     + "$D/book.fb2 $D/folder; s=$?; test -d $D/folder && exit $s"

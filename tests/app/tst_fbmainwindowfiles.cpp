@@ -5,6 +5,7 @@
 #include "fbmainwindow.h"
 #include "fbrecoverystore.h"
 #include "fbsavedialog.h"
+#include "fbtestserver.h"
 #include "fbtestsupport.h"
 #include "fbtestwindow.h"
 #include "fbtextedit.h"
@@ -28,6 +29,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -121,11 +124,13 @@ private slots:
     void saveKeepsEncoding_data();
     void saveKeepsEncoding();
     void saveAsOffersEncoding();
+    void saveFetchesNothing();
     void saveKeepsData_data();
     void saveKeepsData();
     void saveKeepsZipEntries();
     void changedOnDisk_data();
     void changedOnDisk();
+    void ownSaveIsNoChange_data();
     void ownSaveIsNoChange();
     void recoveryOnOpen_data();
     void recoveryOnOpen();
@@ -255,6 +260,39 @@ void TestFbMainWindowFiles::saveKeepsEncoding()
     const QString plain = write(QStringLiteral("saved.fb2"), textCodec->fromUnicode(savedText));
     QVERIFY(sameText(original, plain));
     QCOMPARE(window->codec(), codec);
+}
+
+void TestFbMainWindowFiles::saveFetchesNothing()
+{
+    // Pictures that point at a server which would answer with a picture: the page shows
+    // none of them, and Save keeps each a link without asking for it.
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QString base = server.base();
+    QString text = QString::fromUtf8(encodedBook(QStringLiteral("UTF-8")));
+    text.replace(QStringLiteral("</book-title>"),
+                 QStringLiteral("</book-title><coverpage><image l:href=\"%1/cover.png\"/>"
+                                "</coverpage>")
+                         .arg(base));
+    text.replace(QStringLiteral("<p>Второй"),
+                 QStringLiteral("<image l:href=\"%1/block.png\"/><p><image "
+                                "l:href=\"%1/inline.png\"/>Второй")
+                         .arg(base));
+    const QString path = write(QStringLiteral("remote.fb2"), text.toUtf8());
+    FbMainWindow *window = openWindow(path, QStringLiteral("словом-меткой"));
+    // The pictures the page may not fetch do not keep the book from coming in whole.
+    QVERIFY(QTest::qWaitFor([&] { return !dockOf(window)->isLoading(); }, 10000));
+    touch(window);
+    fileAction(window, QStringLiteral("&Save"))->trigger();
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(server.connections(), 0);
+    const QByteArray saved = FbTest::readFile(path);
+    for (const char *name : {"cover", "block", "inline"})
+        QVERIFY2(saved.contains(QStringLiteral("<image l:href=\"%1/%2.png\"/>")
+                                        .arg(base, QLatin1String(name))
+                                        .toUtf8()),
+                 saved.constData());
+    QVERIFY(!saved.contains("<binary"));
 }
 
 void TestFbMainWindowFiles::saveKeepsData_data()
@@ -387,9 +425,28 @@ void TestFbMainWindowFiles::changedOnDisk()
     }
 }
 
+void TestFbMainWindowFiles::ownSaveIsNoChange_data()
+{
+    // How the book's file is reached: each is written in its own way (replaced, written
+    // in place, written through the link).
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain file") << "file";
+    QTest::newRow("file of two names") << "hard link";
+    QTest::newRow("symbolic link") << "symlink";
+}
+
 void TestFbMainWindowFiles::ownSaveIsNoChange()
 {
-    const QString path = write(QStringLiteral("book.fb2"), encodedBook(QStringLiteral("UTF-8")));
+    QFETCH(QString, name);
+    QString path = write(QStringLiteral("book.fb2"), encodedBook(QStringLiteral("UTF-8")));
+    const QString other = m_dir->filePath(QStringLiteral("other.fb2"));
+    if (name == QLatin1String("hard link"))
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData())
+                == 0);
+    if (name == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(path, other));
+        path = other;
+    }
     FbMainWindow *window = openWindow(path, QStringLiteral("словом-меткой"));
     bool asked = false;
     QTimer watch;
@@ -411,6 +468,11 @@ void TestFbMainWindowFiles::ownSaveIsNoChange()
         QTest::qWait(200);
     }
     QVERIFY2(!asked, "the program's own save was taken for another program's");
+    // Both names still lead to the one saved file.
+    if (name != QLatin1String("file")) {
+        QCOMPARE(FbTest::readFile(other), FbTest::readFile(m_dir->filePath("book.fb2")));
+        QVERIFY(FbTest::readFile(other).contains("<document-info>"));
+    }
 }
 
 void TestFbMainWindowFiles::recoveryOnOpen_data()

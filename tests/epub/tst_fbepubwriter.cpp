@@ -1,5 +1,6 @@
 #include "fbblankbook.h"
 #include "fbepubwriter.h"
+#include "fbfifowatch.h"
 #include "fbtestsupport.h"
 #include "fbzip.h"
 
@@ -173,6 +174,7 @@ private slots:
     void metadata_data();
     void metadata();
     void pictures();
+    void svgNamesNothingOutside();
     void split_data();
     void split();
     void badInput_data();
@@ -504,6 +506,27 @@ void tst_FbEpubWriter::pictures()
     const QByteArray text = epub.text();
     QVERIFY(text.contains("<img src=\"images/a_png.png\" alt=\"\"/>"));
     QVERIFY(!text.contains("images/d"));
+}
+
+void tst_FbEpubWriter::svgNamesNothingOutside()
+{
+    // An SVG whose <svg> comes after a long comment is drawn to PNG, without the file
+    // it names being opened.
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QByteArray svg = "<?xml version=\"1.0\"?><!--" + QByteArray(5000, 'c')
+            + "--><svg xmlns=\"http://www.w3.org/2000/svg\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"6\" height=\"4\">"
+              "<rect width=\"6\" height=\"4\" fill=\"red\"/><image xlink:href=\""
+            + QFile::encodeName(watch.path()) + "\" width=\"2\" height=\"2\"/></svg>";
+    const QByteArray fb2 = book("<body><section><image l:href=\"#s\"/></section></body>",
+                                QByteArray(), binary(QStringLiteral("s"), "image/svg+xml", svg));
+    QStringList messages;
+    const Epub epub = readEpub(convert(fb2, &messages));
+    QImage converted;
+    QVERIFY(converted.loadFromData(epub.file(QStringLiteral("images/s.png")), "PNG"));
+    QCOMPARE(converted.size(), QSize(6, 4));
+    QVERIFY2(!watch.opened(), "the export opened the file the picture names");
 }
 
 void tst_FbEpubWriter::split_data()

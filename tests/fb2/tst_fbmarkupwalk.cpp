@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWebView>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -186,6 +187,8 @@ private slots:
 
     void shapes_data();
     void shapes();
+    void deepNesting_data();
+    void deepNesting();
     void inPieces_data();
     void inPieces();
     void corpus_data();
@@ -220,13 +223,9 @@ void TestFbMarkupWalk::shapes_data()
             << QByteArray("<FictionBook><body>loose<section><p>x</p></section>tail</body>"
                           "</FictionBook>")
             << true;
-    // The engine splits a long text into nodes of its own, and puts elements beyond
-    // its depth beside their parents: left to the page.
+    // The engine splits a long text into nodes of its own: left to the page.
     QTest::newRow("long paragraph")
             << book("<p>" + QByteArray("word  ").repeated(14000) + "</p>") << false;
-    QTest::newRow("deep nesting") << book(QByteArray("<cite>").repeated(600) + "<p>deep</p>"
-                                          + QByteArray("</cite>").repeated(600))
-                                  << false;
     // White space after the page body joins text the body ends in: left to the page.
     QTest::newRow("text in the root after the body")
             << QByteArray("<FictionBook><body><section><p>x</p></section></body>tail\n"
@@ -255,6 +254,48 @@ void TestFbMarkupWalk::shapes()
     QVERIFY2(result >= 0, "the reader refused the book");
     QVERIFY2(result > 0, "the walk and the page wrote different books");
     QCOMPARE(result == 1, plain);
+}
+
+void TestFbMarkupWalk::deepNesting_data()
+{
+    // Deeper than the engine's parser nests (it puts the rest beside their parents):
+    // the walk writes the book's own nesting, up to what the reader lets through.
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("sections 499 deep") << QByteArray("section") << 499;
+    QTest::newRow("sections 600 deep") << QByteArray("section") << 600;
+    QTest::newRow("sections as deep as the reader allows") << QByteArray("section") << 997;
+    QTest::newRow("citations 700 deep") << QByteArray("cite") << 700;
+}
+
+void TestFbMarkupWalk::deepNesting()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(int, depth);
+    const QByteArray start = "<" + element + "><p>x</p>";
+    const QByteArray fb2 = "<FictionBook><body>" + start.repeated(depth)
+            + QByteArray("</" + element + ">").repeated(depth) + "</body></FictionBook>";
+    FbTestReaderPage reader;
+    QVERIFY2(readBook(fb2, &reader), "the reader refused the book");
+    const FbMarkupWalk walk(reader.text);
+    QVERIFY2(walk.isPlain(), qPrintable(walk.reason()));
+    const QByteArray written = viaWalk(walk, reader.store);
+    QXmlStreamReader xml(written);
+    int level = 0;
+    int deepest = 0;
+    int paragraphs = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String(element))
+            deepest = qMax(deepest, ++level);
+        else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String(element))
+            --level;
+        else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("p"))
+            ++paragraphs;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(deepest, depth);
+    QCOMPARE(paragraphs, depth);
 }
 
 void TestFbMarkupWalk::inPieces_data()

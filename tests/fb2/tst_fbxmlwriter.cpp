@@ -403,15 +403,14 @@ void tst_FbXmlWriter::externalSources_data()
         QTest::addRow("%s: relative reference keeps its reference", to)
                 << "pictures/a.png" << toFile << "pictures/a.png" << QString() << QString();
     }
-    QTest::newRow("saving a file: remote picture is put into the book")
-            << "http://127.0.0.1:%2/remote.png" << true << "#remote.png"
-            << "remote.png" << QString();
-    QTest::newRow("the XML view: remote picture is not fetched")
-            << "http://127.0.0.1:%2/remote.png" << false << "http://127.0.0.1:%2/remote.png"
-            << QString() << QString();
-    QTest::newRow("saving a file: remote picture that cannot be fetched keeps its source")
-            << "http://127.0.0.1:9/x.png" << true << "http://127.0.0.1:9/x.png" << QString()
-            << "Cannot fetch the picture http://127.0.0.1:9/x.png: .*";
+    // A remote picture is never fetched, whatever the address: it stays a link.
+    for (const char *src : {"http://127.0.0.1:%2/remote.png", "https://127.0.0.1:%2/remote.png",
+                            "HTTP://localhost:%2/remote.png?x=1#y"}) {
+        QTest::addRow("saving a file: %s stays a link", src)
+                << src << true << src << QString() << QString();
+        QTest::addRow("the XML view: %s stays a link", src)
+                << src << false << src << QString() << QString();
+    }
 }
 
 void tst_FbXmlWriter::externalSources()
@@ -468,12 +467,9 @@ void tst_FbXmlWriter::externalSources()
     QCOMPARE(text.contains("<binary id=\"" + binaryId + "\" content-type=\"image/png\">"),
              !binaryId.isEmpty());
     QCOMPARE(text.count("<binary "), binaryId.isEmpty() ? 0 : 1);
-    if (binaryId == QLatin1String("remote.png")) {
-        QCOMPARE(requests, 1);
-        QVERIFY(text.contains(QString::fromLatin1(picture.toBase64().left(60))));
-    } else {
-        QCOMPARE(requests, 0);
-    }
+    // The server would answer any request with a picture: it must see none.
+    QVERIFY(!server.hasPendingConnections());
+    QCOMPARE(requests, 0);
     // The page keeps the source; the manager is back to refusing remote requests.
     QCOMPARE(img.attribute("src"), src);
     auto manager = qobject_cast<FbNetworkAccessManager *>(m_view->page()->networkAccessManager());

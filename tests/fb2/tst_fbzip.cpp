@@ -312,6 +312,20 @@ void tst_FbZip::damaged_data()
     writeLe32(crc, 14, readLe32(crc, 14) ^ 1);
     writeLe32(crc, central + 16, readLe32(crc, central + 16) ^ 1);
     QTest::newRow("wrong checksum") << crc << "cannot be unpacked: .*checksum";
+    // Methods the zip library cannot unpack, set in both headers as an archiver would.
+    using Method = QPair<int, const char *>;
+    for (const Method &method : {Method(14, "LZMA"), Method(12, "bzip2"), Method(93, "Zstandard"),
+                                 Method(99, "method 99")}) {
+        QByteArray packed = good;
+        packed[8] = char(method.first);
+        packed[central + 10] = char(method.first);
+        QTest::addRow("packed with %s", method.second)
+                << packed
+                << QStringLiteral("^The book Book\\.fb2 in the archive .* is packed with a "
+                                  "compression method this program cannot unpack \\(%1\\); "
+                                  "it is not opened\\.$")
+                           .arg(QLatin1String(method.second));
+    }
     QTest::newRow("locked with a password")
             << makeLockedZip("Book.fb2", bookFor("Book.fb2"))
             << "^The book Book\\.fb2 in the archive .* is protected by a password\\.$";

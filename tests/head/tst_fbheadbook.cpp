@@ -1,3 +1,4 @@
+#include "fbfifowatch.h"
 #include "fbheaditem.h"
 #include "fbheadmodel.h"
 #include "fbschemahandler.h"
@@ -42,6 +43,7 @@ private slots:
     void buildFromEmpty();
     void corpus_data();
     void corpus();
+    void svgCoverThumbnail();
 
 private:
     bool read(const QByteArray &data);
@@ -312,6 +314,32 @@ void TestFbHeadBook::corpus()
         QVERIFY(child.data().toString().startsWith(QLatin1Char('<')));
         QVERIFY(m_model->index(row, 3, root).isValid());
     }
+}
+
+void TestFbHeadBook::svgCoverThumbnail()
+{
+    // The cover's thumbnail draws an SVG picture without opening the file it names.
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" "
+                           "height=\"20\"><rect width=\"40\" height=\"20\" fill=\"red\"/>"
+                           "<image xlink:href=\""
+            + QFile::encodeName(watch.path()) + "\" width=\"2\" height=\"2\"/></svg>";
+    const QByteArray book
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FictionBook "
+              "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+              "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+              "<book-title>T</book-title><coverpage><image l:href=\"#cover.svg\"/></coverpage>"
+              "</title-info></description><body><section><p>x</p></section></body>"
+              "<binary id=\"cover.svg\" content-type=\"image/svg+xml\">"
+            + svg.toBase64() + "</binary></FictionBook>\n";
+    QVERIFY(read(book));
+    const QModelIndex image = find(QStringLiteral("title-info/coverpage/image"), 1);
+    QVERIFY(image.isValid());
+    const QPixmap thumbnail = image.data(Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(thumbnail.size(), QSize(48, 24));
+    QVERIFY2(!watch.opened(), "the thumbnail opened the file the picture names");
 }
 
 QTEST_MAIN(TestFbHeadBook)

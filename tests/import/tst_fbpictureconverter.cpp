@@ -1,3 +1,4 @@
+#include "fbfifowatch.h"
 #include "fbpictureconverter.h"
 #include "fbtestsupport.h"
 
@@ -13,6 +14,7 @@ class TestFbPictureConverter : public QObject
 private slots:
     void convert_data();
     void convert();
+    void svgNamesNothingOutside();
 };
 
 void TestFbPictureConverter::convert_data()
@@ -71,6 +73,23 @@ void TestFbPictureConverter::convert()
     QImage decoded;
     QVERIFY(decoded.loadFromData(result.data));
     QCOMPARE(decoded.size(), size);
+}
+
+void TestFbPictureConverter::svgNamesNothingOutside()
+{
+    // An SVG of an imported document is drawn without the file it names.
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"6\" height=\"4\">"
+                           "<rect width=\"6\" height=\"4\" fill=\"red\"/><image xlink:href=\""
+            + QFile::encodeName(watch.path()) + "\" width=\"2\" height=\"2\"/></svg>";
+    const FbPictureConverter::Result result = FbPictureConverter::convert(svg);
+    QCOMPARE(result.contentType, QStringLiteral("image/png"));
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(result.data));
+    QCOMPARE(decoded.size(), QSize(6, 4));
+    QVERIFY2(!watch.opened(), "the import opened the file the picture names");
 }
 
 QTEST_MAIN(TestFbPictureConverter)

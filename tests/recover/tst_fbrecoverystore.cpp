@@ -1,4 +1,5 @@
 #include "fbrecoverystore.h"
+#include "fbrecoverywriter.h"
 #include "fbtestsupport.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,9 @@ private slots:
     void damaged_data();
     void damaged();
     void descriptionWithoutBook();
+    void privateToTheUser_data();
+    void privateToTheUser();
+    void fullDisk();
 };
 
 void TestFbRecoveryStore::init()
@@ -218,6 +226,83 @@ void TestFbRecoveryStore::descriptionWithoutBook()
     QVERIFY(FbRecoveryStore::unclaimed(QString(), &problems).isEmpty());
     QVERIFY(problems.isEmpty());
     QVERIFY(!QFile::exists(copy.metaPath()));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+void TestFbRecoveryStore::privateToTheUser_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 000") << 0;
+}
+
+void TestFbRecoveryStore::privateToTheUser()
+{
+    QFETCH(int, umask);
+    // A folder left open by an earlier version is closed too.
+    QVERIFY(QDir().mkpath(FbRecoveryStore::folder()));
+    QVERIFY(::chmod(QFile::encodeName(FbRecoveryStore::folder()).constData(), 0755) == 0);
+    const mode_t previous = ::umask(mode_t(umask));
+    QString error;
+    const bool made = FbRecoveryStore::ensureFolder(&error);
+    FbRecoveryCopy copy;
+    copy.id = FbRecoveryStore::newId();
+    copy.lock = FbRecoveryStore::claim(copy.id);
+    FbRecoveryJob job;
+    job.text = QString::fromUtf8(book);
+    job.bookPath = copy.bookPath();
+    job.metaPath = copy.metaPath();
+    job.meta = "{}";
+    FbRecoveryWriter writer;
+    QSignalSpy written(&writer, &FbRecoveryWriter::written);
+    writer.write(job);
+    const int lockMode = modeOf(FbRecoveryStore::folder() + "/" + copy.id + ".lock");
+    // A copy that cannot be read goes aside into a folder of its own.
+    makeCopy(QStringLiteral("damaged"), QStringLiteral("/d.fb2"), "<FictionBook><p>");
+    QStringList problems;
+    FbRecoveryStore::unclaimed(QString(), &problems);
+    ::umask(previous);
+    QVERIFY2(made, qPrintable(error));
+    QVERIFY(copy.lock);
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().at(1).toString(), QString());
+
+    QCOMPARE(modeOf(FbRecoveryStore::folder()), 0700);
+    QCOMPARE(lockMode, 0600);
+    QCOMPARE(modeOf(copy.bookPath()), 0600);
+    QCOMPARE(modeOf(copy.metaPath()), 0600);
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(modeOf(FbRecoveryStore::damagedFolder()), 0700);
+}
+
+void TestFbRecoveryStore::fullDisk()
+{
+    // A file system of 16 KB, mounted for the test: only root may.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("Mounting a small file system needs root; the test does not run as root.");
+    FbRecoveryJob job;
+    job.text = QString::fromUtf8(book).replace("Recovered text.", QString(200000, 'x'));
+    job.bookPath = dir.filePath("copy.fb2");
+    job.metaPath = dir.filePath("copy.json");
+    job.meta = "{}";
+    FbRecoveryWriter writer;
+    QSignalSpy written(&writer, &FbRecoveryWriter::written);
+    writer.write(job);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ::umount(mountPoint.constData());
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().at(1).toString(),
+             job.bookPath + QStringLiteral(": No space left on device"));
+    // The description is there; no half-written book.
+    QCOMPARE(left, QStringList{"copy.json"});
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 // Each rule of the book report on a small book with one fault, and on near misses.
+#include "fbfifowatch.h"
 #include "fbreport.h"
 #include "fbreportcatalogue.h"
 #include "fbtestreport.h"
@@ -69,6 +70,7 @@ private slots:
     void threads();
     void extremeBooks_data();
     void extremeBooks();
+    void svgNamesNothingOutside();
 
 private:
     static QVector<Row> rows();
@@ -420,6 +422,25 @@ void TestFbReportRules::extremeBooks()
     QCOMPARE(found, count);
     if (rule == QLatin1String("schema") && !result.wellFormed)
         QVERIFY(result.findings.first().line > 0);
+}
+
+void TestFbReportRules::svgNamesNothingOutside()
+{
+    // An SVG picture is judged as the views draw it: without the file it names.
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"6\" height=\"4\">"
+                           "<rect width=\"6\" height=\"4\" fill=\"red\"/><image xlink:href=\""
+            + QFile::encodeName(watch.path()) + "\" width=\"2\" height=\"2\"/></svg>";
+    const QString book = FbTestReport::edited(
+            {inSection(QStringLiteral("<image l:href=\"#x.svg\"/>\n")),
+             {binaryEnd, shownPicture("x.svg", "image/svg+xml", svg) + binaryEnd}});
+    QVERIFY(!book.isEmpty());
+    const FbReportResult result = FbReport::run(book.toUtf8());
+    for (const FbReportFinding &f : result.findings)
+        QVERIFY2(f.rule != QLatin1String("picture-undecodable"), qPrintable(f.message));
+    QVERIFY2(!watch.opened(), "the report opened the file the picture names");
 }
 
 QTEST_MAIN(TestFbReportRules)

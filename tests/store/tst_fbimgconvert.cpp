@@ -1,3 +1,4 @@
+#include "fbfifowatch.h"
 #include "fbimgconvert.h"
 #include "fbstore.h"
 #include "fbtestsupport.h"
@@ -39,6 +40,7 @@ private slots:
     void scale();
     void jpegHasNoTransparency();
     void notAPicture();
+    void svgNamesNothingOutside();
     void convertedName_data();
     void convertedName();
 };
@@ -124,6 +126,20 @@ void TestFbImgConvert::notAPicture()
                                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"8\" height=\"8\">"
                                "<image width=\"8\" height=\"8\" xlink:href=\"/etc/passwd\"/></svg>";
     QCOMPARE(FbImgConvert::decode(outside).size(), QSize(8, 8));
+}
+
+void TestFbImgConvert::svgNamesNothingOutside()
+{
+    // Converting an SVG picture draws it without opening the file it names.
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"7\" height=\"5\">"
+                           "<rect width=\"7\" height=\"5\" fill=\"red\"/><image xlink:href=\""
+            + QFile::encodeName(watch.path()) + "\" width=\"2\" height=\"2\"/></svg>";
+    const QImage image = FbImgConvert::decode(svg);
+    QCOMPARE(image.size(), QSize(7, 5));
+    QVERIFY2(!watch.opened(), "the SVG renderer opened the file the picture names");
 }
 
 void TestFbImgConvert::convertedName_data()

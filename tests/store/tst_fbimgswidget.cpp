@@ -1,12 +1,17 @@
 #include "fbimgscaledlg.h"
 #include "fbimgswidget.h"
 
+#include "fbfifowatch.h"
+#include "fbimgscommands.h"
+#include "fbtestserver.h"
+
 #include "fblistview.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbtestsupport.h"
 #include "fbtextbase.h"
 #include "tst_fbimgs.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QInputDialog>
@@ -99,6 +104,8 @@ private slots:
     void previewSharesTheDocumentManager();
     void previewShowsThePicture_data();
     void previewShowsThePicture();
+    void svgNamesNothingOutside_data();
+    void svgNamesNothingOutside();
     void selectingARowPreviewsIt();
     void unreadablePictureSaysSo();
     void noCurrentRowClearsThePreview();
@@ -112,6 +119,9 @@ private slots:
     void useAsCover();
     void deleteOnlyUnused();
     void saveAs();
+    void embedRemotePictures();
+    void downloadAsksFirst_data();
+    void downloadAsksFirst();
 };
 
 void TestFbImgsWidget::listsTheDocument()
@@ -210,6 +220,60 @@ void TestFbImgsWidget::previewShowsThePicture()
     QCOMPARE(src.fragment(QUrl::FullyDecoded), name);
     // Served from the document's store: the picture has its own width.
     QTRY_COMPARE(FbImgsTest::pictureWidth(preview), 7);
+}
+
+void TestFbImgsWidget::svgNamesNothingOutside_data()
+{
+    // An SVG picture that names a FIFO (%1): whoever opens it blocks until it is written.
+    QTest::addColumn<QString>("svg");
+
+    const QString start = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+            " width=\"7\" height=\"5\"><rect width=\"7\" height=\"5\" fill=\"red\"/>");
+    const QString end = QStringLiteral("</svg>");
+    QTest::newRow("image by path")
+            << start + "<image xlink:href=\"%1\" width=\"2\" height=\"2\"/>" + end;
+    QTest::newRow("image by file URL")
+            << start + "<image href=\"file://%1\" width=\"2\" height=\"2\"/>" + end;
+    QTest::newRow("use of another file") << start + "<use xlink:href=\"file://%1#a\"/>" + end;
+    QTest::newRow("filter image") << start
+                    + "<filter id=\"f\"><feImage xlink:href=\"%1\"/></filter>" + end;
+    QTest::newRow("stylesheet") << start + "<style>rect { fill: url(file://%1#p) }</style>" + end;
+    QTest::newRow("style attribute") << start + "<g style=\"fill:url('%1')\"/>" + end;
+    QTest::newRow("stylesheet processing instruction")
+            << "<?xml-stylesheet href=\"file://%1\"?>" + start + end;
+}
+
+void TestFbImgsWidget::svgNamesNothingOutside()
+{
+    QFETCH(QString, svg);
+    FbFifoWatch watch;
+    QVERIFY(!watch.path().isEmpty());
+    const QString fifo = watch.path();
+
+    FbTextEdit view(nullptr, nullptr);
+    auto *store = new FbStore;
+    store->binary(QStringLiteral("pic.svg"), svg.arg(fifo).toUtf8());
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(
+            FbTestPage::markup(QStringLiteral("<fb:body><fb:section><p>a <img src=\"#pic.svg\"></p>"
+                                              "</fb:section></fb:body>")),
+            store);
+    QVERIFY(!loaded.isEmpty() || loaded.wait(10000));
+    view.resize(300, 200);
+    view.show();
+    FbImgsWidget panel(&view);
+    panel.showCurrent(QStringLiteral("pic.svg"));
+    panel.show();
+    // Both views draw the picture, from its own shapes.
+    QTRY_COMPARE(FbImgsTest::pictureWidth(&view), 7);
+    QTRY_COMPARE(FbImgsTest::pictureWidth(previewOf(panel)), 7);
+    view.grab();
+    previewOf(panel)->grab();
+    QVERIFY2(!watch.opened(), "a view opened the file the picture names");
+    // The book keeps the picture as it came.
+    QCOMPARE(view.page()->manager()->store()->data(QStringLiteral("pic.svg")),
+             svg.arg(fifo).toUtf8());
 }
 
 void TestFbImgsWidget::selectingARowPreviewsIt()
@@ -578,6 +642,99 @@ void TestFbImgsWidget::saveAs()
     QVERIFY(!panel.savePicture(QStringLiteral("not-in-the-book.png"), path));
     // Saving a copy changes nothing in the book.
     QCOMPARE(view.page()->undoStack()->count(), 0);
+}
+
+namespace {
+
+// A document whose pictures point at `urls`, in order.
+bool loadRemote(FbTextEdit &view, const QStringList &urls)
+{
+    QString images;
+    for (const QString &url : urls)
+        images += QStringLiteral("<img src=\"%1\">").arg(url.toHtmlEscaped());
+    QSignalSpy loaded(&view, &QWebView::loadFinished);
+    view.page()->html(FbTestPage::markup(QStringLiteral("<fb:body><fb:section><p>a %1</p>"
+                                                        "</fb:section></fb:body>")
+                                                 .arg(images)),
+                      new FbStore);
+    return !loaded.isEmpty() || loaded.wait(10000);
+}
+
+QStringList sources(FbTextEdit &view)
+{
+    QStringList result;
+    for (const QWebElement &e :
+         view.page()->mainFrame()->documentElement().findAll(QStringLiteral("img")))
+        result << e.attribute(QStringLiteral("src"));
+    return result;
+}
+
+} // namespace
+
+void TestFbImgsWidget::embedRemotePictures()
+{
+    FbTextEdit view(nullptr, nullptr);
+    const QString a = QStringLiteral("http://example.com/pics/a.png");
+    const QString b = QStringLiteral("https://example.org/b.png?size=2");
+    QVERIFY(loadRemote(view, {a, b, a, QStringLiteral("#local.png")}));
+    QCOMPARE(fbRemotePictures(view.page()), QStringList({a, b}));
+    FbStore *store = view.page()->manager()->store();
+
+    view.page()->push(new FbImgEmbedCmd(view.page(), {{a, FbTest::pngImage(4, 4)}}));
+    QCOMPARE(sources(view), QStringList({"#a.png", b, "#a.png", "#local.png"}));
+    QCOMPARE(store->data(QStringLiteral("a.png")), FbTest::pngImage(4, 4));
+    view.page()->undoStack()->undo();
+    QCOMPARE(sources(view), QStringList({a, b, a, "#local.png"}));
+    QVERIFY(!store->exists(QStringLiteral("a.png")));
+    view.page()->undoStack()->redo();
+    QCOMPARE(sources(view), QStringList({"#a.png", b, "#a.png", "#local.png"}));
+    QCOMPARE(store->data(QStringLiteral("a.png")), FbTest::pngImage(4, 4));
+}
+
+void TestFbImgsWidget::downloadAsksFirst_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("the user declines") << false;
+    QTest::newRow("the user agrees: this computer's address is refused") << true;
+}
+
+void TestFbImgsWidget::downloadAsksFirst()
+{
+    QFETCH(bool, agree);
+    FbTestServer server;
+    QVERIFY(server.isListening());
+    const QString url = server.base() + QStringLiteral("/a.png");
+    FbTextEdit view(nullptr, nullptr);
+    QVERIFY(loadRemote(view, {url}));
+    FbImgsWidget panel(&view);
+    QAction *download = panelAction(panel, QStringLiteral("Download Remote Pictures..."));
+    QVERIFY(download);
+
+    QString asked;
+    QString told;
+    FbImgsTest::answerModal<QMessageBox>([&](QMessageBox *box) {
+        asked = box->informativeText();
+        if (!agree) {
+            box->reject();
+            return;
+        }
+        // The answer to the question; then the report of what could not be had.
+        FbImgsTest::answerModal<QMessageBox>([&](QMessageBox *report) {
+            told = report->text();
+            report->accept();
+        });
+        box->findChild<QAbstractButton *>(QStringLiteral("download"))->click();
+    });
+    download->trigger();
+    if (agree)
+        QTRY_VERIFY(!told.isEmpty());
+    // The addresses are shown before anything happens.
+    QCOMPARE(asked, url);
+    QVERIFY2(!agree || told.contains("is an address of this computer or of a private network"),
+             qPrintable(told));
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(sources(view), QStringList{url});
+    QCOMPARE(view.page()->manager()->store()->count(), 0);
 }
 
 QTEST_MAIN(TestFbImgsWidget)
