@@ -4,6 +4,7 @@
 #include "fbimportdepth.h"
 #include "fbimportzip.h"
 #include "fbinlinebuilder.h"
+#include "fblistnumber.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -47,53 +48,6 @@ bool toggleOn(const QXmlStreamReader &xml)
                 && value != QLatin1String("off") && value != QLatin1String("none"));
 }
 
-bool isMonospace(const QString &font)
-{
-    static const QRegularExpression mono(
-            QStringLiteral("courier|consolas|mono|menlo|monaco|lucida console|fixedsys|typewriter"),
-            QRegularExpression::CaseInsensitiveOption);
-    return mono.match(font).hasMatch();
-}
-
-QString formatNumber(int n, const QString &format)
-{
-    auto letters = [](int v, char base) {
-        QString s;
-        while (v > 0) {
-            --v;
-            s.prepend(QLatin1Char(char(base + v % 26)));
-            v /= 26;
-        }
-        return s;
-    };
-    auto roman = [](int v) {
-        static const struct
-        {
-            int value;
-            const char *text;
-        } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                     {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                     {5, "v"},    {4, "iv"},   {1, "i"}};
-        QString s;
-        for (const auto &row : table) {
-            while (v >= row.value) {
-                s += QLatin1String(row.text);
-                v -= row.value;
-            }
-        }
-        return s;
-    };
-    if (format == QLatin1String("lowerLetter"))
-        return letters(n, 'a');
-    if (format == QLatin1String("upperLetter"))
-        return letters(n, 'A');
-    if (format == QLatin1String("lowerRoman"))
-        return roman(n);
-    if (format == QLatin1String("upperRoman"))
-        return roman(n).toUpper();
-    return QString::number(n);
-}
-
 // A bullet as Word stores it: often a character of the Symbol or Wingdings font, in the
 // private use area.
 QString bullet(const QString &text)
@@ -106,6 +60,20 @@ QString bullet(const QString &text)
             result += c;
     }
     return result.trimmed().isEmpty() ? QStringLiteral("•") : result;
+}
+
+// A Word list level's number format as a list style.
+QString formatNumber(int n, const QString &format)
+{
+    if (format == QLatin1String("lowerLetter"))
+        return FbListNumber::text(n, FbListNumber::LowerLetter);
+    if (format == QLatin1String("upperLetter"))
+        return FbListNumber::text(n, FbListNumber::UpperLetter);
+    if (format == QLatin1String("lowerRoman"))
+        return FbListNumber::text(n, FbListNumber::LowerRoman);
+    if (format == QLatin1String("upperRoman"))
+        return FbListNumber::text(n, FbListNumber::UpperRoman);
+    return QString::number(n);
 }
 
 } // namespace
@@ -156,7 +124,7 @@ void FbDocxImport::readStyles(const QByteArray &data)
                     flag = attr(xml, "val") == QLatin1String("superscript")  ? FbInlineBuilder::Sup
                             : attr(xml, "val") == QLatin1String("subscript") ? FbInlineBuilder::Sub
                                                                              : 0;
-                else if (is(xml, "rFonts") && isMonospace(attr(xml, "ascii")))
+                else if (is(xml, "rFonts") && FbListNumber::isMonospace(attr(xml, "ascii")))
                     flag = FbInlineBuilder::Code;
                 if (on)
                     style->runStyles |= flag;
@@ -389,7 +357,7 @@ int FbDocxImport::runProperties(QXmlStreamReader &xml, QString *charStyle)
             flag = FbInlineBuilder::Strike;
         else if (is(xml, "rStyle"))
             *charStyle = attr(xml, "val");
-        else if (is(xml, "rFonts") && isMonospace(attr(xml, "ascii")))
+        else if (is(xml, "rFonts") && FbListNumber::isMonospace(attr(xml, "ascii")))
             on |= FbInlineBuilder::Code;
         if (is(xml, "vertAlign")) {
             const QString v = attr(xml, "val");

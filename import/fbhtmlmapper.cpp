@@ -3,6 +3,7 @@
 #include "fbbookbuilder.h"
 #include "fbencodingguess.h"
 #include "fbinlinebuilder.h"
+#include "fblistnumber.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -141,42 +142,16 @@ QString marker(const QString &type, int number, bool ordered, int depth)
                 = {QStringLiteral("•"), QStringLiteral("◦"), QStringLiteral("▪")};
         return bullets[depth % 3];
     }
-    auto letters = [](int n, char base) {
-        QString s;
-        while (n > 0) {
-            --n;
-            s.prepend(QLatin1Char(char(base + n % 26)));
-            n /= 26;
-        }
-        return s;
-    };
-    auto roman = [](int n) {
-        static const struct
-        {
-            int value;
-            const char *text;
-        } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                     {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                     {5, "v"},    {4, "iv"},   {1, "i"}};
-        QString s;
-        for (const auto &row : table) {
-            while (n >= row.value) {
-                s += QLatin1String(row.text);
-                n -= row.value;
-            }
-        }
-        return s;
-    };
     if (number <= 0)
         return QString::number(number) + QLatin1Char('.');
     if (type == QLatin1String("a"))
-        return letters(number, 'a') + QLatin1Char(')');
+        return FbListNumber::text(number, FbListNumber::LowerLetter) + QLatin1Char(')');
     if (type == QLatin1String("A"))
-        return letters(number, 'A') + QLatin1Char(')');
+        return FbListNumber::text(number, FbListNumber::UpperLetter) + QLatin1Char(')');
     if (type == QLatin1String("i"))
-        return roman(number) + QLatin1Char('.');
+        return FbListNumber::text(number, FbListNumber::LowerRoman) + QLatin1Char('.');
     if (type == QLatin1String("I"))
-        return roman(number).toUpper() + QLatin1Char('.');
+        return FbListNumber::text(number, FbListNumber::UpperRoman) + QLatin1Char('.');
     return QString::number(number) + QLatin1Char('.');
 }
 

@@ -4,6 +4,7 @@
 #include "fbimportdepth.h"
 #include "fbimportzip.h"
 #include "fbinlinebuilder.h"
+#include "fblistnumber.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -25,50 +26,17 @@ bool is(const QXmlStreamReader &xml, const char *local)
     return xml.name() == QLatin1String(local);
 }
 
-bool isMonospace(const QString &font)
-{
-    static const QRegularExpression mono(
-            QStringLiteral("courier|consolas|mono|menlo|monaco|lucida console|typewriter"),
-            QRegularExpression::CaseInsensitiveOption);
-    return mono.match(font).hasMatch();
-}
-
+// An OpenDocument list level's number format ("a", "A", "i", "I", "1").
 QString formatNumber(int n, const QString &format)
 {
-    auto letters = [](int v, char base) {
-        QString s;
-        while (v > 0) {
-            --v;
-            s.prepend(QLatin1Char(char(base + v % 26)));
-            v /= 26;
-        }
-        return s;
-    };
-    auto roman = [](int v) {
-        static const struct
-        {
-            int value;
-            const char *text;
-        } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                     {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                     {5, "v"},    {4, "iv"},   {1, "i"}};
-        QString s;
-        for (const auto &row : table) {
-            while (v >= row.value) {
-                s += QLatin1String(row.text);
-                v -= row.value;
-            }
-        }
-        return s;
-    };
     if (format == QLatin1String("a"))
-        return letters(n, 'a');
+        return FbListNumber::text(n, FbListNumber::LowerLetter);
     if (format == QLatin1String("A"))
-        return letters(n, 'A');
+        return FbListNumber::text(n, FbListNumber::UpperLetter);
     if (format == QLatin1String("i"))
-        return roman(n);
+        return FbListNumber::text(n, FbListNumber::LowerRoman);
     if (format == QLatin1String("I"))
-        return roman(n).toUpper();
+        return FbListNumber::text(n, FbListNumber::UpperRoman);
     return QString::number(n);
 }
 
@@ -137,7 +105,7 @@ void FbOdtImport::readStyles(const QByteArray &data)
             else if (position.startsWith(QLatin1String("sub"))
                      || position.section(QLatin1Char('%'), 0, 0).toDouble() < 0)
                 style.on |= FbInlineBuilder::Sub;
-            if (isMonospace(attr(xml, "font-name")) || isMonospace(attr(xml, "font-family")))
+            if (FbListNumber::isMonospace(attr(xml, "font-name")) || FbListNumber::isMonospace(attr(xml, "font-family")))
                 style.on |= FbInlineBuilder::Code;
         }
     }
