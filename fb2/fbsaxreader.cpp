@@ -189,10 +189,10 @@ struct FbSaxNameKey
     }
 };
 
-uint qHash(const FbSaxNameKey &key, uint seed = 0)
+uint qHash(const FbSaxNameKey &key, uint salt = 0)
 {
-    return ::qHash(quintptr(key.local), seed) ^ ::qHash(quintptr(key.prefix), seed >> 1)
-            ^ ::qHash(quintptr(key.uri), seed >> 2) ^ uint(key.attribute);
+    return ::qHash(quintptr(key.local), salt) ^ ::qHash(quintptr(key.prefix), salt >> 1)
+            ^ ::qHash(quintptr(key.uri), salt >> 2) ^ uint(key.attribute);
 }
 
 class FbSaxReader::Private

@@ -91,8 +91,8 @@ MUTATIONS = {
 }
 
 
-def run_case(args, index, sample, mutation, seed):
-    rng = random.Random(seed)
+def run_case(args, index, sample, mutation, random_state):
+    rng = random.Random(random_state)
     data = open(sample, "rb").read()
     if mutation == "nesting":
         sample_ext = ".html"

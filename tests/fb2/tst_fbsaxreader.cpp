@@ -109,9 +109,9 @@ QString difference(const QByteArray &fb2, bool places = true)
 }
 
 // Mutations of a book of the kinds tools/fuzz.py makes, each with its name.
-QList<QPair<QString, QByteArray>> mutations(const QByteArray &fb2, quint32 seed)
+QList<QPair<QString, QByteArray>> mutations(const QByteArray &fb2, quint32 randomState)
 {
-    QRandomGenerator random(seed);
+    QRandomGenerator random(randomState);
     QList<QPair<QString, QByteArray>> result;
     auto at = [&](int from) { return from + int(random.bounded(quint32(fb2.size() - from))); };
     const int body = qMax(0, fb2.indexOf("<body"));
@@ -244,12 +244,12 @@ void TestFbSaxReader::mutated_data()
 {
     QTest::addColumn<QByteArray>("fb2");
     QTest::addColumn<bool>("places");
-    quint32 seed = 1;
+    quint32 randomState = 1;
     for (const FbCorpusBook &book : FbTest::corpus()) {
         if (!book.xmlWellFormed || QFileInfo(book.path).size() > 1000000)
             continue;
         const QByteArray fb2 = FbTest::readFile(book.path);
-        for (const auto &mutation : mutations(fb2, seed++)) {
+        for (const auto &mutation : mutations(fb2, randomState++)) {
             // Qt's reader was given a line break inside an attribute value as a space,
             // so its rows after one were short by one; libxml2's are the document's.
             const bool places = !mutation.first.contains(QLatin1String("attribute values"));
@@ -257,7 +257,7 @@ void TestFbSaxReader::mutated_data()
                     << mutation.second << places;
         }
     }
-    if (seed == 1)
+    if (randomState == 1)
         QTest::newRow("no corpus") << QByteArray() << true;
 }
 
