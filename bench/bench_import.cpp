@@ -24,31 +24,6 @@
 
 namespace {
 
-// The peak resident size, in bytes, of one run of a program; -1 if it failed.
-qint64 peakOf(const QString &program, const QStringList &args)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        QList<QByteArray> storage;
-        std::vector<char *> argv;
-        storage.append(QFile::encodeName(program));
-        for (const QString &arg : args)
-            storage.append(QFile::encodeName(arg));
-        for (QByteArray &arg : storage)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stderr);
-        execv(argv.front(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0)
-        return -1;
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
 QString largest(const QString &folder)
 {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Size);
@@ -109,10 +84,10 @@ int main(int argc, char **argv)
     const QString out = dir.filePath("out.fb2");
     // The peaks first: a forked child counts the memory of this process until it runs
     // the program, and this process grows with the imports in process below.
-    const qint64 base = peakOf(program, {"--import", empty, out});
+    const qint64 base = FbBench::peakResidentBytes(program, {"--import", empty, out});
     QVector<qint64> peaks;
     for (const Source &source : sources)
-        peaks << peakOf(program, {"--import", source.path, out});
+        peaks << FbBench::peakResidentBytes(program, {"--import", source.path, out});
     printf("empty text: peak %.1f MB\n", base / 1048576.0);
     QVector<double> floor;
     for (int i = 0; i < rounds; ++i)

@@ -17,31 +17,6 @@
 
 namespace {
 
-// The peak resident size, in bytes, of one run of the program; -1 if it failed.
-qint64 peakOf(const QString &program, const QStringList &args)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        QList<QByteArray> storage;
-        std::vector<char *> argv;
-        storage.append(QFile::encodeName(program));
-        for (const QString &arg : args)
-            storage.append(QFile::encodeName(arg));
-        for (QByteArray &arg : storage)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stderr);
-        execv(argv.front(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0)
-        return -1;
-    return qint64(usage.ru_maxrss) * 1024;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,7 +36,7 @@ int main(int argc, char **argv)
     const QString out = dir.filePath(QStringLiteral("out.fb2"));
     const QString blank = dir.filePath(QStringLiteral("blank.fb2"));
     QFile::copy(QStringLiteral(FB_SOURCE_DIR "/resources/blank.fb2"), blank);
-    const qint64 base = peakOf(program, {QStringLiteral("--resave"), blank, out});
+    const qint64 base = FbBench::peakResidentBytes(program, {QStringLiteral("--resave"), blank, out});
     if (base < 0) {
         fprintf(stderr, "%s --resave failed on the blank book\n", qPrintable(program));
         return 1;
@@ -71,7 +46,7 @@ int main(int argc, char **argv)
     printf("|---|---|---|---|---|\n");
     for (const QString &book : books) {
         const qint64 size = QFileInfo(book).size();
-        const qint64 peak = peakOf(program, {QStringLiteral("--resave"), book, out});
+        const qint64 peak = FbBench::peakResidentBytes(program, {QStringLiteral("--resave"), book, out});
         if (peak < 0 || size <= 0) {
             printf("| %s | failed |\n", qPrintable(book));
             continue;

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,6 +71,30 @@ QString range(const QVector<double> &values, const char *format)
         return QStringLiteral("-");
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     return QString::asprintf(format, *low) + QStringLiteral("-") + QString::asprintf(format, *high);
+}
+
+qint64 peakResidentBytes(const QString &program, const QStringList &args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        QList<QByteArray> storage;
+        std::vector<char *> argv;
+        storage.append(QFile::encodeName(program));
+        for (const QString &arg : args)
+            storage.append(QFile::encodeName(arg));
+        for (QByteArray &arg : storage)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stderr);
+        execv(argv.front(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return -1;
+    return qint64(usage.ru_maxrss) * 1024;
 }
 
 QFile *openBook(const QString &path)

@@ -34,6 +34,10 @@ int takeRuns(QStringList &args, int defaultRuns);
 // "low-high" of the values in printf's `format`, or "-" for none.
 QString range(const QVector<double> &values, const char *format);
 
+// The peak resident size, in bytes, of one run of a program (its standard error
+// silenced); -1 if it could not run or failed.
+qint64 peakResidentBytes(const QString &program, const QStringList &args);
+
 // The file opened for reading, or null; the caller (or the reader it goes to) owns it.
 QFile *openBook(const QString &path);
 
