@@ -320,28 +320,6 @@ QString FbDocxImport::listMarker(const QString &numId, int level)
     return text;
 }
 
-void FbDocxImport::flushGroup()
-{
-    if (!m_group.isNull()) {
-        QDomElement group = m_group;
-        m_group = QDomElement();
-        m_stanza = QDomElement();
-        m_book->addBlock(group);
-    }
-    m_groupKind = Normal;
-}
-
-void FbDocxImport::place(QDomElement container, const QDomElement &block)
-{
-    for (const QString &key : qAsConst(m_pendingAnchors))
-        m_book->anchor(key, block);
-    m_pendingAnchors.clear();
-    if (container.isNull())
-        m_book->addBlock(block);
-    else
-        container.appendChild(block);
-}
-
 int FbDocxImport::runProperties(QXmlStreamReader &xml, QString *charStyle)
 {
     // Direct formatting: bits set on, and bits set off in the high half.
@@ -646,67 +624,14 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
     if (kind == Normal && indented && numId.isEmpty())
         kind = Quote;
     if (p.isEmpty()) {
-        // An empty paragraph parts stanzas of verse.
-        if (m_groupKind == Verse && !m_stanza.isNull() && m_stanza.hasChildNodes()) {
-            m_stanza = m_book->element(QStringLiteral("stanza"));
-            m_group.appendChild(m_stanza);
-        }
+        breakStanza();
         if (pageBreak) {
             flushGroup();
             m_book->addSceneBreak();
         }
         return;
     }
-    // A picture alone in its paragraph is a block picture.
-    const QDomElement only = element.firstChildElement();
-    const bool lonePicture = !only.isNull() && only.tagName() == QLatin1String("image")
-            && only.nextSibling().isNull() && only.previousSibling().isNull();
-    if (lonePicture && kind != Verse) {
-        QDomElement image = m_book->element(QStringLiteral("image"));
-        image.setAttribute(QStringLiteral("l:href"), only.attribute(QStringLiteral("l:href")));
-        flushGroup();
-        place(container, image);
-    } else if (kind == Heading || kind == Title) {
-        flushGroup();
-        QDomElement title = m_book->element(QStringLiteral("title"));
-        title.appendChild(element);
-        for (const QString &key : qAsConst(m_pendingAnchors))
-            m_book->anchor(key, title);
-        m_pendingAnchors.clear();
-        if (kind == Title && !m_book->hasBodyTitle()) {
-            m_book->setBodyTitle(title);
-            if (m_book->info().title.isEmpty())
-                m_book->info().title = element.text();
-        } else {
-            m_book->addHeading(kind == Title ? 1 : level, title);
-        }
-    } else if (kind == Quote || kind == Epigraph || kind == Verse) {
-        if (m_groupKind != kind) {
-            flushGroup();
-            m_groupKind = kind;
-            m_group = m_book->element(kind == Quote              ? QStringLiteral("cite")
-                                              : kind == Epigraph ? QStringLiteral("epigraph")
-                                                                 : QStringLiteral("poem"));
-            if (kind == Verse) {
-                m_stanza = m_book->element(QStringLiteral("stanza"));
-                m_group.appendChild(m_stanza);
-            }
-        }
-        for (const QString &key : qAsConst(m_pendingAnchors))
-            m_book->anchor(key, m_group);
-        m_pendingAnchors.clear();
-        if (kind == Verse) {
-            element.setTagName(QStringLiteral("v"));
-            m_stanza.appendChild(element);
-        } else {
-            m_group.appendChild(element);
-        }
-    } else {
-        flushGroup();
-        if (kind == Subtitle)
-            element.setTagName(QStringLiteral("subtitle"));
-        place(container, element);
-    }
+    placeParagraph(container, element, kind, level);
     if (pageBreak) {
         flushGroup();
         m_book->addSceneBreak();

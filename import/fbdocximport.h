@@ -1,6 +1,7 @@
 #ifndef FBDOCXIMPORT_H
 #define FBDOCXIMPORT_H
 
+#include "fbblockplacer.h"
 #include "fbimportreader.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ class QXmlStreamReader;
 // their markers written out; tables keep merged cells; pictures of word/media become
 // binaries; hyperlinks and bookmarks become links; page breaks become scene breaks.
 // The description comes from docProps/core.xml.
-class FbDocxImport : public FbImportReader
+class FbDocxImport : public FbImportReader, private FbBlockPlacer
 {
     Q_DECLARE_TR_FUNCTIONS(FbDocxImport)
 
@@ -50,8 +51,6 @@ private:
         QString text;
         int start = 1;
     };
-    enum Kind { Normal, Heading, Title, Subtitle, Quote, Verse, Epigraph, Code };
-
     void readStyles(const QByteArray &xml);
     void readNumbering(const QByteArray &xml);
     void readRelations(const QByteArray &xml);
@@ -70,11 +69,8 @@ private:
     int styleRuns(const QString &id, int depth = 0) const;
     Kind styleKind(const QString &id, int *level) const;
     QString listMarker(const QString &numId, int level);
-    void flushGroup();
     void tooDeep(QXmlStreamReader &xml);
-    void place(QDomElement container, const QDomElement &block);
 
-    FbBookBuilder *m_book = nullptr;
     int m_depth = 0;
     bool m_reportedDepth = false;
     FbImportZip *m_zip = nullptr;
@@ -87,14 +83,10 @@ private:
     QSet<QString> m_external;
     QString m_part; // the part being read, for messages
     QString m_partFolder;
-    QDomElement m_group; // the cite, poem or epigraph consecutive paragraphs go into
-    QDomElement m_stanza;
-    Kind m_groupKind = Normal;
     QHash<QString, QString> m_noteNumbers;
     int m_footnotes = 0;
     int m_endnotes = 0;
     int m_comments = 0;
-    QStringList m_pendingAnchors;
     QSet<QString> m_unsupported;
 };
 

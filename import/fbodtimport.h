@@ -1,6 +1,7 @@
 #ifndef FBODTIMPORT_H
 #define FBODTIMPORT_H
 
+#include "fbblockplacer.h"
 #include "fbimportreader.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ class QXmlStreamReader;
 // from; quote, verse, epigraph and preformatted paragraph styles as cite, poem,
 // epigraph and code; lists with their markers written out; tables with merged cells;
 // pictures of Pictures/; links and bookmarks. The description comes from meta.xml.
-class FbOdtImport : public FbImportReader
+class FbOdtImport : public FbImportReader, private FbBlockPlacer
 {
     Q_DECLARE_TR_FUNCTIONS(FbOdtImport)
 
@@ -45,8 +46,6 @@ private:
         QString bullet;
         int start = 1;
     };
-    enum Kind { Normal, Heading, Title, Subtitle, Quote, Verse, Epigraph, Code };
-
     void readStyles(const QByteArray &xml);
     void readMeta(const QByteArray &xml);
     void readBlocks(QXmlStreamReader &xml, QDomElement container);
@@ -60,21 +59,14 @@ private:
     void readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int styles);
     int stylesOf(const QString &name, int depth = 0) const;
     Kind kindOf(const QString &name, int *level) const;
-    void place(QDomElement container, const QDomElement &block);
-    void flushGroup();
     void tooDeep(QXmlStreamReader &xml);
 
-    FbBookBuilder *m_book = nullptr;
     int m_depth = 0;
     bool m_reportedDepth = false;
     FbImportZip *m_zip = nullptr;
     QHash<QString, Style> m_styles;
     QHash<QString, QHash<int, ListLevel>> m_lists;
     QString m_pendingMarker;
-    QStringList m_pendingAnchors;
-    QDomElement m_group;
-    QDomElement m_stanza;
-    Kind m_groupKind = Normal;
     int m_notes = 0;
 };
 
