@@ -27,7 +27,6 @@ breeze-icon-theme
 librsvg2-bin
 imagemagick
 libxml2-utils
-qt5-image-formats-plugins
 python3
 xvfb
 xauth
@@ -41,6 +40,7 @@ man-db
 dpkg-dev
 epubcheck
 pandoc
+unzip
 "
 
 missing=""
