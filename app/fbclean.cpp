@@ -1,6 +1,7 @@
 #include "fbclean.h"
 
 #include "fbcleanupjob.h"
+#include "fbcleanupmarkup.h"
 #include "fbcleanuppage.h"
 #include "fbresave.h"
 #include "fbtextpage.h"
@@ -12,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -99,13 +101,11 @@ int FbClean::run()
         return 1;
     }
     FbResave resave(m_input, m_dryRun ? QString() : m_output, m_encoding);
-    resave.setPageStep([&](QWebView *view) {
-        auto page = qobject_cast<FbTextPage *>(view->page());
-        if (!page)
-            return 1;
-        FbCleanupPage cleanup(page);
-        const QVector<FbCleanupBlock> blocks = cleanup.collect(FbCleanupPage::Book, false);
-        job.language = m_language.isEmpty() ? cleanup.language() : m_language;
+    // The rules over the paragraphs of the book, in a page or in the tree of its markup;
+    // `apply` makes the plan there.
+    auto clean = [&](const QVector<FbCleanupBlock> &blocks, const QString &language,
+                     const std::function<bool(const FbCleanupPlan &)> &apply) {
+        job.language = m_language.isEmpty() ? language : m_language;
         const FbCleanupResult result = job.run(blocks);
         for (const QString &note : result.notes)
             printError(m_input + QLatin1String(": ") + note);
@@ -178,7 +178,7 @@ int FbClean::run()
             fflush(stdout);
         } else {
             const FbCleanupPlan plan = result.plan();
-            if (!plan.isEmpty() && !cleanup.apply(plan, tr("Clean Up"))) {
+            if (!plan.isEmpty() && !apply(plan)) {
                 printError(tr("%1: the changes could not be made.").arg(m_input));
                 return 1;
             }
@@ -198,6 +198,21 @@ int FbClean::run()
         table += QStringLiteral("%1 %2").arg(tr("total"), -16).arg(total, 8);
         printError(table);
         return m_dryRun ? 0 : -1;
+    };
+    resave.setPageStep([&](QWebView *view) {
+        auto page = qobject_cast<FbTextPage *>(view->page());
+        if (!page)
+            return 1;
+        FbCleanupPage cleanup(page);
+        return clean(cleanup.collect(FbCleanupPage::Book, false), cleanup.language(),
+                     [&](const FbCleanupPlan &plan) { return cleanup.apply(plan, tr("Clean Up")); });
+    });
+    resave.setMarkupStep([&](FbMarkupTree *tree, bool *changed) {
+        FbCleanupMarkup cleanup(tree);
+        return clean(cleanup.collect(false), cleanup.language(), [&](const FbCleanupPlan &plan) {
+            *changed = cleanup.apply(plan);
+            return *changed;
+        });
     });
     return resave.run();
 }

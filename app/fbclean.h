@@ -5,8 +5,10 @@
 
 // The batch command --clean [--rules LIST] [--lang CODE] IN OUT: reads a book, runs the
 // clean-up's rules over its bodies as the Clean Up dialog does, and writes it through
-// the same writer as Save (FbResave's page way), zipped when OUT is a zip. A table of
-// the changes by rule goes to standard error. With --dry-run (and IN alone) every
+// the same writer as Save, zipped when OUT is a zip. The paragraphs are taken from the
+// tree of the reader's markup where FbResave knows the page from it (FbCleanupMarkup),
+// and from the loaded page otherwise (FbCleanupPage): the same book either way. A table
+// of the changes by rule goes to standard error. With --dry-run (and IN alone) every
 // change is printed as "FILE:LINE:COL: RULE: before → after" and nothing is written.
 class FbClean
 {

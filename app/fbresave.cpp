@@ -1,5 +1,6 @@
 #include "fbresave.h"
 
+#include "fbmarkuptree.h"
 #include "fbmarkupwalk.h"
 #include "fboutputfile.h"
 #include "fbreadthread.h"
@@ -157,10 +158,23 @@ bool FbResave::loadPage(QWebView *view)
     return loaded;
 }
 
-int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
+namespace {
+
+// Sends the markup's page, or the tree of it, to the handler.
+bool walkMarkup(const FbMarkupWalk *walk, const FbMarkupTree *tree, FbHtmlHandler *handler)
+{
+    if (!tree)
+        return walk->walk(handler);
+    tree->write(handler);
+    return true;
+}
+
+} // namespace
+
+int FbResave::write(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree)
 {
     if (m_outputBytes)
-        return writeBytes(view, walk);
+        return writeBytes(view, walk, tree);
     FbOutputFile out(m_output);
     auto cannotWrite = [&](const QString &reason) {
         printError(QObject::tr("Cannot write file %1: %2.").arg(m_output, reason));
@@ -197,7 +211,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
             writer.setCodec(m_encoding.toLatin1());
         writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
-        saved = handler.begin() && walk->walk(&handler) && handler.end();
+        saved = handler.begin() && walkMarkup(walk, tree, &handler) && handler.end();
         told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
@@ -227,7 +241,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
     return 0;
 }
 
-int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
+int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree)
 {
     QBuffer book;
     book.open(QIODevice::WriteOnly);
@@ -246,7 +260,7 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
         FbSaveHandler handler(&writer);
-        saved = handler.begin() && walk->walk(&handler) && handler.end();
+        saved = handler.begin() && walkMarkup(walk, tree, &handler) && handler.end();
         reason = writer.errorString();
     }
     mark("walk");
@@ -267,11 +281,25 @@ int FbResave::run()
     if (!read())
         return 1;
     mark("read");
-    if (!m_step && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
+    if ((!m_step || m_markupStep) && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
         const FbMarkupWalk walk(m_html);
         mark("check");
-        if (walk.isPlain())
+        if (walk.isPlain() && !m_markupStep)
             return write(nullptr, &walk);
+        if (walk.isPlain()) {
+            FbMarkupTree tree;
+            if (tree.read(walk)) {
+                mark("tree");
+                bool changed = false;
+                const int status = m_markupStep(&tree, &changed);
+                mark("step");
+                if (status >= 0)
+                    return status;
+                if (changed)
+                    FbSaveHandler::updateDocumentInfo(&tree);
+                return write(nullptr, &walk, &tree);
+            }
+        }
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
     }

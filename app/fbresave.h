@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FbMarkupTree;
 class FbMarkupWalk;
 class FbStore;
 class QWebView;
@@ -44,6 +45,12 @@ public:
     // status to end with, writing nothing.
     using PageStep = std::function<int(QWebView *view)>;
     void setPageStep(PageStep step) { m_step = std::move(step); }
+    // The same step for a book whose page is known from its markup: it changes the tree
+    // of that page instead, and sets `changed` when it did, so that the book gets the
+    // program and date of the save as a modified page does. With both steps set, a book
+    // takes the tree's way where it can (not with QUILLFOLD_RESAVE_PAGE).
+    using MarkupStep = std::function<int(FbMarkupTree *tree, bool *changed)>;
+    void setMarkupStep(MarkupStep step) { m_markupStep = std::move(step); }
 
 public slots:
     // The reader's result (connected by signature by the reader).
@@ -59,9 +66,10 @@ private:
     bool read();
     // Loads the markup into a page of `view`, which takes the store.
     bool loadPage(QWebView *view);
-    // Writes the page of `view`, or else the markup through `walk`.
-    int write(QWebView *view, const FbMarkupWalk *walk);
-    int writeBytes(QWebView *view, const FbMarkupWalk *walk);
+    // Writes the page of `view`, or else the markup through `walk`, or the tree made of
+    // it when there is one.
+    int write(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree = nullptr);
+    int writeBytes(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree);
     void mark(const char *phase);
 
     QString m_input;
@@ -75,6 +83,7 @@ private:
     bool m_failed = false;
     bool m_force = false;
     PageStep m_step;
+    MarkupStep m_markupStep;
     bool m_times;
     qint64 m_started;
     qint64 m_last = 0;

@@ -119,7 +119,7 @@ const int maxDepth = 1100;
 class FbMarkupWalk::Parser
 {
 public:
-    Parser(const QString &html, FbHtmlHandler *handler)
+    Parser(const QString &html, Sink *handler)
         : m_begin(html.constData())
         , m_p(m_begin)
         , m_end(m_begin + html.size())
@@ -165,7 +165,7 @@ private:
     const QChar *m_begin;
     const QChar *m_p;
     const QChar *m_end;
-    FbHtmlHandler *m_handler;
+    Sink *m_handler;
     Mode m_mode = BeforeHtml;
     QVector<Open> m_open;
     // Text not reported yet: the DOM joins neighbouring pieces into one node.
@@ -189,7 +189,7 @@ bool FbMarkupWalk::Parser::at(const char *text) const
 bool FbMarkupWalk::Parser::run()
 {
     if (m_handler)
-        m_handler->onNew(QStringLiteral("#document"));
+        m_handler->start(QStringLiteral("#document"));
     while (m_p != m_end) {
         const ushort u = m_p->unicode();
         if (u != '<') {
@@ -224,7 +224,7 @@ bool FbMarkupWalk::Parser::run()
     if (m_mode != AfterAfterBody)
         return fail("the page ends before its html element does");
     if (m_handler)
-        m_handler->onEnd(QStringLiteral("#document"));
+        m_handler->end(QStringLiteral("#document"));
     return true;
 }
 
@@ -462,7 +462,7 @@ void FbMarkupWalk::Parser::flushText()
     if (m_text.isEmpty())
         return;
     if (m_handler)
-        m_handler->onTxt(m_text);
+        m_handler->text(m_text);
     m_text.clear();
 }
 
@@ -473,8 +473,8 @@ void FbMarkupWalk::Parser::push(const QString &name, Kind kind,
     Open open{name, asciiUpper(name), kind};
     if (m_handler) {
         for (const Attribute &attribute : attributes)
-            m_handler->onAttr(attribute.name, attribute.value);
-        m_handler->onNew(open.node);
+            m_handler->attribute(attribute.name, attribute.value);
+        m_handler->start(open.node);
     }
     m_open.append(open);
 }
@@ -483,7 +483,7 @@ void FbMarkupWalk::Parser::pop()
 {
     flushText();
     if (m_handler)
-        m_handler->onEnd(m_open.last().node);
+        m_handler->end(m_open.last().node);
     m_open.removeLast();
 }
 
@@ -539,7 +539,7 @@ bool FbMarkupWalk::Parser::comment(const QString &data)
         return fail("a comment before the html element");
     flushText();
     if (m_handler)
-        m_handler->onCom(data);
+        m_handler->comment(data);
     return true;
 }
 
@@ -761,10 +761,35 @@ FbMarkupWalk::FbMarkupWalk(const QString &html)
     m_style = check.m_style;
 }
 
-bool FbMarkupWalk::walk(FbHtmlHandler *handler) const
+bool FbMarkupWalk::walk(Sink *sink) const
 {
     if (!m_plain)
         return false;
-    Parser parser(m_html, handler);
+    Parser parser(m_html, sink);
     return parser.run();
+}
+
+bool FbMarkupWalk::walk(FbHtmlHandler *handler) const
+{
+    // The handler's slots, called directly.
+    class HandlerSink : public Sink
+    {
+    public:
+        explicit HandlerSink(FbHtmlHandler *handler)
+            : m_handler(handler)
+        { }
+        void attribute(const QString &name, const QString &value) override
+        {
+            m_handler->onAttr(name, value);
+        }
+        void start(const QString &node) override { m_handler->onNew(node); }
+        void end(const QString &node) override { m_handler->onEnd(node); }
+        void text(const QString &text) override { m_handler->onTxt(text); }
+        void comment(const QString &text) override { m_handler->onCom(text); }
+
+    private:
+        FbHtmlHandler *m_handler;
+    };
+    HandlerSink sink(handler);
+    return walk(&sink);
 }

@@ -35,10 +35,23 @@ public:
     // The text of the page's style element ("html>head>style#origin"), or empty.
     QString style() const { return m_style; }
 
+    // What a walk reports to, in the order of FbHtmlHandler's slots.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void attribute(const QString &name, const QString &value) = 0;
+        virtual void start(const QString &node) = 0;
+        virtual void end(const QString &node) = 0;
+        virtual void text(const QString &text) = 0;
+        virtual void comment(const QString &text) = 0;
+    };
+
     // Sends the nodes of the page to `handler` in document order: the attributes of an
     // element, its start, its content, its end; text and comments. False (and nothing
     // sent) for markup that is not plain.
     bool walk(FbHtmlHandler *handler) const;
+    bool walk(Sink *sink) const;
 
 private:
     class Parser;

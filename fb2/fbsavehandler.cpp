@@ -1,5 +1,6 @@
 #include "fbsavehandler.h"
 
+#include "fbmarkuptree.h"
 #include "fbresources.h"
 #include "fbtextelement.h"
 #include "fbxmlwriter.h"
@@ -528,6 +529,76 @@ void FbSaveHandler::updateDocumentInfo()
     FbTextElement date = info.child(QStringLiteral("fb:date"));
     date.setPlainText(dateText(today, lang));
     date.setAttribute(QStringLiteral("value"), today.toString(Qt::ISODate));
+}
+
+namespace {
+
+// The child element `name` of `parent` in the tree, made where a page's FbTextElement
+// child() puts a missing one: in the order of the document information's children.
+int treeChild(FbMarkupTree *tree, int parent, const QString &name)
+{
+    const int found = tree->child(parent, name);
+    if (found != FbMarkupTree::None)
+        return found;
+    static const QHash<QString, QStringList> orders = {
+            {QStringLiteral("BODY"), {"FB:DESCRIPTION", "FB:BODY"}},
+            {QStringLiteral("FB:DESCRIPTION"),
+             {"FB:TITLE-INFO", "FB:SRC-TITLE-INFO", "FB:DOCUMENT-INFO", "FB:PUBLISH-INFO",
+              "FB:CUSTOM-INFO"}},
+            {QStringLiteral("FB:DOCUMENT-INFO"),
+             {"FB:AUTHOR", "FB:PROGRAM-USED", "FB:DATE", "FB:SRC-URL", "FB:SRC-OCR", "FB:ID",
+              "FB:VERSION", "FB:HISTORY", "FB:PUBLISHER"}},
+    };
+    const QStringList order = orders.value(tree->name(parent));
+    const int place = order.indexOf(name);
+    const int made = tree->createElement(name);
+    int c = tree->firstElementChild(parent);
+    if (place < 0) {
+        tree->appendChild(parent, made);
+    } else if (c == FbMarkupTree::None || order.indexOf(tree->name(c)) > place) {
+        tree->insertBefore(parent, made, tree->firstChild(parent));
+    } else {
+        for (;; c = tree->nextElementSibling(c)) {
+            const int next = tree->nextElementSibling(c);
+            if (next == FbMarkupTree::None || order.indexOf(tree->name(next)) > place) {
+                tree->insertBefore(parent, made, tree->nextSibling(c));
+                break;
+            }
+        }
+    }
+    return made;
+}
+
+} // namespace
+
+void FbSaveHandler::updateDocumentInfo(FbMarkupTree *tree)
+{
+    const QString program = (QCoreApplication::applicationName() + QLatin1Char(' ')
+                             + QCoreApplication::applicationVersion())
+                                    .trimmed();
+    const QDate today = QDate::currentDate();
+    int html = tree->size() > 0 ? tree->firstElementChild(0) : FbMarkupTree::None;
+    int body = html == FbMarkupTree::None ? FbMarkupTree::None : tree->following(html, html);
+    while (body != FbMarkupTree::None && tree->name(body) != QLatin1String("BODY"))
+        body = tree->following(body, html);
+    if (body == FbMarkupTree::None)
+        return;
+    const int description = treeChild(tree, body, QStringLiteral("FB:DESCRIPTION"));
+    const int info = treeChild(tree, description, QStringLiteral("FB:DOCUMENT-INFO"));
+    QString lang;
+    for (int e = tree->following(description, description); e != FbMarkupTree::None;
+         e = tree->following(e, description)) {
+        if (tree->name(e) == QLatin1String("FB:LANG")
+            && tree->name(tree->parent(e)) == QLatin1String("FB:TITLE-INFO")) {
+            lang = tree->textContent(e);
+            break;
+        }
+    }
+    const int used = treeChild(tree, info, QStringLiteral("FB:PROGRAM-USED"));
+    tree->setTextContent(used, programUsed(tree->textContent(used), program));
+    const int date = treeChild(tree, info, QStringLiteral("FB:DATE"));
+    tree->setTextContent(date, dateText(today, lang));
+    tree->setAttribute(date, QStringLiteral("value"), today.toString(Qt::ISODate));
 }
 
 bool FbSaveHandler::begin(bool refreshInfo)

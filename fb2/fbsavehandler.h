@@ -3,6 +3,7 @@
 
 #include "fbhtmlhandler.h"
 
+class FbMarkupTree;
 class FbXmlWriter;
 class QDate;
 
@@ -49,6 +50,9 @@ public:
     // The text of the document information's date: the day in the book's language
     // (title-info's lang), or in ISO form when the toolkit does not know that language.
     static QString dateText(const QDate &date, const QString &lang);
+    // Program used and date of the document information of a book changed outside a
+    // page, as saving a modified page sets them in the page.
+    static void updateDocumentInfo(FbMarkupTree *tree);
 
 public slots:
     void onAnchor(int offset) override;
