@@ -214,5 +214,7 @@ int FbClean::run()
             return *changed;
         });
     });
-    return resave.run();
+    const int status = resave.run();
+    m_tookPage = resave.loadedPage();
+    return status;
 }

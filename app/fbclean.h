@@ -21,6 +21,8 @@ public:
 
     // The exit status; problems are printed.
     int run();
+    // Whether the last run loaded the book into a page.
+    bool tookPage() const { return m_tookPage; }
 
 private:
     QString m_input;
@@ -29,6 +31,7 @@ private:
     QString m_rules;
     QString m_language;
     bool m_dryRun = false;
+    bool m_tookPage = false;
 };
 
 #endif // FBCLEAN_H

@@ -132,6 +132,7 @@ bool FbResave::read()
 
 bool FbResave::loadPage(QWebView *view)
 {
+    m_loadedPage = true;
     auto page = new FbTextPage(view);
     view->setPage(page);
     // Nobody sees this page: the engine builds the document without styling, laying out

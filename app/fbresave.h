@@ -39,6 +39,8 @@ public:
 
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
+    // Whether run() loaded the book into a page.
+    bool loadedPage() const { return m_loadedPage; }
 
     // A step on the loaded page before it is written (the clean-up): every book then
     // takes the page's way. The step returns -1 to have the page written, or the exit
@@ -82,6 +84,7 @@ private:
     FbStore *m_store = nullptr;
     bool m_failed = false;
     bool m_force = false;
+    bool m_loadedPage = false;
     PageStep m_step;
     MarkupStep m_markupStep;
     bool m_times;
