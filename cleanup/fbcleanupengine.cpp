@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 int FbCleanupUnit::nodeEnd(int node) const
@@ -270,6 +271,39 @@ void FbCleanupEngine::setLetterSpacingEmphasis(bool emphasis)
                         nullptr);
 }
 
+namespace {
+
+// Whether the address pattern of masked() could match in `text`: each of its forms needs
+// "://", "www.", "mailto:", an "@", or a dot followed by the ASCII letter that starts a
+// file name's extension. Prose rarely has any of them, and the pattern is slow.
+bool mayHoldAddress(const QString &text)
+{
+    const QChar *p = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = p[i].unicode();
+        if (u == '@')
+            return true;
+        if (u == '.' && i + 1 < size) {
+            const ushort next = p[i + 1].unicode() | 0x20;
+            if (next >= 'a' && next <= 'z')
+                return true;
+            // "www." followed by anything.
+            if (i >= 3 && (p[i - 1].unicode() | 0x20) == 'w' && (p[i - 2].unicode() | 0x20) == 'w'
+                && (p[i - 3].unicode() | 0x20) == 'w')
+                return true;
+        }
+        if (u == ':' && i + 2 < size && p[i + 1].unicode() == '/' && p[i + 2].unicode() == '/')
+            return true;
+        if (u == ':' && i >= 6 && text.midRef(i - 6, 6).compare(QLatin1String("mailto"),
+                                                               Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString FbCleanupEngine::masked(const FbCleanupBlock &block)
 {
     // Web addresses, mail addresses and file names are no prose: their hyphens, dots and
@@ -287,7 +321,7 @@ QString FbCleanupEngine::masked(const FbCleanupBlock &block)
         else
             text += block.nodes.at(i);
     }
-    if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('@'))) {
+    if (mayHoldAddress(text)) {
         for (auto it = addresses.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             for (int i = m.capturedStart(); i < m.capturedEnd(); ++i)
@@ -297,8 +331,131 @@ QString FbCleanupEngine::masked(const FbCleanupBlock &block)
     return text;
 }
 
+namespace {
+
+// Makes the unit of blocks first .. first + count - 1 (joined by the edit `owner` when
+// there are several): false for a block without text.
+bool makeUnit(const QVector<FbCleanupBlock> &seen, const QStringList &texts,
+              const QVector<FbCleanupBlockEdit> &blockEdits, int first, int count, int owner,
+              FbCleanupUnit *out)
+{
+    FbCleanupUnit &unit = *out;
+    const FbCleanupBlockEdit *edit = owner >= 0 ? &blockEdits.at(owner) : nullptr;
+    unit.join = owner;
+    QString text;
+    QVector<FbCleanupRule::Edit> joinEdits;
+    for (int b = first; b < first + count; ++b) {
+        const FbCleanupBlock &block = seen.at(b);
+        if (b > first) {
+            // The separator, and the edits that make the two ends meet.
+            const int kind = edit->breaks.value(b - first - 1).kind;
+            const QString &left = text;
+            int trim = left.size();
+            while (trim > 0 && left.at(trim - 1).isSpace())
+                --trim;
+            const bool hyphen = kind == FbParagraphJoiner::Dehyphenated
+                    || kind == FbParagraphJoiner::SoftHyphen;
+            if (hyphen && trim > 0 && !left.at(trim - 1).isLetterOrNumber())
+                --trim;
+            if (trim < left.size())
+                joinEdits << FbCleanupRule::Edit{trim,  int(left.size()), QString(), false,
+                                                 false, QString()};
+            unit.nodeBlock << -1;
+            unit.nodeIndex << b - first - 1;
+            unit.nodeStart << int(text.size());
+            unit.nodeJoined << seen.at(b - 1).endsWithText;
+            const QString separator
+                    = kind == FbParagraphJoiner::Space ? QStringLiteral(" ") : QString();
+            text += separator;
+            const QString &right = texts.at(b);
+            int lead = 0;
+            while (lead < right.size() && right.at(lead).isSpace())
+                ++lead;
+            if (lead > 0)
+                joinEdits << FbCleanupRule::Edit{
+                        int(text.size()), int(text.size()) + lead, QString(), false, false,
+                        QString()};
+        }
+        unit.blocks << b;
+        for (int n = 0; n < block.nodes.size(); ++n) {
+            unit.nodeBlock << b;
+            unit.nodeIndex << n;
+            unit.nodeStart << int(text.size());
+            unit.nodeJoined << (n == 0 ? b > first && block.startsWithText
+                                       : bool(block.flags.value(n)
+                                              & FbCleanupBlock::JoinedToPrevious));
+            text += block.nodes.at(n);
+        }
+    }
+    if (unit.nodeStart.isEmpty())
+        return false;
+    unit.text = FbCleanupText(text);
+    if (!joinEdits.isEmpty())
+        unit.text.apply(joinEdits, edit->rule, owner);
+    return true;
+}
+
+// What may be made of each change of a unit the rules changed: nothing protected is
+// touched, a change across formatting is marked; the real text goes back into the unit.
+void checkUnit(const QVector<FbCleanupBlock> &blocks,
+               const QVector<FbCleanupBlockEdit> &blockEdits, FbCleanupUnit *out,
+               QMap<QString, int> *counts)
+{
+    FbCleanupUnit &unit = *out;
+    QString original;
+    for (int n = 0; n < unit.nodeBlock.size(); ++n) {
+        const int block = unit.nodeBlock.at(n);
+        if (block < 0)
+            original += unit.text.original().midRef(unit.nodeStart.at(n),
+                                                    unit.nodeEnd(n) - unit.nodeStart.at(n));
+        else
+            original += blocks.at(block).nodes.at(unit.nodeIndex.at(n));
+    }
+    const QString maskedText = unit.text.original();
+    const QVector<FbCleanupText::Finding> findings = unit.text.findings();
+    QVector<FbCleanupText::Change> kept;
+    for (const FbCleanupText::Change &change : unit.text.changes()) {
+        bool touches = change.text.contains(FbCleanupRule::protectedChar());
+        for (int k = change.start; k < change.end && !touches; ++k)
+            touches = maskedText.at(k) == FbCleanupRule::protectedChar();
+        if (!touches)
+            kept << change;
+    }
+    unit.text = FbCleanupText(original);
+    unit.text.setChanges(kept, findings);
+    unit.crossing.fill(false, kept.size());
+    for (int c = 0; c < kept.size(); ++c) {
+        const FbCleanupText::Change &change = kept.at(c);
+        int first, last;
+        unit.nodesOf(change.start, change.end, &first, &last);
+        for (int n = first + 1; n <= last; ++n) {
+            if (!unit.nodeJoined.at(n))
+                unit.crossing[c] = true;
+        }
+        // A join's own edits are counted with the join.
+        const QString joinRule = change.owner >= 0 ? blockEdits.at(change.owner).rule : QString();
+        for (const QString &rule : change.rules) {
+            if (rule != joinRule)
+                ++(*counts)[rule];
+        }
+    }
+    for (const FbCleanupText::Finding &finding : findings)
+        ++(*counts)[finding.rule];
+}
+
+} // namespace
+
 FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
 {
+    // QUILLFOLD_CLEANUP_TIMES prints the time of each rule and step on standard error.
+    static const bool times = qEnvironmentVariableIsSet("QUILLFOLD_CLEANUP_TIMES");
+    QElapsedTimer steps;
+    steps.start();
+    const auto step = [&](const char *name) {
+        if (times)
+            std::fprintf(stderr, "cleanup step %-11s %8.1f ms\n", name, steps.nsecsElapsed() / 1e6);
+        steps.restart();
+    };
     FbCleanupResult result;
     result.blocks = blocks;
 
@@ -321,23 +478,47 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
         (rule->isBlockRule() ? blockRules : textRules) << rule.get();
     }
 
+    // The paragraphs are shared out among a few threads for the work done on each of
+    // them alone; rules only read their tables while they look at a text.
+    const int threads = std::max(1, std::min(4, QThread::idealThreadCount()));
+    const auto parallel = [threads](int count, const std::function<void(int part)> &work) {
+        if (count < 256) {
+            for (int part = 0; part < threads; ++part)
+                work(part);
+            return;
+        }
+        std::vector<std::thread> pool;
+        for (int part = 1; part < threads; ++part)
+            pool.emplace_back(work, part);
+        work(0);
+        for (std::thread &thread : pool)
+            thread.join();
+    };
+
     // Rules look at the masked text.
     QVector<FbCleanupBlock> seen = blocks;
-    QStringList texts;
-    texts.reserve(seen.size());
-    for (FbCleanupBlock &block : seen) {
-        const QString text = masked(block);
-        int at = 0;
-        for (QString &node : block.nodes) {
-            const int size = node.size();
-            node = text.mid(at, size);
-            at += size;
-        }
-        texts << text;
+    QVector<QString> maskedTexts(seen.size());
+    {
+        FbCleanupBlock *own = seen.data();
+        QString *out = maskedTexts.data();
+        parallel(seen.size(), [&](int part) {
+            for (int i = part; i < seen.size(); i += threads) {
+                FbCleanupBlock &block = own[i];
+                const QString text = masked(block);
+                int at = 0;
+                for (QString &node : block.nodes) {
+                    const int size = node.size();
+                    node = text.mid(at, size);
+                    at += size;
+                }
+                out[i] = text;
+            }
+        });
     }
+    const QStringList texts = maskedTexts.toList();
+    maskedTexts.clear();
 
-    // QUILLFOLD_CLEANUP_TIMES prints the time of each rule on standard error.
-    static const bool times = qEnvironmentVariableIsSet("QUILLFOLD_CLEANUP_TIMES");
+    step("mask");
     QHash<FbCleanupRule *, qint64> spent;
     QElapsedTimer clock;
     clock.start();
@@ -375,10 +556,20 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
         }
     }
 
+    step("blocks");
     for (FbCleanupRule *rule : qAsConst(textRules))
         rule->prepare(texts);
+    step("prepare");
 
-    // The units: every block that keeps its text, joined ones together.
+    // The units: every block that keeps its text, joined ones together; where each
+    // starts and which join makes it.
+    struct Span
+    {
+        int first;
+        int count;
+        int owner;
+    };
+    QVector<Span> spans;
     for (int i = 0; i < seen.size(); ++i) {
         const int owner = claimed.at(i);
         const FbCleanupBlockEdit *edit = owner >= 0 ? &result.blockEdits.at(owner) : nullptr;
@@ -386,74 +577,28 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
             && (edit->type == FbCleanupBlockEdit::Remove
                 || edit->type == FbCleanupBlockEdit::SceneBreak))
             continue;
-        FbCleanupUnit unit;
         const bool joined = edit && edit->type == FbCleanupBlockEdit::Join;
         const int count = joined ? edit->count : 1;
-        if (joined)
-            unit.join = owner;
-        QString text;
-        QVector<FbCleanupRule::Edit> joinEdits;
-        for (int b = i; b < i + count; ++b) {
-            const FbCleanupBlock &block = seen.at(b);
-            if (b > i) {
-                // The separator, and the edits that make the two ends meet.
-                const int kind = edit->breaks.value(b - i - 1).kind;
-                const QString &left = text;
-                int trim = left.size();
-                while (trim > 0 && left.at(trim - 1).isSpace())
-                    --trim;
-                const bool hyphen = kind == FbParagraphJoiner::Dehyphenated
-                        || kind == FbParagraphJoiner::SoftHyphen;
-                if (hyphen && trim > 0 && !left.at(trim - 1).isLetterOrNumber())
-                    --trim;
-                if (trim < left.size())
-                    joinEdits << FbCleanupRule::Edit{trim,  int(left.size()), QString(), false,
-                                                     false, QString()};
-                unit.nodeBlock << -1;
-                unit.nodeIndex << b - i - 1;
-                unit.nodeStart << int(text.size());
-                unit.nodeJoined << seen.at(b - 1).endsWithText;
-                const QString separator
-                        = kind == FbParagraphJoiner::Space ? QStringLiteral(" ") : QString();
-                text += separator;
-                const QString right = texts.at(b);
-                int lead = 0;
-                while (lead < right.size() && right.at(lead).isSpace())
-                    ++lead;
-                if (lead > 0)
-                    joinEdits << FbCleanupRule::Edit{
-                            int(text.size()), int(text.size()) + lead, QString(), false, false,
-                            QString()};
-            }
-            unit.blocks << b;
-            for (int n = 0; n < block.nodes.size(); ++n) {
-                unit.nodeBlock << b;
-                unit.nodeIndex << n;
-                unit.nodeStart << int(text.size());
-                unit.nodeJoined << (n == 0 ? b > i && block.startsWithText
-                                           : bool(block.flags.value(n)
-                                                  & FbCleanupBlock::JoinedToPrevious));
-                text += block.nodes.at(n);
-            }
-        }
-        if (unit.nodeStart.isEmpty())
-            continue;
-        unit.text = FbCleanupText(text);
-        if (!joinEdits.isEmpty())
-            unit.text.apply(joinEdits, result.blockEdits.at(owner).rule, owner);
+        spans << Span{i, count, joined ? owner : -1};
         i += count - 1;
-        result.units << unit;
     }
+    step("spans");
 
-    // The text rules, each paragraph on its own: the paragraphs are shared out among a
-    // few threads. Rules only read their tables while they look at a text.
-    const int threads = std::max(1, std::min(4, QThread::idealThreadCount()));
+    // Each unit on its own: made, changed by the text rules in turn, and checked.
+    result.units.resize(spans.size());
+    FbCleanupUnit *units = result.units.data();
+    QVector<bool> kept(spans.size(), false);
+    QVector<QMap<QString, int>> partCounts(threads);
     QVector<QVector<qint64>> ruleTimes(threads, QVector<qint64>(textRules.size(), 0));
-    auto work = [&](int part) {
+    const auto work = [&](int part) {
         QElapsedTimer own;
         own.start();
-        for (int u = part; u < result.units.size(); u += threads) {
-            FbCleanupUnit &unit = result.units[u];
+        QMap<QString, int> &counts = partCounts[part];
+        for (int u = part; u < spans.size(); u += threads) {
+            FbCleanupUnit &unit = units[u];
+            if (!makeUnit(seen, texts, result.blockEdits, spans.at(u).first, spans.at(u).count,
+                          spans.at(u).owner, &unit))
+                continue;
             for (int r = 0; r < textRules.size(); ++r) {
                 QVector<FbCleanupRule::Edit> edits;
                 const qint64 started = times ? own.nsecsElapsed() : 0;
@@ -463,73 +608,31 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
                 if (times)
                     ruleTimes[part][r] += own.nsecsElapsed() - started;
             }
+            if (unit.text.changes().isEmpty() && unit.text.findings().isEmpty() && unit.join < 0)
+                continue;
+            kept[u] = true;
+            checkUnit(blocks, result.blockEdits, &unit, &counts);
         }
     };
-    if (result.units.size() < 256) {
-        for (int part = 0; part < threads; ++part)
-            work(part);
-    } else {
-        std::vector<std::thread> pool;
-        for (int part = 1; part < threads; ++part)
-            pool.emplace_back(work, part);
-        work(0);
-        for (std::thread &thread : pool)
-            thread.join();
-    }
+    parallel(spans.size(), work);
     for (int part = 0; part < threads; ++part) {
         for (int r = 0; r < textRules.size(); ++r)
             spent[textRules.at(r)] += ruleTimes.at(part).at(r);
+        for (auto it = partCounts.at(part).cbegin(); it != partCounts.at(part).cend(); ++it)
+            result.counts[it.key()] += it.value();
     }
-    result.units.erase(std::remove_if(result.units.begin(), result.units.end(),
-                                      [](const FbCleanupUnit &unit) {
-                                          return unit.text.changes().isEmpty()
-                                                  && unit.text.findings().isEmpty()
-                                                  && unit.join < 0;
-                                      }),
-                       result.units.end());
-
-    // What may be made of each change; the real text goes back into the units.
-    for (FbCleanupUnit &unit : result.units) {
-        QString original;
-        for (int n = 0; n < unit.nodeBlock.size(); ++n) {
-            const int block = unit.nodeBlock.at(n);
-            original += block < 0 ? unit.text.original().mid(unit.nodeStart.at(n),
-                                                             unit.nodeEnd(n) - unit.nodeStart.at(n))
-                                  : blocks.at(block).nodes.at(unit.nodeIndex.at(n));
+    {
+        int to = 0;
+        for (int u = 0; u < result.units.size(); ++u) {
+            if (!kept.at(u))
+                continue;
+            if (to != u)
+                units[to] = std::move(units[u]);
+            ++to;
         }
-        const QString maskedText = unit.text.original();
-        const QVector<FbCleanupText::Finding> findings = unit.text.findings();
-        QVector<FbCleanupText::Change> kept;
-        for (const FbCleanupText::Change &change : unit.text.changes()) {
-            // Nothing protected is touched.
-            bool touches = change.text.contains(FbCleanupRule::protectedChar());
-            for (int k = change.start; k < change.end && !touches; ++k)
-                touches = maskedText.at(k) == FbCleanupRule::protectedChar();
-            if (!touches)
-                kept << change;
-        }
-        unit.text = FbCleanupText(original);
-        unit.text.setChanges(kept, findings);
-        unit.crossing.fill(false, kept.size());
-        for (int c = 0; c < kept.size(); ++c) {
-            const FbCleanupText::Change &change = kept.at(c);
-            int first, last;
-            unit.nodesOf(change.start, change.end, &first, &last);
-            for (int n = first + 1; n <= last; ++n) {
-                if (!unit.nodeJoined.at(n))
-                    unit.crossing[c] = true;
-            }
-            // A join's own edits are counted with the join.
-            const QString joinRule
-                    = change.owner >= 0 ? result.blockEdits.at(change.owner).rule : QString();
-            for (const QString &rule : change.rules) {
-                if (rule != joinRule)
-                    ++result.counts[rule];
-            }
-        }
-        for (const FbCleanupText::Finding &finding : findings)
-            ++result.counts[finding.rule];
+        result.units.resize(to);
     }
+    step("results");
     if (times) {
         for (auto it = spent.cbegin(); it != spent.cend(); ++it)
             std::fprintf(stderr, "cleanup %-16s %8.1f ms\n", qPrintable(it.key()->id()),

@@ -40,8 +40,9 @@ void FbDashesRule::prepare(const QStringList &texts)
     int spacedEn = 0;
     int words = 0;
     for (const QString &text : texts) {
-        spacedEn += text.count(QStringLiteral(" – "));
-        if (!text.contains(emDash))
+        if (text.contains(QChar(0x2013)))
+            spacedEn += text.count(QStringLiteral(" – "));
+        if (!text.contains(QChar(0x2014)))
             continue;
         for (auto it = em.globalMatch(text); it.hasNext(); it.next())
             ++words;

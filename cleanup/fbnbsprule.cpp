@@ -43,6 +43,17 @@ void FbNbspRule::setLanguage(const QString &language)
                                                 "+)(?=[\\p{L}\\p{N}«„“\"(])")
                                          .arg(alternatives(shortWords)),
                                  options | QRegularExpression::CaseInsensitiveOption);
+    m_shortWords.clear();
+    m_shortLength = 0;
+    bool letters = true;
+    for (const QString &word : shortWords) {
+        for (const QChar c : word)
+            letters = letters && (c.isLetter() || c.isMark()) && !c.isSurrogate();
+        m_shortWords.insert(word.toCaseFolded());
+        m_shortLength = std::max(m_shortLength, int(word.size()));
+    }
+    if (!letters)
+        m_shortWords.clear();
     const QString dash = table(language, QStringLiteral("dash")).value(0);
     m_beforeDash = dash == QLatin1String("nbsp-em") || dash == QLatin1String("spaced-en")
             ? QRegularExpression(QStringLiteral("(?<=\\S)( +)(?=[—–] )"), options)
@@ -67,6 +78,64 @@ void FbNbspRule::setLanguage(const QString &language)
                            "\\x{fffc}-]|[.,]\\d)"));
 }
 
+namespace {
+
+// The code point ending right before `at`, or 0 at the start.
+uint codeBefore(const QString &text, int at)
+{
+    if (at <= 0)
+        return 0;
+    const QChar c = text.at(at - 1);
+    if (c.isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), c);
+    return c.unicode();
+}
+
+uint codeAt(const QString &text, int at)
+{
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(at + 1));
+    return c.unicode();
+}
+
+// As the short words' pattern: a short word (no letter, mark, digit, masked text,
+// apostrophe or hyphen before it) and the spaces after it, when a word, a number, a
+// quote or a bracket follows; `add` takes the spaces.
+template<typename Add>
+void bindShort(const QString &text, const QSet<QString> &words, int longest, Add &add)
+{
+    const int size = text.size();
+    for (int i = 1; i < size; ++i) {
+        if (text.at(i) != QLatin1Char(' ') || text.at(i - 1) == QLatin1Char(' '))
+            continue;
+        int end = i + 1;
+        while (end < size && text.at(end) == QLatin1Char(' '))
+            ++end;
+        if (end == size)
+            return;
+        int start = i;
+        while (start > 0 && i - start <= longest
+               && (text.at(start - 1).isLetter() || text.at(start - 1).isMark())
+               && !text.at(start - 1).isSurrogate())
+            --start;
+        const uint before = codeBefore(text, start);
+        const uint after = codeAt(text, end);
+        const bool opens = QChar::isLetter(after) || QChar::isNumber(after)
+                || after == 0x00ab || after == 0x201e || after == 0x201c || after == '"'
+                || after == '(';
+        const bool free = before == 0
+                || !(QChar::isLetter(before) || QChar::isMark(before) || QChar::isNumber(before)
+                     || before == 0xfffc || before == '\'' || before == 0x2019 || before == '-');
+        if (start < i && i - start <= longest && opens && free
+            && words.contains(text.mid(start, i - start).toCaseFolded()))
+            add(i, end, QString(nbsp));
+        i = end - 1;
+    }
+}
+
+} // namespace
+
 void FbNbspRule::findText(const QString &text, QVector<Edit> *edits) const
 {
     QMap<int, Edit> found;
@@ -90,18 +159,33 @@ void FbNbspRule::findText(const QString &text, QVector<Edit> *edits) const
         }
     };
     // Each pattern only where its text can be: most paragraphs have no digit or dash.
-    bool digits = false, dashes = false, dots = false;
-    for (const QChar c : text) {
-        digits = digits || c.isDigit();
+    // (an initial: a capital, a dot and a space; a unit or a prefix: a digit after or
+    // before a space).
+    bool digits = false, dashes = false, dots = false, spacedDigits = false;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit()) {
+            digits = true;
+            spacedDigits = spacedDigits
+                    || (i + 1 < size && text.at(i + 1) == QLatin1Char(' '))
+                    || (i > 0 && text.at(i - 1) == QLatin1Char(' '));
+        }
         dashes = dashes || c == QChar(0x2014) || c == QChar(0x2013);
-        dots = dots || c == QLatin1Char('.');
+        dots = dots
+                || (c == QLatin1Char('.') && i > 0
+                    && (text.at(i - 1).isUpper() || text.at(i - 1).isLowSurrogate()) && i + 1 < size
+                    && text.at(i + 1) == QLatin1Char(' '));
     }
-    bind(m_short);
+    if (!m_shortWords.isEmpty())
+        bindShort(text, m_shortWords, m_shortLength, add);
+    else
+        bind(m_short);
     if (dashes)
         bind(m_beforeDash);
     if (dots)
         bind(m_initials);
-    if (digits) {
+    if (spacedDigits) {
         bind(m_units);
         bind(m_prefixes);
     }

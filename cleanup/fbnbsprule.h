@@ -4,6 +4,7 @@
 #include "fbcleanuprule.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 // No-break spaces where a line must not break: after the language's short words
 // (в, на, не), before a dash, between initials and before a surname (А. С. Пушкин),
@@ -22,6 +23,10 @@ public:
 
 private:
     QRegularExpression m_short;
+    // The short words case-folded, when all are letters only (m_short's job then done
+    // by a plain scan), and the longest one's length.
+    QSet<QString> m_shortWords;
+    int m_shortLength = 0;
     QRegularExpression m_beforeDash;
     QRegularExpression m_initials;
     QRegularExpression m_units;

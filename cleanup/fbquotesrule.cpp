@@ -74,7 +74,9 @@ void FbQuotesRule::findText(const QString &text, QVector<Edit> *edits) const
     // Apostrophes: a straight one between letters (don't, д'Артаньян), and the
     // language's elisions ('n', 'em).
     QVector<bool> taken(size, false);
-    for (const QString &elision : m_elisions) {
+    // An elision changes nothing but the straight apostrophes in it.
+    const bool straight = text.contains(QLatin1Char('\''));
+    for (const QString &elision : straight ? m_elisions : QStringList()) {
         for (int at = text.indexOf(elision, 0, Qt::CaseInsensitive); at >= 0;
              at = text.indexOf(elision, at + 1, Qt::CaseInsensitive)) {
             const int end = at + elision.size();

@@ -26,6 +26,11 @@ void FbSpacesRule::findText(const QString &text, QVector<Edit> *edits) const
         int end = i + 1;
         while (end < size && isSpace(text.at(end)))
             ++end;
+        // The common case first: one plain space between two words.
+        if (end == i + 1 && text.at(i) == QLatin1Char(' ') && i > 0 && end < size
+            && !m_noSpaceBefore.contains(text.at(end)) && text.at(i - 1) != QLatin1Char('(')
+            && text.at(i - 1) != QLatin1Char('['))
+            continue;
         const QStringRef run = text.midRef(i, end - i);
         QString with;
         if (i == 0 || end == size)

@@ -326,6 +326,16 @@ void TestFbTextRules::nbsp_data()
     QTest::newRow("ru capital short word") << "ru"
                                            << "В доме"
                                            << "В~доме";
+    QTest::newRow("ru short words at the edges") << "ru"
+                                                 << "(в доме) и «в лес» в 1812 и «дом»  в   саду в"
+                                                 << "(в~доме) и~«в~лес» в~1812 и~«дом»  в~саду в";
+    QTest::newRow("ru short word after a hyphen, digit or apostrophe stays")
+            << "ru"
+            << "из-за угла, 5в дом, д'в дом, с. дом, в ) дом"
+            << "из-за угла, 5в дом, д'в дом, с. дом, в ) дом";
+    QTest::newRow("ru initial after a letter stays") << "ru"
+                                                     << "ЖА. Б. и ОН. Да"
+                                                     << "ЖА. Б. и~ОН. Да";
     QTest::newRow("ru short word inside a word stays") << "ru"
                                                        << "ввод данных"
                                                        << "ввод данных";
