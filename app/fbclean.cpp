@@ -91,16 +91,28 @@ FbClean::FbClean(const QString &input, const QString &output, const QString &enc
     , m_rules(FbCleanupEngine::defaultRules())
 { }
 
+void FbClean::tell(const QString &text) const
+{
+    if (m_messages)
+        *m_messages += text + QLatin1Char('\n');
+    else
+        printError(text);
+}
+
 int FbClean::run()
 {
     FbCleanupJob job;
     job.rules = m_rules;
     QString error;
     if (!job.check(&error)) {
-        printError(error);
+        tell(error);
         return 1;
     }
     FbResave resave(m_input, m_dryRun ? QString() : m_output, m_encoding);
+    if (m_fromBytes)
+        resave.setInputBytes(m_inputBytes);
+    resave.setOutputBytes(m_outputBytes);
+    resave.setWithoutPage(m_withoutPage);
     // The rules over the paragraphs of the book, in a page or in the tree of its markup;
     // `apply` makes the plan there.
     auto clean = [&](const QVector<FbCleanupBlock> &blocks, const QString &language,
@@ -108,7 +120,7 @@ int FbClean::run()
         job.language = m_language.isEmpty() ? language : m_language;
         const FbCleanupResult result = job.run(blocks);
         for (const QString &note : result.notes)
-            printError(m_input + QLatin1String(": ") + note);
+            tell(m_input + QLatin1String(": ") + note);
 
         if (m_dryRun) {
             const QVector<QPair<qint64, qint64>> places = paragraphPlaces(m_input);
@@ -179,7 +191,7 @@ int FbClean::run()
         } else {
             const FbCleanupPlan plan = result.plan();
             if (!plan.isEmpty() && !apply(plan)) {
-                printError(tr("%1: the changes could not be made.").arg(m_input));
+                tell(tr("%1: the changes could not be made.").arg(m_input));
                 return 1;
             }
         }
@@ -196,7 +208,7 @@ int FbClean::run()
             total += count;
         }
         table += QStringLiteral("%1 %2").arg(tr("total"), -16).arg(total, 8);
-        printError(table);
+        tell(table);
         return m_dryRun ? 0 : -1;
     };
     resave.setPageStep([&](QWebView *view) {

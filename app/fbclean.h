@@ -1,6 +1,7 @@
 #ifndef FBCLEAN_H
 #define FBCLEAN_H
 
+#include <QByteArray>
 #include <QString>
 
 // The batch command --clean [--rules LIST] [--lang CODE] IN OUT: reads a book, runs the
@@ -18,6 +19,15 @@ public:
     void setRules(const QString &rules) { m_rules = rules; }
     void setLanguage(const QString &language) { m_language = language; }
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+    // Reads the book from these bytes (IN then only names it) and writes the FB2 bytes
+    // into `book` instead of the file OUT, as FbResave does.
+    void setInputBytes(const QByteArray &book) { m_inputBytes = book; m_fromBytes = true; }
+    void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
+    // A book that needs a page is then left alone: run() returns FbResave::NeedsPage, and
+    // the run may be on any thread.
+    void setWithoutPage(bool withoutPage) { m_withoutPage = withoutPage; }
+    // The table of counts and the notes go into `messages` instead of standard error.
+    void setMessages(QString *messages) { m_messages = messages; }
 
     // The exit status; problems are printed.
     int run();
@@ -32,6 +42,13 @@ private:
     QString m_language;
     bool m_dryRun = false;
     bool m_tookPage = false;
+    QByteArray m_inputBytes;
+    bool m_fromBytes = false;
+    QByteArray *m_outputBytes = nullptr;
+    bool m_withoutPage = false;
+    QString *m_messages = nullptr;
+
+    void tell(const QString &text) const;
 };
 
 #endif // FBCLEAN_H

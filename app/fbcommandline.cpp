@@ -299,12 +299,36 @@ int FbCommandLine::run()
         }
         const QString encoding = m_parser->value(QStringLiteral("encoding"));
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
-        library.setFileConverter([this, encoding](const QString &input, const QString &output) {
-            FbClean clean(input, output, encoding);
-            if (m_parser->isSet(QStringLiteral("rules")))
-                clean.setRules(m_parser->value(QStringLiteral("rules")));
-            clean.setLanguage(m_parser->value(QStringLiteral("lang")));
-            return clean.run();
+        if (m_parser->isSet(QStringLiteral("jobs"))) {
+            bool ok = false;
+            const int jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
+            if (!ok || jobs < 1 || jobs > 1024) {
+                printError(tr("-j needs a number of workers from 1 to 1024."));
+                return 1;
+            }
+            library.setWorkers(jobs);
+        }
+        // Read here: the books are cleaned on workers too.
+        const QString rules = m_parser->isSet(QStringLiteral("rules"))
+                ? m_parser->value(QStringLiteral("rules"))
+                : FbCleanupEngine::defaultRules();
+        const QString lang = m_parser->value(QStringLiteral("lang"));
+        library.setBookConverter([encoding, rules, lang](FbResaveLibrary::Conversion *book) {
+            const bool entry = book->input.isEmpty();
+            FbClean clean(entry ? book->name : book->input, book->output, encoding);
+            if (entry) {
+                clean.setInputBytes(book->bytes);
+                clean.setOutputBytes(&book->result);
+            }
+            clean.setWithoutPage(book->withoutPage);
+            clean.setMessages(&book->messages);
+            clean.setRules(rules);
+            clean.setLanguage(lang);
+            const int status = clean.run();
+            // The table of counts and the notes under the book's name.
+            if (!book->messages.isEmpty())
+                book->messages.prepend(book->name + QLatin1String(":\n"));
+            return status;
         });
         return library.run();
     }

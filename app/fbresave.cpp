@@ -304,6 +304,8 @@ int FbResave::run()
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
     }
+    if (m_withoutPage)
+        return NeedsPage;
     QWebView view;
     if (!loadPage(&view))
         return 1;

@@ -36,6 +36,10 @@ public:
     void setInputBytes(const QByteArray &book);
     // Writes the FB2 bytes into `book` instead of the file `output`. Call before run().
     void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
+    // A book that needs a page is then not written: run() returns NeedsPage. Such a
+    // run builds no page and no widget, and may run on any thread.
+    void setWithoutPage(bool withoutPage) { m_withoutPage = withoutPage; }
+    static constexpr int NeedsPage = -2;
 
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
@@ -85,6 +89,7 @@ private:
     bool m_failed = false;
     bool m_force = false;
     bool m_loadedPage = false;
+    bool m_withoutPage = false;
     PageStep m_step;
     MarkupStep m_markupStep;
     bool m_times;

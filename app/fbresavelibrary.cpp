@@ -15,8 +15,13 @@
 #include <QSaveFile>
 #include <QScopedPointer>
 #include <QSet>
+#include <QSharedPointer>
+#include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
 
 namespace {
 
@@ -161,19 +166,165 @@ int FbResaveLibrary::run()
             printError(tr("The archive %1 cannot be written.").arg(archive->name()));
         archive.reset();
     };
-    const auto claim = [&](const QString &path) {
+    // A message goes into `told` when given, else to standard error.
+    const auto claim = [&](const QString &path, QString *told = nullptr) {
         const quint64 key = FbLibraryShard::hash(QFileInfo(path).absoluteFilePath());
         if (taken.contains(key)) {
-            printError(tr("%1 is written already by an earlier book; this one is left out.")
-                               .arg(path));
+            const QString message
+                    = tr("%1 is written already by an earlier book; this one is left out.")
+                              .arg(path);
+            if (told)
+                *told += message + QLatin1Char('\n');
+            else
+                printError(message);
             return false;
         }
         taken.insert(key);
         return true;
     };
+    // Adds a book converted from an entry to the open archive (or the zip inside it).
+    const auto addEntry = [&](const QString &path, const QStringList &entries,
+                              const QByteArray &result) {
+        const QString name = entries.last();
+        bool added;
+        if (entries.size() > 1) {
+            if (!nested || nested->name() != entries.first()) {
+                closeNested();
+                nested.reset(new ArchiveWriter(entries.first(), &nestedBytes));
+            }
+            added = nested->add(name, result);
+        } else {
+            closeNested();
+            if (FbZip::hasZipName(name)) {
+                // A zip inside the archive holding just this book stays a zipped book.
+                QByteArray zip;
+                QString reason;
+                added = FbZip::packBook(FbZip::entryName(name), result, &zip, &reason)
+                        && archive->add(name, zip);
+            } else {
+                added = archive->add(name, result);
+            }
+        }
+        if (added) {
+            ++written;
+        } else {
+            printError(tr("%1: it cannot be added to %2.").arg(path, archive->name()));
+            ++failed;
+        }
+    };
+
+    // Conversions under way (on workers), finished one after another in the walk's order.
+    struct Pending
+    {
+        QSharedPointer<Conversion> conversion;
+        std::future<int> status;
+        bool started = false; // else it failed before, and says why in its messages
+        QString archive; // for an entry: the archive it goes into, when that may be written
+        QStringList entries;
+        QString path;
+    };
+    std::deque<Pending> pending;
+    const int workers = m_workers > 0 ? m_workers : std::max(1, QThread::idealThreadCount());
+    const auto finishOne = [&] {
+        Pending item = std::move(pending.front());
+        pending.pop_front();
+        Conversion &conversion = *item.conversion;
+        int status = item.started ? item.status.get() : 1;
+        if (status == FbResave::NeedsPage) {
+            conversion.withoutPage = false;
+            conversion.messages.clear();
+            conversion.result.clear();
+            status = m_bookConverter(&conversion);
+        }
+        if (!conversion.messages.isEmpty()) {
+            fputs(conversion.messages.toUtf8().constData(), stderr);
+            fflush(stderr);
+        }
+        if (item.entries.isEmpty()) {
+            closeArchive();
+            status == 0 ? ++written : ++failed;
+            return;
+        }
+        if (!item.archive.isEmpty() && (!archive || archive->name() != item.archive)) {
+            closeArchive();
+            archive.reset(new ArchiveWriter(item.archive));
+        }
+        if (status != 0 || item.archive.isEmpty()) {
+            ++failed;
+            return;
+        }
+        addEntry(item.path, item.entries, conversion.result);
+    };
+    QString lastArchive;
+    bool archiveWritable = false;
+    const auto convert = [&](FbLibraryBook &&book) {
+        Pending item;
+        item.conversion = QSharedPointer<Conversion>::create();
+        Conversion &conversion = *item.conversion;
+        conversion.name = book.path;
+        item.path = book.path;
+        item.entries = book.entries;
+        bool ready = book.error.isEmpty();
+        if (!ready) {
+            conversion.messages = book.path + QLatin1String(": ") + book.error + QLatin1Char('\n');
+        } else if (book.entries.isEmpty()) {
+            conversion.input = book.fileName;
+            conversion.output = QDir(m_outDir).filePath(book.libraryPath);
+            const QFileInfo targetInfo(conversion.output);
+            if (targetInfo.exists()
+                && targetInfo.canonicalFilePath() == QFileInfo(book.fileName).canonicalFilePath()) {
+                conversion.messages
+                        = tr("%1: it would be written over itself; it is left as it is.")
+                                  .arg(book.path)
+                        + QLatin1Char('\n');
+                ready = false;
+            } else {
+                ready = claim(conversion.output, &conversion.messages)
+                        && QDir().mkpath(targetInfo.path());
+            }
+        } else {
+            const QString archivePath = QDir(m_outDir).filePath(book.archive);
+            if (archivePath != lastArchive || !archiveWritable) {
+                lastArchive = archivePath;
+                archiveWritable = claim(archivePath, &conversion.messages)
+                        && QDir().mkpath(QFileInfo(archivePath).path());
+            }
+            ready = archiveWritable;
+            if (ready)
+                item.archive = archivePath;
+        }
+        if (ready) {
+            item.started = true;
+            QSharedPointer<Conversion> shared = item.conversion;
+            item.status = std::async(std::launch::async,
+                                     [this, shared, book = std::move(book)]() mutable {
+                                         if (shared->input.isEmpty()) {
+                                             FbLibrarySource::unpack(&book);
+                                             if (!book.error.isEmpty()) {
+                                                 shared->messages = book.path + QLatin1String(": ")
+                                                         + book.error + QLatin1Char('\n');
+                                                 return 1;
+                                             }
+                                             shared->bytes = std::move(book.bytes);
+                                         }
+                                         return m_bookConverter(shared.data());
+                                     });
+        }
+        pending.push_back(std::move(item));
+        // At most `workers` at once; the finished ones at the front go out at once.
+        while (!pending.empty()
+               && (int(pending.size()) > workers || !pending.front().started
+                   || pending.front().status.wait_for(std::chrono::seconds(0))
+                           == std::future_status::ready))
+            finishOne();
+    };
 
     FbLibrarySource source(m_inputs);
     source.run([&](FbLibraryBook &&book) {
+        if (m_bookConverter) {
+            convert(std::move(book));
+            return true;
+        }
         if (!book.error.isEmpty()) {
             printError(book.path + QLatin1String(": ") + book.error);
             ++failed;
@@ -242,34 +393,11 @@ int FbResaveLibrary::run()
             ++failed;
             return true;
         }
-        const QString name = book.entries.last();
-        bool added;
-        if (book.entries.size() > 1) {
-            if (!nested || nested->name() != book.entries.first()) {
-                closeNested();
-                nested.reset(new ArchiveWriter(book.entries.first(), &nestedBytes));
-            }
-            added = nested->add(name, result);
-        } else {
-            closeNested();
-            if (FbZip::hasZipName(name)) {
-                // A zip inside the archive holding just this book stays a zipped book.
-                QByteArray zip;
-                QString reason;
-                added = FbZip::packBook(FbZip::entryName(name), result, &zip, &reason)
-                        && archive->add(name, zip);
-            } else {
-                added = archive->add(name, result);
-            }
-        }
-        if (added) {
-            ++written;
-        } else {
-            printError(tr("%1: it cannot be added to %2.").arg(book.path, archivePath));
-            ++failed;
-        }
+        addEntry(book.path, book.entries, result);
         return true;
     });
+    while (!pending.empty())
+        finishOne();
     closeArchive();
     printError(tr("%1 books written into %2, %3 failed.").arg(written).arg(m_outDir).arg(failed));
     return failed == 0 ? 0 : 1;

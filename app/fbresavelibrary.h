@@ -2,6 +2,7 @@
 #define FBRESAVELIBRARY_H
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QStringList>
 
 #include <functional>
@@ -26,6 +27,25 @@ public:
     // reported and left out, since such a command reads and writes files only.
     using FileConverter = std::function<int(const QString &input, const QString &output)>;
     void setFileConverter(const FileConverter &converter) { m_converter = converter; }
+    // Converts each book (another batch command's work from bytes to bytes too, such as
+    // --clean) instead of resaving it; the books of archives of many are converted as
+    // well. Conversions that need no page run on workers, several at once; one that
+    // does (the converter returns FbResave::NeedsPage) is run again on this thread with
+    // `withoutPage` unset. What each tells is printed in the walk's order.
+    struct Conversion
+    {
+        QString name; // the book's name in messages (ARCHIVE.zip!entry.fb2 for an entry)
+        QString input; // its file; empty for an entry, whose book `bytes` hold
+        QByteArray bytes;
+        QString output; // the file to write; empty for an entry: the book into `result`
+        QByteArray result;
+        bool withoutPage = true;
+        QString messages;
+    };
+    using BookConverter = std::function<int(Conversion *conversion)>;
+    void setBookConverter(const BookConverter &converter) { m_bookConverter = converter; }
+    // How many conversions run at once (default: one for each core).
+    void setWorkers(int workers) { m_workers = workers; }
     // Passed on to each book's FbResave::setForce().
     void setForce(bool force) { m_force = force; }
 
@@ -40,6 +60,8 @@ private:
     QString m_encoding;
     bool m_force = false;
     FileConverter m_converter;
+    BookConverter m_bookConverter;
+    int m_workers = 0;
 };
 
 #endif // FBRESAVELIBRARY_H

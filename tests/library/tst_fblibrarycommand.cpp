@@ -32,6 +32,15 @@ void tst_FbLibraryCommand::initTestCase()
     QVERIFY(writeZip(lib + "/sub/m.zip",
                      {{"x.fb2", validBook("x")},
                       {"n.zip", zipBytes({{"y.fb2", validBook("y")}, {"z.fb2", invalidBook()}})}}));
+    const QString untidy = m_dir.filePath("untidy");
+    QVERIFY(writeFile(untidy + "/a.fb2", validBook("\"a\" - b...")));
+    QVERIFY(writeZip(untidy + "/z.fb2.zip", {{"z.fb2", validBook("\"z\"")}}));
+    // Text straight in a table: the page's parser moves it, so that book needs the page.
+    QVERIFY(writeZip(untidy + "/sub/m.zip",
+                     {{"x.fb2", validBook("\"x\" - x...")},
+                      {"t.fb2", validBook("\"t\"</p><table>loose<tr><td>c</td></tr></table><p>")},
+                      {"n.zip", zipBytes({{"y.fb2", validBook("\"y\" - y...")},
+                                          {"w.fb2", validBook("w")}})}}));
 }
 
 void tst_FbLibraryCommand::check_data()
@@ -94,13 +103,37 @@ void tst_FbLibraryCommand::check_data()
                            "^out/sub/m.zip!n.zip!z.fb2:\\d+:\\d+: Element 'book-title'",
                            "^out/sub/m.zip!x.fb2: valid$"}
             << QString();
-    QTest::newRow("clean of a library into another folder")
+    QTest::newRow("clean of a library into another folder, archives into archives")
             << "\"$Q\" --clean --out cleaned lib; echo \"status $?\"; find cleaned -type f | sort; "
-               "\"$Q\" --check cleaned/a.fb2 2>/dev/null; rm -r cleaned"
+               "\"$Q\" --check cleaned 2>/dev/null; rm -r cleaned"
             << 0
-            << QStringList{"^status 1$", "^cleaned/a.fb2$", "^cleaned/a.fb2: valid$",
-                           "lib/sub/m.zip!x.fb2: a book inside an archive of many is not converted"}
+            << QStringList{"^status 1$",
+                           "^cleaned/a.fb2\ncleaned/sub/m.zip$",
+                           "^cleaned/a.fb2: valid$",
+                           "^cleaned/sub/m.zip!n.zip!y.fb2: valid$",
+                           "^cleaned/sub/m.zip!n.zip!z.fb2:\\d+:\\d+: Element 'book-title'",
+                           "^cleaned/sub/m.zip!x.fb2: valid$",
+                           "^lib/sub/m.zip!x.fb2:\nempty-lines"}
             << QString();
+    // Untidy books in a folder, a zipped book, an archive of many with one book the page
+    // must build and a zip inside: each cleaned, and the same on one worker and on three.
+    QTest::newRow("clean of books inside archives, on one worker and on three")
+            << "\"$Q\" --clean -j 1 --out c1 untidy 2>/dev/null; echo \"status $?\"; "
+               "\"$Q\" --clean -j 3 --out c3 untidy 2>err; echo \"status $?\"; "
+               "cat err | grep -c '^untidy/.*:$'; "
+               "for d in c1 c3; do cd $d; unzip -p sub/m.zip n.zip >n.zip; unzip -p n.zip y.fb2 "
+               ">y.fb2; unzip -p sub/m.zip x.fb2 >x.fb2; unzip -p sub/m.zip t.fb2 >t.fb2; "
+               "unzip -p z.fb2.zip >z.fb2; cd ..; done; "
+               "for f in a x y z t; do cmp c1/$f.fb2 c3/$f.fb2 && grep -o '<p>.*</p>' c3/$f.fb2; "
+               "done; rm -r c1 c3 err"
+            << 0
+            << QStringList{"^status 0\nstatus 0\n6$",
+                           "^<p>“a”—b…</p>$",
+                           "^<p>“x”—x…</p>$",
+                           "^<p>“y”—y…</p>$",
+                           "^<p>“z”</p>$",
+                           "^<p>“t”</p>$"}
+            << "unzip";
     QTest::newRow("export of a library into another folder")
             << "\"$Q\" --export --out epubs lib 2>err; echo \"status $?\"; find epubs -type f | sort; "
                "unzip -p epubs/a.epub mimetype; echo; cat err; rm -r epubs"
