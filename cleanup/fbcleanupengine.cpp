@@ -106,6 +106,11 @@ bool FbCleanupChoice::isOn(const QStringList &rules) const
     return true;
 }
 
+bool FbCleanupChoice::isEmpty() const
+{
+    return offRules.isEmpty() && offBlockEdits.isEmpty() && offChanges.isEmpty();
+}
+
 bool FbCleanupResult::isMade(int blockEdit, const FbCleanupChoice &choice) const
 {
     return !choice.offBlockEdits.contains(blockEdit)
@@ -115,6 +120,9 @@ bool FbCleanupResult::isMade(int blockEdit, const FbCleanupChoice &choice) const
 bool FbCleanupResult::isMade(int unit, int change, const FbCleanupChoice &choice) const
 {
     const FbCleanupUnit &u = units.at(unit);
+    // Everything ticked (the command line): only what runs across formatting is left out.
+    if (choice.isEmpty())
+        return !u.crossing.value(change);
     const FbCleanupText::Change &c = u.text.changes().at(change);
     if (u.crossing.value(change) || choice.offChanges.contains(qMakePair(unit, change))
         || !choice.isOn(c.rules))
@@ -505,11 +513,14 @@ FbCleanupResult FbCleanupEngine::find(const QVector<FbCleanupBlock> &blocks)
             for (int i = part; i < seen.size(); i += threads) {
                 FbCleanupBlock &block = own[i];
                 const QString text = masked(block);
-                int at = 0;
-                for (QString &node : block.nodes) {
-                    const int size = node.size();
-                    node = text.mid(at, size);
-                    at += size;
+                // The nodes change only where something was masked (seldom).
+                if (text != block.text()) {
+                    int at = 0;
+                    for (QString &node : block.nodes) {
+                        const int size = node.size();
+                        node = text.mid(at, size);
+                        at += size;
+                    }
                 }
                 out[i] = text;
             }

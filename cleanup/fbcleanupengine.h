@@ -41,6 +41,8 @@ struct FbCleanupChoice
     QSet<QPair<int, int>> offChanges; // unit, change
 
     bool isOn(const QStringList &rules) const;
+    // Whether everything is ticked.
+    bool isEmpty() const;
 };
 
 // The edits to make of the book's paragraphs, by block number, as the page takes them.

@@ -57,6 +57,8 @@ private:
 bool FbMarkupTree::read(const FbMarkupWalk &walk)
 {
     m_nodes.clear();
+    // About one node for every 25 characters of markup.
+    m_nodes.reserve(walk.size() / 25 + 16);
     Builder builder(this);
     if (walk.walk(&builder) && !m_nodes.isEmpty())
         return true;

@@ -88,10 +88,14 @@ private:
         int next = None;
     };
     class Builder;
+    friend class QTypeInfo<Node>;
 
     int create(Type type, const QString &name);
 
     QVector<Node> m_nodes;
 };
+
+// Nodes move in memory as they are (QString and QVector do), so the tree grows fast.
+Q_DECLARE_TYPEINFO(FbMarkupTree::Node, Q_MOVABLE_TYPE);
 
 #endif // FBMARKUPTREE_H

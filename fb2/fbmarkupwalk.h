@@ -34,6 +34,8 @@ public:
     QString reason() const { return m_reason; }
     // The text of the page's style element ("html>head>style#origin"), or empty.
     QString style() const { return m_style; }
+    // The length of the markup.
+    int size() const { return m_html.size(); }
 
     // What a walk reports to, in the order of FbHtmlHandler's slots.
     class Sink
