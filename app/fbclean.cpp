@@ -216,8 +216,9 @@ int FbClean::run()
         if (!page)
             return 1;
         FbCleanupPage cleanup(page);
-        return clean(cleanup.collect(FbCleanupPage::Book, false), cleanup.language(),
-                     [&](const FbCleanupPlan &plan) { return cleanup.apply(plan, tr("Clean Up")); });
+        return clean(
+                cleanup.collect(FbCleanupPage::Book, false), cleanup.language(),
+                [&](const FbCleanupPlan &plan) { return cleanup.apply(plan, tr("Clean Up")); });
     });
     resave.setMarkupStep([&](FbMarkupTree *tree, bool *changed) {
         FbCleanupMarkup cleanup(tree);

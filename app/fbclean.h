@@ -21,7 +21,11 @@ public:
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     // Reads the book from these bytes (IN then only names it) and writes the FB2 bytes
     // into `book` instead of the file OUT, as FbResave does.
-    void setInputBytes(const QByteArray &book) { m_inputBytes = book; m_fromBytes = true; }
+    void setInputBytes(const QByteArray &book)
+    {
+        m_inputBytes = book;
+        m_fromBytes = true;
+    }
     void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
     // A book that needs a page is then left alone: run() returns FbResave::NeedsPage, and
     // the run may be on any thread.

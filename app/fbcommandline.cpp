@@ -202,10 +202,8 @@ bool FbCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
-            || m_parser->isSet(QStringLiteral("import"))
-            || m_parser->isSet(QStringLiteral("clean"))
-            || m_parser->isSet(QStringLiteral("export"))
-            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("import")) || m_parser->isSet(QStringLiteral("clean"))
+            || m_parser->isSet(QStringLiteral("export")) || m_parser->isSet(QStringLiteral("check"))
             || m_parser->isSet(QStringLiteral("report"));
 }
 
@@ -282,7 +280,7 @@ int FbCommandLine::run()
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), QString());
         library.setFileConverter([this](const QString &input, const QString &output) {
             QString epub = output;
-            for (const char *suffix : { ".zip", ".fb2" }) {
+            for (const char *suffix : {".zip", ".fb2"}) {
                 if (epub.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
                     epub.chop(int(qstrlen(suffix)));
             }
@@ -473,7 +471,9 @@ int FbCommandLine::exportEpub(const QString &input, const QString &output)
     clock.start();
     auto mark = [&](const char *step) {
         if (times)
-            printError(QStringLiteral("export %1: %2 ms").arg(QLatin1String(step)).arg(clock.restart()));
+            printError(QStringLiteral("export %1: %2 ms")
+                               .arg(QLatin1String(step))
+                               .arg(clock.restart()));
     };
     // The EPUB is made from the bytes a save of the book would write, so that it holds
     // what the editor would keep of the book, repairs included.

@@ -183,35 +183,35 @@ int FbResaveLibrary::run()
         return true;
     };
     // Adds a book converted from an entry to the open archive (or the zip inside it).
-    const auto addEntry = [&](const QString &path, const QStringList &entries,
-                              const QByteArray &result) {
-        const QString name = entries.last();
-        bool added;
-        if (entries.size() > 1) {
-            if (!nested || nested->name() != entries.first()) {
-                closeNested();
-                nested.reset(new ArchiveWriter(entries.first(), &nestedBytes));
-            }
-            added = nested->add(name, result);
-        } else {
-            closeNested();
-            if (FbZip::hasZipName(name)) {
-                // A zip inside the archive holding just this book stays a zipped book.
-                QByteArray zip;
-                QString reason;
-                added = FbZip::packBook(FbZip::entryName(name), result, &zip, &reason)
-                        && archive->add(name, zip);
-            } else {
-                added = archive->add(name, result);
-            }
-        }
-        if (added) {
-            ++written;
-        } else {
-            printError(tr("%1: it cannot be added to %2.").arg(path, archive->name()));
-            ++failed;
-        }
-    };
+    const auto addEntry
+            = [&](const QString &path, const QStringList &entries, const QByteArray &result) {
+                  const QString name = entries.last();
+                  bool added;
+                  if (entries.size() > 1) {
+                      if (!nested || nested->name() != entries.first()) {
+                          closeNested();
+                          nested.reset(new ArchiveWriter(entries.first(), &nestedBytes));
+                      }
+                      added = nested->add(name, result);
+                  } else {
+                      closeNested();
+                      if (FbZip::hasZipName(name)) {
+                          // A zip inside the archive holding just this book stays a zipped book.
+                          QByteArray zip;
+                          QString reason;
+                          added = FbZip::packBook(FbZip::entryName(name), result, &zip, &reason)
+                                  && archive->add(name, zip);
+                      } else {
+                          added = archive->add(name, result);
+                      }
+                  }
+                  if (added) {
+                      ++written;
+                  } else {
+                      printError(tr("%1: it cannot be added to %2.").arg(path, archive->name()));
+                      ++failed;
+                  }
+              };
 
     // Conversions under way (on workers), finished one after another in the walk's order.
     struct Pending

@@ -1,8 +1,8 @@
 #ifndef FBRESAVELIBRARY_H
 #define FBRESAVELIBRARY_H
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>

@@ -152,43 +152,64 @@ FbCleanupPlan FbCleanupResult::plan(const FbCleanupChoice &choice) const
             break;
         }
     }
-    for (int u = 0; u < units.size(); ++u) {
-        const FbCleanupUnit &unit = units.at(u);
-        QVector<int> made;
-        for (int c = 0; c < unit.text.changes().size(); ++c) {
-            if (isMade(u, c, choice)) {
-                made << c;
-                if (unit.text.changes().at(c).owner < 0)
-                    ++plan.changes;
+    // The units' edits, in parts on a few threads, then one part after another.
+    const int threads
+            = units.size() < 1024 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
+    QVector<FbCleanupPlan> parts(threads);
+    const auto makePart = [&](int part) {
+        FbCleanupPlan &plan = parts[part];
+        const int from = int(qint64(units.size()) * part / threads);
+        const int to = int(qint64(units.size()) * (part + 1) / threads);
+        for (int u = from; u < to; ++u) {
+            const FbCleanupUnit &unit = units.at(u);
+            QVector<int> made;
+            for (int c = 0; c < unit.text.changes().size(); ++c) {
+                if (isMade(u, c, choice)) {
+                    made << c;
+                    if (unit.text.changes().at(c).owner < 0)
+                        ++plan.changes;
+                }
             }
-        }
-        QVector<FbCleanupPlan::Wrap> wraps;
-        const QMap<int, QString> texts = nodeTexts(unit, made, &wraps);
-        for (const FbCleanupPlan::Wrap &wrap : qAsConst(wraps)) {
-            const int block = unit.nodeBlock.at(wrap.block);
-            if (block >= 0)
-                plan.wraps << FbCleanupPlan::Wrap{block, unit.nodeIndex.at(wrap.block), wrap.start,
-                                                  wrap.end};
-        }
-        const bool joined = unit.join >= 0 && isMade(unit.join, choice);
-        FbCleanupPlan::Join join;
-        join.block = unit.blocks.value(0);
-        for (int n = 0; n < unit.nodeBlock.size(); ++n) {
-            const int block = unit.nodeBlock.at(n);
-            auto text = texts.constFind(n);
-            if (block >= 0) {
-                if (text != texts.constEnd())
-                    plan.texts << FbCleanupPlan::Text{block, unit.nodeIndex.at(n), *text};
-            } else if (joined) {
-                join.separators << (text != texts.constEnd()
-                                            ? *text
-                                            : unit.text.original().mid(
-                                                    unit.nodeStart.at(n),
-                                                    unit.nodeEnd(n) - unit.nodeStart.at(n)));
+            QVector<FbCleanupPlan::Wrap> wraps;
+            const QMap<int, QString> texts = nodeTexts(unit, made, &wraps);
+            for (const FbCleanupPlan::Wrap &wrap : qAsConst(wraps)) {
+                const int block = unit.nodeBlock.at(wrap.block);
+                if (block >= 0)
+                    plan.wraps << FbCleanupPlan::Wrap{block, unit.nodeIndex.at(wrap.block),
+                                                      wrap.start, wrap.end};
             }
+            const bool joined = unit.join >= 0 && isMade(unit.join, choice);
+            FbCleanupPlan::Join join;
+            join.block = unit.blocks.value(0);
+            for (int n = 0; n < unit.nodeBlock.size(); ++n) {
+                const int block = unit.nodeBlock.at(n);
+                auto text = texts.constFind(n);
+                if (block >= 0) {
+                    if (text != texts.constEnd())
+                        plan.texts << FbCleanupPlan::Text{block, unit.nodeIndex.at(n), *text};
+                } else if (joined) {
+                    join.separators << (text != texts.constEnd()
+                                                ? *text
+                                                : unit.text.original().mid(
+                                                        unit.nodeStart.at(n),
+                                                        unit.nodeEnd(n) - unit.nodeStart.at(n)));
+                }
+            }
+            if (joined)
+                plan.joins << join;
         }
-        if (joined)
-            plan.joins << join;
+    };
+    std::vector<std::thread> pool;
+    for (int part = 1; part < threads; ++part)
+        pool.emplace_back(makePart, part);
+    makePart(0);
+    for (std::thread &thread : pool)
+        thread.join();
+    for (const FbCleanupPlan &part : qAsConst(parts)) {
+        plan.texts += part.texts;
+        plan.joins += part.joins;
+        plan.wraps += part.wraps;
+        plan.changes += part.changes;
     }
     return plan;
 }
@@ -303,8 +324,8 @@ bool mayHoldAddress(const QString &text)
         }
         if (u == ':' && i + 2 < size && p[i + 1].unicode() == '/' && p[i + 2].unicode() == '/')
             return true;
-        if (u == ':' && i >= 6 && text.midRef(i - 6, 6).compare(QLatin1String("mailto"),
-                                                               Qt::CaseInsensitive) == 0)
+        if (u == ':' && i >= 6
+            && text.midRef(i - 6, 6).compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -405,9 +426,8 @@ bool makeUnit(const QVector<FbCleanupBlock> &seen, const QStringList &texts,
 
 // What may be made of each change of a unit the rules changed: nothing protected is
 // touched, a change across formatting is marked; the real text goes back into the unit.
-void checkUnit(const QVector<FbCleanupBlock> &blocks,
-               const QVector<FbCleanupBlockEdit> &blockEdits, FbCleanupUnit *out,
-               QMap<QString, int> *counts)
+void checkUnit(const QVector<FbCleanupBlock> &blocks, const QVector<FbCleanupBlockEdit> &blockEdits,
+               FbCleanupUnit *out, QMap<QString, int> *counts)
 {
     FbCleanupUnit &unit = *out;
     QString original;

@@ -132,7 +132,8 @@ QString FbCleanupMarkup::language() const
     if (m_tree->size() == 0)
         return QString();
     const int info = firstDescendant(*m_tree, 0, QStringLiteral("FB:TITLE-INFO"));
-    const int lang = info == None ? None : firstDescendant(*m_tree, info, QStringLiteral("FB:LANG"));
+    const int lang
+            = info == None ? None : firstDescendant(*m_tree, info, QStringLiteral("FB:LANG"));
     return lang == None ? QString() : m_tree->textContent(lang).trimmed();
 }
 

@@ -121,9 +121,8 @@ void bindShort(const QString &text, const QSet<QString> &words, int longest, Add
             --start;
         const uint before = codeBefore(text, start);
         const uint after = codeAt(text, end);
-        const bool opens = QChar::isLetter(after) || QChar::isNumber(after)
-                || after == 0x00ab || after == 0x201e || after == 0x201c || after == '"'
-                || after == '(';
+        const bool opens = QChar::isLetter(after) || QChar::isNumber(after) || after == 0x00ab
+                || after == 0x201e || after == 0x201c || after == '"' || after == '(';
         const bool free = before == 0
                 || !(QChar::isLetter(before) || QChar::isMark(before) || QChar::isNumber(before)
                      || before == 0xfffc || before == '\'' || before == 0x2019 || before == '-');
@@ -167,8 +166,7 @@ void FbNbspRule::findText(const QString &text, QVector<Edit> *edits) const
         const QChar c = text.at(i);
         if (c.isDigit()) {
             digits = true;
-            spacedDigits = spacedDigits
-                    || (i + 1 < size && text.at(i + 1) == QLatin1Char(' '))
+            spacedDigits = spacedDigits || (i + 1 < size && text.at(i + 1) == QLatin1Char(' '))
                     || (i > 0 && text.at(i - 1) == QLatin1Char(' '));
         }
         dashes = dashes || c == QChar(0x2014) || c == QChar(0x2013);

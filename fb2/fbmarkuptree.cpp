@@ -34,10 +34,7 @@ public:
             m_open = m_tree->parent(m_open);
     }
     void text(const QString &text) override { add(Text, QStringLiteral("#text"), text); }
-    void comment(const QString &text) override
-    {
-        add(Comment, QStringLiteral("#comment"), text);
-    }
+    void comment(const QString &text) override { add(Comment, QStringLiteral("#comment"), text); }
 
 private:
     void add(Type type, const QString &name, const QString &data)

@@ -95,8 +95,7 @@ void TestFbCleanupMarkup::routes_data()
             book("<body><section><p>\"да\"</p></section></body>",
                  "<description><title-info><genre>prose</genre><book-title>t</book-title>"
                  "<lang>en</lang></title-info></description>"));
-    fixture("nothing to change", "all",
-            book("<body><section><p>Всё хорошо.</p></section></body>"));
+    fixture("nothing to change", "all", book("<body><section><p>Всё хорошо.</p></section></body>"));
 }
 
 void TestFbCleanupMarkup::routes()

@@ -36,11 +36,12 @@ void tst_FbLibraryCommand::initTestCase()
     QVERIFY(writeFile(untidy + "/a.fb2", validBook("\"a\" - b...")));
     QVERIFY(writeZip(untidy + "/z.fb2.zip", {{"z.fb2", validBook("\"z\"")}}));
     // Text straight in a table: the page's parser moves it, so that book needs the page.
-    QVERIFY(writeZip(untidy + "/sub/m.zip",
-                     {{"x.fb2", validBook("\"x\" - x...")},
-                      {"t.fb2", validBook("\"t\"</p><table>loose<tr><td>c</td></tr></table><p>")},
-                      {"n.zip", zipBytes({{"y.fb2", validBook("\"y\" - y...")},
-                                          {"w.fb2", validBook("w")}})}}));
+    QVERIFY(writeZip(
+            untidy + "/sub/m.zip",
+            {{"x.fb2", validBook("\"x\" - x...")},
+             {"t.fb2", validBook("\"t\"</p><table>loose<tr><td>c</td></tr></table><p>")},
+             {"n.zip",
+              zipBytes({{"y.fb2", validBook("\"y\" - y...")}, {"w.fb2", validBook("w")}})}}));
 }
 
 void tst_FbLibraryCommand::check_data()
@@ -126,16 +127,12 @@ void tst_FbLibraryCommand::check_data()
                "unzip -p z.fb2.zip >z.fb2; cd ..; done; "
                "for f in a x y z t; do cmp c1/$f.fb2 c3/$f.fb2 && grep -o '<p>.*</p>' c3/$f.fb2; "
                "done; rm -r c1 c3 err"
-            << 0
-            << QStringList{"^status 0\nstatus 0\n6$",
-                           "^<p>“a”—b…</p>$",
-                           "^<p>“x”—x…</p>$",
-                           "^<p>“y”—y…</p>$",
-                           "^<p>“z”</p>$",
-                           "^<p>“t”</p>$"}
+            << 0 << QStringList{"^status 0\nstatus 0\n6$", "^<p>“a”—b…</p>$", "^<p>“x”—x…</p>$",
+                                "^<p>“y”—y…</p>$",         "^<p>“z”</p>$",    "^<p>“t”</p>$"}
             << "unzip";
     QTest::newRow("export of a library into another folder")
-            << "\"$Q\" --export --out epubs lib 2>err; echo \"status $?\"; find epubs -type f | sort; "
+            << "\"$Q\" --export --out epubs lib 2>err; echo \"status $?\"; find epubs -type f | "
+               "sort; "
                "unzip -p epubs/a.epub mimetype; echo; cat err; rm -r epubs"
             << 0
             << QStringList{"^status 1$", "^epubs/a.epub$", "^application/epub\\+zip$",
