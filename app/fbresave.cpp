@@ -283,14 +283,15 @@ int FbResave::run()
         return 1;
     mark("read");
     if ((!m_step || m_markupStep) && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
-        const FbMarkupWalk walk(m_html);
+        // With a step on the markup's page, its tree is made while the markup is checked.
+        FbMarkupTree tree;
+        const std::unique_ptr<FbMarkupWalk::Sink> builder = m_markupStep ? tree.builder() : nullptr;
+        const FbMarkupWalk walk(m_html, builder.get());
         mark("check");
         if (walk.isPlain() && !m_markupStep)
             return write(nullptr, &walk);
         if (walk.isPlain()) {
-            FbMarkupTree tree;
-            if (tree.read(walk)) {
-                mark("tree");
+            if (tree.size() > 0) {
                 bool changed = false;
                 const int status = m_markupStep(&tree, &changed);
                 mark("step");

@@ -51,6 +51,12 @@ private:
     QVector<QPair<QString, QString>> m_attributes;
 };
 
+std::unique_ptr<FbMarkupWalk::Sink> FbMarkupTree::builder()
+{
+    m_nodes.clear();
+    return std::make_unique<Builder>(this);
+}
+
 bool FbMarkupTree::read(const FbMarkupWalk &walk)
 {
     m_nodes.clear();

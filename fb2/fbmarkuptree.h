@@ -1,12 +1,15 @@
 #ifndef FBMARKUPTREE_H
 #define FBMARKUPTREE_H
 
+#include "fbmarkupwalk.h"
+
 #include <QPair>
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class FbHtmlHandler;
-class FbMarkupWalk;
 
 // The page the web engine would build from the reader's markup, as a plain tree of
 // elements, texts and comments: for changing a book that is in no page (a batch
@@ -24,6 +27,9 @@ public:
 
     // The page of a plain markup walk; false (and an empty tree) for one that is not.
     bool read(const FbMarkupWalk &walk);
+    // A sink that makes the tree of what a walk reports (the tree emptied first), for a
+    // walk that builds while it checks: FbMarkupWalk walk(html, tree.builder().get()).
+    std::unique_ptr<FbMarkupWalk::Sink> builder();
     // Reports every node to `handler` in document order, as the page walk does.
     void write(FbHtmlHandler *handler) const;
     int size() const { return m_nodes.size(); }

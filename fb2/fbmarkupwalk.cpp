@@ -753,9 +753,13 @@ bool FbMarkupWalk::Parser::endTag(const QString &name)
 }
 
 FbMarkupWalk::FbMarkupWalk(const QString &html)
+    : FbMarkupWalk(html, nullptr)
+{ }
+
+FbMarkupWalk::FbMarkupWalk(const QString &html, Sink *sink)
     : m_html(html)
 {
-    Parser check(m_html, nullptr);
+    Parser check(m_html, sink);
     m_plain = check.run();
     m_reason = check.m_reason;
     m_style = check.m_style;

@@ -26,7 +26,12 @@ class FbHtmlHandler;
 class FbMarkupWalk
 {
 public:
+    class Sink;
+
     explicit FbMarkupWalk(const QString &html);
+    // Checks the markup and reports it to `sink` in the same pass, as walk() would;
+    // when it is not plain, the sink has had a part of it, to be thrown away.
+    FbMarkupWalk(const QString &html, Sink *sink);
 
     // Whether the page would hold what walk() reports.
     bool isPlain() const { return m_plain; }
