@@ -1,5 +1,12 @@
 #include "fbclean.h"
+#include "fbcleanupengine.h"
+#include "fbcleanupmarkup.h"
+#include "fbcleanuppage.h"
+#include "fbresave.h"
 #include "fbtestsupport.h"
+#include "fbtextpage.h"
+
+#include <QWebView>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +25,7 @@ private slots:
     void routes();
     void corpus_data();
     void corpus();
+    void emphasis();
 
 private:
     void compareRoutes(QString path, const QByteArray &content, const QString &rules,
@@ -120,6 +128,60 @@ void TestFbCleanupMarkup::corpus()
     FB_REQUIRE_CORPUS();
     QFETCH(QString, path);
     compareRoutes(path, QByteArray(), QStringLiteral("all"), false);
+}
+
+// Letter-spaced words made whole into an emphasis (a choice of the dialog, not of the
+// command line): the tree splits the text nodes as the page script does.
+void TestFbCleanupMarkup::emphasis()
+{
+    const QString path = m_dir.filePath(QStringLiteral("spaced.fb2"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(book("<body><section><p>с л о в о и <strong>вот с л о в о</strong> "
+                        "и <emphasis>с л о в о</emphasis>, с л о в о</p><p>с л о в о и с л о в о"
+                        "</p></section></body>"));
+    }
+    const auto plan = [](const QVector<FbCleanupBlock> &blocks) {
+        FbCleanupEngine engine;
+        engine.select(QStringLiteral("letter-spacing"));
+        engine.setLanguage(QStringLiteral("ru"));
+        engine.setDictionary([](const QString &word) { return word == QStringLiteral("слово"); });
+        engine.setLetterSpacingEmphasis(true);
+        return engine.find(blocks).plan();
+    };
+    QByteArray byTree, byPage;
+    int wraps = 0;
+    for (QByteArray *out : {&byTree, &byPage}) {
+        const bool page = out == &byPage;
+        FbResave resave(path, QString(), QString());
+        resave.setOutputBytes(out);
+        resave.setMarkupStep([&](FbMarkupTree *tree, bool *changed) {
+            FbCleanupMarkup cleanup(tree);
+            const FbCleanupPlan made = plan(cleanup.collect(false));
+            wraps = made.wraps.size();
+            *changed = cleanup.apply(made);
+            return *changed ? -1 : 1;
+        });
+        resave.setPageStep([&](QWebView *view) {
+            FbCleanupPage cleanup(qobject_cast<FbTextPage *>(view->page()));
+            return cleanup.apply(plan(cleanup.collect(FbCleanupPage::Book, false)),
+                                 QStringLiteral("Clean Up"))
+                    ? -1
+                    : 1;
+        });
+        if (page)
+            qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+        const int status = resave.run();
+        qunsetenv("QUILLFOLD_RESAVE_PAGE");
+        QCOMPARE(status, 0);
+        QCOMPARE(resave.loadedPage(), page);
+    }
+    QCOMPARE(wraps, 6);
+    QVERIFY2(byTree.contains("<p><emphasis>слово</emphasis> и <strong>вот <emphasis>слово"
+                             "</emphasis></strong>"),
+             byTree.constData());
+    QCOMPARE(byTree, byPage);
 }
 
 void TestFbCleanupMarkup::compareRoutes(QString path, const QByteArray &content,
