@@ -4,8 +4,10 @@
 #include "fbmarkuptree.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -192,60 +194,81 @@ QVector<FbCleanupBlock> FbCleanupMarkup::collect(bool description)
         }
     }
 
+    // Each paragraph on its own, on a few threads (the tree is only read); then the
+    // numbers of parents and bodies in order.
+    blocks.resize(m_blocks.size());
+    QVector<int> bodyOf(m_blocks.size(), None);
+    FbCleanupBlock *out = blocks.data();
+    int *outBody = bodyOf.data();
+    const auto describe = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int e = m_blocks.at(i);
+            const int previous = i > 0 ? m_blocks.at(i - 1) : None;
+            FbCleanupBlock &block = out[i];
+            const int parent = m_tree->parent(e);
+            const QString &parentName = m_tree->name(parent);
+            int inBody = e;
+            while (inBody != None && m_tree->name(inBody) != QLatin1String("FB:BODY"))
+                inBody = m_tree->parent(inBody);
+            outBody[i] = inBody;
+
+            if (parentName == QLatin1String("FB:TITLE")) {
+                block.kind = FbCleanupBlock::Title;
+            } else if (parentName == QLatin1String("FB:STANZA")) {
+                block.kind = FbCleanupBlock::Verse;
+            } else {
+                const QString cls = m_tree->attribute(e, QStringLiteral("fb:class"));
+                if (cls == QLatin1String("subtitle"))
+                    block.kind = FbCleanupBlock::Subtitle;
+                else if (cls == QLatin1String("text-author"))
+                    block.kind = FbCleanupBlock::TextAuthor;
+                else
+                    block.kind = FbCleanupBlock::Paragraph;
+            }
+
+            int before = m_tree->previousElementSibling(e);
+            block.adjacent = previous != None && before == previous;
+            while (before != None && isHead(*m_tree, before))
+                before = m_tree->previousElementSibling(before);
+            block.first = before == None;
+            block.last = m_tree->nextElementSibling(e) == None;
+            const QVector<int> nodes = textNodes(e);
+            block.startsWithText = !nodes.isEmpty() && m_tree->firstChild(e) == nodes.first();
+            block.endsWithText = !nodes.isEmpty() && m_tree->lastChild(e) == nodes.last();
+            block.inSection = parentName == QLatin1String("FB:SECTION");
+            if (inBody != None) {
+                const QString name = m_tree->attribute(inBody, QStringLiteral("name"));
+                block.notes = name == QLatin1String("notes") || name == QLatin1String("comments");
+            }
+            block.anchored = m_tree->hasAttribute(e, QStringLiteral("id"));
+            block.nodes.reserve(nodes.size());
+            block.flags.reserve(nodes.size());
+            for (int k = 0; k < nodes.size(); ++k) {
+                block.nodes << m_tree->data(nodes.at(k));
+                block.flags << ((inCode(nodes.at(k), e) ? FbCleanupBlock::Protected : 0)
+                                | (k > 0 && m_tree->previousSibling(nodes.at(k)) == nodes.at(k - 1)
+                                           ? FbCleanupBlock::JoinedToPrevious
+                                           : 0));
+            }
+        }
+    };
+    const int count = m_blocks.size();
+    const int threads = count < 1024 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
+    std::vector<std::thread> pool;
+    for (int part = 1; part < threads; ++part)
+        pool.emplace_back(describe, int(qint64(count) * part / threads),
+                          int(qint64(count) * (part + 1) / threads));
+    describe(0, count / threads);
+    for (std::thread &thread : pool)
+        thread.join();
+
     QHash<int, int> parents;
     QHash<int, int> bodies;
-    int previous = None;
-    blocks.resize(m_blocks.size());
-    for (int i = 0; i < m_blocks.size(); ++i) {
-        const int e = m_blocks.at(i);
-        FbCleanupBlock &block = blocks[i];
-        const int parent = m_tree->parent(e);
-        const QString &parentName = m_tree->name(parent);
-        block.parent = parents.insert(parent, parents.value(parent, parents.size())).value();
-        int inBody = e;
-        while (inBody != None && m_tree->name(inBody) != QLatin1String("FB:BODY"))
-            inBody = m_tree->parent(inBody);
-        block.body = bodies.insert(inBody, bodies.value(inBody, bodies.size())).value();
-
-        if (parentName == QLatin1String("FB:TITLE")) {
-            block.kind = FbCleanupBlock::Title;
-        } else if (parentName == QLatin1String("FB:STANZA")) {
-            block.kind = FbCleanupBlock::Verse;
-        } else {
-            const QString cls = m_tree->attribute(e, QStringLiteral("fb:class"));
-            if (cls == QLatin1String("subtitle"))
-                block.kind = FbCleanupBlock::Subtitle;
-            else if (cls == QLatin1String("text-author"))
-                block.kind = FbCleanupBlock::TextAuthor;
-            else
-                block.kind = FbCleanupBlock::Paragraph;
-        }
-
-        int before = m_tree->previousElementSibling(e);
-        block.adjacent = previous != None && before == previous;
-        while (before != None && isHead(*m_tree, before))
-            before = m_tree->previousElementSibling(before);
-        block.first = before == None;
-        block.last = m_tree->nextElementSibling(e) == None;
-        const QVector<int> nodes = textNodes(e);
-        block.startsWithText = !nodes.isEmpty() && m_tree->firstChild(e) == nodes.first();
-        block.endsWithText = !nodes.isEmpty() && m_tree->lastChild(e) == nodes.last();
-        block.inSection = parentName == QLatin1String("FB:SECTION");
-        if (inBody != None) {
-            const QString name = m_tree->attribute(inBody, QStringLiteral("name"));
-            block.notes = name == QLatin1String("notes") || name == QLatin1String("comments");
-        }
-        block.anchored = m_tree->hasAttribute(e, QStringLiteral("id"));
-        block.nodes.reserve(nodes.size());
-        block.flags.reserve(nodes.size());
-        for (int k = 0; k < nodes.size(); ++k) {
-            block.nodes << m_tree->data(nodes.at(k));
-            block.flags << ((inCode(nodes.at(k), e) ? FbCleanupBlock::Protected : 0)
-                            | (k > 0 && m_tree->previousSibling(nodes.at(k)) == nodes.at(k - 1)
-                                       ? FbCleanupBlock::JoinedToPrevious
-                                       : 0));
-        }
-        previous = e;
+    for (int i = 0; i < count; ++i) {
+        const int parent = m_tree->parent(m_blocks.at(i));
+        blocks[i].parent = parents.insert(parent, parents.value(parent, parents.size())).value();
+        blocks[i].body
+                = bodies.insert(bodyOf.at(i), bodies.value(bodyOf.at(i), bodies.size())).value();
     }
     return blocks;
 }
