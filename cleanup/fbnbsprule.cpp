@@ -119,6 +119,11 @@ void bindShort(const QString &text, const QSet<QString> &words, int longest, Add
                && (text.at(start - 1).isLetter() || text.at(start - 1).isMark())
                && !text.at(start - 1).isSurrogate())
             --start;
+        // Most words are longer than the short ones.
+        if (start == i || i - start > longest) {
+            i = end - 1;
+            continue;
+        }
         const uint before = codeBefore(text, start);
         const uint after = codeAt(text, end);
         const bool opens = QChar::isLetter(after) || QChar::isNumber(after) || after == 0x00ab
@@ -126,8 +131,7 @@ void bindShort(const QString &text, const QSet<QString> &words, int longest, Add
         const bool free = before == 0
                 || !(QChar::isLetter(before) || QChar::isMark(before) || QChar::isNumber(before)
                      || before == 0xfffc || before == '\'' || before == 0x2019 || before == '-');
-        if (start < i && i - start <= longest && opens && free
-            && words.contains(text.mid(start, i - start).toCaseFolded()))
+        if (opens && free && words.contains(text.mid(start, i - start).toCaseFolded()))
             add(i, end, QString(nbsp));
         i = end - 1;
     }
