@@ -1,6 +1,7 @@
 #include "fbsetupdlg.h"
 
 #include "fbautosaver.h"
+#include "fbsavehandler.h"
 #include "ui_fbsetupdlg.h"
 
 #include <QGuiApplication>
@@ -62,6 +63,7 @@ FbSetupDlg::FbSetupDlg(QWidget *parent)
     m_shownSize = m_ui->fontSizeSpinBox->value();
     m_ui->comboBox->setEditText(settings.value(QLatin1String(styleKey)).toString());
     m_ui->autosaveSpinBox->setValue(FbAutosaver::configuredMinutes());
+    m_ui->versionCheckBox->setChecked(FbSaveHandler::updateVersionConfigured());
 }
 
 FbSetupDlg::~FbSetupDlg()
@@ -79,5 +81,7 @@ void FbSetupDlg::accept()
         settings.setValue(QLatin1String(fontSizeKey), m_ui->fontSizeSpinBox->value());
     settings.setValue(QLatin1String(styleKey), m_ui->comboBox->currentText().trimmed());
     settings.setValue(QLatin1String(FbAutosaver::intervalKey), m_ui->autosaveSpinBox->value());
+    settings.setValue(QLatin1String(FbSaveHandler::updateVersionKey),
+                      m_ui->versionCheckBox->isChecked());
     QDialog::accept();
 }

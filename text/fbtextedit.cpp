@@ -304,7 +304,7 @@ bool FbTextEdit::isModified() const
     return page && !page->undoStack()->isClean();
 }
 
-bool FbTextEdit::save(QIODevice *device, const QString &codec)
+bool FbTextEdit::save(QIODevice *device, const QString &codec, bool updateVersion)
 {
     FbXmlWriter writer(this, device);
     if (!codec.isEmpty() && !writer.setCodec(codec.toLatin1())) {
@@ -312,6 +312,7 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
         return false;
     }
     FbSaveHandler handler(&writer);
+    handler.setUpdateVersion(updateVersion);
     if (!handler.save())
         return false;
     if (FbTextPage *page = this->page())

@@ -1,6 +1,8 @@
 #include "fbautosaver.h"
+#include "fbsavehandler.h"
 #include "fbsetupdlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
@@ -58,6 +60,8 @@ private slots:
     void untouchedFontIsNotStored();
     void autosaveInterval_data();
     void autosaveInterval();
+    void updateVersion_data();
+    void updateVersion();
     void titleIsTranslated();
     void textViewFont_data();
     void textViewFont();
@@ -110,7 +114,7 @@ void TestFbSetupDlg::layout()
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
-    QCOMPARE(form->rowCount(), 4);
+    QCOMPARE(form->rowCount(), 5);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Default font:"));
     QVERIFY(qobject_cast<QFontComboBox *>(form->itemAt(0, QFormLayout::FieldRole)->widget()));
@@ -133,6 +137,9 @@ void TestFbSetupDlg::layout()
     QCOMPARE(label->buddy(), autosave);
     QCOMPARE(autosave->minimum(), 0);
     QCOMPARE(autosave->specialValueText(), QStringLiteral("Off"));
+    auto version = qobject_cast<QCheckBox *>(form->itemAt(4, QFormLayout::SpanningRole)->widget());
+    QVERIFY(version);
+    QCOMPARE(version->text(), QStringLiteral("Update document &version and history on save"));
     auto box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QCOMPARE(box->orientation(), Qt::Horizontal);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -325,6 +332,33 @@ void TestFbSetupDlg::autosaveInterval()
     dlg.accept();
     QCOMPARE(QSettings().value(QStringLiteral("autosave")).toInt(), chosen);
     QCOMPARE(FbAutosaver::configuredMinutes(), chosen);
+}
+
+void TestFbSetupDlg::updateVersion_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("nothing stored: on") << QVariant() << true << true;
+    QTest::newRow("turned off") << QVariant() << true << false;
+    QTest::newRow("stored off, turned on") << QVariant(false) << false << true;
+    QTest::newRow("stored off, kept") << QVariant(false) << false << false;
+}
+
+void TestFbSetupDlg::updateVersion()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, shown);
+    QFETCH(bool, chosen);
+    if (stored.isValid())
+        QSettings().setValue(QLatin1String(FbSaveHandler::updateVersionKey), stored);
+    FbSetupDlg dlg;
+    auto check = dlg.findChild<QCheckBox *>(QStringLiteral("versionCheckBox"));
+    QVERIFY(check);
+    QCOMPARE(check->isChecked(), shown);
+    check->setChecked(chosen);
+    dlg.accept();
+    QCOMPARE(FbSaveHandler::updateVersionConfigured(), chosen);
 }
 
 void TestFbSetupDlg::titleIsTranslated()
