@@ -1,6 +1,7 @@
 #include "fbsetupdlg.h"
 
 #include "fbautosaver.h"
+#include "fbnotewatch.h"
 #include "fbsavehandler.h"
 #include "ui_fbsetupdlg.h"
 
@@ -64,6 +65,7 @@ FbSetupDlg::FbSetupDlg(QWidget *parent)
     m_ui->comboBox->setEditText(settings.value(QLatin1String(styleKey)).toString());
     m_ui->autosaveSpinBox->setValue(FbAutosaver::configuredMinutes());
     m_ui->versionCheckBox->setChecked(FbSaveHandler::updateVersionConfigured());
+    m_ui->noteCheckBox->setChecked(FbNoteWatch::offerConfigured());
 }
 
 FbSetupDlg::~FbSetupDlg()
@@ -83,5 +85,6 @@ void FbSetupDlg::accept()
     settings.setValue(QLatin1String(FbAutosaver::intervalKey), m_ui->autosaveSpinBox->value());
     settings.setValue(QLatin1String(FbSaveHandler::updateVersionKey),
                       m_ui->versionCheckBox->isChecked());
+    settings.setValue(QLatin1String(FbNoteWatch::offerKey), m_ui->noteCheckBox->isChecked());
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 
 #include "fbloadtrace.h"
 #include "fbnetworkaccessmanager.h"
+#include "fbnotewatch.h"
 #include "fbreadthread.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -1049,6 +1051,64 @@ void FbTextPage::createBlock(const QString &tag)
 bool FbTextPage::ask(const QString &question)
 {
     return !m_ask || m_ask(question);
+}
+
+namespace {
+
+// Whether a key may take text out of the page: the deleting keys always, typing,
+// Enter and Paste when they replace a selection. Undo and Redo give back what was there
+// before and are never offered anything.
+bool mayDelete(const QKeyEvent *key, bool selection)
+{
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return false;
+    const int code = key->key();
+    if (code == Qt::Key_Backspace || code == Qt::Key_Delete || key->matches(QKeySequence::Cut))
+        return true;
+    if (!selection)
+        return false;
+    return key->matches(QKeySequence::Paste) || code == Qt::Key_Return || code == Qt::Key_Enter
+            || (!key->text().isEmpty() && key->text().at(0).isPrint());
+}
+
+} // namespace
+
+bool FbTextPage::event(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_noteAsk || m_loading || !isContentEditable()
+        || !mayDelete(static_cast<QKeyEvent *>(event), hasSelection()))
+        return QWebPage::event(event);
+    bool result = false;
+    watchNotes([this, event, &result] { result = QWebPage::event(event); });
+    return result;
+}
+
+void FbTextPage::triggerAction(WebAction action, bool checked)
+{
+    const bool deleting = action == Cut || action == DeleteStartOfWord || action == DeleteEndOfWord
+            || ((action == Paste || action == PasteAndMatchStyle) && hasSelection());
+    if (!deleting || !m_noteAsk || m_loading || !isContentEditable()) {
+        QWebPage::triggerAction(action, checked);
+        return;
+    }
+    watchNotes([this, action, checked] { QWebPage::triggerAction(action, checked); });
+}
+
+void FbTextPage::watchNotes(const std::function<void()> &edit)
+{
+    FbNoteWatch::begin(this);
+    edit();
+    const QStringList ids = FbNoteWatch::end(this);
+    if (ids.isEmpty() || !FbNoteWatch::offerConfigured())
+        return;
+    if (!m_noteAsk(FbNoteWatch::question(this, ids)))
+        return;
+    FbNoteWatch::remove(this, ids);
+    // The engine would add the next keys to its step of the deletion, under the notes'
+    // step: setting the selection anew ends its step, so that Undo goes back in order.
+    mainFrame()->evaluateJavaScript(QStringLiteral(
+            "(function () { var s = window.getSelection(); if (!s.rangeCount) return;"
+            " var r = s.getRangeAt(0); s.removeAllRanges(); s.addRange(r); })()"));
 }
 
 void FbTextPage::deleteSection()

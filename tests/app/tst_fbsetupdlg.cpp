@@ -1,4 +1,5 @@
 #include "fbautosaver.h"
+#include "fbnotewatch.h"
 #include "fbsavehandler.h"
 #include "fbsetupdlg.h"
 
@@ -60,8 +61,8 @@ private slots:
     void untouchedFontIsNotStored();
     void autosaveInterval_data();
     void autosaveInterval();
-    void updateVersion_data();
-    void updateVersion();
+    void checkOptions_data();
+    void checkOptions();
     void titleIsTranslated();
     void textViewFont_data();
     void textViewFont();
@@ -114,7 +115,7 @@ void TestFbSetupDlg::layout()
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
-    QCOMPARE(form->rowCount(), 5);
+    QCOMPARE(form->rowCount(), 6);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Default font:"));
     QVERIFY(qobject_cast<QFontComboBox *>(form->itemAt(0, QFormLayout::FieldRole)->widget()));
@@ -140,6 +141,10 @@ void TestFbSetupDlg::layout()
     auto version = qobject_cast<QCheckBox *>(form->itemAt(4, QFormLayout::SpanningRole)->widget());
     QVERIFY(version);
     QCOMPARE(version->text(), QStringLiteral("Update document &version and history on save"));
+    auto note = qobject_cast<QCheckBox *>(form->itemAt(5, QFormLayout::SpanningRole)->widget());
+    QVERIFY(note);
+    QCOMPARE(note->text(),
+             QStringLiteral("Offer to delete a &note when its last reference is deleted"));
     auto box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QCOMPARE(box->orientation(), Qt::Horizontal);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -334,31 +339,52 @@ void TestFbSetupDlg::autosaveInterval()
     QCOMPARE(FbAutosaver::configuredMinutes(), chosen);
 }
 
-void TestFbSetupDlg::updateVersion_data()
+void TestFbSetupDlg::checkOptions_data()
 {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("nothing stored: on") << QVariant() << true << true;
-    QTest::newRow("turned off") << QVariant() << true << false;
-    QTest::newRow("stored off, turned on") << QVariant(false) << false << true;
-    QTest::newRow("stored off, kept") << QVariant(false) << false << false;
+    const struct
+    {
+        const char *name;
+        const char *box;
+        const char *key;
+    } options[] = {{"version", "versionCheckBox", FbSaveHandler::updateVersionKey},
+                   {"note", "noteCheckBox", FbNoteWatch::offerKey}};
+    for (const auto &option : options) {
+        const QString box = QLatin1String(option.box);
+        const QString key = QLatin1String(option.key);
+        QTest::addRow("%s: nothing stored: on", option.name)
+                << box << key << QVariant() << true << true;
+        QTest::addRow("%s: turned off", option.name) << box << key << QVariant() << true << false;
+        QTest::addRow("%s: stored off, turned on", option.name)
+                << box << key << QVariant(false) << false << true;
+        QTest::addRow("%s: stored off, kept", option.name)
+                << box << key << QVariant(false) << false << false;
+    }
 }
 
-void TestFbSetupDlg::updateVersion()
+void TestFbSetupDlg::checkOptions()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
     QFETCH(QVariant, stored);
     QFETCH(bool, shown);
     QFETCH(bool, chosen);
     if (stored.isValid())
-        QSettings().setValue(QLatin1String(FbSaveHandler::updateVersionKey), stored);
+        QSettings().setValue(key, stored);
     FbSetupDlg dlg;
-    auto check = dlg.findChild<QCheckBox *>(QStringLiteral("versionCheckBox"));
+    auto check = dlg.findChild<QCheckBox *>(box);
     QVERIFY(check);
     QCOMPARE(check->isChecked(), shown);
     check->setChecked(chosen);
     dlg.accept();
-    QCOMPARE(FbSaveHandler::updateVersionConfigured(), chosen);
+    const bool configured = key == QLatin1String(FbNoteWatch::offerKey)
+            ? FbNoteWatch::offerConfigured()
+            : FbSaveHandler::updateVersionConfigured();
+    QCOMPARE(configured, chosen);
 }
 
 void TestFbSetupDlg::titleIsTranslated()
