@@ -1056,7 +1056,8 @@ bool FbTextPage::ask(const QString &question)
 namespace {
 
 // Whether a key may take text out of the page: the deleting keys always, typing,
-// Enter and Paste when they replace a selection. Undo and Redo give back what was there
+// Enter and Paste when they replace selected text (the engine's hasSelection() is true
+// for a bare caret too). Undo and Redo give back what was there
 // before and are never offered anything.
 bool mayDelete(const QKeyEvent *key, bool selection)
 {
@@ -1076,7 +1077,7 @@ bool mayDelete(const QKeyEvent *key, bool selection)
 bool FbTextPage::event(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !m_noteAsk || m_loading || !isContentEditable()
-        || !mayDelete(static_cast<QKeyEvent *>(event), hasSelection()))
+        || !mayDelete(static_cast<QKeyEvent *>(event), !selectedText().isEmpty()))
         return QWebPage::event(event);
     bool result = false;
     watchNotes([this, event, &result] { result = QWebPage::event(event); });
@@ -1086,7 +1087,7 @@ bool FbTextPage::event(QEvent *event)
 void FbTextPage::triggerAction(WebAction action, bool checked)
 {
     const bool deleting = action == Cut || action == DeleteStartOfWord || action == DeleteEndOfWord
-            || ((action == Paste || action == PasteAndMatchStyle) && hasSelection());
+            || ((action == Paste || action == PasteAndMatchStyle) && !selectedText().isEmpty());
     if (!deleting || !m_noteAsk || m_loading || !isContentEditable()) {
         QWebPage::triggerAction(action, checked);
         return;
