@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QSettings>
 #include <QUndoStack>
@@ -96,7 +97,7 @@ void TestFbNoteWatch::init()
 void TestFbNoteWatch::deleteReference_data()
 {
     QTest::addColumn<QString>("selection");
-    QTest::addColumn<QString>("edit"); // Delete, Backspace, Cut or a text typed
+    QTest::addColumn<QString>("edit"); // Delete, Backspace, Cut, Paste or a text typed
     QTest::addColumn<bool>("offer"); // the settings' choice
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("named"); // the notes the question names; empty: not asked
@@ -113,6 +114,9 @@ void TestFbNoteWatch::deleteReference_data()
     QTest::newRow("used once, Cut, yes: note deleted")
             << "link:r1"
             << "Cut" << true << true << first << QStringList{"n2"};
+    QTest::newRow("pasted over a selection that holds it, yes: note deleted")
+            << "para:p1"
+            << "Paste" << true << true << first << QStringList{"n2"};
     QTest::newRow("typed over a selection that holds it, yes: note deleted")
             << "para:p1"
             << "x" << true << true << first << QStringList{"n2"};
@@ -168,7 +172,10 @@ void TestFbNoteWatch::deleteReference()
         QTest::keyClick(view, Qt::Key_Backspace);
     else if (edit == "Cut")
         view->pageAction(QWebPage::Cut)->trigger();
-    else
+    else if (edit == "Paste") {
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        view->pageAction(QWebPage::Paste)->trigger();
+    } else
         QTest::keyClicks(view, edit);
 
     QCOMPARE(questions.size(), named.isEmpty() ? 0 : 1);
