@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -1076,8 +1077,16 @@ bool mayDelete(const QKeyEvent *key, bool selection)
 
 bool FbTextPage::event(QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !m_noteAsk || m_loading || !isContentEditable()
-        || !mayDelete(static_cast<QKeyEvent *>(event), !selectedText().isEmpty()))
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::InputMethod) || !m_noteAsk || m_loading
+        || !isContentEditable())
+        return QWebPage::event(event);
+    // Text an input method commits replaces the selection as typing does.
+    const bool selection = !selectedText().isEmpty();
+    const bool deleting = type == QEvent::KeyPress
+            ? mayDelete(static_cast<QKeyEvent *>(event), selection)
+            : selection && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
+    if (!deleting)
         return QWebPage::event(event);
     bool result = false;
     watchNotes([this, event, &result] { result = QWebPage::event(event); });

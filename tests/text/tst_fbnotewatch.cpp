@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QSettings>
 #include <QUndoStack>
@@ -97,7 +98,8 @@ void TestFbNoteWatch::init()
 void TestFbNoteWatch::deleteReference_data()
 {
     QTest::addColumn<QString>("selection");
-    QTest::addColumn<QString>("edit"); // Delete, Backspace, Cut, Paste or a text typed
+    QTest::addColumn<QString>(
+            "edit"); // Delete, Backspace, Cut, Paste, input method or a text typed
     QTest::addColumn<bool>("offer"); // the settings' choice
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("named"); // the notes the question names; empty: not asked
@@ -117,6 +119,9 @@ void TestFbNoteWatch::deleteReference_data()
     QTest::newRow("pasted over a selection that holds it, yes: note deleted")
             << "para:p1"
             << "Paste" << true << true << first << QStringList{"n2"};
+    QTest::newRow("input method text over a selection that holds it, yes: note deleted")
+            << "para:p1"
+            << "input method" << true << true << first << QStringList{"n2"};
     QTest::newRow("typed over a selection that holds it, yes: note deleted")
             << "para:p1"
             << "x" << true << true << first << QStringList{"n2"};
@@ -172,7 +177,11 @@ void TestFbNoteWatch::deleteReference()
         QTest::keyClick(view, Qt::Key_Backspace);
     else if (edit == "Cut")
         view->pageAction(QWebPage::Cut)->trigger();
-    else if (edit == "Paste") {
+    else if (edit == "input method") {
+        QInputMethodEvent input;
+        input.setCommitString(QStringLiteral("ü"));
+        QApplication::sendEvent(view, &input);
+    } else if (edit == "Paste") {
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         view->pageAction(QWebPage::Paste)->trigger();
     } else
