@@ -932,20 +932,29 @@ void tst_FbXmlWriter::versionHistory_data()
     QTest::addColumn<QString>("info"); // document-info's children after author and date
     QTest::addColumn<bool>("update");
     QTest::addColumn<QStringList>("versions"); // after the first and the second save
-    QTest::addColumn<int>("historyLines"); // after the second save
+    QTest::addColumn<QStringList>("lines"); // history's paragraphs then, with the {day}
     QTest::addColumn<bool>("idMade");
+    QTest::addColumn<bool>("validBefore"); // against the reference schema; after: always
 
+    const QString line = QStringLiteral("%1 — edited in Quillfold, {day}");
     QTest::newRow("1.0 saved twice: 1.2, two history lines")
-            << "<id>b1</id><version>1.0</version>" << true << QStringList{"1.1", "1.2"} << 2
-            << false;
+            << "<id>b1</id><version>1.0</version>" << true << QStringList{"1.1", "1.2"}
+            << QStringList{line.arg("1.1"), line.arg("1.2")} << false << true;
     QTest::newRow("no id, no version: id made, version from 1.0")
-            << "" << true << QStringList{"1.0", "1.1"} << 2 << true;
+            << "" << true << QStringList{"1.0", "1.1"}
+            << QStringList{line.arg("1.0"), line.arg("1.1")} << true << false;
     QTest::newRow("history there: lines appended to it")
             << "<src-url>http://example.org/b</src-url><id>b1</id><version>1.9</version>"
                "<history><p>made</p></history>"
-            << true << QStringList{"2.0", "2.1"} << 3 << false;
-    QTest::newRow("option off: nothing changes") << "<id>b1</id><version>1.0</version>" << false
-                                                 << QStringList{"1.0", "1.0"} << 0 << false;
+            << true << QStringList{"2.0", "2.1"}
+            << QStringList{"made", line.arg("2.0"), line.arg("2.1")} << false << true;
+    QTest::newRow("version that is no number: kept, the lines name none")
+            << "<id>b1</id><version>draft</version>" << true << QStringList{"draft", "draft"}
+            << QStringList{"Edited in Quillfold, {day}", "Edited in Quillfold, {day}"} << false
+            << false;
+    QTest::newRow("option off: nothing changes")
+            << "<id>b1</id><version>1.0</version>" << false << QStringList{"1.0", "1.0"}
+            << QStringList() << false << true;
 }
 
 // Two saves, with an edit before each and an unchanged save between them, as the user
@@ -955,8 +964,9 @@ void tst_FbXmlWriter::versionHistory()
     QFETCH(QString, info);
     QFETCH(bool, update);
     QFETCH(QStringList, versions);
-    QFETCH(int, historyLines);
+    QFETCH(QStringList, lines);
     QFETCH(bool, idMade);
+    QFETCH(bool, validBefore);
     QCoreApplication::setApplicationName("Quillfold");
     QCoreApplication::setApplicationVersion("0.0.8");
 
@@ -1009,15 +1019,14 @@ void tst_FbXmlWriter::versionHistory()
 
     const QString text = QString::fromUtf8(second);
     const QString history = text.section("<history>", 1).section("</history>", 0, 0);
-    QCOMPARE(history.count("<p>"), historyLines);
     const QString day = QDate::currentDate().toString(Qt::ISODate);
-    for (int i = 0; update && i < versions.size(); ++i) {
-        const QString line
-                = QStringLiteral("<p>%1 — edited in Quillfold, %2</p>").arg(versions.at(i), day);
-        QVERIFY2(history.contains(line), qPrintable(history));
-    }
-    if (update)
-        QVERIFY(history.indexOf(versions.at(0)) < history.indexOf(versions.at(1) + " —"));
+    QStringList paragraphs;
+    for (const QString &piece : history.split("<p>").mid(1))
+        paragraphs << piece.section("</p>", 0, 0);
+    QStringList expected;
+    for (const QString &expectedLine : lines)
+        expected << QString(expectedLine).replace(QLatin1String("{day}"), day);
+    QCOMPARE(paragraphs, expected);
     const QString id = text.section("<id>", 1).section("</id>", 0, 0);
     if (idMade) {
         QVERIFY2(!QUuid(id).isNull(), qPrintable(id));
@@ -1031,10 +1040,13 @@ void tst_FbXmlWriter::versionHistory()
     FbReferenceSchema schema(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd");
     QVERIFY2(schema.isValid(), qPrintable(schema.messages.join('\n')));
     QStringList messages;
-    // The book without an id and a version is not valid before; it is after.
-    QCOMPARE(FbTest::validate(schema, book, QUrl(), &messages), !info.isEmpty());
+    QCOMPARE(FbTest::validate(schema, book, QUrl(), &messages), validBefore);
     messages.clear();
-    QVERIFY2(FbTest::validate(schema, second, QUrl(), &messages), qPrintable(messages.join('\n')));
+    // A version that is no number stays as invalid as it was; everything else is valid.
+    const bool numbered = versions.first() != QLatin1String("draft");
+    QCOMPARE(FbTest::validate(schema, second, QUrl(), &messages), numbered);
+    if (numbered)
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void tst_FbXmlWriter::noPage()
