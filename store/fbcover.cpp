@@ -57,12 +57,13 @@ bool FbCover::setFile(FbTextEdit *view, const QString &path, QString *reason)
         return false;
     }
     const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile()) {
+        *reason = tr("Cannot read the picture %1: there is no such file.").arg(name);
+        return false;
+    }
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *reason = tr("Cannot read the picture %1: %2")
-                          .arg(name,
-                               file.errorString().isEmpty() ? tr("not a file")
-                                                            : file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = tr("Cannot read the picture %1: %2").arg(name, file.errorString());
         return false;
     }
     const QByteArray data = file.readAll();

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -80,6 +81,7 @@ void TestFbCover::initTestCase()
             {QStringLiteral("notes.txt"), QByteArrayLiteral("not a picture at all\n")},
             {QStringLiteral("broken.png"), FbTest::pngImage(5, 3).left(30)},
     };
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.png")));
     for (const auto &file : files) {
         QFile out(m_dir.filePath(file.first));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -129,7 +131,10 @@ void TestFbCover::drop_data()
             << QStringList{"old.png"} << "Drop one picture file";
     QTest::newRow("a file that is not there: refused")
             << old << "image" << QStringList{"missing.png"} << unchanged << QStringList{"old.png"}
-            << "Cannot read the picture missing.png";
+            << "Cannot read the picture missing.png: there is no such file";
+    QTest::newRow("a folder: refused")
+            << old << "image" << QStringList{"folder.png"} << unchanged << QStringList{"old.png"}
+            << "Cannot read the picture folder.png: there is no such file";
     QTest::newRow("remote address: refused, nothing fetched")
             << old << "image" << QStringList{"http://127.0.0.1:9/cover.png"} << unchanged
             << QStringList{"old.png"} << "Only a picture file of this computer";
