@@ -1056,10 +1056,9 @@ bool FbTextPage::ask(const QString &question)
 
 namespace {
 
-// Whether a key may take text out of the page: the deleting keys always, typing,
-// Enter and Paste when they replace selected text (the engine's hasSelection() is true
-// for a bare caret too). Undo and Redo give back what was there
-// before and are never offered anything.
+// Whether a key may take text out of the page: the deleting keys always, typing, Enter
+// and Paste when they replace selected text (the engine's hasSelection() is true for a
+// bare caret too). Undo and Redo give back what was there before and are never watched.
 bool mayDelete(const QKeyEvent *key, bool selection)
 {
     if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))

@@ -115,8 +115,8 @@ public:
     void setQuestion(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
     // Who answers the offer to delete the notes whose last reference an edit of the user
     // (a key, Cut, Paste over a selection) deleted (FbNoteWatch); yes deletes them in a
-    // step right after the edit's own. Without one, or with the offer turned off in the
-    // settings, no edit is watched and the notes stay.
+    // step right after the edit's own. Without one no edit is watched; with the offer
+    // turned off in the settings nothing is asked. Either way the notes stay.
     void setNoteQuestion(std::function<bool(const QString &)> ask) { m_noteAsk = std::move(ask); }
 
     // Keys reach the engine here; those that can delete text are watched for notes.
