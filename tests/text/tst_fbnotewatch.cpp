@@ -6,10 +6,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -83,6 +87,8 @@ private slots:
     void deleteReference_data();
     void deleteReference();
     void undoAsksNothing();
+    void doNotAskAgain_data();
+    void doNotAskAgain();
 };
 
 void TestFbNoteWatch::initTestCase()
@@ -240,6 +246,51 @@ void TestFbNoteWatch::undoAsksNothing()
     QVERIFY(page.doc().findFirst("a").isNull());
     QCOMPARE(asked, 0);
     QCOMPARE(noteIds(page), QStringList{"n1"});
+}
+
+void TestFbNoteWatch::doNotAskAgain_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<int>("button");
+    QTest::newRow("Yes: the note goes, asked again next time") << false << int(QMessageBox::Yes);
+    QTest::newRow("No with Do not ask again: kept, the offer off") << true << int(QMessageBox::No);
+}
+
+// The text view's own question: Yes or No, and a box that turns the offer off.
+void TestFbNoteWatch::doNotAskAgain()
+{
+    QFETCH(bool, tick);
+    QFETCH(int, button);
+    QMainWindow window;
+    auto *view = new FbTextEdit(&window, &window);
+    window.setCentralWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FbTextPage &page = *view->page();
+    QVERIFY(load(page, book));
+    view->setFocus();
+    QVERIFY(select(page, "link:r1"));
+
+    QString shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        shown = box->text();
+        QVERIFY(box->checkBox());
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->checkBox()->setChecked(tick);
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+    answer.start(20);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY2(shown.contains("“First”"), qPrintable(shown));
+    const QStringList left
+            = button == QMessageBox::Yes ? QStringList{"n2"} : QStringList{"n1", "n2"};
+    QCOMPARE(noteIds(page), left);
+    QCOMPARE(FbNoteWatch::offerConfigured(), !tick);
 }
 
 QTEST_MAIN(TestFbNoteWatch)
