@@ -1056,20 +1056,22 @@ bool FbTextPage::ask(const QString &question)
 
 namespace {
 
-// Whether a key may take text out of the page: the deleting keys always, typing, Enter
-// and Paste when they replace selected text (the engine's hasSelection() is true for a
-// bare caret too). Undo and Redo give back what was there before and are never watched.
-bool mayDelete(const QKeyEvent *key, bool selection)
+// Whether a key takes text out of the page whatever is selected (the deleting keys and
+// Cut), or only when it replaces selected text (typing, Enter, Paste). Undo and Redo
+// give back what was there before and are never watched.
+enum class KeyEdit { None, Deletes, Replaces };
+
+KeyEdit keyEdit(const QKeyEvent *key)
 {
     if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
-        return false;
+        return KeyEdit::None;
     const int code = key->key();
     if (code == Qt::Key_Backspace || code == Qt::Key_Delete || key->matches(QKeySequence::Cut))
-        return true;
-    if (!selection)
-        return false;
-    return key->matches(QKeySequence::Paste) || code == Qt::Key_Return || code == Qt::Key_Enter
-            || (!key->text().isEmpty() && key->text().at(0).isPrint());
+        return KeyEdit::Deletes;
+    if (key->matches(QKeySequence::Paste) || code == Qt::Key_Return || code == Qt::Key_Enter
+        || (!key->text().isEmpty() && key->text().at(0).isPrint()))
+        return KeyEdit::Replaces;
+    return KeyEdit::None;
 }
 
 } // namespace
@@ -1080,12 +1082,15 @@ bool FbTextPage::event(QEvent *event)
     if ((type != QEvent::KeyPress && type != QEvent::InputMethod) || !m_noteAsk || m_loading
         || !isContentEditable())
         return QWebPage::event(event);
-    // Text an input method commits replaces the selection as typing does.
-    const bool selection = !selectedText().isEmpty();
-    const bool deleting = type == QEvent::KeyPress
-            ? mayDelete(static_cast<QKeyEvent *>(event), selection)
-            : selection && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
-    if (!deleting)
+    // Text an input method commits replaces the selection as typing does. The engine's
+    // hasSelection() is true for a bare caret too: what counts is selected text, looked
+    // at only for a key that would replace it.
+    const KeyEdit edit = type == QEvent::KeyPress
+            ? keyEdit(static_cast<QKeyEvent *>(event))
+            : (static_cast<QInputMethodEvent *>(event)->commitString().isEmpty()
+                       ? KeyEdit::None
+                       : KeyEdit::Replaces);
+    if (edit == KeyEdit::None || (edit == KeyEdit::Replaces && selectedText().isEmpty()))
         return QWebPage::event(event);
     bool result = false;
     watchNotes([this, event, &result] { result = QWebPage::event(event); });
