@@ -113,6 +113,9 @@ int FbClean::run()
         resave.setInputBytes(m_inputBytes);
     resave.setOutputBytes(m_outputBytes);
     resave.setWithoutPage(m_withoutPage);
+    if (m_messages)
+        resave.setMessageSink(
+                [this](bool, const QString &text) { tell(m_input + QLatin1String(": ") + text); });
     // The rules over the paragraphs of the book, in a page or in the tree of its markup;
     // `apply` makes the plan there.
     auto clean = [&](const QVector<FbCleanupBlock> &blocks, const QString &language,

@@ -30,7 +30,8 @@ public:
     // A book that needs a page is then left alone: run() returns FbResave::NeedsPage, and
     // the run may be on any thread.
     void setWithoutPage(bool withoutPage) { m_withoutPage = withoutPage; }
-    // The table of counts and the notes go into `messages` instead of standard error.
+    // The table of counts, the notes and the reader's problems go into `messages` instead
+    // of standard error.
     void setMessages(QString *messages) { m_messages = messages; }
 
     // The exit status; problems are printed.

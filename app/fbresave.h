@@ -36,6 +36,10 @@ public:
     void setInputBytes(const QByteArray &book);
     // Writes the FB2 bytes into `book` instead of the file `output`. Call before run().
     void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
+    // Problems go to `sink` (a warning, or an error the run fails with; the text without
+    // the book's name) instead of being printed on standard error.
+    using MessageSink = std::function<void(bool warning, const QString &text)>;
+    void setMessageSink(const MessageSink &sink) { m_sink = sink; }
     // A book that needs a page is then not written: run() returns NeedsPage. Such a
     // run builds no page and no widget, and may run on any thread.
     void setWithoutPage(bool withoutPage) { m_withoutPage = withoutPage; }
@@ -77,6 +81,8 @@ private:
     int write(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree = nullptr);
     int writeBytes(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree);
     void mark(const char *phase);
+    // A problem, to the sink or printed after the book's name (`named`).
+    void tell(bool warning, const QString &text, bool named = true);
 
     QString m_input;
     QString m_output;
@@ -89,6 +95,7 @@ private:
     bool m_failed = false;
     bool m_force = false;
     bool m_loadedPage = false;
+    MessageSink m_sink;
     bool m_withoutPage = false;
     PageStep m_step;
     MarkupStep m_markupStep;

@@ -38,7 +38,8 @@ void tst_FbLibraryCommand::initTestCase()
     // Text straight in a table: the page's parser moves it, so that book needs the page.
     QVERIFY(writeZip(
             untidy + "/sub/m.zip",
-            {{"x.fb2", validBook("\"x\" - x...")},
+            {{"b.fb2", brokenBook()},
+             {"x.fb2", validBook("\"x\" - x...")},
              {"t.fb2", validBook("\"t\"</p><table>loose<tr><td>c</td></tr></table><p>")},
              {"n.zip",
               zipBytes({{"y.fb2", validBook("\"y\" - y...")}, {"w.fb2", validBook("w")}})}}));
@@ -117,18 +118,26 @@ void tst_FbLibraryCommand::check_data()
                            "^lib/sub/m.zip!x.fb2:\nempty-lines"}
             << QString();
     // Untidy books in a folder, a zipped book, an archive of many with one book the page
-    // must build and a zip inside: each cleaned, and the same on one worker and on three.
+    // must build, a broken one and a zip inside: each cleaned, and the same books and
+    // messages in the same order on one worker and on three.
     QTest::newRow("clean of books inside archives, on one worker and on three")
-            << "\"$Q\" --clean -j 1 --out c1 untidy 2>/dev/null; echo \"status $?\"; "
+            << "\"$Q\" --clean -j 1 --out c1 untidy 2>err1; echo \"status $?\"; "
                "\"$Q\" --clean -j 3 --out c3 untidy 2>err; echo \"status $?\"; "
-               "cat err | grep -c '^untidy/.*:$'; "
+               "cat err | grep -c '^untidy/.*:$'; sed s/c3/c1/ err | cmp - err1 && echo same "
+               "messages; cat err; "
                "for d in c1 c3; do cd $d; unzip -p sub/m.zip n.zip >n.zip; unzip -p n.zip y.fb2 "
                ">y.fb2; unzip -p sub/m.zip x.fb2 >x.fb2; unzip -p sub/m.zip t.fb2 >t.fb2; "
                "unzip -p z.fb2.zip >z.fb2; cd ..; done; "
                "for f in a x y z t; do cmp c1/$f.fb2 c3/$f.fb2 && grep -o '<p>.*</p>' c3/$f.fb2; "
-               "done; rm -r c1 c3 err"
-            << 0 << QStringList{"^status 0\nstatus 0\n6$", "^<p>“a”—b…</p>$", "^<p>“x”—x…</p>$",
-                                "^<p>“y”—y…</p>$",         "^<p>“z”</p>$",    "^<p>“t”</p>$"}
+               "done; rm -r c1 c3 err err1"
+            << 0
+            << QStringList{"^status 1\nstatus 1\n7\nsame messages$",
+                           "^untidy/sub/m.zip!b.fb2: Parse error at line \\d+",
+                           "^<p>“a”—b…</p>$",
+                           "^<p>“x”—x…</p>$",
+                           "^<p>“y”—y…</p>$",
+                           "^<p>“z”</p>$",
+                           "^<p>“t”</p>$"}
             << "unzip";
     QTest::newRow("export of a library into another folder")
             << "\"$Q\" --export --out epubs lib 2>err; echo \"status $?\"; find epubs -type f | "
