@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -173,19 +176,36 @@ QVector<FbHeadingDetector::Heading> FbHeadingDetector::detect(const QStringList 
         Rank rank;
         int number;
     };
+    // Each paragraph on its own, those of a long book in parts on a few threads (the
+    // patterns are only read), the parts then one after another.
+    const int count = paragraphs.size();
+    const int threads = count < 4096 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
+    QVector<QVector<Candidate>> parts(threads);
+    const auto classifyPart = [&](int part) {
+        const int from = int(qint64(count) * part / threads);
+        const int to = int(qint64(count) * (part + 1) / threads);
+        for (int i = from; i < to; ++i) {
+            // Long paragraphs are no headings, whatever their white space.
+            if (paragraphs.at(i).size() > 2 * maxHeadingLength)
+                continue;
+            Candidate candidate;
+            const QString text = paragraphs.at(i).simplified();
+            candidate.rank = classify(text, &candidate.heading.title, &candidate.number);
+            if (candidate.rank == NoRank)
+                continue;
+            candidate.heading.index = i;
+            parts[part] << candidate;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int part = 1; part < threads; ++part)
+        pool.emplace_back(classifyPart, part);
+    classifyPart(0);
+    for (std::thread &thread : pool)
+        thread.join();
     QVector<Candidate> candidates;
-    for (int i = 0; i < paragraphs.size(); ++i) {
-        // Long paragraphs are no headings, whatever their white space.
-        if (paragraphs.at(i).size() > 2 * maxHeadingLength)
-            continue;
-        Candidate candidate;
-        const QString text = paragraphs.at(i).simplified();
-        candidate.rank = classify(text, &candidate.heading.title, &candidate.number);
-        if (candidate.rank == NoRank)
-            continue;
-        candidate.heading.index = i;
-        candidates << candidate;
-    }
+    for (const QVector<Candidate> &part : qAsConst(parts))
+        candidates += part;
 
     // Numbers alone: the longest chain of consecutive values (1, 2, 3 or I, II, III),
     // in order, of two or more.

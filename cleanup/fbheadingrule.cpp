@@ -15,7 +15,7 @@ void FbHeadingRule::findBlocks(const QVector<FbCleanupBlock> &blocks,
             const FbCleanupBlock &block = blocks.at(end);
             if (block.notes || !block.inSection || block.kind != FbCleanupBlock::Paragraph)
                 continue;
-            texts << block.text();
+            texts << (block.nodes.size() == 1 ? block.nodes.first() : block.text());
             indexes << end;
         }
         for (const FbHeadingDetector::Heading &heading : m_detector.detect(texts)) {
