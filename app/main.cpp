@@ -1,44 +1,36 @@
-#include "fbapplication.h"
-#include "fbcommandline.h"
-#include "fbmainwindow.h"
+#include "fbbatchcommandline.h"
+#include "fbprogram.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
+// The lean entry of the program. The batch commands that need no page and no window run
+// here with Qt Core alone, so that a conversion costs no more than its work; the window
+// and the commands that read a book into a page go on in the full program beside this
+// one, which gets the command line unchanged in this same process.
 int main(int argc, char **argv)
 {
-    // Read before the application exists: a batch command runs without a display.
-    FbCommandLine commandLine(argc, argv);
-    if (commandLine.headless()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto app = new FbApplication(argc, argv);
-        const int status = commandLine.run();
-        // The command has written and closed its files. Taking the application down
-        // only costs time (the offscreen platform loads the whole font configuration
-        // just to release it), so the process ends here.
-        Q_UNUSED(app)
-        fflush(stdout);
-        fflush(stderr);
-        _exit(status);
+    FbBatchCommandLine commandLine(argc, argv);
+    if (!commandLine.headless() || commandLine.needsPage()) {
+        const QByteArray full = FbProgram::fullProgram(argv[0]);
+        if (!full.isEmpty())
+            execv(full.constData(), argv);
+        const int error = errno;
+        QCoreApplication app(argc, argv);
+        FbProgram::setUp(&app);
+        const QString text = QCoreApplication::translate("FbCommandLine",
+                                                         "Cannot start %1: %2.")
+                                     .arg(QString::fromLocal8Bit(full.isEmpty() ? "quillfold-gui"
+                                                                                : full.constData()),
+                                          QString::fromLocal8Bit(strerror(error)));
+        fprintf(stderr, "%s\n", qPrintable(text));
+        return 127;
     }
-
-    FbApplication app(argc, argv);
-    FbApplication::holdStartupMessages();
-    const QStringList files = commandLine.files();
-    QList<FbMainWindow *> windows;
-    if (files.isEmpty()) {
-        windows << new FbMainWindow(QString());
-    } else {
-        for (const QString &file : files)
-            windows << new FbMainWindow(file);
-    }
-    for (FbMainWindow *window : qAsConst(windows))
-        window->show();
-    // Messages raised while the first windows were built went to standard error; the
-    // windows' logs get them now.
-    FbApplication::installMessageHandler();
-    // A file that could not be opened is said over its window too, not only in the log.
-    for (FbMainWindow *window : qAsConst(windows))
-        window->showOpenError();
-    return app.exec();
+    QCoreApplication app(argc, argv);
+    FbProgram::setUp(&app);
+    return commandLine.run();
 }

@@ -1,0 +1,57 @@
+#ifndef FBBATCHCOMMANDLINE_H
+#define FBBATCHCOMMANDLINE_H
+
+#include <QStringList>
+
+class QCommandLineParser;
+
+// The program's command line as far as it needs no web engine and no widgets: every
+// option is parsed (and listed by --help), and the batch commands that need neither a
+// page nor a window run here, on Qt Core alone: --check and --report (FbLibraryRun),
+// --import (FbImporter), --help, --version and a command line in error. Parsed from argv
+// before the application object exists, so that main() knows what the process needs:
+//
+//     FbBatchCommandLine cmd(argc, argv);
+//     if (!cmd.headless() || cmd.needsPage())
+//         execv(FbProgram::fullProgram(argv[0]), argv);   // the window, or a page
+//     QCoreApplication app(argc, argv);
+//     return cmd.run();
+//
+// FbCommandLine adds the commands that load a book into a page (--resave, --export,
+// --clean) and the books to open in windows.
+class FbBatchCommandLine
+{
+public:
+    FbBatchCommandLine(int argc, char **argv);
+    virtual ~FbBatchCommandLine();
+
+    // True for a batch command, --help, --version or a command line in error.
+    bool headless() const;
+    // True for a batch command that reads the book into a page of the web engine, which
+    // only the full program holds.
+    bool needsPage() const;
+    // Runs the batch command; needs the application object. Returns the exit status.
+    int run();
+    // The books to open in windows when not headless.
+    QStringList files() const;
+
+protected:
+    // The commands that need a page; here, where there is none, a message and status 1.
+    virtual int runWithPage();
+
+    const QCommandLineParser &parser() const { return *m_parser; }
+    static void printOut(const QString &text);
+    static void printError(const QString &text);
+
+private:
+    void setupParser(QCommandLineParser &parser) const;
+    int check(const QStringList &files, bool report);
+    int import(const QString &input, const QString &output, const QString &encoding,
+               const QString &headings);
+
+    QStringList m_arguments;
+    QCommandLineParser *m_parser;
+    bool m_parsed = false;
+};
+
+#endif // FBBATCHCOMMANDLINE_H
