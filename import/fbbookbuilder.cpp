@@ -33,6 +33,30 @@ void unwrap(QDomElement element)
     parent.removeChild(element);
 }
 
+// The first `limit` characters of the text under `node`, in document order: what
+// QDomNode::text() would start with, without putting the whole book's text together.
+QString leadingText(const QDomNode &node, int limit)
+{
+    QString text;
+    QDomNode n = node.firstChild();
+    while (!n.isNull() && text.size() < limit) {
+        if (n.isCharacterData() && !n.isComment()) {
+            text += n.toCharacterData().data();
+        } else if (n.hasChildNodes()) {
+            n = n.firstChild();
+            continue;
+        }
+        // The next node after `n` and its descendants, staying under `node`.
+        while (!n.isNull() && n != node && n.nextSibling().isNull())
+            n = n.parentNode();
+        if (n.isNull() || n == node)
+            break;
+        n = n.nextSibling();
+    }
+    text.truncate(limit);
+    return text;
+}
+
 QDomElement emptyLine(QDomDocument &doc)
 {
     return doc.createElement(QStringLiteral("empty-line"));
@@ -449,11 +473,7 @@ QString FbBookBuilder::text(int maxLevel, Counts *counts)
     m_doc.appendChild(root);
 
     QDomElement body = buildBody(maxLevel);
-    QString sample;
-    {
-        sample = body.text().left(200000);
-    }
-    root.appendChild(m_info.description(m_doc, m_log, sample));
+    root.appendChild(m_info.description(m_doc, m_log, leadingText(body, 200000)));
     root.appendChild(body);
     for (QDomElement s = body.firstChildElement(QStringLiteral("section")); !s.isNull();
          s = s.nextSiblingElement(QStringLiteral("section")))

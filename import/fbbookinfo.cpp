@@ -255,7 +255,8 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
             publishInfo.appendChild(
                     textElement(doc, QStringLiteral("publisher"), publisher.simplified()));
         const QString year = date.trimmed().left(4);
-        if (QRegularExpression(QStringLiteral("^\\d{4}$")).match(year).hasMatch())
+        static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+        if (fourDigits.match(year).hasMatch())
             publishInfo.appendChild(textElement(doc, QStringLiteral("year"), year));
         if (!isbn.isEmpty())
             publishInfo.appendChild(textElement(doc, QStringLiteral("isbn"), isbn.simplified()));

@@ -203,7 +203,8 @@ void FbDocxImport::readCore(const QByteArray &data)
         if (name == QLatin1String("title")) {
             info.title = text;
         } else if (name == QLatin1String("creator")) {
-            const QStringList names = text.split(QRegularExpression(QStringLiteral("\\s*[;&]\\s*")),
+            static const QRegularExpression nameSeparator(QStringLiteral("\\s*[;&]\\s*"));
+            const QStringList names = text.split(nameSeparator,
                                                  Qt::SkipEmptyParts);
             for (const QString &n : names)
                 info.authors << FbBookInfo::person(n);
@@ -212,7 +213,8 @@ void FbDocxImport::readCore(const QByteArray &data)
         } else if (name == QLatin1String("subject") || name == QLatin1String("category")) {
             info.subjects << text;
         } else if (name == QLatin1String("keywords")) {
-            info.subjects << text.split(QRegularExpression(QStringLiteral("\\s*[,;]\\s*")),
+            static const QRegularExpression subjectSeparator(QStringLiteral("\\s*[,;]\\s*"));
+            info.subjects << text.split(subjectSeparator,
                                         Qt::SkipEmptyParts);
         } else if (name == QLatin1String("description")) {
             info.annotation << text;

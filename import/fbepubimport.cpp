@@ -40,9 +40,11 @@ QString attribute(const QXmlStreamReader &xml, const char *local)
 QString isbnOf(const QString &identifier)
 {
     QString digits = identifier;
-    digits.remove(QRegularExpression(QStringLiteral("^urn:isbn:"),
-                                     QRegularExpression::CaseInsensitiveOption));
-    const QString bare = QString(digits).remove(QRegularExpression(QStringLiteral("[\\s-]")));
+    static const QRegularExpression urn(QStringLiteral("^urn:isbn:"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression separators(QStringLiteral("[\\s-]"));
+    digits.remove(urn);
+    const QString bare = QString(digits).remove(separators);
     // An identifier that has the shape of an ISBN is one, whatever scheme it names.
     static const QRegularExpression isbn(QStringLiteral("^(\\d{9}[\\dXx]|\\d{13})$"));
     return isbn.match(bare).hasMatch() ? digits.trimmed() : QString();

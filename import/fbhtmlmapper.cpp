@@ -45,10 +45,17 @@ QString textOf(xmlNode *node)
 // The words of class, epub:type and role, in lower case.
 QStringList kinds(xmlNode *node)
 {
-    return (attr(node, "class") + QLatin1Char(' ') + attr(node, "epub:type") + QLatin1Char(' ')
-            + attr(node, "role"))
-            .toLower()
-            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Asked of nearly every element: split on ASCII white space, as HTML does, without a
+    // pattern to compile.
+    QString words = (attr(node, "class") + QLatin1Char(' ') + attr(node, "epub:type")
+                     + QLatin1Char(' ') + attr(node, "role"))
+                            .toLower();
+    for (QChar &c : words) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f')
+            || c == QLatin1Char('\r') || c == QLatin1Char('\v'))
+            c = QLatin1Char(' ');
+    }
+    return words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 bool hasKind(const QStringList &kinds, const QStringList &wanted)
@@ -116,8 +123,8 @@ int styleOf(xmlNode *node, const QString &tag)
         styles |= FbInlineBuilder::Code;
     const QString css = attr(node, "style").toLower().remove(QLatin1Char(' '));
     if (!css.isEmpty()) {
-        if (css.contains(QLatin1String("font-weight:bold"))
-            || css.contains(QRegularExpression(QStringLiteral("font-weight:[6-9]00"))))
+        static const QRegularExpression heavy(QStringLiteral("font-weight:[6-9]00"));
+        if (css.contains(QLatin1String("font-weight:bold")) || css.contains(heavy))
             styles |= FbInlineBuilder::Strong;
         if (css.contains(QLatin1String("font-style:italic"))
             || css.contains(QLatin1String("font-style:oblique")))
@@ -348,7 +355,8 @@ void FbHtmlMapper::finishScan()
     // The note is the element with the id, or the block around an anchor.
     for (const auto &ref : qAsConst(m_refs)) {
         QString number = textOf(ref.first).simplified();
-        number.remove(QRegularExpression(QStringLiteral("[\\[\\]()]")));
+        static const QRegularExpression brackets(QStringLiteral("[\\[\\]()]"));
+        number.remove(brackets);
         m_refNodes.insert(ref.first, ref.second);
         if (!m_noteNumbers.contains(ref.second))
             m_noteNumbers.insert(ref.second, number);
@@ -536,11 +544,12 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
             return;
         }
         // The way back from a note to its reference.
+        static const QRegularExpression twoLetters(
+                QStringLiteral("\\w{2}"), QRegularExpression::UseUnicodePropertiesOption);
         if (hasKind(k,
                     {QStringLiteral("footnote-back"), QStringLiteral("doc-backlink"),
                      QStringLiteral("backlink")})
-            && !textOf(node).contains(QRegularExpression(
-                    QStringLiteral("\\w{2}"), QRegularExpression::UseUnicodePropertiesOption)))
+            && !textOf(node).contains(twoLetters))
             return;
     }
     addAnchor(node, ctx);
