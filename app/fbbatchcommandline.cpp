@@ -24,6 +24,48 @@ QString tr(const char *text)
     return QCoreApplication::translate("FbCommandLine", text);
 }
 
+// The book with the base64 text of each binary left out, for the schema check of a
+// book the import made: its pictures' base64 was written by the import itself, and
+// the validator's check of it costs more than all the rest of a book with pictures.
+// The binaries' elements and attributes stay. A book without pictures is not copied.
+QByteArray withoutPictureData(const QByteArray &book)
+{
+    static const QByteArray open = QByteArrayLiteral("<binary ");
+    static const QByteArray close = QByteArrayLiteral("</binary>");
+    int from = book.indexOf(open);
+    if (from < 0)
+        return book;
+    QByteArray result;
+    int copied = 0;
+    while (from >= 0) {
+        // The end of the start tag: the first '>' outside an attribute's quotes.
+        char quote = 0;
+        int i = from + open.size();
+        for (; i < book.size(); ++i) {
+            const char c = book.at(i);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        const int end = book.indexOf(close, i);
+        if (i >= book.size() || book.at(i - 1) == '/' || end < 0) {
+            // An empty binary, or no end: nothing to leave out here.
+            from = book.indexOf(open, i);
+            continue;
+        }
+        result += book.mid(copied, i + 1 - copied);
+        copied = end;
+        from = book.indexOf(open, end);
+    }
+    result += book.mid(copied);
+    return result;
+}
+
 } // namespace
 
 FbBatchCommandLine::FbBatchCommandLine(int argc, char **argv)
@@ -328,6 +370,7 @@ int FbBatchCommandLine::import(const QString &input, const QString &output, cons
     FbImportOptions options;
     options.encoding = encoding;
     options.headings = headings;
+    options.bytes = true;
     FbImporter::Result result = FbImporter::importFile(input, options);
     for (const FbImportMessage &message : result.log.messages())
         printError(input + QLatin1String(": ")
@@ -336,11 +379,10 @@ int FbBatchCommandLine::import(const QString &input, const QString &output, cons
         printError(result.error);
         return 1;
     }
-    const QByteArray book = result.text.toUtf8();
-    // The text is not needed beside its bytes while the check reads them.
-    result.text = QString();
+    const QByteArray book = std::move(result.bytes);
+    result.bytes = QByteArray();
     FbSchemaHandler schema;
-    if (schema.validate(book) != FbSchemaHandler::Valid) {
+    if (schema.validate(withoutPictureData(book)) != FbSchemaHandler::Valid) {
         printError(tr("%1: the book made is not valid FB2, and is not written: %2")
                            .arg(input, schema.summary()));
         return 1;

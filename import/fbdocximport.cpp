@@ -805,7 +805,7 @@ void FbDocxImport::tooDeep(QXmlStreamReader &xml)
     xml.skipCurrentElement();
 }
 
-bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbDocxImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     Q_UNUSED(options)

@@ -125,7 +125,7 @@ QList<FbEpubImport::TocEntry> FbEpubImport::readNcx(const QByteArray &data,
     return entries;
 }
 
-bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbEpubImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     Q_UNUSED(options)

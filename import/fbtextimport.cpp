@@ -160,7 +160,7 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
     return result;
 }
 
-bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbTextImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     m_encoding = options.encoding.trimmed();
@@ -171,6 +171,8 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
         *error = tr("the encoding %1 is not known.").arg(m_encoding);
         return false;
     }
+    // The decoded text holds the source now.
+    data = QByteArray();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar(0x2028), QLatin1Char('\n'));
