@@ -4,6 +4,8 @@
 #include "fbimporter.h"
 #include "fblibraryrun.h"
 #include "fblibraryshard.h"
+#include "fbpictureconverter.h"
+#include "fbprogram.h"
 #include "fbschemahandler.h"
 #include "fbzip.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <signal.h>
@@ -69,7 +72,8 @@ QByteArray withoutPictureData(const QByteArray &book)
 } // namespace
 
 FbBatchCommandLine::FbBatchCommandLine(int argc, char **argv)
-    : m_parser(new QCommandLineParser)
+    : m_argv(argv)
+    , m_parser(new QCommandLineParser)
 {
     for (int i = 0; i < argc; ++i)
         m_arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -251,6 +255,32 @@ bool FbBatchCommandLine::needsPage() const
             || m_parser->isSet(QStringLiteral("export"));
 }
 
+bool FbBatchCommandLine::drawsPictures() const
+{
+    return m_parsed && !m_parser->isSet(QStringLiteral("help"))
+            && !m_parser->isSet(QStringLiteral("version"))
+            && m_parser->isSet(QStringLiteral("report"));
+}
+
+int FbBatchCommandLine::runInFullProgram()
+{
+    fflush(stdout);
+    fflush(stderr);
+    const QByteArray full = FbProgram::fullProgram(m_argv[0]);
+    if (!full.isEmpty())
+        execv(full.constData(), m_argv);
+    const int error = errno;
+    // Said in the user's language when there is an application object for it.
+    const QString name = QString::fromLocal8Bit(full.isEmpty() ? "quillfold-gui" : full.constData());
+    const QString reason = QString::fromLocal8Bit(strerror(error));
+    if (QCoreApplication::instance()) {
+        printError(tr("Cannot start %1: %2.").arg(name, reason));
+    } else {
+        printError(QStringLiteral("Cannot start %1: %2.").arg(name, reason));
+    }
+    return 127;
+}
+
 QStringList FbBatchCommandLine::files() const
 {
     return m_parsed ? m_parser->positionalArguments() : QStringList();
@@ -372,6 +402,9 @@ int FbBatchCommandLine::import(const QString &input, const QString &output, cons
     options.headings = headings;
     options.bytes = true;
     FbImporter::Result result = FbImporter::importFile(input, options);
+    // A picture this process could not draw: the full program imports the whole source.
+    if (FbPictureConverter::missedDrawing())
+        return runInFullProgram();
     for (const FbImportMessage &message : result.log.messages())
         printError(input + QLatin1String(": ")
                    + (message.type == QtWarningMsg ? tr("warning: ") : QString()) + message.line());

@@ -13,9 +13,12 @@ class QCommandLineParser;
 //
 //     FbBatchCommandLine cmd(argc, argv);
 //     if (!cmd.headless() || cmd.needsPage())
-//         execv(FbProgram::fullProgram(argv[0]), argv);   // the window, or a page
-//     QCoreApplication app(argc, argv);
+//         return cmd.runInFullProgram();   // the window, or a page
+//     QCoreApplication app(argc, argv);   // a QGuiApplication when cmd.drawsPictures()
 //     return cmd.run();
+//
+// An import that meets a picture only a GUI application can draw (an SVG one) also
+// goes on in the full program, before anything is printed or written.
 //
 // FbCommandLine adds the commands that load a book into a page (--resave, --export,
 // --clean) and the books to open in windows.
@@ -30,6 +33,12 @@ public:
     // True for a batch command that reads the book into a page of the web engine, which
     // only the full program holds.
     bool needsPage() const;
+    // True for a batch command that draws pictures (--report decodes every one, SVG
+    // with its fonts): it needs a GUI application, not only a core one.
+    bool drawsPictures() const;
+    // Hands the command line, unchanged, to the full program in this same process (see
+    // FbProgram::fullProgram); returns only when that fails, with status 127.
+    int runInFullProgram();
     // Runs the batch command; needs the application object. Returns the exit status.
     int run();
     // The books to open in windows when not headless.
@@ -49,6 +58,7 @@ private:
     int import(const QString &input, const QString &output, const QString &encoding,
                const QString &headings);
 
+    char **m_argv;
     QStringList m_arguments;
     QCommandLineParser *m_parser;
     bool m_parsed = false;
