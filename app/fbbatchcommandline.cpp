@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -397,11 +398,23 @@ int FbBatchCommandLine::check(const QStringList &files, bool report)
 int FbBatchCommandLine::import(const QString &input, const QString &output, const QString &encoding,
                           const QString &headings)
 {
+    // QUILLFOLD_IMPORT_TIMES prints the time of each step on standard error.
+    const bool times = qEnvironmentVariableIsSet("QUILLFOLD_IMPORT_TIMES");
+    QElapsedTimer clock;
+    clock.start();
+    auto mark = [&](const char *step) {
+        if (times)
+            printError(QStringLiteral("import %1: %2 ms")
+                               .arg(QLatin1String(step))
+                               .arg(clock.nsecsElapsed() / 1e6, 0, 'f', 2));
+        clock.restart();
+    };
     FbImportOptions options;
     options.encoding = encoding;
     options.headings = headings;
     options.bytes = true;
     FbImporter::Result result = FbImporter::importFile(input, options);
+    mark("read");
     // A picture this process could not draw: the full program imports the whole source.
     if (FbPictureConverter::missedDrawing())
         return runInFullProgram();
@@ -420,6 +433,7 @@ int FbBatchCommandLine::import(const QString &input, const QString &output, cons
                            .arg(input, schema.summary()));
         return 1;
     }
+    mark("check");
     QByteArray bytes = book;
     QString error;
     if (FbZip::hasZipName(output)
@@ -432,5 +446,6 @@ int FbBatchCommandLine::import(const QString &input, const QString &output, cons
         printError(tr("Cannot write file %1: %2.").arg(output, file.errorString()));
         return 1;
     }
+    mark("write");
     return 0;
 }
