@@ -224,6 +224,8 @@ private slots:
     void htmlLog();
     void html_data();
     void html();
+    void forbiddenCharacters_data();
+    void forbiddenCharacters();
     void text_data();
     void text();
     void epubSpineAndContents();
@@ -777,6 +779,35 @@ void TestFbImporter::html()
         QVERIFY2(result.text.contains(expected), qPrintable(result.text.section("<body", 1)));
     QCOMPARE(result.counts.notes, notes);
     QVERIFY(!result.text.contains("evil"));
+}
+
+// Characters an XML document cannot hold, where the source has them outside the text
+// of its paragraphs: the book keeps the rest and stays valid.
+void TestFbImporter::forbiddenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in a link") << QByteArray("<html><body><p><a href='http://example.com/?a=1\x0b"
+                                             "&amp;b=2'>link</a></p></body></html>")
+                               << "<a l:href=\"http://example.com/?a=1&amp;b=2\">link</a>";
+    QTest::newRow("in the title")
+            << QByteArray("<html><head><title>The\x01 Title</title></head><body><p>x</p></body>"
+                          "</html>")
+            << "<book-title>The Title</book-title>";
+    QTest::newRow("in the author")
+            << QByteArray("<html><head><meta name='author' content='Ann\x1f Lee'/></head>"
+                          "<body><p>x</p></body></html>")
+            << "<first-name>Ann</first-name>";
+}
+
+void TestFbImporter::forbiddenCharacters()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+    const FbImporter::Result result = importBytes(html, "page.html");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY2(result.text.contains(expected), qPrintable(result.text));
 }
 
 void TestFbImporter::text_data()
