@@ -1,6 +1,7 @@
 #include "fbbookbuilder.h"
 
 #include "fbheadingdetector.h"
+#include "fbinlinebuilder.h"
 #include "fbpictureconverter.h"
 
 #include <QBuffer>
@@ -457,6 +458,11 @@ void FbBookBuilder::resolveLinks(QDomElement root)
                 unwrap(a);
                 continue;
             }
+        } else {
+            // A link out of the book keeps only what an XML attribute can hold.
+            const QString clean = FbInlineBuilder::xmlText(href);
+            if (clean != href)
+                a.setAttribute(QStringLiteral("l:href"), clean);
         }
         // A link cannot hold a link.
         for (QDomNode p = a.parentNode(); !p.isNull(); p = p.parentNode()) {

@@ -160,7 +160,7 @@ void FbInlineBuilder::beginLink(const QString &href)
     m_open.clear();
     m_lastText.clear();
     m_link = m_root.ownerDocument().createElement(QStringLiteral("a"));
-    m_link.setAttribute(QStringLiteral("l:href"), xmlText(href));
+    m_link.setAttribute(QStringLiteral("l:href"), href);
     m_root.appendChild(m_link);
 }
 
