@@ -7,12 +7,14 @@
 class QCoreApplication;
 class QTranslator;
 
-// What the two executables of the program share: its identity and catalogues, set up
-// on whichever application object the process has, and where the full program lies.
+// What the batch and the full program share: the program's identity and catalogues,
+// set up on whichever application object the process has, and where the full program
+// lies.
 //
-// `quillfold` is the lean entry: it runs the batch commands that need neither a page nor
-// a window with Qt Core alone and hands every other command line, unchanged, to
-// `quillfold-gui` beside it, which holds the editor and the web engine.
+// `quillfold` (on the C library alone) starts `quillfold-batch` for the batch commands
+// that need neither a page nor a window, which runs them on Qt Core and hands any other
+// command line, unchanged, to `quillfold-gui` beside it, the editor with the web engine;
+// every other command line goes to `quillfold-gui` at once.
 class FbProgram
 {
 public:

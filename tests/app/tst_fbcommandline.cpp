@@ -1093,7 +1093,8 @@ void tst_FbCommandLine::leanCommands_data()
     QTest::addColumn<QStringList>("present");
     const QStringList heavy = {"libQt5WebKit", "libQt5Widgets", "/platforms/"};
     QTest::newRow("version") << QStringList{"--version"} << heavy << QStringList();
-    QTest::newRow("a bad command line") << QStringList{"--bogus"} << heavy << QStringList();
+    QTest::newRow("a batch command with a bad option")
+            << QStringList{"--check", "--bogus"} << heavy << QStringList();
     QTest::newRow("check") << QStringList{"--check", "valid.fb2"} << heavy << QStringList();
     QTest::newRow("import") << QStringList{"--import", "story.txt", "story.fb2"} << heavy
                             << QStringList();
@@ -1153,8 +1154,9 @@ void tst_FbCommandLine::leanCommands()
     }
 }
 
-// The lean program without the full one beside it still runs its own commands, and
-// says what is missing for the others.
+// The program and the batch program without the full one beside them still run the
+// batch commands, and say what is missing for the others; the program alone says that
+// it finds neither.
 void tst_FbCommandLine::withoutFullProgram()
 {
     const QString program = FbTest::programPath();
@@ -1162,27 +1164,35 @@ void tst_FbCommandLine::withoutFullProgram()
         QSKIP("The quillfold program has not been built.");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString alone = dir.filePath("quillfold");
-    QVERIFY(QFile::copy(program, alone));
-    QVERIFY(QFile::setPermissions(alone, QFile::permissions(program)));
-    QVERIFY(!QFile::exists(dir.filePath("quillfold-gui")));
+    QVERIFY(QFile::copy(program, dir.filePath("quillfold")));
+    QVERIFY(QFile::setPermissions(dir.filePath("quillfold"), QFile::permissions(program)));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    auto run = [&](const QStringList &args, QString *error, const QString &name = "quillfold") {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(dir.filePath(name), args);
+        if (!process.waitForFinished(30000))
+            return -1;
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitCode();
+    };
+    const QStringList resave = {"--resave", m_dir.filePath("book.fb2"), dir.filePath("copy.fb2")};
+    QString error;
+    QCOMPARE(run({"--version"}, &error), 127);
+    QVERIFY2(error.contains("quillfold-batch"), qPrintable(error));
 
-    QProcess version;
-    version.setProcessEnvironment(env);
-    version.start(alone, {"--version"});
-    QVERIFY(version.waitForFinished(30000));
-    QCOMPARE(version.exitCode(), 0);
-    QVERIFY(version.readAllStandardOutput().startsWith("Quillfold "));
-
-    QProcess resave;
-    resave.setProcessEnvironment(env);
-    resave.start(alone, {"--resave", m_dir.filePath("book.fb2"), dir.filePath("copy.fb2")});
-    QVERIFY(resave.waitForFinished(30000));
-    const QString error = QString::fromLocal8Bit(resave.readAllStandardError());
-    QCOMPARE(resave.exitCode(), 127);
+    const QString batch = QFileInfo(program).dir().filePath("quillfold-batch");
+    QVERIFY(QFile::copy(batch, dir.filePath("quillfold-batch")));
+    QVERIFY(QFile::setPermissions(dir.filePath("quillfold-batch"), QFile::permissions(batch)));
+    QCOMPARE(run({"--version"}, &error), 0);
+    QCOMPARE(run({"--check", m_dir.filePath("valid.fb2")}, &error), 0);
+    // The program starts the full program for a resave at once, the batch program hands
+    // it on; both say what they do not find.
+    QCOMPARE(run(resave, &error), 127);
+    QVERIFY2(error.contains(dir.filePath("quillfold-gui")), qPrintable(error));
+    QCOMPARE(run(resave, &error, "quillfold-batch"), 127);
     QVERIFY2(error.contains("Cannot start " + dir.filePath("quillfold-gui")), qPrintable(error));
     QVERIFY(!QFile::exists(dir.filePath("copy.fb2")));
 }
