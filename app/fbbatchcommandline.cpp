@@ -73,11 +73,13 @@ QByteArray withoutPictureData(const QByteArray &book)
 } // namespace
 
 FbBatchCommandLine::FbBatchCommandLine(int argc, char **argv)
-    : m_argv(argv)
-    , m_parser(new QCommandLineParser)
+    : m_parser(new QCommandLineParser)
 {
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
+        m_argv.append(argv[i]);
         m_arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    m_argv.append(nullptr);
     setupParser(*m_parser);
     m_parsed = m_parser->parse(m_arguments);
 }
@@ -267,9 +269,9 @@ int FbBatchCommandLine::runInFullProgram()
 {
     fflush(stdout);
     fflush(stderr);
-    const QByteArray full = FbProgram::fullProgram(m_argv[0]);
+    const QByteArray full = FbProgram::fullProgram(m_argv.first());
     if (!full.isEmpty())
-        execv(full.constData(), m_argv);
+        execv(full.constData(), m_argv.data());
     const int error = errno;
     // Said in the user's language when there is an application object for it.
     const QString name = QString::fromLocal8Bit(full.isEmpty() ? "quillfold-gui" : full.constData());

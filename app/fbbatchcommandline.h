@@ -2,6 +2,7 @@
 #define FBBATCHCOMMANDLINE_H
 
 #include <QStringList>
+#include <QVector>
 
 class QCommandLineParser;
 
@@ -58,7 +59,8 @@ private:
     int import(const QString &input, const QString &output, const QString &encoding,
                const QString &headings);
 
-    char **m_argv;
+    // argv as main() got it: the application object may take its own options out.
+    QVector<char *> m_argv;
     QStringList m_arguments;
     QCommandLineParser *m_parser;
     bool m_parsed = false;
