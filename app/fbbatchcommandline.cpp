@@ -238,10 +238,8 @@ bool FbBatchCommandLine::headless() const
     return !m_parsed || m_parser->isSet(QStringLiteral("help"))
             || m_parser->isSet(QStringLiteral("version"))
             || m_parser->isSet(QStringLiteral("resave"))
-            || m_parser->isSet(QStringLiteral("import"))
-            || m_parser->isSet(QStringLiteral("clean"))
-            || m_parser->isSet(QStringLiteral("export"))
-            || m_parser->isSet(QStringLiteral("check"))
+            || m_parser->isSet(QStringLiteral("import")) || m_parser->isSet(QStringLiteral("clean"))
+            || m_parser->isSet(QStringLiteral("export")) || m_parser->isSet(QStringLiteral("check"))
             || m_parser->isSet(QStringLiteral("report"));
 }
 
@@ -274,7 +272,8 @@ int FbBatchCommandLine::runInFullProgram()
         execv(full.constData(), m_argv.data());
     const int error = errno;
     // Said in the user's language when there is an application object for it.
-    const QString name = QString::fromLocal8Bit(full.isEmpty() ? "quillfold-gui" : full.constData());
+    const QString name
+            = QString::fromLocal8Bit(full.isEmpty() ? "quillfold-gui" : full.constData());
     const QString reason = QString::fromLocal8Bit(strerror(error));
     if (QCoreApplication::instance()) {
         printError(tr("Cannot start %1: %2.").arg(name, reason));
@@ -398,7 +397,7 @@ int FbBatchCommandLine::check(const QStringList &files, bool report)
 }
 
 int FbBatchCommandLine::import(const QString &input, const QString &output, const QString &encoding,
-                          const QString &headings)
+                               const QString &headings)
 {
     // QUILLFOLD_IMPORT_TIMES prints the time of each step on standard error.
     const bool times = qEnvironmentVariableIsSet("QUILLFOLD_IMPORT_TIMES");

@@ -24,8 +24,7 @@ QString tr(const char *text)
 
 FbCommandLine::FbCommandLine(int argc, char **argv)
     : FbBatchCommandLine(argc, argv)
-{
-}
+{ }
 
 int FbCommandLine::runWithPage()
 {

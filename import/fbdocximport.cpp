@@ -204,8 +204,7 @@ void FbDocxImport::readCore(const QByteArray &data)
             info.title = text;
         } else if (name == QLatin1String("creator")) {
             static const QRegularExpression nameSeparator(QStringLiteral("\\s*[;&]\\s*"));
-            const QStringList names = text.split(nameSeparator,
-                                                 Qt::SkipEmptyParts);
+            const QStringList names = text.split(nameSeparator, Qt::SkipEmptyParts);
             for (const QString &n : names)
                 info.authors << FbBookInfo::person(n);
         } else if (name == QLatin1String("language")) {
@@ -214,8 +213,7 @@ void FbDocxImport::readCore(const QByteArray &data)
             info.subjects << text;
         } else if (name == QLatin1String("keywords")) {
             static const QRegularExpression subjectSeparator(QStringLiteral("\\s*[,;]\\s*"));
-            info.subjects << text.split(subjectSeparator,
-                                        Qt::SkipEmptyParts);
+            info.subjects << text.split(subjectSeparator, Qt::SkipEmptyParts);
         } else if (name == QLatin1String("description")) {
             info.annotation << text;
         }

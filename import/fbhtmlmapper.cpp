@@ -544,8 +544,8 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
             return;
         }
         // The way back from a note to its reference.
-        static const QRegularExpression twoLetters(
-                QStringLiteral("\\w{2}"), QRegularExpression::UseUnicodePropertiesOption);
+        static const QRegularExpression twoLetters(QStringLiteral("\\w{2}"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
         if (hasKind(k,
                     {QStringLiteral("footnote-back"), QStringLiteral("doc-backlink"),
                      QStringLiteral("backlink")})

@@ -37,8 +37,8 @@ QString FbInlineBuilder::xmlText(const QString &text)
     bool copying = false;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool pair = c.isHighSurrogate() && i + 1 < text.size()
-                && text.at(i + 1).isLowSurrogate();
+        const bool pair
+                = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const bool kept = pair || (isXmlChar(c.unicode()) && !c.isSurrogate());
         if (!kept && !copying) {
             clean = text.left(i);

@@ -962,50 +962,43 @@ void tst_FbCommandLine::import_data()
     QTest::addColumn<QStringList>("pictures");
     QTest::addColumn<int>("binaries");
     const QByteArray story("Chapter 1\n\nIt was a dark night.\n\nChapter 2\n\nDawn came.\n");
-    QTest::newRow("text to a book")
-            << QStringList{"--import", "in.txt", "out.fb2"} << story << 0
-            << "2 section(s), 0 note(s), 0 picture(s), 0 table(s)." << "It was a dark night."
-            << QStringList() << 0;
+    QTest::newRow("text to a book") << QStringList{"--import", "in.txt", "out.fb2"} << story << 0
+                                    << "2 section(s), 0 note(s), 0 picture(s), 0 table(s)."
+                                    << "It was a dark night." << QStringList() << 0;
     QTest::newRow("text to a zipped book")
             << QStringList{"--import", "in.txt", "out.fb2.zip"} << story << 0 << "Heading rule:"
-            << "Dawn came."
-            << QStringList() << 0;
+            << "Dawn came." << QStringList() << 0;
     QTest::newRow("encoding given")
             << QStringList{"--import", "in.txt", "out.fb2", "--encoding", "KOI8-R"}
             << QTextCodec::codecForName("KOI8-R")->fromUnicode(QStringLiteral("Тёмная ночь.\n"))
-            << 0 << "Encoding: KOI8-R." << QStringLiteral("Тёмная ночь.")
-            << QStringList() << 0;
+            << 0 << "Encoding: KOI8-R." << QStringLiteral("Тёмная ночь.") << QStringList() << 0;
     QTest::newRow("heading rule given")
             << QStringList{"--import", "in.txt", "out.fb2", "--headings", "none"} << story << 0
-            << "Heading rule: no headings." << "<p>Chapter 2</p>"
-            << QStringList() << 0;
+            << "Heading rule: no headings."
+            << "<p>Chapter 2</p>" << QStringList() << 0;
     QTest::newRow("damaged document")
             << QStringList{"--import", "in.docx", "out.fb2"} << QByteArray("PK\x03\x04 broken") << 1
-            << "cannot be imported" << QString()
-            << QStringList() << 0;
+            << "cannot be imported" << QString() << QStringList() << 0;
     QTest::newRow("bad heading pattern")
             << QStringList{"--import", "in.txt", "out.fb2", "--headings", "re:(("} << story << 1
-            << "not a valid regular expression" << QString()
-            << QStringList() << 0;
-    QTest::newRow("missing input")
-            << QStringList{"--import", "none.txt", "out.fb2"} << QByteArray() << 1
-            << "Cannot read file" << QString()
-            << QStringList() << 0;
-    QTest::newRow("one name only") << QStringList{"--import", "in.txt"} << story << 1
-                                   << "--import needs two file names" << QString()
-            << QStringList() << 0;
+            << "not a valid regular expression" << QString() << QStringList() << 0;
+    QTest::newRow("missing input") << QStringList{"--import", "none.txt", "out.fb2"} << QByteArray()
+                                   << 1 << "Cannot read file" << QString() << QStringList() << 0;
+    QTest::newRow("one name only")
+            << QStringList{"--import", "in.txt"} << story << 1 << "--import needs two file names"
+            << QString() << QStringList() << 0;
     const QByteArray page("<html><head><title>Pictures</title></head><body><h1>One</h1>"
                           "<p>A page.</p><p><img src=\"picture.png\"></p>"
                           "<p><img src=\"picture.bmp\"></p></body></html>");
     QTest::newRow("pictures kept and converted")
             << QStringList{"--import", "in.html", "out.fb2"} << page << 0
-            << "The picture picture.bmp (bmp) was converted to PNG." << "A page."
-            << QStringList{"picture.png", "picture.bmp"} << 2;
+            << "The picture picture.bmp (bmp) was converted to PNG."
+            << "A page." << QStringList{"picture.png", "picture.bmp"} << 2;
     QTest::newRow("an SVG picture with text is drawn")
             << QStringList{"--import", "in.html", "out.fb2"}
             << QByteArray(page).replace("picture.bmp", "picture.svg") << 0
-            << "The picture picture.svg (svg) was converted to PNG." << "A page."
-            << QStringList{"picture.png", "picture.svg"} << 2;
+            << "The picture picture.svg (svg) was converted to PNG."
+            << "A page." << QStringList{"picture.png", "picture.svg"} << 2;
 }
 
 void tst_FbCommandLine::import()
@@ -1071,7 +1064,8 @@ void tst_FbCommandLine::import()
     int pictureCount = 0;
     QXmlStreamReader xml(book);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("binary")) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.name() == QLatin1String("binary")) {
             const QByteArray data = QByteArray::fromBase64(xml.readElementText().toLatin1());
             QVERIFY2(!QImage::fromData(data).isNull(),
                      qPrintable(xml.attributes().value("id").toString()));
@@ -1099,8 +1093,8 @@ void tst_FbCommandLine::leanCommands_data()
     QTest::newRow("import") << QStringList{"--import", "story.txt", "story.fb2"} << heavy
                             << QStringList();
     QTest::newRow("report draws pictures without widgets")
-            << QStringList{"--report", "valid.fb2"}
-            << QStringList{"libQt5WebKit", "libQt5Widgets"} << QStringList{"/platforms/"};
+            << QStringList{"--report", "valid.fb2"} << QStringList{"libQt5WebKit", "libQt5Widgets"}
+            << QStringList{"/platforms/"};
     QTest::newRow("resave reads the book into a page")
             << QStringList{"--resave", "book.fb2", "lean-copy.fb2"} << QStringList()
             << QStringList{"libQt5WebKit"};

@@ -790,10 +790,9 @@ void TestFbImporter::forbiddenCharacters_data()
     QTest::newRow("in a link") << QByteArray("<html><body><p><a href='http://example.com/?a=1\x0b"
                                              "&amp;b=2'>link</a></p></body></html>")
                                << "<a l:href=\"http://example.com/?a=1&amp;b=2\">link</a>";
-    QTest::newRow("in the title")
-            << QByteArray("<html><head><title>The\x01 Title</title></head><body><p>x</p></body>"
-                          "</html>")
-            << "<book-title>The Title</book-title>";
+    QTest::newRow("in the title") << QByteArray(
+            "<html><head><title>The\x01 Title</title></head><body><p>x</p></body>"
+            "</html>") << "<book-title>The Title</book-title>";
     QTest::newRow("in the author")
             << QByteArray("<html><head><meta name='author' content='Ann\x1f Lee'/></head>"
                           "<body><p>x</p></body></html>")
