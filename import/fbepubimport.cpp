@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -251,8 +250,7 @@ bool FbEpubImport::read(QByteArray data, const FbImportOptions &options, FbBookB
                 else if (name == QLatin1String("publisher"))
                     info.publisher = text;
                 else if (name == QLatin1String("description"))
-                    info.annotation << QTextDocumentFragment::fromHtml(text).toPlainText().split(
-                            QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    info.annotation << FbHtmlMapper::textLines(text);
                 else if (name == QLatin1String("subject"))
                     info.subjects << text;
             }

@@ -2,6 +2,7 @@
 
 #include "fbbookbuilder.h"
 #include "fbencodingguess.h"
+#include "fbimportdepth.h"
 #include "fbinlinebuilder.h"
 #include "fblistnumber.h"
 
@@ -10,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QScopedPointer>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -248,6 +250,69 @@ void FbHtmlMapper::freeDocument(_xmlDoc *doc)
 {
     if (doc)
         xmlFreeDoc(doc);
+}
+
+namespace {
+
+// Appends the text under `node` to `line`, ending the line at each block.
+void collectLines(xmlNode *node, QString *line, QStringList *lines, int depth)
+{
+    static const QSet<QString> blocks
+            = {"address", "article", "blockquote", "br", "center", "dd", "div", "dl", "dt",
+               "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "ol", "p",
+               "pre", "section", "table", "td", "th", "tr", "ul"};
+    auto endLine = [&] {
+        // White space as HTML collapses it: ASCII white space only, a no-break space stays.
+        QString text;
+        bool space = false;
+        for (const QChar c : qAsConst(*line)) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                || c == QLatin1Char('\r') || c == QLatin1Char('\f')) {
+                space = !text.isEmpty();
+                continue;
+            }
+            if (space)
+                text += QLatin1Char(' ');
+            space = false;
+            text += c;
+        }
+        if (!text.isEmpty())
+            lines->append(text);
+        line->clear();
+    };
+    for (xmlNode *n = node; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            *line += QString::fromUtf8(reinterpret_cast<const char *>(n->content));
+        } else if (n->type == XML_ELEMENT_NODE) {
+            const QString tag = name(n);
+            if (tag == QLatin1String("script") || tag == QLatin1String("style")
+                || tag == QLatin1String("title"))
+                continue;
+            const bool block = blocks.contains(tag);
+            if (block)
+                endLine();
+            if (depth < FbImportDepth::limit)
+                collectLines(n->children, line, lines, depth + 1);
+            if (block)
+                endLine();
+        }
+    }
+    if (depth == 0)
+        endLine();
+}
+
+} // namespace
+
+QStringList FbHtmlMapper::textLines(const QString &html)
+{
+    QStringList lines;
+    xmlDocPtr doc = parse(html.toUtf8());
+    if (!doc)
+        return lines;
+    QString line;
+    collectLines(doc->children, &line, &lines, 0);
+    xmlFreeDoc(doc);
+    return lines;
 }
 
 QString FbHtmlMapper::title(_xmlDoc *doc)
