@@ -24,7 +24,7 @@ public:
 
     // Whether convert() met a picture it could not draw for want of a GUI application:
     // an SVG picture takes the fonts one loads, and a process with only a core
-    // application (the lean batch entry) gets it unconverted. Such a process hands the
+    // application (quillfold-batch) gets it unconverted. Such a process hands the
     // import to the full program instead.
     static bool missedDrawing();
 };
