@@ -173,8 +173,13 @@ void FbXmlWriter::writeDocumentEnd()
 void FbXmlWriter::writeIndent(int level)
 {
     m_afterText = false;
-    if (level > 0)
-        writeCharacters(QLatin1Char('\n') + indentUnit.repeated(level - 1));
+    if (level <= 0)
+        return;
+    // Closes a pending start tag; the line break and the indentation need no escaping.
+    writeCharacters(QString());
+    m_buffer->append(QLatin1Char('\n'));
+    for (int i = 1; i < level; ++i)
+        m_buffer->append(indentUnit);
 }
 
 void FbXmlWriter::startElementAt(const QString &name, int level)
@@ -279,10 +284,17 @@ QString FbXmlWriter::xmlChars(const QString &text)
             return i == 0 || !text.at(i - 1).isHighSurrogate();
         return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff;
     };
+    // Most characters of a book are far from those: they are passed over at once.
+    const QChar *data = text.constData();
+    const int size = text.size();
     int first = 0;
-    while (first < text.length() && !invalid(first))
+    while (first < size) {
+        const ushort u = data[first].unicode();
+        if ((u < 0x20 || u >= 0xd800) && invalid(first))
+            break;
         ++first;
-    if (first == text.length())
+    }
+    if (first == size)
         return text;
     if (!m_droppedChars) {
         qWarning("The book holds control characters that XML cannot carry; they are left out.");
@@ -336,7 +348,42 @@ void FbXmlWriter::writeText(const QString &source)
             m_focus = start + written(m_pendingFocus);
         m_pendingAnchor = m_pendingFocus = -1;
     }
-    writeCharacters(text);
+    // Closes a pending start tag; the text then goes straight into the output, escaped
+    // as the stream writer escapes it (which, without the characters xmlChars() left
+    // out, replaces only these four), without a copy of it.
+    writeCharacters(QString());
+    const QChar *data = text.constData();
+    const int size = text.size();
+    int run = 0;
+    for (int i = 0; i < size; ++i) {
+        // Letters of every script and most punctuation need nothing.
+        if (data[i].unicode() > '>')
+            continue;
+        const char *entity = nullptr;
+        switch (data[i].unicode()) {
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        m_buffer->append(data + run, i - run);
+        m_buffer->append(QLatin1String(entity));
+        run = i + 1;
+    }
+    if (run == 0)
+        m_buffer->append(text);
+    else
+        m_buffer->append(data + run, size - run);
     if (!text.isEmpty())
         m_afterText = true;
 }
