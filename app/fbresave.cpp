@@ -16,6 +16,7 @@
 #include <QTextCodec>
 #include <QUrl>
 #include <QWebSettings>
+#include <QVector>
 #include <QWebView>
 
 #include <cstdio>
@@ -40,6 +41,62 @@ qint64 now()
         clock.start();
     return clock.nsecsElapsed();
 }
+
+// Holds back the messages of a walk that may be thrown away, so that a book the page
+// saves after all does not tell them twice; release() hands them on as they came.
+class HeldMessages
+{
+public:
+    HeldMessages()
+    {
+        s_held = this;
+        m_previous = qInstallMessageHandler(&hold);
+    }
+    ~HeldMessages() { restore(); }
+
+    void release()
+    {
+        restore();
+        for (const Message &message : qAsConst(m_messages)) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(),
+                                             message.category.constData());
+            qt_message_output(message.type, context, message.text);
+        }
+        m_messages.clear();
+    }
+
+private:
+    struct Message
+    {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        s_held->m_messages.append({type, QByteArray(context.file), context.line,
+                                   QByteArray(context.function), QByteArray(context.category),
+                                   text});
+    }
+    void restore()
+    {
+        if (s_held != this)
+            return;
+        qInstallMessageHandler(m_previous);
+        s_held = nullptr;
+    }
+
+    static HeldMessages *s_held;
+    QtMessageHandler m_previous = nullptr;
+    QVector<Message> m_messages;
+};
+
+HeldMessages *HeldMessages::s_held = nullptr;
 
 } // namespace
 
@@ -197,7 +254,14 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
             writer.setCodec(m_encoding.toLatin1());
         writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        if (!walk->isPlain()) {
+            // The markup is the page's to save after all: nothing of this is kept.
+            out.cancel();
+            return notPlain;
+        }
+        held.release();
         told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
@@ -246,7 +310,11 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        if (!walk->isPlain())
+            return notPlain;
+        held.release();
         reason = writer.errorString();
     }
     mark("walk");
@@ -268,10 +336,15 @@ int FbResave::run()
         return 1;
     mark("read");
     if (!m_step && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
-        const FbMarkupWalk walk(m_html);
+        // The walk checks the markup as it writes it, in one pass; markup it refuses
+        // halfway leaves nothing written, and the page takes it.
+        const FbMarkupWalk walk(m_html, FbMarkupWalk::CheckWhileWalking);
         mark("check");
-        if (walk.isPlain())
-            return write(nullptr, &walk);
+        if (walk.isPlain()) {
+            const int status = write(nullptr, &walk);
+            if (status != notPlain)
+                return status;
+        }
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
     }
