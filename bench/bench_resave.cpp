@@ -14,7 +14,8 @@
 // (goal: at most 3); the summary gives their ranges over the runs and the median of
 // resave / floor. --no-pandoc leaves pandoc out (it takes minutes on the largest books). Then one resave with
 // QUILLFOLD_RESAVE_TIMES shows where its time goes, next to `quillfold --version`
-// (the process start alone).
+// (the process start alone). Last, `quillfold --check BOOK` against `xmllint --noout
+// --schema` with the published schema, RUNS times each (goal: at most 1.2).
 
 #include "benchsupport.h"
 
@@ -132,6 +133,35 @@ int main(int argc, char **argv)
             printf("median resave %.0f ms / median floor %.1f ms = %.2f (goal <= 3)\n",
                    FbBench::median(direct), FbBench::median(floors),
                    FbBench::median(direct) / FbBench::median(floors));
+
+        // The other batch command over the whole book: quillfold --check against xmllint
+        // --noout --schema with the published schema, as processes started by this small
+        // one (from a big process, starting each would cost more than either takes).
+        const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");
+        if (QFileInfo(schema).isFile()) {
+            QVector<double> checks, lints;
+            for (int run = 1; run <= runs; ++run) {
+                int status = 0;
+                const double c = FbBench::timeProgram(quillfold, {QStringLiteral("--check"), book},
+                                                      &status);
+                const double l = FbBench::timeProgram(
+                        QStringLiteral("xmllint"),
+                        {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, book},
+                        &status);
+                if (c > 0)
+                    checks << c;
+                if (l > 0)
+                    lints << l;
+            }
+            if (!checks.isEmpty() && !lints.isEmpty())
+                printf("check: quillfold --check %s ms, xmllint --noout --schema %s ms; medians "
+                       "%.0f / %.0f = %.2f (goal <= 1.2)\n",
+                       qPrintable(FbBench::range(checks, "%.0f")),
+                       qPrintable(FbBench::range(lints, "%.0f")), FbBench::median(checks),
+                       FbBench::median(lints), FbBench::median(checks) / FbBench::median(lints));
+        } else {
+            printf("check: skipped (%s is missing)\n", qPrintable(schema));
+        }
 
         // Where the time of one resave goes.
         QProcess steps;
