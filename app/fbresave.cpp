@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCodec>
 #include <QUrl>
 #include <QWebSettings>
@@ -43,20 +45,23 @@ qint64 now()
 }
 
 // Holds back the messages of a walk that may be thrown away, so that a book the page
-// saves after all does not tell them twice; release() hands them on as they came.
+// saves after all does not tell them twice; release() hands them on as they came. Books
+// may be resaved on several threads at once: each holds only its own thread's messages.
 class HeldMessages
 {
 public:
     HeldMessages()
     {
-        s_held = this;
-        m_previous = qInstallMessageHandler(&hold);
+        QMutexLocker lock(&s_mutex);
+        if (s_holders++ == 0)
+            s_previous = qInstallMessageHandler(&route);
+        t_held = this;
     }
-    ~HeldMessages() { restore(); }
+    ~HeldMessages() { stop(); }
 
     void release()
     {
-        restore();
+        stop();
         for (const Message &message : qAsConst(m_messages)) {
             const QMessageLogContext context(message.file.constData(), message.line,
                                              message.function.constData(),
@@ -77,26 +82,47 @@ private:
         QString text;
     };
 
-    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    static void route(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
-        s_held->m_messages.append({type, QByteArray(context.file), context.line,
-                                   QByteArray(context.function), QByteArray(context.category),
-                                   text});
-    }
-    void restore()
-    {
-        if (s_held != this)
+        if (HeldMessages *held = t_held) {
+            held->m_messages.append({type, QByteArray(context.file), context.line,
+                                     QByteArray(context.function), QByteArray(context.category),
+                                     text});
             return;
-        qInstallMessageHandler(m_previous);
-        s_held = nullptr;
+        }
+        QtMessageHandler previous;
+        {
+            QMutexLocker lock(&s_mutex);
+            previous = s_previous;
+        }
+        if (previous && previous != &route)
+            previous(type, context, text);
+        else
+            fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void stop()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        t_held = nullptr;
+        QMutexLocker lock(&s_mutex);
+        if (--s_holders == 0)
+            qInstallMessageHandler(s_previous);
     }
 
-    static HeldMessages *s_held;
-    QtMessageHandler m_previous = nullptr;
+    static QMutex s_mutex;
+    static int s_holders;
+    static QtMessageHandler s_previous;
+    static thread_local HeldMessages *t_held;
+    bool m_active = true;
     QVector<Message> m_messages;
 };
 
-HeldMessages *HeldMessages::s_held = nullptr;
+QMutex HeldMessages::s_mutex;
+int HeldMessages::s_holders = 0;
+QtMessageHandler HeldMessages::s_previous = nullptr;
+thread_local HeldMessages *HeldMessages::t_held = nullptr;
 
 } // namespace
 
