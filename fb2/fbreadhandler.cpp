@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QXmlLocator>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -129,7 +128,7 @@ QString styleAttribute()
     return QStringLiteral("fb:style");
 }
 
-QString localPart(const QXmlAttributes &attributes, int i)
+QString localPart(const FbXmlAttributes &attributes, int i)
 {
     // Namespace processing gives the local name; a name reported without it (the
     // page walk, an undeclared prefix) is cut at its colon.
@@ -345,7 +344,7 @@ public:
         , m_head(true)
     { }
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &attributes) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
 
@@ -383,9 +382,9 @@ class FbReadHandler::TextHandler : public BaseHandler
 {
 public:
     TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                const QXmlAttributes &attributes, const QString &tag, int kind);
+                const FbXmlAttributes &attributes, const QString &tag, int kind);
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &attributes) override;
     ~TextHandler() override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
@@ -403,12 +402,12 @@ private:
     TextHandler *strayCell(const QString &element = QString(), bool report = true);
     void closeStray();
     // The name an attribute of the book has in the page.
-    static QString pageAttribute(const QXmlAttributes &attributes, int i, int kind);
+    static QString pageAttribute(const FbXmlAttributes &attributes, int i, int kind);
     // Of the outer paragraph: takes the attributes of a paragraph unwrapped into it
     // (`direct` when straight into it), those it has none of by name. When both have
     // an id, and the unwrapped one stands straight in it, the outer element is ended
     // and one of its kind with the inner attributes begins: true then.
-    bool adoptAttributes(const QXmlAttributes &attributes, bool direct);
+    bool adoptAttributes(const FbXmlAttributes &attributes, bool direct);
     // The element has content, and so has the one it is unwrapped into.
     void markContent();
 
@@ -438,13 +437,13 @@ private:
     int m_splitTag = 0;
     // Of the outer paragraph: ends it where an empty line stands inside it, when no
     // inline element is open; false when it cannot.
-    bool splitAt(const QXmlAttributes &emptyLine);
+    bool splitAt(const FbXmlAttributes &emptyLine);
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
 {
 public:
-    BinaryHandler(FbReadHandler *owner, const QString &name, const QXmlAttributes &attributes)
+    BinaryHandler(FbReadHandler *owner, const QString &name, const FbXmlAttributes &attributes)
         : BaseHandler(owner, name)
         , m_tag(owner->m_binaryTags - 1)
     {
@@ -530,7 +529,7 @@ private:
 };
 
 FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
-                                                                   const QXmlAttributes &attributes)
+                                                                   const FbXmlAttributes &attributes)
 {
     switch (rootKind(name)) {
     case RootStyle:
@@ -609,7 +608,7 @@ void FbReadHandler::RootHandler::writeHead()
 }
 
 FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                                        const QXmlAttributes &attributes, const QString &tag,
+                                        const FbXmlAttributes &attributes, const QString &tag,
                                         int kind)
     : BaseHandler(owner, name)
     , m_tag(tag)
@@ -667,7 +666,7 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     }
 }
 
-QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attributes, int i, int kind)
+QString FbReadHandler::TextHandler::pageAttribute(const FbXmlAttributes &attributes, int i, int kind)
 {
     QString attr = attributes.qName(i);
     const bool href = localPart(attributes, i) == QLatin1String("href");
@@ -680,7 +679,7 @@ QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attribut
     return safeAttributeName(attr, attributes.value(i));
 }
 
-bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attributes, bool direct)
+bool FbReadHandler::TextHandler::adoptAttributes(const FbXmlAttributes &attributes, bool direct)
 {
     // Only the start tag of the outer paragraph has been written so far (its content
     // waits in m_inline), so attributes can still be added to it.
@@ -761,7 +760,7 @@ FbReadHandler::TextHandler::~TextHandler()
         m_owner->m_outerParagraph = nullptr;
 }
 
-bool FbReadHandler::TextHandler::splitAt(const QXmlAttributes &emptyLine)
+bool FbReadHandler::TextHandler::splitAt(const FbXmlAttributes &emptyLine)
 {
     // The paragraph's content is markup in m_inline until it ends, so the split is
     // written there: "</p>", the empty line, and the start tag of the second half with
@@ -834,7 +833,7 @@ FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell(const QString 
         m_empty = false;
         const bool row = m_tag == QLatin1String("table");
         const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
-        m_stray = new TextHandler(m_owner, m_paragraph, tag, QXmlAttributes(), tag, KindTable);
+        m_stray = new TextHandler(m_owner, m_paragraph, tag, FbXmlAttributes(), tag, KindTable);
     }
     return m_tag == QLatin1String("table") ? m_stray->strayCell(element, false) : m_stray;
 }
@@ -850,7 +849,7 @@ void FbReadHandler::TextHandler::closeStray()
 }
 
 FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
-                                                                   const QXmlAttributes &attributes)
+                                                                   const FbXmlAttributes &attributes)
 {
     if (isStray(name))
         return strayCell(name)->createChild(name, attributes);
@@ -875,7 +874,7 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         if (split) {
             // Anything inside the empty line (it should hold nothing) goes on in the
             // second half.
-            auto inner = new TextHandler(m_owner, true, name, QXmlAttributes(), QString(), kind);
+            auto inner = new TextHandler(m_owner, true, name, FbXmlAttributes(), QString(), kind);
             inner->m_unwrappedInto = outer;
             inner->m_keepSpace = m_keepSpace;
             m_space = false;
@@ -1024,7 +1023,7 @@ FbReadHandler::~FbReadHandler()
 }
 
 FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
-                                                          const QXmlAttributes &)
+                                                          const FbXmlAttributes &)
 {
     if (name == QLatin1String("fictionbook"))
         return new RootHandler(this, name);
@@ -1088,7 +1087,7 @@ bool FbReadHandler::addComment(const QString &text)
 }
 
 bool FbReadHandler::startElement(const QString &namespaceURI, const QString &localName,
-                                 const QString &qName, const QXmlAttributes &attributes)
+                                 const QString &qName, const FbXmlAttributes &attributes)
 {
     if (QThread::currentThread()->isInterruptionRequested()) {
         m_errorText = tr("Reading was cancelled.");
@@ -1102,12 +1101,12 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
     }
     if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
         ++m_binaryTags;
-    const QXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
+    const FbXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
     return FbXmlHandler::startElement(namespaceURI, localName, qName, declared);
 }
 
-QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
-                                               const QXmlAttributes &attributes)
+FbXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
+                                               const FbXmlAttributes &attributes)
 {
     // The page keeps no namespace declaration, so an element whose name, or that of an
     // attribute, has a prefix of its own carries the declaration of that prefix, as an
@@ -1119,7 +1118,7 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
         prefixed = attributes.qName(i).contains(QLatin1Char(':'));
     if (!prefixed)
         return attributes;
-    QXmlAttributes result;
+    FbXmlAttributes result;
     QSet<QString> prefixes;
     auto declare = [&](const QString &name, const QString &uri) {
         const int colon = name.indexOf(QLatin1Char(':'));
@@ -1144,7 +1143,7 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
     }
     if (prefixes.isEmpty())
         return attributes;
-    QXmlAttributes all = attributes;
+    FbXmlAttributes all = attributes;
     for (int i = 0; i < result.count(); ++i)
         all.append(result.qName(i), result.uri(i), result.localName(i), result.value(i));
     return all;
@@ -1240,7 +1239,7 @@ void FbReadHandler::writeText(const QString &text)
     }
 }
 
-void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
+void FbReadHandler::setDocumentLocator(FbXmlLocator *locator)
 {
     m_locator = locator;
 }

@@ -47,7 +47,7 @@ public:
     // element nested deeper than maxDepth (no book comes near it; a document built to
     // exhaust the stack does).
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
-                      const QXmlAttributes &attributes) override;
+                      const FbXmlAttributes &attributes) override;
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     static constexpr int maxDepth = 1000;
@@ -67,7 +67,7 @@ public:
     bool startEntity(const QString &name) override;
     static constexpr qint64 maxExpansion = 4 * 1024 * 1024;
 
-    void setDocumentLocator(QXmlLocator *locator) override;
+    void setDocumentLocator(FbXmlLocator *locator) override;
     // The pictures' text taken out of the document before it was parsed; binary elements
     // take theirs from here.
     void setBinaryText(FbBinaryText *text) { m_binaryText = text; }
@@ -91,7 +91,7 @@ signals:
     void binaryText(const QString &name, const QString &text);
 
 protected:
-    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &attributes) override;
 
 private:
     class BaseHandler;
@@ -106,8 +106,8 @@ private:
     // in m_inline and written when the paragraph ends.
     // The attributes of an element with a declaration for each prefix its names use
     // (see the .cpp for which).
-    static QXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
-                                           const QXmlAttributes &attributes);
+    static FbXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
+                                           const FbXmlAttributes &attributes);
     // Writes a comment of the page (in its page form) where the reading is.
     bool addComment(const QString &text);
     void enterParagraph();
@@ -147,7 +147,7 @@ private:
     StyleHandler *m_stylesheet = nullptr;
     // The paragraph-level element whose content is being collected, if any.
     TextHandler *m_outerParagraph = nullptr;
-    QXmlLocator *m_locator = nullptr;
+    FbXmlLocator *m_locator = nullptr;
     // Text of an element outside paragraphs was the last thing written.
     bool m_afterText = false;
     // The root element has ended.

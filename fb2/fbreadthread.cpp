@@ -1,45 +1,13 @@
 #include "fbreadthread.h"
 
-#include "fbbinarytext.h"
 #include "fbloadtrace.h"
 #include "fbreadhandler.h"
-#include "fbreadlimits.h"
 #include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbxmldecoder.h"
 
 #include <QIODevice>
-#include <QXmlInputSource>
-#include <QXmlSimpleReader>
 #include <QXmlStreamWriter>
-
-namespace {
-
-// Whether the document has a document type declaration, which is where entities
-// are declared. It can only stand in the prolog, among comments, processing
-// instructions and white space, so only the prolog is looked at.
-bool hasDoctype(const QString &text)
-{
-    int pos = 0;
-    const int size = text.size();
-    while (pos < size) {
-        const QChar c = text.at(pos);
-        if (c.isSpace() || c == QChar(0xfeff)) {
-            ++pos;
-        } else if (text.midRef(pos, 2) == QLatin1String("<?")) {
-            const int end = text.indexOf(QLatin1String("?>"), pos + 2);
-            pos = end < 0 ? size : end + 2;
-        } else if (text.midRef(pos, 4) == QLatin1String("<!--")) {
-            const int end = text.indexOf(QLatin1String("-->"), pos + 4);
-            pos = end < 0 ? size : end + 3;
-        } else {
-            return text.midRef(pos, 9) == QLatin1String("<!DOCTYPE");
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 // The converter of a book read in pieces: after every element that ends it lets the
 // thread send what has been written, once enough has come together. Elements end many
@@ -68,7 +36,7 @@ private:
     FbReadThread *m_thread;
 };
 
-FbReadThread::FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device)
+FbReadThread::FbReadThread(QObject *parent, const QString &source, QIODevice *device)
     : QThread(parent)
     , m_device(device)
     , m_source(source)
@@ -83,11 +51,10 @@ FbReadThread::~FbReadThread()
         requestInterruption();
         wait();
     }
-    delete m_source;
     delete m_device;
 }
 
-FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *device,
+FbReadThread *FbReadThread::execute(QObject *page, const QString &source, QIODevice *device,
                                     int piecesFrom)
 {
     FbReadThread *thread = prepare(page, source, device, piecesFrom);
@@ -95,7 +62,7 @@ FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIOD
     return thread;
 }
 
-FbReadThread *FbReadThread::prepare(QObject *page, QXmlInputSource *source, QIODevice *device,
+FbReadThread *FbReadThread::prepare(QObject *page, const QString &source, QIODevice *device,
                                     int piecesFrom)
 {
     qRegisterMetaType<FbStore *>("FbStore*");
@@ -193,7 +160,7 @@ bool FbReadThread::parse()
         // Most books: nothing to decode or check, the parser reads the bytes themselves.
         int plainSize = 0;
         int bomSize = 0;
-        if (m_parser == LibXml2Parser && FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
+        if (FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
             FbLoadTrace::mark("plain UTF-8 checked");
             m_textSize = plainSize;
             m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
@@ -210,15 +177,12 @@ bool FbReadThread::parse()
         FbLoadTrace::mark("decoded");
         if (decoder.encoding() == QLatin1String("UTF-8"))
             utf8 = bytes;
-        delete m_source;
-        m_source = new QXmlInputSource;
-        m_source->setData(decoder.takeText());
+        m_source = decoder.takeText();
     }
-    if (!m_source)
+    if (m_source.isNull())
         return false;
-    QString text = m_source->data();
-    if (m_parser == QtSaxParser)
-        return parseWithQt(handler, text);
+    QString text = std::move(m_source);
+    m_source = QString();
     int row = 0;
     int col = 0;
     QString message;
@@ -236,63 +200,4 @@ bool FbReadThread::parse()
     // parser, which reads it as fast as the rest.
     FbSaxReader reader(&handler);
     return reader.parse(text, rewritten ? QByteArray() : utf8);
-}
-
-bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)
-{
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&handler);
-    reader.setLexicalHandler(&handler);
-    reader.setErrorHandler(&handler);
-    int row = 0;
-    int col = 0;
-    QString message;
-    QVector<int> valueSpaces;
-    int binaryCharacters = 0;
-    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces, &binaryCharacters)) {
-        emit fatal(row, col, message);
-        return false;
-    }
-    FbLoadTrace::mark("limits checked");
-    FbReadLimits::normalizeValueSpaces(text, valueSpaces);
-    bool changed = !valueSpaces.isEmpty();
-    bool rewritten = false;
-    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
-        emit fatal(row, col, message);
-        return false;
-    }
-    FbLoadTrace::mark("characters checked");
-    // Taking the pictures' text out costs a pass over the document and a copy of the
-    // rest; it pays where they are a good part of it.
-    FbBinaryText binaryText;
-    if (binaryCharacters >= text.size() / 4) {
-        const QString parsed = binaryText.lift(text);
-        if (binaryText.lifted()) {
-            text = parsed;
-            changed = true;
-        }
-        FbLoadTrace::mark("pictures' text taken out", text.size());
-    }
-    handler.setBinaryText(&binaryText);
-    if (changed || rewritten)
-        m_source->setData(text);
-    m_textSize = text.size();
-    m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
-    // A document that may declare entities has their expansions counted, against
-    // entity bombs; the others are parsed with the default features.
-    if (hasDoctype(m_source->data())) {
-        reader.setDeclHandler(&handler);
-        reader.setFeature(
-                QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);
-    }
-    FbLoadTrace::mark("parsing");
-    if (!reader.parse(m_source))
-        return false;
-    if (!binaryText.allTaken()) {
-        // The text of a picture went nowhere: the book is not opened rather than opened
-        // without it.
-        emit fatal(0, 0, FbReadHandler::tr("The pictures of the book could not be read."));
-        return false;
-    }
-    return true;
 }

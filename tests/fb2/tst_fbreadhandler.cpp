@@ -1,7 +1,7 @@
 #include "fbreadhandler.h"
+#include "fbsaxreader.h"
 
 #include <QSignalSpy>
-#include <QXmlSimpleReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
@@ -45,13 +45,8 @@ Result convert(const QString &xml)
                              result.warnings.append(
                                      QStringLiteral("%1:%2: %3").arg(row).arg(col).arg(msg));
                          });
-        QXmlSimpleReader reader;
-        reader.setContentHandler(&handler);
-        reader.setLexicalHandler(&handler);
-        reader.setErrorHandler(&handler);
-        QXmlInputSource source;
-        source.setData(xml);
-        result.ok = reader.parse(&source);
+        FbSaxReader reader(&handler);
+        result.ok = reader.parse(xml);
     }
     return result;
 }
@@ -626,12 +621,8 @@ void TestFbReadHandler::binaryComments()
                          [&](const QString &name, int offset, const QString &text) {
                              got.append(QStringLiteral("%1@%2:%3").arg(name).arg(offset).arg(text));
                          });
-        QXmlSimpleReader reader;
-        reader.setContentHandler(&handler);
-        reader.setLexicalHandler(&handler);
-        QXmlInputSource source;
-        source.setData(QLatin1String(openRoot) + fb2 + QLatin1String("<body/></FictionBook>"));
-        QVERIFY(reader.parse(&source));
+        FbSaxReader reader(&handler);
+        QVERIFY(reader.parse(QLatin1String(openRoot) + fb2 + QLatin1String("<body/></FictionBook>")));
     }
     QCOMPARE(got, comments);
     // The comments of a binary do not reach the page; those beside it do.
