@@ -160,14 +160,18 @@ bool isScriptUrl(const QString &value)
     return false;
 }
 
-// Decodes base64 text as QByteArray::fromBase64 does (every character outside the
-// alphabet, padding included, is skipped), without first making a byte copy of the
-// text: the pictures are most of the bytes of a book.
-QByteArray decodeBase64(const QString &text)
+// Decodes base64 text into `data` when it is base64 that decodes to the bytes it was
+// made from: characters of the alphabet, with XML white space anywhere, and "=" only at
+// the end. Padding may be left out or overdone (real books end in "===="), but never a
+// whole character may be missing (one left over of a group of four). False for any
+// other text, which is then no picture's bytes. One pass, without first making a byte
+// copy of the text: the pictures are most of the bytes of a book.
+bool decodeBase64(const QString &text, QByteArray *data)
 {
+    enum : signed char { Other = -1, Space = -2, Padding = -3 };
     static const auto table = []() {
         std::array<signed char, 128> t;
-        t.fill(-1);
+        t.fill(Other);
         for (int i = 0; i < 26; ++i) {
             t['A' + i] = char(i);
             t['a' + i] = char(26 + i);
@@ -176,6 +180,8 @@ QByteArray decodeBase64(const QString &text)
             t['0' + i] = char(52 + i);
         t['+'] = 62;
         t['/'] = 63;
+        t[' '] = t['\t'] = t['\n'] = t['\r'] = Space;
+        t['='] = Padding;
         return t;
     }();
     QByteArray result(text.size() / 4 * 3 + 3, Qt::Uninitialized);
@@ -183,12 +189,15 @@ QByteArray decodeBase64(const QString &text)
     int n = 0;
     uint buffer = 0;
     int bits = 0;
+    int characters = 0;
+    bool padded = false;
     const ushort *in = reinterpret_cast<const ushort *>(text.constData());
     const ushort *end = in + text.size();
-    auto value = [&](ushort u) { return u < 128 ? int(table[u]) : -1; };
+    auto value = [&](ushort u) { return u < 128 ? int(table[u]) : int(Other); };
     while (in != end) {
         // Whole groups of four characters, as long as the text runs without a break.
-        if (bits == 0) {
+        if (bits == 0 && !padded) {
+            const ushort *start = in;
             while (end - in >= 4) {
                 const int a = value(in[0]), b = value(in[1]), c = value(in[2]), d = value(in[3]);
                 if ((a | b | c | d) < 0)
@@ -200,13 +209,21 @@ QByteArray decodeBase64(const QString &text)
                 n += 3;
                 in += 4;
             }
+            characters += int(in - start);
             if (in == end)
                 break;
         }
-        const ushort u = *in++;
-        if (u >= 128 || table[u] < 0)
+        const int v = value(*in++);
+        if (v == Space)
             continue;
-        buffer = (buffer << 6) | uint(table[u]);
+        if (v == Padding) {
+            padded = true;
+            continue;
+        }
+        if (v == Other || padded)
+            return false;
+        ++characters;
+        buffer = (buffer << 6) | uint(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -214,8 +231,11 @@ QByteArray decodeBase64(const QString &text)
             buffer &= (1u << bits) - 1;
         }
     }
+    if (characters % 4 == 1)
+        return false;
     result.truncate(n);
-    return result;
+    *data = result;
+    return true;
 }
 
 // A character of the base64 alphabet, padding included.
@@ -223,29 +243,6 @@ bool isBase64Char(ushort u)
 {
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
             || u == '/' || u == '=';
-}
-
-// Whether the text is base64 that decodes to the bytes it was made from: characters of
-// the alphabet, with XML white space anywhere, and "=" only at the end. Padding may be
-// left out or overdone (real books end in "===="), but never a whole character may be
-// missing (one left over of a group of four).
-bool isBase64(const QString &text)
-{
-    int characters = 0;
-    int padding = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == ' ' || u == '\t' || u == '\n' || u == '\r')
-            continue;
-        if (u == '=') {
-            ++padding;
-            continue;
-        }
-        if (padding > 0 || !isBase64Char(u))
-            return false;
-        ++characters;
-    }
-    return characters % 4 != 1;
 }
 
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
@@ -498,9 +495,7 @@ public:
             return;
         const QString &text = taken.isNull() ? m_text : taken;
         Binary binary{m_id, QByteArray(), m_type, QString(), m_comments, m_row, m_column};
-        if (isBase64(text)) {
-            binary.data = decodeBase64(text);
-        } else {
+        if (!decodeBase64(text, &binary.data)) {
             // Decoding would make up bytes the book does not hold: the text is kept as
             // it stands, to be written back so.
             binary.text = text;

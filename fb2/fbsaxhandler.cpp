@@ -2,9 +2,9 @@
 
 int FbXmlAttributes::index(const QString &qName) const
 {
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].qName == qName)
-            return int(i);
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).qName == qName)
+            return i;
     }
     return -1;
 }
@@ -12,7 +12,7 @@ int FbXmlAttributes::index(const QString &qName) const
 QString FbXmlAttributes::value(const QString &qName) const
 {
     const int i = index(qName);
-    return i < 0 ? QString() : m_items[size_t(i)].value;
+    return i < 0 ? QString() : m_items.at(i).value;
 }
 
 FbXmlLocator::~FbXmlLocator() = default;

@@ -2,22 +2,21 @@
 #define FBSAXHANDLER_H
 
 #include <QString>
-
-#include <vector>
+#include <QVector>
 
 // The attributes of one start tag, in document order, each with its qualified name,
-// namespace URI, local name and value.
+// namespace URI, local name and value. Copies share the list until one is changed.
 class FbXmlAttributes
 {
 public:
-    int count() const { return int(m_items.size()); }
+    int count() const { return m_items.size(); }
     int length() const { return count(); }
-    bool isEmpty() const { return m_items.empty(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
 
-    const QString &qName(int index) const { return m_items[size_t(index)].qName; }
-    const QString &uri(int index) const { return m_items[size_t(index)].uri; }
-    const QString &localName(int index) const { return m_items[size_t(index)].localName; }
-    const QString &value(int index) const { return m_items[size_t(index)].value; }
+    const QString &qName(int index) const { return m_items.at(index).qName; }
+    const QString &uri(int index) const { return m_items.at(index).uri; }
+    const QString &localName(int index) const { return m_items.at(index).localName; }
+    const QString &value(int index) const { return m_items.at(index).value; }
     // The position of the attribute with this qualified name, or -1.
     int index(const QString &qName) const;
     // The value of the attribute with this qualified name, or a null string.
@@ -26,7 +25,7 @@ public:
     void append(const QString &qName, const QString &uri, const QString &localName,
                 const QString &value)
     {
-        m_items.push_back({qName, uri, localName, value});
+        m_items.append({qName, uri, localName, value});
     }
     // Empties the list; its room stays for the next start tag.
     void clear() { m_items.clear(); }
@@ -40,7 +39,7 @@ private:
         QString localName;
         QString value;
     };
-    std::vector<Item> m_items;
+    QVector<Item> m_items;
 };
 
 // Where in the document the parser is, for a handler that reports a place.

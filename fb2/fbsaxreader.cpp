@@ -262,6 +262,7 @@ public:
     FbSaxHandler *handler;
     xmlParserCtxtPtr ctxt = nullptr;
     QHash<FbSaxNameKey, FbSaxName> names;
+    FbXmlAttributes attributes;
     FbSaxLocator locator;
     QByteArray text;
     QByteArray cdata;
@@ -566,7 +567,9 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
                         .arg(toQString(prefix)),
                 d->locator.columnNumber(), d->locator.lineNumber()));
     }
-    FbXmlAttributes atts;
+    // One list for every start tag: its room is reused unless the handler kept it.
+    FbXmlAttributes &atts = d->attributes;
+    atts.clear();
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar **a = attributes + 5 * i;
         const FbSaxName &attribute = d->name(a[0], a[1], a[2], true);

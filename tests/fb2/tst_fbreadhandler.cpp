@@ -481,6 +481,8 @@ void TestFbReadHandler::brokenBase64_data()
     QTest::newRow("padding left out") << "QUI" << true;
     QTest::newRow("empty") << "" << true;
     QTest::newRow("one character left over") << "QUJDR" << false;
+    QTest::newRow("one character left over after unbroken groups") << "QUJDRUZHSUpL\nR" << false;
+    QTest::newRow("white space after the padding") << "QUJDRA==\n  " << true;
     // As real books have it: the padding makes no difference to the bytes.
     QTest::newRow("padding overdone") << "SuQmCC====" << true;
     QTest::newRow("padding short") << "QQ=" << true;
