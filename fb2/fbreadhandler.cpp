@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <array>
@@ -246,8 +245,7 @@ bool isBase64Char(ushort u)
 }
 
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
-// also with quotation marks and white space as character references, the way
-// QXmlStreamWriter escapes.
+// also with quotation marks and white space as character references.
 void appendEscaped(QString &out, const QString &text, bool attribute = false)
 {
     const QChar *begin = text.constData();
@@ -329,7 +327,7 @@ public:
     { }
 
 protected:
-    QXmlStreamWriter &writer() const { return m_owner->m_writer; }
+    FbMarkupWriter &writer() const { return m_owner->m_writer; }
     FbReadHandler *m_owner;
 };
 
@@ -572,7 +570,7 @@ void FbReadHandler::RootHandler::finish(const QString &)
 
 void FbReadHandler::RootHandler::writeHead()
 {
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     w.writeStartElement(QStringLiteral("head"));
     for (const QString &src :
          {QStringLiteral("qrc:/js/jquery.js"), QStringLiteral("qrc:/js/location.js")}) {
@@ -615,7 +613,7 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     // An unwrapped paragraph writes no element of its own (see createChild).
     if (m_tag.isEmpty())
         return;
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     QString *inner = inParagraph ? &m_owner->m_inline : nullptr;
     if (inner) {
         inner->append(QLatin1Char('<'));
@@ -714,7 +712,7 @@ bool FbReadHandler::TextHandler::adoptAttributes(const FbXmlAttributes &attribut
                              [&a](const QPair<QString, QString> &b) { return a.first == b.first; }))
                 next.append(a);
         }
-        QXmlStreamWriter &w = writer();
+        FbMarkupWriter &w = writer();
         if (!m_owner->m_inline.isEmpty()) {
             w.writeDTD(m_owner->m_inline);
             m_owner->m_inline.clear();
@@ -970,7 +968,7 @@ void FbReadHandler::TextHandler::finish(const QString &name)
         inner.append(QLatin1Char('>'));
         return;
     }
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     if (m_outer && m_empty && m_splitAt >= 0
         && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
         // Nothing after the last empty line: the second half is not made, and the end
@@ -999,7 +997,7 @@ void FbReadHandler::TextHandler::finish(const QString &name)
     }
 }
 
-FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
+FbReadHandler::FbReadHandler(FbMarkupWriter &writer)
     : m_writer(writer)
 {
     // Formatting starts after the html tag, so that the page does not begin with a
@@ -1223,9 +1221,8 @@ QString FbReadHandler::safeAttributeName(const QString &name, const QString &val
 
 void FbReadHandler::writeText(const QString &text)
 {
-    // QXmlStreamWriter escapes and writes character data one character at a time,
-    // which made it the slowest step of reading a book; the content of a paragraph
-    // is therefore collected as markup here and written as a whole.
+    // The content of a paragraph is collected as markup here and written as a whole,
+    // after the paragraph's own start tag and attributes, which may still change.
     if (m_paragraphDepth > 0) {
         appendEscaped(m_inline, text);
     } else {

@@ -1,6 +1,7 @@
 #ifndef FBREADHANDLER_H
 #define FBREADHANDLER_H
 
+#include "fbmarkupwriter.h"
 #include "fbstore.h"
 #include "fbxmlhandler.h"
 
@@ -9,10 +10,9 @@
 #include <QSet>
 
 class FbBinaryText;
-class QXmlStreamWriter;
 
 // Converts the SAX events of an FB2 document into the editing markup, written to a
-// QXmlStreamWriter, and sends every binary out through binary().
+// FbMarkupWriter, and sends every binary out through binary().
 //
 // Script safety: book content never becomes page code. An attribute that would run
 // script in the page is kept under a neutral name so that no data is lost, and the
@@ -35,7 +35,7 @@ class FbReadHandler : public FbXmlHandler
     Q_OBJECT
 
 public:
-    explicit FbReadHandler(QXmlStreamWriter &writer);
+    explicit FbReadHandler(FbMarkupWriter &writer);
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
@@ -131,7 +131,7 @@ private:
     void emitBinary(const QString &id, const Binary &binary);
     void addDuplicates();
 
-    QXmlStreamWriter &m_writer;
+    FbMarkupWriter &m_writer;
     int m_depth = 0;
     QHash<QString, int> m_entities;
     qint64 m_expanded = 0;

@@ -7,7 +7,6 @@
 #include "fbxmldecoder.h"
 
 #include <QIODevice>
-#include <QXmlStreamWriter>
 
 // The converter of a book read in pieces: after every element that ends it lets the
 // thread send what has been written, once enough has come together. Elements end many
@@ -15,7 +14,7 @@
 class FbReadThread::PieceHandler : public FbReadHandler
 {
 public:
-    PieceHandler(QXmlStreamWriter &writer, FbReadThread *thread)
+    PieceHandler(FbMarkupWriter &writer, FbReadThread *thread)
         : FbReadHandler(writer)
         , m_thread(thread)
     { }
@@ -125,7 +124,7 @@ void FbReadThread::sendPiece(bool last)
 
 bool FbReadThread::parse()
 {
-    QXmlStreamWriter writer(&m_html);
+    FbMarkupWriter writer(&m_html);
     PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);

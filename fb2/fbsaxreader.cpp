@@ -545,8 +545,9 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    // A copy: the names of the attributes may be added to the cache meanwhile.
-    const FbSaxName element = d->name(localName, prefix, uri, false);
+    // The cache's entries stay where they are while names are added to it (QHash keeps
+    // each entry in a node of its own; the cache is never shared).
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
     if (element.reported.size() > FbReadLimits::maxNameLength) {
         d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
                         .arg(FbReadLimits::maxNameLength));
@@ -601,7 +602,7 @@ void FbSaxReader::Private::endElement(void *ctx, const xmlChar *localName, const
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    const FbSaxName element = d->name(localName, prefix, uri, false);
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
     if (!d->tag(element, false))
         return;
     if (!d->handler->endElement(element.uri, element.local, element.reported)) {

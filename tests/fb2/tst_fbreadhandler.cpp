@@ -2,7 +2,6 @@
 #include "fbsaxreader.h"
 
 #include <QSignalSpy>
-#include <QXmlStreamWriter>
 #include <QtTest>
 
 namespace {
@@ -25,7 +24,7 @@ struct Result
 Result convert(const QString &xml)
 {
     Result result;
-    QXmlStreamWriter writer(&result.html);
+    FbMarkupWriter writer(&result.html);
     {
         FbReadHandler handler(writer);
         QObject::connect(&handler, &FbReadHandler::binary,
@@ -616,7 +615,7 @@ void TestFbReadHandler::binaryComments()
 
     QStringList got;
     QString html;
-    QXmlStreamWriter writer(&html);
+    FbMarkupWriter writer(&html);
     {
         FbReadHandler handler(writer);
         QObject::connect(&handler, &FbReadHandler::binaryComment,
