@@ -1,6 +1,5 @@
 #include "fbreadhandler.h"
 
-#include "fbbinarytext.h"
 
 #include <QHash>
 #include <QSet>
@@ -440,18 +439,10 @@ class FbReadHandler::BinaryHandler : public BaseHandler
 public:
     BinaryHandler(FbReadHandler *owner, const QString &name, const FbXmlAttributes &attributes)
         : BaseHandler(owner, name)
-        , m_tag(owner->m_binaryTags - 1)
     {
         if (owner->m_locator) {
             m_row = owner->m_locator->lineNumber();
             m_column = owner->m_locator->columnNumber();
-        }
-        // The parser reads the row where a text taken out ended short by its last line:
-        // what it reports further on that row is put back in place. Text of one line
-        // ended here; the last row of text of several lines is short from its start.
-        if (const int width = owner->m_binaryText ? owner->m_binaryText->width(m_tag) : 0) {
-            const int breaks = owner->m_binaryText->breaks(m_tag);
-            owner->m_shifts.append({m_row + breaks, breaks ? 0 : m_column, width});
         }
         for (int i = 0; i < attributes.count(); ++i) {
             const QString local = localPart(attributes, i);
@@ -486,12 +477,9 @@ public:
     void finish(const QString &) override
     {
         m_owner->m_binary = nullptr;
-        // Text taken out before parsing leaves only white space for the parser.
-        const QString taken = m_owner->m_binaryText ? m_owner->m_binaryText->take(m_tag)
-                                                    : QString();
         if (m_id.isEmpty())
             return;
-        const QString &text = taken.isNull() ? m_text : taken;
+        const QString &text = m_text;
         Binary binary{m_id, QByteArray(), m_type, QString(), m_comments, m_row, m_column};
         if (!decodeBase64(text, &binary.data)) {
             // Decoding would make up bytes the book does not hold: the text is kept as
@@ -517,8 +505,6 @@ private:
     int m_characters = 0;
     int m_row = 0;
     int m_column = 0;
-    // The number of the element among the binary start tags (see FbBinaryText).
-    int m_tag;
 };
 
 FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
@@ -1092,8 +1078,6 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         m_errorText = depthMessage();
         return false;
     }
-    if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
-        ++m_binaryTags;
     const FbXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
     return FbXmlHandler::startElement(namespaceURI, localName, qName, declared);
 }
@@ -1140,19 +1124,6 @@ FbXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, con
     for (int i = 0; i < result.count(); ++i)
         all.append(result.qName(i), result.uri(i), result.localName(i), result.value(i));
     return all;
-}
-
-int FbReadHandler::documentColumn(int row, int column) const
-{
-    // The shifts come in document order, so by row.
-    const auto first = std::lower_bound(m_shifts.cbegin(), m_shifts.cend(), row,
-                                        [](const Shift &shift, int r) { return shift.row < r; });
-    int shifted = column;
-    for (auto it = first; it != m_shifts.cend() && it->row == row; ++it) {
-        if (column > it->column)
-            shifted += it->width;
-    }
-    return shifted;
 }
 
 QString FbReadHandler::depthMessage()

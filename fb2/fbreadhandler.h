@@ -9,7 +9,6 @@
 #include <QList>
 #include <QSet>
 
-class FbBinaryText;
 
 // Converts the SAX events of an FB2 document into the editing markup, written to a
 // FbMarkupWriter, and sends every binary out through binary().
@@ -68,11 +67,6 @@ public:
     static constexpr qint64 maxExpansion = 4 * 1024 * 1024;
 
     void setDocumentLocator(FbXmlLocator *locator) override;
-    // The pictures' text taken out of the document before it was parsed; binary elements
-    // take theirs from here.
-    void setBinaryText(FbBinaryText *text) { m_binaryText = text; }
-    // The column in the document of a place the parser reports at `row`, `column`.
-    int documentColumn(int row, int column) const;
 
     // The neutral name for an attribute `name` (as written in the page) with `value`,
     // or `name` itself when the attribute is harmless.
@@ -152,18 +146,6 @@ private:
     bool m_afterText = false;
     // The root element has ended.
     bool m_afterRoot = false;
-    FbBinaryText *m_binaryText = nullptr;
-    // Where the parser's columns fall short of the document's: after `column` on `row`,
-    // by `width`.
-    struct Shift
-    {
-        int row;
-        int column;
-        int width;
-    };
-    QVector<Shift> m_shifts;
-    // The binary start tags met so far, at any depth.
-    int m_binaryTags = 0;
     QSet<QString> m_binaryIds;
     QList<Binary> m_duplicates;
 };

@@ -130,25 +130,12 @@ bool FbReadThread::parse()
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
     connect(&handler, &FbReadHandler::binaryContentType, m_store, &FbStore::binaryContentType);
     connect(&handler, &FbReadHandler::binaryText, m_store, &FbStore::binaryText);
-    // Places are those of the document, also after a picture's text taken out.
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit warning(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit error(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit fatal(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
+            &FbReadThread::warning, Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
+            &FbReadThread::error, Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
+            &FbReadThread::fatal, Qt::DirectConnection);
 
     // The bytes of a book in UTF-8, which the parser can read as they are.
     QByteArray utf8;
