@@ -1,20 +1,5 @@
 #include "fbsaxhandler.h"
 
-int FbXmlAttributes::index(const QString &qName) const
-{
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).qName == qName)
-            return i;
-    }
-    return -1;
-}
-
-QString FbXmlAttributes::value(const QString &qName) const
-{
-    const int i = index(qName);
-    return i < 0 ? QString() : m_items.at(i).value;
-}
-
 FbXmlLocator::~FbXmlLocator() = default;
 
 FbSaxHandler::~FbSaxHandler() = default;
@@ -93,11 +78,6 @@ bool FbSaxHandler::endDTD()
 }
 
 bool FbSaxHandler::startEntity(const QString &)
-{
-    return true;
-}
-
-bool FbSaxHandler::endEntity(const QString &)
 {
     return true;
 }

@@ -10,17 +10,11 @@ class FbXmlAttributes
 {
 public:
     int count() const { return m_items.size(); }
-    int length() const { return count(); }
-    bool isEmpty() const { return m_items.isEmpty(); }
 
     const QString &qName(int index) const { return m_items.at(index).qName; }
     const QString &uri(int index) const { return m_items.at(index).uri; }
     const QString &localName(int index) const { return m_items.at(index).localName; }
     const QString &value(int index) const { return m_items.at(index).value; }
-    // The position of the attribute with this qualified name, or -1.
-    int index(const QString &qName) const;
-    // The value of the attribute with this qualified name, or a null string.
-    QString value(const QString &qName) const;
 
     void append(const QString &qName, const QString &uri, const QString &localName,
                 const QString &value)
@@ -29,7 +23,6 @@ public:
     }
     // Empties the list; its room stays for the next start tag.
     void clear() { m_items.clear(); }
-    void swap(FbXmlAttributes &other) noexcept { m_items.swap(other.m_items); }
 
 private:
     struct Item
@@ -99,7 +92,6 @@ public:
     virtual bool startDTD(const QString &name, const QString &publicId, const QString &systemId);
     virtual bool endDTD();
     virtual bool startEntity(const QString &name);
-    virtual bool endEntity(const QString &name);
     virtual bool internalEntityDecl(const QString &name, const QString &value);
     virtual bool externalEntityDecl(const QString &name, const QString &publicId,
                                     const QString &systemId);
