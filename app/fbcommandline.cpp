@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
-#include <QXmlInputSource>
 
 #include <cstdio>
 #include <cstring>

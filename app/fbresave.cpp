@@ -197,7 +197,7 @@ bool FbResave::read()
         return false;
     }
     QEventLoop loop;
-    FbReadThread::execute(this, nullptr, file);
+    FbReadThread::execute(this, QString(), file);
     // The reader delivers the book (or its diagnostics) and then deletes itself.
     const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *reader : readers)

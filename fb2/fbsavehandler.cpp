@@ -1,5 +1,6 @@
 #include "fbsavehandler.h"
 
+#include "fbblankbook.h"
 #include "fbresources.h"
 #include "fbtextelement.h"
 #include "fbxmlwriter.h"
@@ -8,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
@@ -22,7 +25,7 @@ const QString fb2Namespace = QStringLiteral("http://www.gribuser.ru/xml/fictionb
 const QString xlinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
 
 // The value of the attribute whose local name is `local`, or an empty string.
-QString localValue(const QXmlAttributes &atts, const QString &local)
+QString localValue(const FbXmlAttributes &atts, const QString &local)
 {
     for (int i = 0; i < atts.count(); ++i) {
         if (FbHtmlHandler::localName(atts.qName(i)) == local)
@@ -43,7 +46,7 @@ public:
     { }
 
 protected:
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
 
 private:
     FbXmlWriter *m_writer;
@@ -54,7 +57,7 @@ class FbSaveHandler::TextHandler : public NodeHandler
 {
 public:
     // A child of `parent`, writing `tag` at the level the parent gives its children.
-    TextHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+    TextHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts,
                 const QString &tag);
     ~TextHandler() override;
 
@@ -62,17 +65,17 @@ protected:
     // Used by the body: the writer, the element name, the FB2 tag, the level.
     TextHandler(FbXmlWriter *writer, const QString &name, const QString &tag, int level);
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override;
 
     bool keepsSpace() const override { return m_keepSpace; }
-    virtual void writeAttributes(const QXmlAttributes &atts);
+    virtual void writeAttributes(const FbXmlAttributes &atts);
     virtual int childLevel() const;
 
     // Writes the start tag of `tag` at the handler's level.
-    void writeStart(const QXmlAttributes &atts);
+    void writeStart(const FbXmlAttributes &atts);
 
     FbXmlWriter *m_writer;
     QString m_tag;
@@ -107,10 +110,10 @@ protected:
 class FbSaveHandler::SpanHandler : public TextHandler
 {
 public:
-    SpanHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts);
+    SpanHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts);
 
 private:
-    static QString spanTag(const QXmlAttributes &atts);
+    static QString spanTag(const FbXmlAttributes &atts);
 };
 
 // A page `p`: written as p, v, subtitle, text-author or empty-line, which is only
@@ -119,7 +122,7 @@ class FbSaveHandler::ParagHandler : public TextHandler
 {
 public:
     // `first` when nothing has been written inside the parent yet.
-    ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+    ParagHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts,
                  const QString &parentTag, bool first);
     ~ParagHandler() override;
     // A comment of the paragraph comes next: its element starts before it, so that the
@@ -131,7 +134,7 @@ public:
     }
 
 protected:
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     int childLevel() const override;
@@ -140,7 +143,7 @@ private:
     void open();
 
     QString m_parent;
-    QXmlAttributes m_atts;
+    FbXmlAttributes m_atts;
     QString m_class;
     bool m_empty = true;
     // The paragraph is the content of a paragraph-level element (an fb:subtitle
@@ -152,7 +155,7 @@ private:
 };
 
 FbSaveHandler::NodeHandler *FbSaveHandler::RootHandler::createChild(const QString &name,
-                                                                    const QXmlAttributes &)
+                                                                    const FbXmlAttributes &)
 {
     if (name == QLatin1String("body"))
         return new BodyHandler(m_writer, name);
@@ -168,7 +171,7 @@ FbSaveHandler::TextHandler::TextHandler(FbXmlWriter *writer, const QString &name
 { }
 
 FbSaveHandler::TextHandler::TextHandler(TextHandler *parent, const QString &name,
-                                        const QXmlAttributes &atts, const QString &tag)
+                                        const FbXmlAttributes &atts, const QString &tag)
     : NodeHandler(name)
     , m_writer(parent->m_writer)
     , m_tag(tag)
@@ -188,7 +191,7 @@ FbSaveHandler::TextHandler::~TextHandler()
         m_writer->leaveInline();
 }
 
-void FbSaveHandler::TextHandler::writeStart(const QXmlAttributes &atts)
+void FbSaveHandler::TextHandler::writeStart(const FbXmlAttributes &atts)
 {
     if (m_tag.isEmpty())
         return;
@@ -209,7 +212,7 @@ bool FbSaveHandler::TextHandler::holdsParagraphContent() const
     return m_level == 0 || m_inline || m_mixed || NodeHandler::holdsParagraphContent();
 }
 
-void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
+void FbSaveHandler::TextHandler::writeAttributes(const FbXmlAttributes &atts)
 {
     static const QString unsafe = QStringLiteral("fb:unsafe-");
     for (int i = 0; i < atts.count(); ++i) {
@@ -245,7 +248,7 @@ void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
 }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QString &name,
-                                                                    const QXmlAttributes &atts)
+                                                                    const FbXmlAttributes &atts)
 {
     enum Kind { Parag, Span, Tag };
     struct Entry
@@ -341,11 +344,11 @@ void FbSaveHandler::BodyHandler::finish(const QString &name)
 }
 
 FbSaveHandler::SpanHandler::SpanHandler(TextHandler *parent, const QString &name,
-                                        const QXmlAttributes &atts)
+                                        const FbXmlAttributes &atts)
     : TextHandler(parent, name, atts, spanTag(atts))
 { }
 
-QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
+QString FbSaveHandler::SpanHandler::spanTag(const FbXmlAttributes &atts)
 {
     if (localValue(atts, QStringLiteral("class")) == QLatin1String("Apple-style-span"))
         return QString();
@@ -353,9 +356,9 @@ QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
 }
 
 FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &name,
-                                          const QXmlAttributes &atts, const QString &parentTag,
+                                          const FbXmlAttributes &atts, const QString &parentTag,
                                           bool first)
-    : TextHandler(parent, name, QXmlAttributes(), QString())
+    : TextHandler(parent, name, FbXmlAttributes(), QString())
     , m_parent(parentTag)
 {
     for (int i = 0; i < atts.count(); ++i) {
@@ -403,7 +406,7 @@ void FbSaveHandler::ParagHandler::open()
 }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::ParagHandler::createChild(const QString &name,
-                                                                     const QXmlAttributes &atts)
+                                                                     const FbXmlAttributes &atts)
 {
     if (m_empty && name != QLatin1String("br"))
         open();
@@ -436,12 +439,19 @@ void FbSaveHandler::ParagHandler::finish(const QString &)
     m_writer->endElementAt(0);
 }
 
+const char FbSaveHandler::updateVersionKey[] = "updateVersion";
+
+bool FbSaveHandler::updateVersionConfigured()
+{
+    return QSettings().value(QLatin1String(updateVersionKey), true).toBool();
+}
+
 FbSaveHandler::FbSaveHandler(FbXmlWriter *writer)
     : m_writer(writer)
 { }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::makeRootHandler(const QString &name,
-                                                           const QXmlAttributes &)
+                                                           const FbXmlAttributes &)
 {
     if (name == QLatin1String("html"))
         return new RootHandler(m_writer, name);
@@ -528,6 +538,49 @@ void FbSaveHandler::updateDocumentInfo()
     FbTextElement date = info.child(QStringLiteral("fb:date"));
     date.setPlainText(dateText(today, lang));
     date.setAttribute(QStringLiteral("value"), today.toString(Qt::ISODate));
+    if (m_updateVersion)
+        updateVersion(info, today);
+}
+
+QString FbSaveHandler::nextVersion(const QString &version)
+{
+    const QString text = version.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("1.0");
+    // Whole and decimal digits; a comma, as some books write it, stays a comma.
+    static const QRegularExpression number(QStringLiteral("^(\\d{1,9})(?:([.,])(\\d{1,6}))?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return QString();
+    const QString fraction = match.captured(3);
+    const int decimals = qMax(1, fraction.size());
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const qint64 value = match.captured(1).toLongLong() * scale
+            + QString(fraction).leftJustified(decimals, QLatin1Char('0')).toLongLong() + scale / 10;
+    const QString point = match.captured(2).isEmpty() ? QStringLiteral(".") : match.captured(2);
+    return QString::number(value / scale) + point
+            + QString::number(value % scale).rightJustified(decimals, QLatin1Char('0'));
+}
+
+void FbSaveHandler::updateVersion(FbTextElement &info, const QDate &today)
+{
+    // Each element is found or made at its place in document-info's order: id, version,
+    // history.
+    if (info.child(QStringLiteral("fb:id")).toPlainText().trimmed().isEmpty())
+        info.child(QStringLiteral("fb:id")).setPlainText(FbBlankBook::newId());
+    FbTextElement version = info.child(QStringLiteral("fb:version"));
+    const QString next = nextVersion(version.toPlainText());
+    if (!next.isEmpty())
+        version.setPlainText(next);
+    const QString program = QCoreApplication::applicationName();
+    const QString day = today.toString(Qt::ISODate);
+    const QString line = next.isEmpty() ? tr("Edited in %1, %2").arg(program, day)
+                                        : tr("%1 — edited in %2, %3").arg(next, program, day);
+    FbTextElement history = info.child(QStringLiteral("fb:history"));
+    history.appendInside(QStringLiteral("<p></p>"));
+    history.lastChild().setPlainText(line);
 }
 
 bool FbSaveHandler::begin(bool refreshInfo)

@@ -31,7 +31,7 @@ bool readBook(const QByteArray &fb2, FbTestReaderPage *reader)
     };
     QObject::connect(reader, &FbTestReaderPage::error, reader, tell);
     QObject::connect(reader, &FbTestReaderPage::fatal, reader, tell);
-    FbReadThread::execute(reader, nullptr, FbTest::readBuffer(fb2));
+    FbReadThread::execute(reader, QString(), FbTest::readBuffer(fb2));
     // The reader deletes itself once it has delivered the book or its diagnostics.
     QTest::qWaitFor([reader]() { return reader->findChildren<FbReadThread *>().isEmpty(); },
                     120000);
