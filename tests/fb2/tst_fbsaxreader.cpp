@@ -2,7 +2,8 @@
 // could come differently (text over the parser's buffers, CDATA, references, prefixes,
 // instructions), every corpus book read or refused as its well-formedness says, mutated
 // copies of them read or refused with a place, line ends that do not change a reading;
-// names by namespace, entities, and the limits kept while parsing.
+// names by namespace, entities, the limits kept while parsing, and the events a handler
+// gets.
 #include "fbreadthread.h"
 #include "fbsaxhandler.h"
 #include "fbsaxreader.h"
