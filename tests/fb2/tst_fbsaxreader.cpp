@@ -39,7 +39,8 @@ Reading readWith(const QByteArray &fb2)
     QSignalSpy warnings(&page, &FbTestReaderPage::warning);
     QSignalSpy errors(&page, &FbTestReaderPage::error);
     QSignalSpy fatals(&page, &FbTestReaderPage::fatal);
-    QPointer<FbReadThread> thread = FbReadThread::prepare(&page, QString(), FbTest::readBuffer(fb2));
+    QPointer<FbReadThread> thread
+            = FbReadThread::prepare(&page, QString(), FbTest::readBuffer(fb2));
     thread->start();
     if (!QTest::qWaitFor([&]() { return thread.isNull(); }, 60000))
         return result;
@@ -187,7 +188,9 @@ public:
                             .arg(attributes.qName(i), attributes.uri(i), attributes.localName(i),
                                  attributes.value(i));
         if (locator)
-            line += QStringLiteral(" @%1:%2").arg(locator->lineNumber()).arg(locator->columnNumber());
+            line += QStringLiteral(" @%1:%2")
+                            .arg(locator->lineNumber())
+                            .arg(locator->columnNumber());
         return add(line);
     }
     bool endElement(const QString &, const QString &, const QString &qName) override
@@ -222,7 +225,10 @@ public:
     }
     bool fatalError(const FbXmlParseError &e) override
     {
-        add(QStringLiteral("fatal %1:%2 %3").arg(e.lineNumber()).arg(e.columnNumber()).arg(e.message()));
+        add(QStringLiteral("fatal %1:%2 %3")
+                    .arg(e.lineNumber())
+                    .arg(e.columnNumber())
+                    .arg(e.message()));
         return false;
     }
     QString errorString() const override { return QStringLiteral("refused"); }
@@ -323,7 +329,9 @@ void TestFbSaxReader::shapes_data()
     QTest::newRow("declared entities")
             << "<!DOCTYPE FictionBook [<!ENTITY n \"&#160;\"><!ENTITY q \"Quill&n;fold\">]>"
                     + smallBook(root, "<p id=\"&q;\">a&n;b &q;</p>").mid(declaration)
-            << QString::fromUtf8("<p id=\"Quill\xC2\xA0" "fold\">a\xC2\xA0" "b Quill\xC2\xA0"
+            << QString::fromUtf8("<p id=\"Quill\xC2\xA0"
+                                 "fold\">a\xC2\xA0"
+                                 "b Quill\xC2\xA0"
                                  "fold</p>")
             << QByteArray();
 }
@@ -363,7 +371,8 @@ void TestFbSaxReader::corpus()
     QCOMPARE(reading.read, wellFormed);
     if (wellFormed) {
         QVERIFY(reading.markup.contains(QLatin1String("<body>")));
-        QVERIFY2(reading.problems.isEmpty(), qPrintable(reading.problems.value(0).value(2).toString()));
+        QVERIFY2(reading.problems.isEmpty(),
+                 qPrintable(reading.problems.value(0).value(2).toString()));
     } else {
         QCOMPARE(reading.problems.size(), 1);
         QVERIFY(reading.problems.first().at(0).toInt() >= 1);
@@ -428,7 +437,8 @@ void TestFbSaxReader::lineEnds()
     QVERIFY(lf.read);
     for (const char *ends : {"\r\n", "\r"}) {
         const QString diff = difference(lf, readWith(QByteArray(fb2).replace("\n", ends)));
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 (%2)").arg(diff, ends[1] ? "CR LF" : "CR")));
+        QVERIFY2(diff.isEmpty(),
+                 qPrintable(QStringLiteral("%1 (%2)").arg(diff, ends[1] ? "CR LF" : "CR")));
     }
 }
 
@@ -604,37 +614,46 @@ void TestFbSaxReader::events_data()
     QTest::addColumn<QStringList>("log");
     QTest::newRow("text over the parser's chunks")
             << "<r>" + QString(FbSaxReader::chunkSize * 2 + 7, QLatin1Char('a')) + "</r>"
-            << QStringList{"<r {}r @1:3", QStringLiteral("text of %1").arg(FbSaxReader::chunkSize * 2 + 7),
-                           "</r"};
+            << QStringList{"<r {}r @1:3",
+                           QStringLiteral("text of %1").arg(FbSaxReader::chunkSize * 2 + 7), "</r"};
     QTest::newRow("CDATA between text")
             << QString("<r>a<![CDATA[<b> & ]]>c</r>")
-            << QStringList{"<r {}r @1:3", "\"a\"", "[CDATA", "\"<b> & \"", "CDATA]", "\"c\"",
-                           "</r"};
+            << QStringList{"<r {}r @1:3", "\"a\"", "[CDATA", "\"<b> & \"",
+                           "CDATA]",      "\"c\"", "</r"};
     QTest::newRow("prefix mapped around its element")
             << QString("<r xmlns:m=\"urn:m\" m:a=\"1\"><m:x/></r>")
-            << QStringList{"xmlns:m=urn:m", "<r {}r m:a={urn:m}a=1 @1:27", "<m:x {urn:m}x @1:32",
-                           "</m:x", "</r", "/xmlns:m"};
+            << QStringList{"xmlns:m=urn:m",
+                           "<r {}r m:a={urn:m}a=1 @1:27",
+                           "<m:x {urn:m}x @1:32",
+                           "</m:x",
+                           "</r",
+                           "/xmlns:m"};
     QTest::newRow("FB2 and xlink by their namespaces")
             << QString("<f:r xmlns:f=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
                        "xmlns:x=\"http://www.w3.org/1999/xlink\"><f:a x:href=\"#n\"/></f:r>")
-            << QStringList{"warning 1:97", "xmlns:f=http://www.gribuser.ru/xml/fictionbook/2.0",
+            << QStringList{"warning 1:97",
+                           "xmlns:f=http://www.gribuser.ru/xml/fictionbook/2.0",
                            "xmlns:x=http://www.w3.org/1999/xlink",
                            "<r {http://www.gribuser.ru/xml/fictionbook/2.0}r @1:97",
                            "<a {http://www.gribuser.ru/xml/fictionbook/2.0}a "
                            "l:href={http://www.w3.org/1999/xlink}href=#n @1:114",
-                           "</a", "</r", "/xmlns:x", "/xmlns:f"};
+                           "</a",
+                           "</r",
+                           "/xmlns:x",
+                           "/xmlns:f"};
     QTest::newRow("type declaration and an entity")
             << QString("<!DOCTYPE r [<!ENTITY e \"x&#38;#38;y\">]><r>&e;</r>")
-            << QStringList{"!DOCTYPE r", "!ENTITY e=x&#38;y", "!DOCTYPE]", "<r {}r @1:43", "&e",
-                           "\"x&y\"", "</r"};
+            << QStringList{"!DOCTYPE r", "!ENTITY e=x&#38;y", "!DOCTYPE]", "<r {}r @1:43",
+                           "&e",         "\"x&y\"",           "</r"};
     QTest::newRow("instructions and comments")
             << QString("<?pi data?><!--c--><r><?in x?>a<!--d-->b</r><!--e-->")
-            << QStringList{"?pi data", "!--c", "<r {}r @1:22", "?in x", "\"a\"", "!--d", "\"b\"",
-                           "</r", "!--e"};
+            << QStringList{"?pi data", "!--c",  "<r {}r @1:22", "?in x", "\"a\"",
+                           "!--d",     "\"b\"", "</r",          "!--e"};
     QTest::newRow("rows and columns on later lines")
             << QString("<r>\n  <s/>\r\n\t<t/>\r<u/></r>")
-            << QStringList{"<r {}r @1:3", "\"\n  \"", "<s {}s @2:5", "</s", "\"\n\t\"",
-                           "<t {}t @3:4", "</t", "\"\n\"", "<u {}u @4:3", "</u", "</r"};
+            << QStringList{"<r {}r @1:3", "\"\n  \"",    "<s {}s @2:5", "</s",
+                           "\"\n\t\"",    "<t {}t @3:4", "</t",         "\"\n\"",
+                           "<u {}u @4:3", "</u",         "</r"};
     QTest::newRow("a handler's refusal ends the parse")
             << QString("<r>a<stop/>b</r>")
             << QStringList{"<r {}r @1:3", "\"a\"", "<stop {}stop @1:10", "fatal 1:10 refused"};
