@@ -3,7 +3,6 @@
 
 #include "fbxmlhandler.h"
 
-
 // Receives the walk of a live editing page (the script export.js calls these slots
 // while it visits the DOM) and turns each report into the SAX call that a parser
 // would have made, so the handler chain processes the page like a parsed file.

@@ -1,6 +1,5 @@
 #include "fbreadhandler.h"
 
-
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -507,8 +506,8 @@ private:
     int m_column = 0;
 };
 
-FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
-                                                                   const FbXmlAttributes &attributes)
+FbXmlHandler::NodeHandler *
+FbReadHandler::RootHandler::createChild(const QString &name, const FbXmlAttributes &attributes)
 {
     switch (rootKind(name)) {
     case RootStyle:
@@ -645,7 +644,8 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     }
 }
 
-QString FbReadHandler::TextHandler::pageAttribute(const FbXmlAttributes &attributes, int i, int kind)
+QString FbReadHandler::TextHandler::pageAttribute(const FbXmlAttributes &attributes, int i,
+                                                  int kind)
 {
     QString attr = attributes.qName(i);
     const bool href = localPart(attributes, i) == QLatin1String("href");
@@ -827,8 +827,8 @@ void FbReadHandler::TextHandler::closeStray()
     m_stray = nullptr;
 }
 
-FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
-                                                                   const FbXmlAttributes &attributes)
+FbXmlHandler::NodeHandler *
+FbReadHandler::TextHandler::createChild(const QString &name, const FbXmlAttributes &attributes)
 {
     if (isStray(name))
         return strayCell(name)->createChild(name, attributes);
@@ -1083,7 +1083,7 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
 }
 
 FbXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
-                                               const FbXmlAttributes &attributes)
+                                                const FbXmlAttributes &attributes)
 {
     // The page keeps no namespace declaration, so an element whose name, or that of an
     // attribute, has a prefix of its own carries the declaration of that prefix, as an

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QSet>
 
-
 // Converts the SAX events of an FB2 document into the editing markup, written to a
 // FbMarkupWriter, and sends every binary out through binary().
 //
@@ -101,7 +100,7 @@ private:
     // The attributes of an element with a declaration for each prefix its names use
     // (see the .cpp for which).
     static FbXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
-                                           const FbXmlAttributes &attributes);
+                                            const FbXmlAttributes &attributes);
     // Writes a comment of the page (in its page form) where the reading is.
     bool addComment(const QString &text);
     void enterParagraph();

@@ -173,8 +173,7 @@ bool FbReadThread::parse()
     int col = 0;
     QString message;
     bool rewritten = false;
-    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message,
-                                 FbXmlDecoder::WideReferences)) {
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
         emit fatal(row, col, message);
         return false;
     }

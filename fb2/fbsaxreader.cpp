@@ -2,11 +2,11 @@
 
 #include "fbreadlimits.h"
 
+#include "fbsaxhandler.h"
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
-#include "fbsaxhandler.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -346,8 +346,8 @@ void FbSaxReader::Private::fail(const QString &message, int columnShift)
     if (failed)
         return;
     failed = true;
-    handler->fatalError(FbXmlParseError(message, locator.columnNumber() + columnShift,
-                                           locator.lineNumber()));
+    handler->fatalError(
+            FbXmlParseError(message, locator.columnNumber() + columnShift, locator.lineNumber()));
     xmlStopParser(ctxt);
 }
 

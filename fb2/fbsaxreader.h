@@ -10,8 +10,9 @@ class FbSaxHandler;
 // Parses the decoded text of a document with libxml2's SAX2 push parser and hands its
 // events to an FbSaxHandler: namespace processing on, no xmlns attributes (their
 // declarations come as prefix mappings), a locator, comments and CDATA, entity
-// declarations and uses. Character data comes whole between two other events. The text goes to the parser in chunks, so that the handler sees the start
-// of a book while the rest still waits.
+// declarations and uses. Character data comes whole between two other events. The text
+// goes to the parser in chunks, so that the handler sees the start of a book while the
+// rest still waits.
 //
 // Safety: nothing is loaded from outside. No external subset, no external entity, no
 // network (XML_PARSE_NONET); a reference to an undeclared or external entity ends the

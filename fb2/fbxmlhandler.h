@@ -121,7 +121,8 @@ signals:
 protected:
     // Called for the first start tag only: the root handler, or null (after setting
     // m_errorText) to refuse the document.
-    virtual NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &attributes) = 0;
+    virtual NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &attributes)
+            = 0;
     // Destroys the handler chain still open. A converter whose handlers use it calls
     // this in its own destructor, while it is still whole.
     void deleteHandlers();

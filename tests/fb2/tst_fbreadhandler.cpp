@@ -623,7 +623,8 @@ void TestFbReadHandler::binaryComments()
                              got.append(QStringLiteral("%1@%2:%3").arg(name).arg(offset).arg(text));
                          });
         FbSaxReader reader(&handler);
-        QVERIFY(reader.parse(QLatin1String(openRoot) + fb2 + QLatin1String("<body/></FictionBook>")));
+        QVERIFY(reader.parse(QLatin1String(openRoot) + fb2
+                             + QLatin1String("<body/></FictionBook>")));
     }
     QCOMPARE(got, comments);
     // The comments of a binary do not reach the page; those beside it do.

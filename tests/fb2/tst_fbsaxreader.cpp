@@ -2,8 +2,11 @@
 // could come differently (text over the parser's buffers, CDATA, references, prefixes,
 // instructions), every corpus book read or refused as its well-formedness says, mutated
 // copies of them read or refused with a place, line ends that do not change a reading;
-// names by namespace, entities, and the limits kept while parsing.
+// names by namespace, entities, the limits kept while parsing, and the events a handler
+// gets.
 #include "fbreadthread.h"
+#include "fbsaxhandler.h"
+#include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbtestreader.h"
 #include "fbtestsupport.h"
@@ -36,7 +39,8 @@ Reading readWith(const QByteArray &fb2)
     QSignalSpy warnings(&page, &FbTestReaderPage::warning);
     QSignalSpy errors(&page, &FbTestReaderPage::error);
     QSignalSpy fatals(&page, &FbTestReaderPage::fatal);
-    QPointer<FbReadThread> thread = FbReadThread::prepare(&page, QString(), FbTest::readBuffer(fb2));
+    QPointer<FbReadThread> thread
+            = FbReadThread::prepare(&page, QString(), FbTest::readBuffer(fb2));
     thread->start();
     if (!QTest::qWaitFor([&]() { return thread.isNull(); }, 60000))
         return result;
@@ -158,6 +162,86 @@ QByteArray smallBook(const QByteArray &root, const QByteArray &content)
             + content + "</section></body></FictionBook>";
 }
 
+// Logs the events the reader hands a handler, one a line: text as it comes (its length
+// when it is long), names with their namespace URI, places of start tags.
+class EventLog : public FbSaxHandler
+{
+public:
+    QStringList log;
+    FbXmlLocator *locator = nullptr;
+
+    void setDocumentLocator(FbXmlLocator *l) override { locator = l; }
+    bool startPrefixMapping(const QString &prefix, const QString &uri) override
+    {
+        return add(QStringLiteral("xmlns:%1=%2").arg(prefix, uri));
+    }
+    bool endPrefixMapping(const QString &prefix) override
+    {
+        return add(QStringLiteral("/xmlns:") + prefix);
+    }
+    bool startElement(const QString &uri, const QString &localName, const QString &qName,
+                      const FbXmlAttributes &attributes) override
+    {
+        QString line = QStringLiteral("<%1 {%2}%3").arg(qName, uri, localName);
+        for (int i = 0; i < attributes.count(); ++i)
+            line += QStringLiteral(" %1={%2}%3=%4")
+                            .arg(attributes.qName(i), attributes.uri(i), attributes.localName(i),
+                                 attributes.value(i));
+        if (locator)
+            line += QStringLiteral(" @%1:%2")
+                            .arg(locator->lineNumber())
+                            .arg(locator->columnNumber());
+        return add(line);
+    }
+    bool endElement(const QString &, const QString &, const QString &qName) override
+    {
+        return add(QStringLiteral("</") + qName);
+    }
+    bool characters(const QString &text) override
+    {
+        return add(text.size() > 40 ? QStringLiteral("text of %1").arg(text.size())
+                                    : QStringLiteral("\"%1\"").arg(text));
+    }
+    bool processingInstruction(const QString &target, const QString &data) override
+    {
+        return add(QStringLiteral("?%1 %2").arg(target, data));
+    }
+    bool comment(const QString &text) override { return add(QStringLiteral("!--") + text); }
+    bool startCDATA() override { return add(QStringLiteral("[CDATA")); }
+    bool endCDATA() override { return add(QStringLiteral("CDATA]")); }
+    bool startDTD(const QString &name, const QString &, const QString &) override
+    {
+        return add(QStringLiteral("!DOCTYPE ") + name);
+    }
+    bool endDTD() override { return add(QStringLiteral("!DOCTYPE]")); }
+    bool internalEntityDecl(const QString &name, const QString &value) override
+    {
+        return add(QStringLiteral("!ENTITY %1=%2").arg(name, value));
+    }
+    bool startEntity(const QString &name) override { return add(QStringLiteral("&") + name); }
+    bool warning(const FbXmlParseError &e) override
+    {
+        return add(QStringLiteral("warning %1:%2").arg(e.lineNumber()).arg(e.columnNumber()));
+    }
+    bool fatalError(const FbXmlParseError &e) override
+    {
+        add(QStringLiteral("fatal %1:%2 %3")
+                    .arg(e.lineNumber())
+                    .arg(e.columnNumber())
+                    .arg(e.message()));
+        return false;
+    }
+    QString errorString() const override { return QStringLiteral("refused"); }
+
+private:
+    bool add(const QString &line)
+    {
+        log.append(line);
+        // A start tag named "stop" is refused, as a handler refuses a document.
+        return !line.startsWith(QLatin1String("<stop"));
+    }
+};
+
 } // namespace
 
 class TestFbSaxReader : public QObject
@@ -179,6 +263,8 @@ private slots:
     void entities();
     void limits_data();
     void limits();
+    void events_data();
+    void events();
 };
 
 // Small books in the shapes where a parser's events could come otherwise than the
@@ -243,7 +329,9 @@ void TestFbSaxReader::shapes_data()
     QTest::newRow("declared entities")
             << "<!DOCTYPE FictionBook [<!ENTITY n \"&#160;\"><!ENTITY q \"Quill&n;fold\">]>"
                     + smallBook(root, "<p id=\"&q;\">a&n;b &q;</p>").mid(declaration)
-            << QString::fromUtf8("<p id=\"Quill\xC2\xA0" "fold\">a\xC2\xA0" "b Quill\xC2\xA0"
+            << QString::fromUtf8("<p id=\"Quill\xC2\xA0"
+                                 "fold\">a\xC2\xA0"
+                                 "b Quill\xC2\xA0"
                                  "fold</p>")
             << QByteArray();
 }
@@ -283,7 +371,8 @@ void TestFbSaxReader::corpus()
     QCOMPARE(reading.read, wellFormed);
     if (wellFormed) {
         QVERIFY(reading.markup.contains(QLatin1String("<body>")));
-        QVERIFY2(reading.problems.isEmpty(), qPrintable(reading.problems.value(0).value(2).toString()));
+        QVERIFY2(reading.problems.isEmpty(),
+                 qPrintable(reading.problems.value(0).value(2).toString()));
     } else {
         QCOMPARE(reading.problems.size(), 1);
         QVERIFY(reading.problems.first().at(0).toInt() >= 1);
@@ -348,7 +437,8 @@ void TestFbSaxReader::lineEnds()
     QVERIFY(lf.read);
     for (const char *ends : {"\r\n", "\r"}) {
         const QString diff = difference(lf, readWith(QByteArray(fb2).replace("\n", ends)));
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1 (%2)").arg(diff, ends[1] ? "CR LF" : "CR")));
+        QVERIFY2(diff.isEmpty(),
+                 qPrintable(QStringLiteral("%1 (%2)").arg(diff, ends[1] ? "CR LF" : "CR")));
     }
 }
 
@@ -512,6 +602,72 @@ void TestFbSaxReader::limits()
     QCOMPARE(reading.problems.size(), 1);
     QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
              qPrintable(reading.problems.first().at(2).toString()));
+}
+
+// The events a handler gets, in order: text whole between two other events (also over
+// the parser's chunks), CDATA, prefix mappings around their element, names by namespace,
+// the type declaration and entity uses, instructions and comments, places, and the end
+// of the parse at a handler's refusal.
+void TestFbSaxReader::events_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("text over the parser's chunks")
+            << "<r>" + QString(FbSaxReader::chunkSize * 2 + 7, QLatin1Char('a')) + "</r>"
+            << QStringList{"<r {}r @1:3",
+                           QStringLiteral("text of %1").arg(FbSaxReader::chunkSize * 2 + 7), "</r"};
+    QTest::newRow("CDATA between text")
+            << QString("<r>a<![CDATA[<b> & ]]>c</r>")
+            << QStringList{"<r {}r @1:3", "\"a\"", "[CDATA", "\"<b> & \"",
+                           "CDATA]",      "\"c\"", "</r"};
+    QTest::newRow("prefix mapped around its element")
+            << QString("<r xmlns:m=\"urn:m\" m:a=\"1\"><m:x/></r>")
+            << QStringList{"xmlns:m=urn:m",
+                           "<r {}r m:a={urn:m}a=1 @1:27",
+                           "<m:x {urn:m}x @1:32",
+                           "</m:x",
+                           "</r",
+                           "/xmlns:m"};
+    QTest::newRow("FB2 and xlink by their namespaces")
+            << QString("<f:r xmlns:f=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                       "xmlns:x=\"http://www.w3.org/1999/xlink\"><f:a x:href=\"#n\"/></f:r>")
+            << QStringList{"warning 1:97",
+                           "xmlns:f=http://www.gribuser.ru/xml/fictionbook/2.0",
+                           "xmlns:x=http://www.w3.org/1999/xlink",
+                           "<r {http://www.gribuser.ru/xml/fictionbook/2.0}r @1:97",
+                           "<a {http://www.gribuser.ru/xml/fictionbook/2.0}a "
+                           "l:href={http://www.w3.org/1999/xlink}href=#n @1:114",
+                           "</a",
+                           "</r",
+                           "/xmlns:x",
+                           "/xmlns:f"};
+    QTest::newRow("type declaration and an entity")
+            << QString("<!DOCTYPE r [<!ENTITY e \"x&#38;#38;y\">]><r>&e;</r>")
+            << QStringList{"!DOCTYPE r", "!ENTITY e=x&#38;y", "!DOCTYPE]", "<r {}r @1:43",
+                           "&e",         "\"x&y\"",           "</r"};
+    QTest::newRow("instructions and comments")
+            << QString("<?pi data?><!--c--><r><?in x?>a<!--d-->b</r><!--e-->")
+            << QStringList{"?pi data", "!--c",  "<r {}r @1:22", "?in x", "\"a\"",
+                           "!--d",     "\"b\"", "</r",          "!--e"};
+    QTest::newRow("rows and columns on later lines")
+            << QString("<r>\n  <s/>\r\n\t<t/>\r<u/></r>")
+            << QStringList{"<r {}r @1:3", "\"\n  \"",    "<s {}s @2:5", "</s",
+                           "\"\n\t\"",    "<t {}t @3:4", "</t",         "\"\n\"",
+                           "<u {}u @4:3", "</u",         "</r"};
+    QTest::newRow("a handler's refusal ends the parse")
+            << QString("<r>a<stop/>b</r>")
+            << QStringList{"<r {}r @1:3", "\"a\"", "<stop {}stop @1:10", "fatal 1:10 refused"};
+}
+
+void TestFbSaxReader::events()
+{
+    QFETCH(QString, xml);
+    QFETCH(QStringList, log);
+    EventLog handler;
+    FbSaxReader reader(&handler);
+    const bool refused = log.last().startsWith(QLatin1String("fatal"));
+    QCOMPARE(reader.parse(xml), !refused);
+    QCOMPARE(handler.log, log);
 }
 
 QTEST_MAIN(TestFbSaxReader)
