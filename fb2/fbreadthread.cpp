@@ -186,3 +186,8 @@ bool FbReadThread::parse()
     FbSaxReader reader(&handler);
     return reader.parse(text, rewritten ? QByteArray() : utf8);
 }
+
+// Compiled here rather than with the folder's other meta-object code, so that a program
+// that never reads a book into a page (quillfold-batch) does not link the store
+// and the network classes behind it.
+#include "moc_fbreadthread.cpp"
