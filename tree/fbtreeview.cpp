@@ -434,10 +434,17 @@ void FbTreeView::deleteNode()
     const int row = index.row();
     // The row that stays current: the deleted one until the view picks its neighbour,
     // or the parent when the deleted row is its only one.
-    const QModelIndex next = tree->rowCount(parent) > 1 ? index : parent;
+    const int rows = tree->rowCount(parent);
+    const QModelIndex next = rows > 1 ? index : parent;
+    // The neighbour below (above for the last row) then takes its place, as a view of
+    // single selection would pick it.
+    const QPersistentModelIndex neighbour
+            = rows > 1 ? tree->index(row + 1 < rows ? row + 1 : row - 1, 0, parent) : QModelIndex();
     emit QAbstractItemView::activated(next);
     setCurrentIndex(next);
     tree->removeRows(row, 1, parent);
+    if (neighbour.isValid())
+        setCurrentIndex(neighbour);
 }
 
 void FbTreeView::moveCurrent(int dx, int dy)
