@@ -1,5 +1,6 @@
 #include "fbtreeview.h"
 
+#include "fbactions.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
@@ -289,6 +290,12 @@ void FbTreeView::fillMenu(QMenu &menu)
     menu.addAction(actionMoveDown);
     menu.addAction(actionMoveLeft);
     menu.addAction(actionMoveRight);
+    // The main window's Renumber Titles..., which numbers the sections selected here.
+    QAction *renumber = m_view->act(actRenumberTitles);
+    if (renumber && renumber->isEnabled() && element.isSection()) {
+        menu.addSeparator();
+        menu.addAction(renumber);
+    }
 }
 
 void FbTreeView::contextMenu(const QPoint &pos)

@@ -160,6 +160,8 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void contextMenuShown();
+    void contextMenuRenumber_data();
+    void contextMenuRenumber();
     void insert_data();
     void insert();
     void insertImage_data();
@@ -478,6 +480,35 @@ void TestFbTreeView::contextMenuShown()
     emit p.tree->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(shown,
              "&Add section|+ Title|+ Epigraph|+ Image|+ Annotation|+ Simple text|" + menuTail);
+}
+
+void TestFbTreeView::contextMenuRenumber_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a section") << "0/1" << true << true;
+    QTest::newRow("the body's title offers the body's entries") << "0/0" << true << false;
+    QTest::newRow("the body") << "0" << true << false;
+    QTest::newRow("disabled outside the text view") << "0/1" << false << false;
+}
+
+// The window's Renumber Titles... is offered on sections, which the panel selects.
+void TestFbTreeView::contextMenuRenumber()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, enabled);
+    QFETCH(bool, offered);
+    Panel p;
+    QAction renumber(QStringLiteral("Ren&umber Titles..."), nullptr);
+    renumber.setEnabled(enabled);
+    p.edit->setAction(actRenumberTitles, &renumber);
+    QVERIFY(p.open(QString::fromLatin1(flatBook)));
+    p.setCurrent(row);
+    QMenu menu;
+    p.tree->fillMenu(menu);
+    QCOMPARE(entries(menu).endsWith(menuTail + QLatin1String("|-|Ren&umber Titles...")), offered);
+    QCOMPARE(entries(menu).endsWith(menuTail), !offered);
 }
 
 void TestFbTreeView::insert_data()
