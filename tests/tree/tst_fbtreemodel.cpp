@@ -83,9 +83,27 @@ QString bodies(const QString &main, const QString &notes)
     return QStringLiteral("<body>%1</body><body name=\"notes\">%2</body>").arg(main, notes);
 }
 
-// Rows: 0 body, 0/0 its title, 0/1 a (0/1/0 its title), 0/2 b (0/2/0 its title, 0/2/1
-// b1, 0/2/2 b2), 0/3 c; 1 the notes body, 1/0 n1.
-QString dropBook()
+// The rows of the main drop book: 0 body, 0/0 its title, 0/1 a (0/1/0 its title), 0/2 b
+// (0/2/0 its title, 0/2/1 b1, 0/2/2 b2), 0/3 c; 1 the notes body, 1/0 n1.
+QString mainBodies()
+{
+    return bodies(bookTitle + sectionA + sectionB(sectionB1 + sectionB2) + sectionC, sectionN);
+}
+
+// A section with a head of two parts over one subsection (rows 0/0/0 title, 0/0/1
+// epigraph, 0/0/2 h1), an empty section (0/1) and a section of text (0/2).
+const QString headOfTwo
+        = QStringLiteral("<section id=\"h\"><title><p>H</p></title><epigraph><p>e</p></epigraph>"
+                         "<section id=\"h1\"><p>h1</p></section></section>");
+const QString emptySection = QStringLiteral("<section id=\"e\"/>");
+const QString sectionT = QStringLiteral("<section id=\"t\"><p>t</p></section>");
+
+QString headBodies()
+{
+    return bodies(headOfTwo + emptySection + sectionT, sectionN);
+}
+
+QString dropBook(const QString &bodies)
 {
     return QStringLiteral(
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -97,8 +115,7 @@ QString dropBook()
                    "<document-info><author><nickname>ann</nickname></author><date>2020</date>"
                    "<id>quillfold-drop-test</id><version>1.0</version></document-info>"
                    "</description>\n%1\n</FictionBook>\n")
-            .arg(bodies(bookTitle + sectionA + sectionB(sectionB1 + sectionB2) + sectionC,
-                        sectionN));
+            .arg(bodies);
 }
 
 QByteArray save(FbTextEdit &edit)
@@ -720,6 +737,7 @@ void TestFbTreeModel::selectText()
 
 void TestFbTreeModel::drop_data()
 {
+    QTest::addColumn<QString>("book"); // the bodies
     QTest::addColumn<QStringList>("dragged"); // paths of the dragged rows
     QTest::addColumn<int>("row"); // -1: onto the parent
     QTest::addColumn<QString>("parent");
@@ -728,82 +746,110 @@ void TestFbTreeModel::drop_data()
 
     const QString notes = sectionN;
     QTest::newRow("before: the last section first")
-            << QStringList{"0/3"} << 1 << "0"
+            << mainBodies() << QStringList{"0/3"} << 1 << "0"
             << bodies(bookTitle + sectionC + sectionA + sectionB(sectionB1 + sectionB2), notes)
             << "";
     QTest::newRow("after: the first section last")
-            << QStringList{"0/1"} << 4 << "0"
+            << mainBodies() << QStringList{"0/1"} << 4 << "0"
             << bodies(bookTitle + sectionB(sectionB1 + sectionB2) + sectionC + sectionA, notes)
             << "";
     QTest::newRow("into a section of sections, as its last child")
-            << QStringList{"0/1"} << -1 << "0/2"
+            << mainBodies() << QStringList{"0/1"} << -1 << "0/2"
             << bodies(bookTitle + sectionB(sectionB1 + sectionB2 + sectionA) + sectionC, notes)
             << "";
     QTest::newRow("before a sibling inside a section")
-            << QStringList{"0/2/2"} << 1 << "0/2"
+            << mainBodies() << QStringList{"0/2/2"} << 1 << "0/2"
             << bodies(bookTitle + sectionA + sectionB(sectionB2 + sectionB1) + sectionC, notes)
             << "";
     QTest::newRow("out of a section to the end of the body")
-            << QStringList{"0/2/1"} << 4 << "0"
+            << mainBodies() << QStringList{"0/2/1"} << 4 << "0"
             << bodies(bookTitle + sectionA + sectionB(sectionB2) + sectionC + sectionB1, notes)
             << "";
     QTest::newRow("several, taken in document order")
-            << QStringList{"0/3", "0/1"} << -1 << "0/2"
+            << mainBodies() << QStringList{"0/3", "0/1"} << -1 << "0/2"
             << bodies(bookTitle + sectionB(sectionB1 + sectionB2 + sectionA + sectionC), notes)
             << "";
     QTest::newRow("several from two levels")
-            << QStringList{"0/2/2", "0/1"} << 4 << "0"
+            << mainBodies() << QStringList{"0/2/2", "0/1"} << 4 << "0"
             << bodies(bookTitle + sectionB(sectionB1) + sectionC + sectionA + sectionB2, notes)
             << "";
     QTest::newRow("a section with one of its own: it moves whole")
-            << QStringList{"0/2/1", "0/2"} << 4 << "0"
+            << mainBodies() << QStringList{"0/2/1", "0/2"} << 4 << "0"
             << bodies(bookTitle + sectionA + sectionC + sectionB(sectionB1 + sectionB2), notes)
             << "";
     QTest::newRow("onto a body: its last section")
-            << QStringList{"0/3"} << -1 << "1"
+            << mainBodies() << QStringList{"0/3"} << -1 << "1"
             << bodies(bookTitle + sectionA + sectionB(sectionB1 + sectionB2), notes + sectionC)
             << "";
-    QTest::newRow("before its own place changes nothing") << QStringList{"0/1"} << 1 << "0"
-                                                          << ""
-                                                          << "";
-    QTest::newRow("after its own place changes nothing") << QStringList{"0/1"} << 2 << "0"
-                                                         << ""
-                                                         << "";
+    QTest::newRow("before its own place changes nothing")
+            << mainBodies() << QStringList{"0/1"} << 1 << "0"
+            << ""
+            << "";
+    QTest::newRow("after its own place changes nothing")
+            << mainBodies() << QStringList{"0/1"} << 2 << "0"
+            << ""
+            << "";
 
-    QTest::newRow("refused: into a section of text") << QStringList{"0/3"} << -1 << "0/1"
-                                                     << ""
-                                                     << "text";
-    QTest::newRow("refused: into itself") << QStringList{"0/2"} << -1 << "0/2"
+    QTest::newRow("refused: into a section of text")
+            << mainBodies() << QStringList{"0/3"} << -1 << "0/1"
+            << ""
+            << "text";
+    QTest::newRow("refused: into itself") << mainBodies() << QStringList{"0/2"} << -1 << "0/2"
                                           << ""
                                           << "itself";
-    QTest::newRow("refused: into its own section") << QStringList{"0/2"} << 3 << "0/2"
-                                                   << ""
-                                                   << "itself";
-    QTest::newRow("refused: onto a title") << QStringList{"0/3"} << -1 << "0/0"
+    QTest::newRow("refused: into its own section")
+            << mainBodies() << QStringList{"0/2"} << 3 << "0/2"
+            << ""
+            << "itself";
+    QTest::newRow("refused: onto a title") << mainBodies() << QStringList{"0/3"} << -1 << "0/0"
                                            << ""
                                            << "body";
-    QTest::newRow("refused: before the body's title") << QStringList{"0/3"} << 0 << "0"
-                                                      << ""
-                                                      << "title";
-    QTest::newRow("refused: before a section's title") << QStringList{"0/3"} << 0 << "0/2"
-                                                       << ""
-                                                       << "title";
-    QTest::newRow("refused: beside the bodies") << QStringList{"0/3"} << 1 << ""
+    QTest::newRow("refused: before the body's title")
+            << mainBodies() << QStringList{"0/3"} << 0 << "0"
+            << ""
+            << "title";
+    QTest::newRow("refused: before a section's title")
+            << mainBodies() << QStringList{"0/3"} << 0 << "0/2"
+            << ""
+            << "title";
+    QTest::newRow("refused: beside the bodies") << mainBodies() << QStringList{"0/3"} << 1 << ""
                                                 << ""
                                                 << "body";
-    QTest::newRow("refused: the last section of a body") << QStringList{"1/0"} << -1 << "0/2"
-                                                         << ""
-                                                         << "without";
-    QTest::newRow("refused: a title left alone") << QStringList{"0/2/1", "0/2/2"} << 1 << "0"
-                                                 << ""
-                                                 << "nothing after";
-    QTest::newRow("refused: a title is no section") << QStringList{"0/0"} << 4 << "0"
-                                                    << ""
-                                                    << "sections";
+    QTest::newRow("refused: the last section of a body")
+            << mainBodies() << QStringList{"1/0"} << -1 << "0/2"
+            << ""
+            << "without";
+    QTest::newRow("refused: a title left alone")
+            << mainBodies() << QStringList{"0/2/1", "0/2/2"} << 1 << "0"
+            << ""
+            << "nothing after";
+    QTest::newRow("into an empty section")
+            << headBodies() << QStringList{"0/2"} << -1 << "0/1"
+            << bodies(headOfTwo + "<section id=\"e\">" + sectionT + "</section>", notes) << "";
+    QTest::newRow("after the head, before the first subsection")
+            << headBodies() << QStringList{"0/2"} << 2 << "0/0"
+            << bodies("<section id=\"h\"><title><p>H</p></title><epigraph><p>e</p></epigraph>"
+                              + sectionT + "<section id=\"h1\"><p>h1</p></section></section>"
+                              + emptySection,
+                      notes)
+            << "";
+    QTest::newRow("refused: between a title and an epigraph")
+            << headBodies() << QStringList{"0/2"} << 1 << "0/0"
+            << ""
+            << "title";
+    QTest::newRow("refused: a title left with an epigraph")
+            << headBodies() << QStringList{"0/0/2"} << -1 << "0/1"
+            << ""
+            << "nothing after";
+    QTest::newRow("refused: a title is no section")
+            << mainBodies() << QStringList{"0/0"} << 4 << "0"
+            << ""
+            << "sections";
 }
 
 void TestFbTreeModel::drop()
 {
+    QFETCH(QString, book);
     QFETCH(QStringList, dragged);
     QFETCH(int, row);
     QFETCH(QString, parent);
@@ -814,7 +860,7 @@ void TestFbTreeModel::drop()
     QVERIFY(schema.isValid());
 
     FbTextEdit edit(nullptr, nullptr);
-    QVERIFY(FbTestPage::readBook(*edit.page(), dropBook()));
+    QVERIFY(FbTestPage::readBook(*edit.page(), dropBook(book)));
     FbTreeModel model(&edit);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.update();
