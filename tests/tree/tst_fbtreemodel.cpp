@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -181,6 +182,8 @@ private slots:
     void drop_data();
     void drop();
     void dropFromAnotherModel();
+    void dropsKeepRealBooksValid_data();
+    void dropsKeepRealBooksValid();
     void dragFlags();
 };
 
@@ -908,6 +911,102 @@ void TestFbTreeModel::drop()
     QCOMPARE(written(edit), after);
     stack->undo();
     QCOMPARE(save(edit), before);
+}
+
+void TestFbTreeModel::dropsKeepRealBooksValid_data()
+{
+    QTest::addColumn<QString>("path");
+    // Schema-valid books with sections at several levels, titles and epigraphs.
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (book.schemaValid
+            && (book.name == QLatin1String("crengine-ng/structured-doc.fb2")
+                || book.name == QLatin1String("fictionbook-java/test2.1.fb2")
+                || book.name == QLatin1String("fbreaderj/QuickGuide.ru.fb2")))
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+}
+
+// Drops of one or two sections at places picked at random (the same ones every run):
+// the model takes exactly those it says it can take, each of them leaves a valid book
+// whose rows are those a refresh makes, and its undo gives back the markup exactly.
+void TestFbTreeModel::dropsKeepRealBooksValid()
+{
+    FB_REQUIRE_CORPUS();
+    FB_REQUIRE_REFERENCE_SCHEMA();
+    QFETCH(QString, path);
+    FbReferenceSchema schema(FbTest::referenceSchemaDir() + QLatin1String("/FictionBook2.1.xsd"));
+    QVERIFY(schema.isValid());
+    FbTextEdit edit(nullptr, nullptr);
+    QSignalSpy loaded(edit.page(), &QWebPage::loadFinished);
+    edit.page()->read(FbTest::readBuffer(FbTest::readFile(path)));
+    QVERIFY(loaded.wait(60000));
+    FbTreeModel model(&edit);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.update();
+    QUndoStack *stack = edit.page()->undoStack();
+
+    QRandomGenerator random(20270104);
+    int accepted = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        QModelIndexList all;
+        QModelIndexList sections;
+        QModelIndexList containers; // sections and bodies
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                all << index;
+                const QString name = model.item(index)->name();
+                if (name == QLatin1String("section"))
+                    sections << index;
+                if (name == QLatin1String("section") || name == QLatin1String("body"))
+                    containers << index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        QVERIFY(!sections.isEmpty());
+        QModelIndexList dragged{sections.at(random.bounded(sections.size()))};
+        if (random.bounded(2))
+            dragged << sections.at(random.bounded(sections.size()));
+        // Mostly where sections may go, now and then anywhere.
+        const QModelIndexList &places = random.bounded(4) ? containers : all;
+        const QModelIndex target = places.at(random.bounded(places.size()));
+        const int row = random.bounded(-1, model.rowCount(target) + 1);
+        QScopedPointer<QMimeData> data(model.mimeData(dragged));
+        QVERIFY(data);
+
+        const QString markup = edit.page()->body().toOuterXml();
+        const int steps = stack->index();
+        const QString where = QStringLiteral("trial %1: %2 at row %3 of %4")
+                                      .arg(trial)
+                                      .arg(FbTestTree::path(dragged.first()))
+                                      .arg(row)
+                                      .arg(FbTestTree::path(target));
+        const bool can = model.canDropMimeData(data.data(), Qt::MoveAction, row, 0, target);
+        QCOMPARE(model.dropMimeData(data.data(), Qt::MoveAction, row, 0, target), can);
+        if (!can) {
+            QVERIFY2(edit.page()->body().toOuterXml() == markup, qPrintable(where));
+            QCOMPARE(stack->index(), steps);
+            continue;
+        }
+        ++accepted;
+        QCOMPARE(stack->index(), steps + 1);
+        QStringList messages;
+        QVERIFY2(FbTest::validate(schema, written(edit), QUrl(), &messages),
+                 qPrintable(where + QLatin1Char('\n') + messages.join('\n')));
+        FbTreeModel fresh(&edit);
+        fresh.update();
+        QCOMPARE(dump(model), dump(fresh));
+        // Every other drop is undone; the others stay, so later ones start elsewhere.
+        if (trial % 2) {
+            stack->undo();
+            QVERIFY2(edit.page()->body().toOuterXml() == markup, qPrintable(where));
+            model.update();
+        }
+    }
+    qInfo("%d of 60 drops taken", accepted);
+    // The picks reach both outcomes.
+    QVERIFY(accepted > 0 && accepted < 60);
 }
 
 void TestFbTreeModel::dropFromAnotherModel()
