@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDebug>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -64,6 +65,8 @@ FbTreeView::FbTreeView(FbTextEdit *view, QWidget *parent)
     setDropIndicatorShown(true);
     setDragDropMode(InternalMove);
     setDefaultDropAction(Qt::MoveAction);
+    // A collapsed section held under a drag opens, so that a drop can reach inside it.
+    setAutoExpandDelay(700);
 
     connect(m_view, &QWebView::loadFinished, this, &FbTreeView::updateTree);
     connect(m_view, &QWebView::loadFinished, this, &FbTreeView::connectPage);
@@ -640,6 +643,14 @@ void FbTreeView::startDrag(Qt::DropActions supportedActions)
         return;
     QDrag *drag = new QDrag(this);
     drag->setMimeData(data);
+    // The row taken, as it looks in the tree, goes with the pointer.
+    const QRect row = visualRect(rows.first()).intersected(viewport()->rect());
+    if (!row.isEmpty()) {
+        drag->setPixmap(viewport()->grab(row));
+        const QPoint at = viewport()->mapFromGlobal(QCursor::pos()) - row.topLeft();
+        drag->setHotSpot(
+                QPoint(qBound(0, at.x(), row.width() - 1), qBound(0, at.y(), row.height() - 1)));
+    }
     drag->exec(Qt::MoveAction, Qt::MoveAction);
     noteDrop(QString());
 }
