@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCodec>
 #include <QUrl>
 #include <QWebSettings>
+#include <QVector>
 #include <QWebView>
 
 #include <cstdio>
@@ -44,6 +47,86 @@ qint64 now()
     }();
     return clock.nsecsElapsed();
 }
+
+// Holds back the messages of a walk that may be thrown away, so that a book the page
+// saves after all does not tell them twice; release() hands them on as they came. Books
+// may be resaved on several threads at once: each holds only its own thread's messages.
+class HeldMessages
+{
+public:
+    HeldMessages()
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_holders++ == 0)
+            s_previous = qInstallMessageHandler(&route);
+        t_held = this;
+    }
+    ~HeldMessages() { stop(); }
+
+    void release()
+    {
+        stop();
+        for (const Message &message : qAsConst(m_messages)) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(),
+                                             message.category.constData());
+            qt_message_output(message.type, context, message.text);
+        }
+        m_messages.clear();
+    }
+
+private:
+    struct Message
+    {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void route(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (HeldMessages *held = t_held) {
+            held->m_messages.append({type, QByteArray(context.file), context.line,
+                                     QByteArray(context.function), QByteArray(context.category),
+                                     text});
+            return;
+        }
+        QtMessageHandler previous;
+        {
+            QMutexLocker lock(&s_mutex);
+            previous = s_previous;
+        }
+        if (previous && previous != &route)
+            previous(type, context, text);
+        else
+            fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void stop()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        t_held = nullptr;
+        QMutexLocker lock(&s_mutex);
+        if (--s_holders == 0)
+            qInstallMessageHandler(s_previous);
+    }
+
+    static QMutex s_mutex;
+    static int s_holders;
+    static QtMessageHandler s_previous;
+    static thread_local HeldMessages *t_held;
+    bool m_active = true;
+    QVector<Message> m_messages;
+};
+
+QMutex HeldMessages::s_mutex;
+int HeldMessages::s_holders = 0;
+QtMessageHandler HeldMessages::s_previous = nullptr;
+thread_local HeldMessages *HeldMessages::t_held = nullptr;
 
 } // namespace
 
@@ -127,7 +210,7 @@ bool FbResave::read()
         return false;
     }
     QEventLoop loop;
-    FbReadThread::execute(this, nullptr, file);
+    FbReadThread::execute(this, QString(), file);
     // The reader delivers the book (or its diagnostics) and then deletes itself.
     const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *reader : readers)
@@ -224,7 +307,14 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree
             writer.setCodec(m_encoding.toLatin1());
         writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walkMarkup(walk, tree, &handler) && handler.end();
+        if (!walk->isPlain()) {
+            // The markup is the page's to save after all: nothing of this is kept.
+            out.cancel();
+            return notPlain;
+        }
+        held.release();
         told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
@@ -273,7 +363,11 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk, const FbMarku
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walkMarkup(walk, tree, &handler) && handler.end();
+        if (!walk->isPlain())
+            return notPlain;
+        held.release();
         reason = writer.errorString();
     }
     mark("walk");
@@ -296,23 +390,27 @@ int FbResave::run()
     mark("read");
     if ((!m_step || m_markupStep) && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
         // With a step on the markup's page, its tree is made while the markup is checked.
+        // Without one, the walk checks the markup as it writes it, in one pass; markup it
+        // refuses halfway leaves nothing written, and the page takes it.
         FbMarkupTree tree;
         const std::unique_ptr<FbMarkupWalk::Sink> builder = m_markupStep ? tree.builder() : nullptr;
-        const FbMarkupWalk walk(m_html, builder.get());
+        const FbMarkupWalk walk = m_markupStep
+                ? FbMarkupWalk(m_html, builder.get())
+                : FbMarkupWalk(m_html, FbMarkupWalk::CheckWhileWalking);
         mark("check");
-        if (walk.isPlain() && !m_markupStep)
-            return write(nullptr, &walk);
-        if (walk.isPlain()) {
-            if (tree.size() > 0) {
-                bool changed = false;
-                const int status = m_markupStep(&tree, &changed);
-                mark("step");
-                if (status >= 0)
-                    return status;
-                if (changed)
-                    FbSaveHandler::updateDocumentInfo(&tree);
-                return write(nullptr, &walk, &tree);
-            }
+        if (walk.isPlain() && !m_markupStep) {
+            const int status = write(nullptr, &walk);
+            if (status != notPlain)
+                return status;
+        } else if (walk.isPlain() && tree.size() > 0) {
+            bool changed = false;
+            const int status = m_markupStep(&tree, &changed);
+            mark("step");
+            if (status >= 0)
+                return status;
+            if (changed)
+                FbSaveHandler::updateDocumentInfo(&tree);
+            return write(nullptr, &walk, &tree);
         }
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));

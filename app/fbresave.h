@@ -77,7 +77,9 @@ private:
     // Loads the markup into a page of `view`, which takes the store.
     bool loadPage(QWebView *view);
     // Writes the page of `view`, or else the markup through `walk`, or the tree made of
-    // it when there is one.
+    // it when there is one: the exit status, or notPlain (nothing written) when the walk
+    // finds the markup not plain.
+    static constexpr int notPlain = -1;
     int write(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree = nullptr);
     int writeBytes(QWebView *view, const FbMarkupWalk *walk, const FbMarkupTree *tree);
     void mark(const char *phase);
