@@ -3,7 +3,11 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QCommandLineParser;
+class QIODevice;
+struct FbLibraryOptions;
 
 // The program's command line. Parsed from argv before the application object
 // exists, so that main() knows whether to run headless:
@@ -43,7 +47,15 @@ public:
 
 private:
     void setupParser(QCommandLineParser &parser) const;
+    // The options of a run over a library (-j, --format) into `options`; false, with
+    // the reason printed, when they are wrong.
+    bool libraryOptions(FbLibraryOptions *options) const;
+    // Runs a library command on standard output and error, stopped between two books
+    // by Ctrl+C or SIGTERM.
+    static int runLibrary(const std::function<int(QIODevice *, QIODevice *)> &run);
     int check(const QStringList &files, bool report);
+    // --import --out DIR over folders, archives and documents (FbImportLibrary).
+    int importLibrary(const QStringList &inputs);
     int resave(const QString &input, const QString &output, const QString &encoding);
     int import(const QString &input, const QString &output, const QString &encoding,
                const QString &headings);

@@ -83,16 +83,16 @@ private:
     bool m_ok = false;
 };
 
-bool isInside(const QString &path, const QString &folder)
+} // namespace
+
+bool FbResaveLibrary::isInside(const QString &path, const QString &folder)
 {
     return path == folder
             || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
                                                                  : folder + QLatin1Char('/'));
 }
 
-// The canonical path of a folder that may not be there yet: that of its nearest
-// existing folder, with the rest of the path after it.
-QString canonicalFolder(const QString &path)
+QString FbResaveLibrary::canonicalFolder(const QString &path)
 {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString rest;
@@ -106,7 +106,18 @@ QString canonicalFolder(const QString &path)
     return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
 }
 
-} // namespace
+QString FbResaveLibrary::refusedOutput(const QStringList &inputs, const QString &outDir)
+{
+    const QString out = canonicalFolder(outDir);
+    for (const QString &input : inputs) {
+        const QFileInfo info(input);
+        if (info.isDir() && isInside(out, info.canonicalFilePath()))
+            return tr("The folder %1 is inside %2, which is read; the books are written "
+                      "elsewhere or not at all.")
+                    .arg(outDir, input);
+    }
+    return QString();
+}
 
 FbResaveLibrary::FbResaveLibrary(const QStringList &inputs, const QString &outDir,
                                  const QString &encoding)
@@ -119,15 +130,10 @@ int FbResaveLibrary::run()
 {
     // Checked before anything is made, so that not even an empty folder is left in an
     // input.
-    const QString out = canonicalFolder(m_outDir);
-    for (const QString &input : qAsConst(m_inputs)) {
-        const QFileInfo info(input);
-        if (info.isDir() && isInside(out, info.canonicalFilePath())) {
-            printError(tr("The folder %1 is inside %2, which is read; the books are written "
-                          "elsewhere or not at all.")
-                               .arg(m_outDir, input));
-            return 1;
-        }
+    const QString refused = refusedOutput(m_inputs, m_outDir);
+    if (!refused.isEmpty()) {
+        printError(refused);
+        return 1;
     }
     if (!QDir().mkpath(m_outDir)) {
         printError(tr("The folder %1 cannot be made.").arg(m_outDir));

@@ -20,8 +20,9 @@ bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options, 
     if (!problem.isEmpty())
         book.log().warning(problem);
     FbHtmlMapper mapper(book);
-    const QString folder
-            = options.fileName.isEmpty() ? QString() : QFileInfo(options.fileName).absolutePath();
+    const QString folder = options.fileName.isEmpty() || !options.filePictures
+            ? QString()
+            : QFileInfo(options.fileName).absolutePath();
     mapper.pictureSource
             = [folder](const QString &, const QString &src, QByteArray *bytes, QString *key) {
                   // Only a relative path that stays inside the page's folder.

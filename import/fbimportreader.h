@@ -11,6 +11,10 @@ struct FbImportOptions
 {
     // The source's file name (for messages and names of places).
     QString fileName;
+    // Whether a web page's local pictures are read from the folder of `fileName`; not so
+    // for a source that is no file of its own (an entry of an archive), whose name
+    // would be taken in the working folder.
+    bool filePictures = true;
     // The encoding of a plain text; empty to detect it.
     QString encoding;
     // The heading rule: for structured sources the deepest heading level that makes a

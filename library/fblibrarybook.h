@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,11 @@ struct FbLibraryBook
     QString libraryPath;
     QString archive;
     QStringList entries;
+    // For a run that converts books: where the result is written (chosen on the walk, in
+    // order, so that names are given the same way however many workers run), and
+    // warnings about the book found on the walk.
+    QString target;
+    QStringList warnings;
 };
 
 // One finding about a book: an error or a warning, at a place (1-based line and
@@ -70,6 +76,12 @@ struct FbLibraryResult
     double seconds = 0;
     // A result read back from an earlier run's report rather than checked now.
     bool skipped = false;
+    // For a run that converts books: what the result was written as, shown beside the
+    // path; and what a worker leaves to the writing thread (FbLibraryRun::setFinisher),
+    // the bytes it made or the book it could not convert on its own.
+    QString output;
+    QByteArray data;
+    QSharedPointer<FbLibraryBook> book;
 };
 
 #endif // FBLIBRARYBOOK_H

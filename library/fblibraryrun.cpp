@@ -113,7 +113,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     const bool json = m_options.json || !m_options.resume.isEmpty();
 
     const int jobs = workers(m_options.jobs);
-    const int ahead = qMax(256, jobs * 32);
+    const int ahead = m_finisher ? qMax(16, jobs * 4) : qMax(256, jobs * 32);
     FbLibraryQueue queue(jobs * 2, queueBytes);
     QSemaphore room(ahead);
     QMutex mutex;
@@ -129,6 +129,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     otherMessages = qInstallMessageHandler(&takeMessage);
     std::thread walker([&] {
         FbLibrarySource source(m_options.inputs);
+        if (m_options.bookNames)
+            source.setBookNames(m_options.bookNames, m_options.noBooks);
         source.setFilter([&](const QString &inside, const QString &path) {
             if (!shard.contains(inside))
                 return false;
@@ -148,6 +150,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 QMutexLocker lock(&mutex);
                 given = book.index + 1;
             }
+            if (m_planner)
+                m_planner(book);
             return queue.push(std::move(book));
         });
         queue.finish();
@@ -162,6 +166,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     if (m_options.progress) {
         counter = std::thread([&] {
             FbLibrarySource source(m_options.inputs);
+            if (m_options.bookNames)
+                source.setBookNames(m_options.bookNames, m_options.noBooks);
             source.setCountOnly(true);
             source.setFilter([&](const QString &inside, const QString &path) {
                 return shard.contains(inside) && !resume.contains(path);
@@ -194,6 +200,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     }
 
     FbLibrarySummary summary;
+    summary.setConverts(m_options.converts);
     qint64 next = 0;
     qint64 lastProgress = -1000;
     bool progressShown = false;
@@ -252,6 +259,17 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 break;
             result = std::move(it->second);
             done.erase(it);
+        }
+        if (m_finisher) {
+            // Messages the toolkit raises here belong to this book too.
+            QStringList messages;
+            bookMessages = &messages;
+            m_finisher(result);
+            bookMessages = nullptr;
+            for (const QString &message : qAsConst(messages))
+                result.messages.append({true, 0, 0, message});
+            result.book.reset();
+            result.data.clear();
         }
         if (sharedTerminal)
             clearProgress();

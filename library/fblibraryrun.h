@@ -28,6 +28,14 @@ struct FbLibraryOptions
     QString resume;
     // A progress line on the error device, at most ten times a second.
     bool progress = false;
+    // For a command reading books of other formats: which files and entries are its
+    // books, and the reason an archive of none is reported with (see
+    // FbLibrarySource::setBookNames).
+    std::function<bool(const QString &name)> bookNames;
+    QString noBooks;
+    // The books are converted and written rather than checked: the summary counts books
+    // written and failed.
+    bool converts = false;
 };
 
 // Checks every book of a library on several workers. One thread walks the library
@@ -51,6 +59,17 @@ public:
     // runs on the workers, several at once.
     void setChecker(const Checker &checker) { m_checker = checker; }
 
+    // Prepares each book on the walk, one after the other in the walk's order, before
+    // any worker has it (to choose the name a converted book is written under).
+    using Planner = std::function<void(FbLibraryBook &book)>;
+    void setPlanner(const Planner &planner) { m_planner = planner; }
+    // Finishes each result on the calling thread, in the walk's order, before it is
+    // written: what has to be done one book after the other, or on that thread (a page,
+    // an archive written entry by entry). The walk then runs fewer books ahead, since
+    // a result may hold a whole book.
+    using Finisher = std::function<void(FbLibraryResult &result)>;
+    void setFinisher(const Finisher &finisher) { m_finisher = finisher; }
+
     // Runs: results to `out`, the summary and any progress to `err`. Returns the exit
     // status: 0 when every book is valid, 1 when some book is not or the run cannot
     // start, 2 when the schema cannot be loaded.
@@ -72,6 +91,8 @@ public:
 private:
     FbLibraryOptions m_options;
     Checker m_checker;
+    Planner m_planner;
+    Finisher m_finisher;
     qint64 m_peakAhead = 0;
     qint64 m_peakQueueBytes = 0;
 };

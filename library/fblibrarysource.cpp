@@ -26,16 +26,6 @@ bool isMacMetadata(const QString &name)
     return name.startsWith(macMetadataFolder, Qt::CaseInsensitive);
 }
 
-bool isBookName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) && !isMacMetadata(name);
-}
-
-bool isZipName(const QString &name)
-{
-    return FbZip::hasZipName(name) && !isMacMetadata(name);
-}
-
 QString megabytes(qint64 size)
 {
     return QString::number(double(size) / (1024 * 1024), 'f', 1);
@@ -199,6 +189,28 @@ FbLibrarySource::FbLibrarySource(const QStringList &inputs)
     : m_inputs(inputs)
 { }
 
+void FbLibrarySource::setBookNames(const NameFilter &isBook, const QString &noBooks)
+{
+    m_isBook = isBook;
+    m_noBooks = noBooks;
+}
+
+bool FbLibrarySource::isBook(const QString &name) const
+{
+    if (isMacMetadata(name))
+        return false;
+    if (m_isBook)
+        return m_isBook(name);
+    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive);
+}
+
+bool FbLibrarySource::isArchive(const QString &name) const
+{
+    if (isMacMetadata(name) || !FbZip::hasZipName(name))
+        return false;
+    return !m_isBook || !name.endsWith(QLatin1String(".fb2.zip"), Qt::CaseInsensitive);
+}
+
 bool FbLibrarySource::isLibraryFile(const QString &name)
 {
     return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) || FbZip::hasZipName(name);
@@ -268,7 +280,8 @@ bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, co
         }
         // Only regular files (or links to them): reading a pipe or a device found in a
         // folder could wait for ever.
-        if (isLibraryFile(name) && entry.isFile()
+        const bool looked = m_isBook ? isBook(name) || isArchive(name) : isLibraryFile(name);
+        if (looked && entry.isFile()
             && !walkFile(entry.filePath(), prefix + name, below))
             return false;
     }
@@ -284,7 +297,9 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     book.libraryPath = inside;
     // A pipe, a missing file and a plain book are the worker's to read; so is an
     // archive of one book, or one that cannot be read, which the worker reports.
-    if (!QFileInfo(fileName).isFile() || !FbZip::isZip(fileName))
+    // A book of another format is read whole by the worker, zip or not.
+    if (!QFileInfo(fileName).isFile() || (m_isBook && isBook(fileName))
+        || !FbZip::isZip(fileName))
         return !taken(inside, shown) || give(std::move(book));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -310,8 +325,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             break;
-        const bool book = isBookName(info.name);
-        if (!book && !isZipName(info.name))
+        const bool book = isBook(info.name);
+        if (!book && !isArchive(info.name))
             continue;
         Entry entry;
         entry.name = info.name;
@@ -326,18 +341,20 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         return true;
     const int books = int(std::count_if(entries.cbegin(), entries.cend(),
                                         [](const Entry &entry) { return !entry.zip; }));
-    // An archive of one book (or none) given by itself is read as a zipped book is.
-    if (!nested && books == entries.size() && books <= 1)
+    // An archive of one book (or none) given by itself is read as a zipped book is;
+    // books of other formats are never zipped books.
+    if (!m_isBook && !nested && books == entries.size() && books <= 1)
         return true;
     *opened = true;
     if (entries.isEmpty())
         return !taken(inside, shown)
-                || giveError(shown, source, tr("The archive holds no FB2 book."));
+                || giveError(shown, source,
+                             m_isBook ? m_noBooks : tr("The archive holds no FB2 book."));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
     // An archive inside an archive holding one book is that book.
-    if (nested && entries.size() == 1 && !entries.first().zip) {
+    if (!m_isBook && nested && entries.size() == 1 && !entries.first().zip) {
         if (!taken(inside, shown))
             return true;
         if (m_countOnly)

@@ -80,7 +80,9 @@ QList<QPair<QString, qint64>> FbLibrarySummary::kinds() const
 
 QString FbLibrarySummary::text(double seconds) const
 {
-    QString text = tr("%1 books: %2 valid, %3 invalid, %4 unreadable.")
+    QString text = (m_converts ? tr("%1 books: %2 written, %3 not valid and not written, %4 "
+                                    "failed.")
+                               : tr("%1 books: %2 valid, %3 invalid, %4 unreadable."))
                            .arg(books())
                            .arg(m_valid)
                            .arg(m_invalid)
