@@ -279,9 +279,14 @@ int FbCommandLine::run()
             printError(tr("Unknown encoding: %1").arg(encoding));
             return 1;
         }
+        FbLibraryOptions options;
+        if (!libraryOptions(&options))
+            return 1;
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
         library.setForce(m_parser->isSet(QStringLiteral("force")));
-        return library.run();
+        library.setOptions(options);
+        return runLibrary(
+                [&library](QIODevice *out, QIODevice *err) { return library.run(out, err); });
     }
     if (m_parser->isSet(QStringLiteral("export")) && m_parser->isSet(QStringLiteral("out"))) {
         const QStringList inputs = m_parser->positionalArguments();

@@ -1,5 +1,6 @@
 #include "fbresavelibrary.h"
 
+#include "fblibraryrun.h"
 #include "fblibraryshard.h"
 #include "fblibrarysource.h"
 #include "fbresave.h"
@@ -11,6 +12,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopedPointer>
@@ -126,7 +129,7 @@ FbResaveLibrary::FbResaveLibrary(const QStringList &inputs, const QString &outDi
     , m_encoding(encoding)
 { }
 
-int FbResaveLibrary::run()
+int FbResaveLibrary::run(QIODevice *out, QIODevice *err)
 {
     // Checked before anything is made, so that not even an empty folder is left in an
     // input.
@@ -139,34 +142,25 @@ int FbResaveLibrary::run()
         printError(tr("The folder %1 cannot be made.").arg(m_outDir));
         return 1;
     }
+    if (!m_converter) {
+        QFile standardOut;
+        QFile standardError;
+        if (!out) {
+            standardOut.open(stdout, QIODevice::WriteOnly);
+            out = &standardOut;
+        }
+        if (!err) {
+            standardError.open(stderr, QIODevice::WriteOnly);
+            err = &standardError;
+        }
+        return resaveBooks(out, err);
+    }
 
     int written = 0;
     int failed = 0;
     // Output files already written, by the hash of their paths: two books of the same
     // name (from two inputs) do not quietly overwrite one another.
     QSet<quint64> taken;
-    QScopedPointer<ArchiveWriter> archive;
-    QByteArray nestedBytes;
-    QScopedPointer<ArchiveWriter> nested;
-    const auto closeNested = [&] {
-        if (!nested)
-            return;
-        const bool ok = nested->finish();
-        const QString name = nested->name();
-        nested.reset();
-        if (!ok || !archive->add(name, nestedBytes))
-            printError(tr("%1: the archive %2 inside it cannot be written.")
-                               .arg(archive->name(), name));
-        nestedBytes.clear();
-    };
-    const auto closeArchive = [&] {
-        if (!archive)
-            return;
-        closeNested();
-        if (!archive->finish())
-            printError(tr("The archive %1 cannot be written.").arg(archive->name()));
-        archive.reset();
-    };
     const auto claim = [&](const QString &path) {
         const quint64 key = FbLibraryShard::hash(QFileInfo(path).absoluteFilePath());
         if (taken.contains(key)) {
@@ -185,68 +179,167 @@ int FbResaveLibrary::run()
             ++failed;
             return true;
         }
-        if (book.entries.isEmpty()) {
-            closeArchive();
-            const QString target = QDir(m_outDir).filePath(book.libraryPath);
-            const QFileInfo targetInfo(target);
-            if (targetInfo.exists()
-                && targetInfo.canonicalFilePath() == QFileInfo(book.fileName).canonicalFilePath()) {
-                printError(tr("%1: it would be written over itself; it is left as it is.")
-                                   .arg(book.path));
-                ++failed;
-                return true;
-            }
-            if (!claim(target) || !QDir().mkpath(targetInfo.path())) {
-                ++failed;
-                return true;
-            }
-            int status;
-            if (m_converter) {
-                status = m_converter(book.fileName, target);
-            } else {
-                FbResave resave(book.fileName, target, m_encoding);
-                resave.setForce(m_force);
-                status = resave.run();
-            }
-            if (status == 0)
-                ++written;
-            else
-                ++failed;
-            return true;
-        }
-        if (m_converter) {
+        if (!book.entries.isEmpty()) {
             printError(tr("%1: a book inside an archive of many is not converted by this "
                           "command; it is left out.")
                                .arg(book.path));
             ++failed;
             return true;
         }
+        const QString target = QDir(m_outDir).filePath(book.libraryPath);
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists()
+            && targetInfo.canonicalFilePath() == QFileInfo(book.fileName).canonicalFilePath()) {
+            printError(tr("%1: it would be written over itself; it is left as it is.")
+                               .arg(book.path));
+            ++failed;
+            return true;
+        }
+        if (!claim(target) || !QDir().mkpath(targetInfo.path())) {
+            ++failed;
+            return true;
+        }
+        if (m_converter(book.fileName, target) == 0)
+            ++written;
+        else
+            ++failed;
+        return true;
+    });
+    printError(tr("%1 books written into %2, %3 failed.").arg(written).arg(m_outDir).arg(failed));
+    return failed == 0 ? 0 : 1;
+}
 
-        // An entry: resaved in memory into the archive of the same name.
-        const QString archivePath = QDir(m_outDir).filePath(book.archive);
-        if (!archive || archive->name() != archivePath) {
-            closeArchive();
-            if (!claim(archivePath) || !QDir().mkpath(QFileInfo(archivePath).path())) {
-                ++failed;
-                return true;
-            }
-            archive.reset(new ArchiveWriter(archivePath));
+int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
+{
+    FbLibraryOptions options = m_options;
+    options.inputs = m_inputs;
+    options.converts = true;
+    options.report = false;
+    FbLibraryRun run(options);
+
+    // On the walk, in order: where each book goes, and whether it may go there.
+    QSet<quint64> taken;
+    const auto claim = [&taken](const QString &path) {
+        const quint64 key = FbLibraryShard::hash(QFileInfo(path).absoluteFilePath());
+        if (taken.contains(key))
+            return false;
+        taken.insert(key);
+        return true;
+    };
+    const auto overItself = [](const QString &target, const QString &source) {
+        const QFileInfo info(target);
+        return info.exists() && info.canonicalFilePath() == QFileInfo(source).canonicalFilePath();
+    };
+    QString plannedArchive;
+    QString archiveRefusal;
+    run.setPlanner([&](FbLibraryBook &book) {
+        if (!book.error.isEmpty())
+            return;
+        if (book.entries.isEmpty()) {
+            plannedArchive.clear();
+            book.target = QDir(m_outDir).filePath(book.libraryPath);
+            if (overItself(book.target, book.fileName))
+                book.error = tr("It would be written over itself; it is left as it is.");
+            else if (!claim(book.target))
+                book.error = tr("%1 is written already by an earlier book; this one is left out.")
+                                     .arg(book.target);
+            return;
         }
-        FbLibrarySource::unpack(&book);
-        QByteArray result;
+        book.target = QDir(m_outDir).filePath(book.archive);
+        if (book.target != plannedArchive) {
+            plannedArchive = book.target;
+            archiveRefusal.clear();
+            if (overItself(book.target, book.source))
+                archiveRefusal = tr("It would be written over itself; it is left as it is.");
+            else if (!claim(book.target))
+                archiveRefusal
+                        = tr("%1 is written already by an earlier book; this one is left out.")
+                                  .arg(book.target);
+        }
+        book.error = archiveRefusal;
+    });
+
+    // On the workers: every book that needs no page is resaved there, a book of a folder
+    // into its file, an entry into bytes for its archive.
+    run.setChecker([this](FbLibraryBook &&book) {
+        QElapsedTimer timer;
+        timer.start();
+        FbLibraryResult result;
+        result.index = book.index;
+        result.path = book.path;
+        result.source = book.source;
+        result.status = FbLibraryResult::Unreadable;
+        if (book.error.isEmpty())
+            FbLibrarySource::unpack(&book);
         if (!book.error.isEmpty()) {
-            printError(book.path + QLatin1String(": ") + book.error);
-            ++failed;
-            return true;
+            result.messages.append({false, 0, 0, book.error});
+            return result;
         }
-        FbResave resave(book.path, QString(), m_encoding);
-        resave.setForce(m_force);
-        resave.setInputBytes(book.bytes);
-        book.bytes.clear();
-        resave.setOutputBytes(&result);
-        if (resave.run() != 0) {
-            ++failed;
-            return true;
+        QByteArray bytes;
+        bytes.swap(book.bytes);
+        result.book = QSharedPointer<FbLibraryBook>::create(std::move(book));
+        result.size = bytes.size();
+        if (result.book->entries.isEmpty())
+            QDir().mkpath(QFileInfo(result.book->target).path());
+        const int status = resaveBook(*result.book, bytes, true, &result);
+        if (status == FbResave::NeedsPage) {
+            // The writing thread resaves it through a page, and tells its problems then.
+            result.messages.clear();
+            result.book->bytes = bytes;
+            result.pending = true;
+        }
+        result.seconds = double(timer.nsecsElapsed()) / 1e9;
+        return result;
+    });
+
+    // On this thread, in order: the books that need a page, and the archives.
+    QScopedPointer<ArchiveWriter> archive;
+    QByteArray nestedBytes;
+    QScopedPointer<ArchiveWriter> nested;
+    bool archivesWritten = true;
+    const auto tell = [err](const QString &text) {
+        err->write((text + QLatin1Char('\n')).toLocal8Bit());
+    };
+    const auto closeNested = [&] {
+        if (!nested)
+            return;
+        const bool ok = nested->finish();
+        const QString name = nested->name();
+        nested.reset();
+        if (!ok || !archive->add(name, nestedBytes)) {
+            tell(tr("%1: the archive %2 inside it cannot be written.").arg(archive->name(), name));
+            archivesWritten = false;
+        }
+        nestedBytes.clear();
+    };
+    const auto closeArchive = [&] {
+        if (!archive)
+            return;
+        closeNested();
+        if (!archive->finish()) {
+            tell(tr("The archive %1 cannot be written.").arg(archive->name()));
+            archivesWritten = false;
+        }
+        archive.reset();
+    };
+    run.setFinisher([&](FbLibraryResult &result) {
+        if (!result.book)
+            return;
+        const FbLibraryBook &book = *result.book;
+        if (result.pending) {
+            result.pending = false;
+            resaveBook(book, book.bytes, false, &result);
+        }
+        if (book.entries.isEmpty()) {
+            closeArchive();
+            return;
+        }
+        if (result.status != FbLibraryResult::Valid)
+            return;
+        if (!archive || archive->name() != book.target) {
+            closeArchive();
+            QDir().mkpath(QFileInfo(book.target).path());
+            archive.reset(new ArchiveWriter(book.target));
         }
         const QString name = book.entries.last();
         bool added;
@@ -255,28 +348,62 @@ int FbResaveLibrary::run()
                 closeNested();
                 nested.reset(new ArchiveWriter(book.entries.first(), &nestedBytes));
             }
-            added = nested->add(name, result);
+            added = nested->add(name, result.data);
         } else {
             closeNested();
             if (FbZip::hasZipName(name)) {
                 // A zip inside the archive holding just this book stays a zipped book.
                 QByteArray zip;
                 QString reason;
-                added = FbZip::packBook(FbZip::entryName(name), result, &zip, &reason)
+                added = FbZip::packBook(FbZip::entryName(name), result.data, &zip, &reason)
                         && archive->add(name, zip);
             } else {
-                added = archive->add(name, result);
+                added = archive->add(name, result.data);
             }
         }
-        if (added) {
-            ++written;
-        } else {
-            printError(tr("%1: it cannot be added to %2.").arg(book.path, archivePath));
-            ++failed;
+        if (!added) {
+            result.status = FbLibraryResult::Unreadable;
+            result.output.clear();
+            result.messages.append(
+                    {false, 0, 0, tr("It cannot be added to %1.").arg(book.target)});
         }
-        return true;
     });
+    const int status = run.run(out, err);
     closeArchive();
-    printError(tr("%1 books written into %2, %3 failed.").arg(written).arg(m_outDir).arg(failed));
-    return failed == 0 ? 0 : 1;
+    if (QFile *file = qobject_cast<QFile *>(err))
+        file->flush();
+    return archivesWritten ? status : qMax(status, 1);
+}
+
+int FbResaveLibrary::resaveBook(const FbLibraryBook &book, const QByteArray &bytes,
+                                bool withoutPage, FbLibraryResult *result) const
+{
+    const bool entry = !book.entries.isEmpty();
+    FbResave resave(entry ? book.path : book.fileName, entry ? QString() : book.target,
+                    m_encoding);
+    resave.setForce(m_force);
+    resave.setWithoutPage(withoutPage);
+    bool failed = false;
+    resave.setMessageSink([result, &failed](bool warning, const QString &text) {
+        result->messages.append({warning, 0, 0, text});
+        failed = failed || !warning;
+    });
+    if (entry) {
+        resave.setInputBytes(bytes);
+        resave.setOutputBytes(&result->data);
+    }
+    const int status = resave.run();
+    if (status == FbResave::NeedsPage)
+        return status;
+    if (status == 0) {
+        result->status = FbLibraryResult::Valid;
+        result->output = entry ? book.target + QLatin1Char('!') + book.entries.join(QLatin1Char('!'))
+                               : book.target;
+    } else {
+        result->status = FbLibraryResult::Unreadable;
+        result->data.clear();
+        if (!failed)
+            result->messages.append({false, 0, 0, tr("The book is not written.")});
+    }
+    return status;
 }

@@ -82,6 +82,7 @@ struct FbLibraryResult
     QString output;
     QByteArray data;
     QSharedPointer<FbLibraryBook> book;
+    bool pending = false;
 };
 
 #endif // FBLIBRARYBOOK_H

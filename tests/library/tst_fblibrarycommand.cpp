@@ -116,7 +116,9 @@ void tst_FbLibraryCommand::check_data()
     QTest::newRow("resave never writes a book over itself")
             << "cp lib/a.fb2 solo.fb2; \"$Q\" --resave --out . solo.fb2; echo \"status $?\"; "
                "cmp solo.fb2 lib/a.fb2 && echo same; rm solo.fb2"
-            << 0 << QStringList{"^status 1$", "^same$", "written over itself"} << QString();
+            << 0
+            << QStringList{"^status 1$", "^same$", "^solo.fb2: It would be written over itself; it is left as it is\\.$"}
+            << QString();
     QTest::newRow("results that cannot be written stop the run")
             << "\"$Q\" --check lib/a.fb2 >/dev/full" << 1
             << QStringList{"^The results cannot be written: .*; the run is stopped\\.$",
