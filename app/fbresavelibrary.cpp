@@ -43,8 +43,9 @@ public:
         m_zip->setAutoClose(false);
         m_ok = m_file->open(QIODevice::WriteOnly) && m_zip->open(QuaZip::mdCreate);
     }
-    explicit ArchiveWriter(const QString &entryName, QByteArray *bytes)
+    explicit ArchiveWriter(const QString &entryName, const QDateTime &time, QByteArray *bytes)
         : m_name(entryName)
+        , m_time(time)
         , m_buffer(new QBuffer(bytes))
     {
         m_zip.reset(new QuaZip(m_buffer.data()));
@@ -52,12 +53,18 @@ public:
     }
 
     const QString &name() const { return m_name; }
+    const QDateTime &time() const { return m_time; }
 
-    bool add(const QString &entryName, const QByteArray &bytes)
+    // Adds an entry; it keeps the time of the entry it is made from (when valid), so
+    // that the archive is the same whenever it is written.
+    bool add(const QString &entryName, const QByteArray &bytes, const QDateTime &time)
     {
         QuaZipFile entry(m_zip.data());
+        QuaZipNewInfo info(entryName);
+        if (time.isValid())
+            info.dateTime = time;
         if (!m_ok
-            || !entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0, Z_DEFLATED,
+            || !entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED,
                            Z_BEST_COMPRESSION))
             return m_ok = false;
         const bool written = entry.write(bytes) == bytes.size();
@@ -80,6 +87,7 @@ public:
 
 private:
     QString m_name;
+    QDateTime m_time;
     QScopedPointer<QSaveFile> m_file;
     QScopedPointer<QBuffer> m_buffer;
     QScopedPointer<QuaZip> m_zip;
@@ -305,8 +313,9 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
             return;
         const bool ok = nested->finish();
         const QString name = nested->name();
+        const QDateTime time = nested->time();
         nested.reset();
-        if (!ok || !archive->add(name, nestedBytes)) {
+        if (!ok || !archive->add(name, nestedBytes, time)) {
             tell(tr("%1: the archive %2 inside it cannot be written.").arg(archive->name(), name));
             archivesWritten = false;
         }
@@ -346,19 +355,21 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         if (book.entries.size() > 1) {
             if (!nested || nested->name() != book.entries.first()) {
                 closeNested();
-                nested.reset(new ArchiveWriter(book.entries.first(), &nestedBytes));
+                nested.reset(new ArchiveWriter(book.entries.first(),
+                                               book.entryTimes.value(0), &nestedBytes));
             }
-            added = nested->add(name, result.data);
+            added = nested->add(name, result.data, book.entryTimes.value(1));
         } else {
             closeNested();
             if (FbZip::hasZipName(name)) {
                 // A zip inside the archive holding just this book stays a zipped book.
+                // Its book is dated as the zip is, so that it, too, is the same each time.
                 QByteArray zip;
-                QString reason;
-                added = FbZip::packBook(FbZip::entryName(name), result.data, &zip, &reason)
-                        && archive->add(name, zip);
+                ArchiveWriter single(name, book.entryTimes.value(0), &zip);
+                added = single.add(FbZip::entryName(name), result.data, single.time())
+                        && single.finish() && archive->add(name, zip, single.time());
             } else {
-                added = archive->add(name, result.data);
+                added = archive->add(name, result.data, book.entryTimes.value(0));
             }
         }
         if (!added) {

@@ -2,6 +2,7 @@
 #define FBLIBRARYBOOK_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QSharedPointer>
@@ -37,6 +38,8 @@ struct FbLibraryBook
     QString libraryPath;
     QString archive;
     QStringList entries;
+    // The times the archive gives the entries, from the archive down.
+    QList<QDateTime> entryTimes;
     // For a run that converts books: where the result is written (chosen on the walk, in
     // order, so that names are given the same way however many workers run), and
     // warnings about the book found on the walk.

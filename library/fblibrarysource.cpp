@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ struct FbLibrarySource::Entry
     quint32 crc;
     bool encrypted;
     bool zip;
+    QDateTime time;
 
     // Reads the entry from the archive into `bytes`, within the size limit: unpacked
     // when `unpacked`, else as it is stored (stored entries are their bytes already;
@@ -111,7 +113,7 @@ struct FbLibrarySource::Entry
     // A book of the entry, with its bytes as stored or the reason it cannot be read.
     FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source,
                        const QString &inside, const QString &archivePath,
-                       const QStringList &chain) const
+                       const QStringList &chain, const QList<QDateTime> &times) const
     {
         FbLibraryBook book;
         book.path = path;
@@ -119,6 +121,7 @@ struct FbLibrarySource::Entry
         book.libraryPath = inside;
         book.archive = archivePath;
         book.entries = chain;
+        book.entryTimes = times;
         book.crc = crc;
         if (!read(archive, false, &book.bytes, &book.deflated, &book.error))
             book.bytes.clear();
@@ -305,7 +308,7 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     if (!file.open(QIODevice::ReadOnly))
         return !taken(inside, shown) || give(std::move(book));
     bool opened = false;
-    const bool more = walkArchive(&file, fileName, shown, inside, inside, {}, &opened);
+    const bool more = walkArchive(&file, fileName, shown, inside, inside, {}, {}, &opened);
     if (!opened)
         return !taken(inside, shown) || give(std::move(book));
     return more;
@@ -313,7 +316,8 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
 
 bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, const QString &shown,
                                   const QString &inside, const QString &archive,
-                                  const QStringList &chain, bool *opened)
+                                  const QStringList &chain, const QList<QDateTime> &times,
+                                  bool *opened)
 {
     const bool nested = !chain.isEmpty();
     *opened = false;
@@ -335,6 +339,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         entry.crc = info.crc;
         entry.encrypted = info.isEncrypted();
         entry.zip = !book;
+        entry.time = info.dateTime;
         entries.append(entry);
     }
     if (zip.getZipError() != UNZ_OK)
@@ -359,7 +364,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
             return true;
         if (m_countOnly)
             return giveError(shown, source, QString());
-        return give(entries.first().book(zip, shown, source, inside, archive, chain));
+        return give(entries.first().book(zip, shown, source, inside, archive, chain, times));
     }
     for (const Entry &entry : qAsConst(entries)) {
         const QString entryShown = shown + QLatin1Char('!') + entry.name;
@@ -373,7 +378,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
                 continue;
             }
             if (!give(entry.book(zip, entryShown, source, entryInside, archive,
-                                 chain + QStringList{entry.name})))
+                                 chain + QStringList{entry.name},
+                                 times + QList<QDateTime>{entry.time})))
                 return false;
             continue;
         }
@@ -395,7 +401,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         buffer.open(QIODevice::ReadOnly);
         bool innerOpened = false;
         if (!walkArchive(&buffer, source, entryShown, entryInside, archive, {entry.name},
-                         &innerOpened))
+                         {entry.time}, &innerOpened))
             return false;
         if (!innerOpened && taken(entryInside, entryShown)
             && !giveError(entryShown, source,

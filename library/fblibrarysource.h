@@ -4,6 +4,7 @@
 #include "fblibrarybook.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 
 #include <functional>
@@ -73,7 +74,7 @@ private:
     // are no longer opened. False when the sink ended the walk.
     bool walkArchive(QIODevice *device, const QString &source, const QString &shown,
                      const QString &inside, const QString &archive, const QStringList &chain,
-                     bool *opened);
+                     const QList<QDateTime> &times, bool *opened);
     bool give(FbLibraryBook &&book);
     bool giveError(const QString &path, const QString &source, const QString &error);
     bool isBook(const QString &name) const;
