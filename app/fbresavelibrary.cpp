@@ -20,6 +20,8 @@
 #include <QSet>
 
 #include <cstdio>
+#include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -72,6 +74,24 @@ public:
         return m_ok = written && entry.getZipError() == UNZ_OK;
     }
 
+    // Adds an entry of bytes deflated already (raw, as an archive holds them).
+    bool addPacked(const QString &entryName, const QByteArray &packed, qint64 size, quint32 crc,
+                   const QDateTime &time)
+    {
+        QuaZipFile entry(m_zip.data());
+        QuaZipNewInfo info(entryName);
+        if (time.isValid())
+            info.dateTime = time;
+        info.uncompressedSize = quint64(size);
+        if (!m_ok
+            || !entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED,
+                           Z_BEST_COMPRESSION, true))
+            return m_ok = false;
+        const bool written = entry.write(packed) == packed.size();
+        entry.close();
+        return m_ok = written && entry.getZipError() == UNZ_OK;
+    }
+
     bool finish()
     {
         m_zip->close();
@@ -93,6 +113,28 @@ private:
     QScopedPointer<QuaZip> m_zip;
     bool m_ok = false;
 };
+
+// Deflates an entry's bytes as an archive holds them (raw, at the level the archives
+// are written with), so that the workers do it rather than the thread writing the
+// archive, one entry after the other.
+bool deflateEntry(const QByteArray &bytes, QByteArray *packed, quint32 *crc)
+{
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+        != Z_OK)
+        return false;
+    packed->resize(int(deflateBound(&stream, uLong(bytes.size()))));
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed->data());
+    stream.avail_out = uInt(packed->size());
+    const int status = deflate(&stream, Z_FINISH);
+    packed->resize(int(stream.total_out));
+    deflateEnd(&stream);
+    *crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    return status == Z_STREAM_END;
+}
 
 } // namespace
 
@@ -358,7 +400,10 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
                 nested.reset(new ArchiveWriter(book.entries.first(),
                                                book.entryTimes.value(0), &nestedBytes));
             }
-            added = nested->add(name, result.data, book.entryTimes.value(1));
+            added = result.dataSize >= 0
+                    ? nested->addPacked(name, result.data, result.dataSize, result.dataCrc,
+                                        book.entryTimes.value(1))
+                    : nested->add(name, result.data, book.entryTimes.value(1));
         } else {
             closeNested();
             if (FbZip::hasZipName(name)) {
@@ -368,6 +413,9 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
                 ArchiveWriter single(name, book.entryTimes.value(0), &zip);
                 added = single.add(FbZip::entryName(name), result.data, single.time())
                         && single.finish() && archive->add(name, zip, single.time());
+            } else if (result.dataSize >= 0) {
+                added = archive->addPacked(name, result.data, result.dataSize, result.dataCrc,
+                                           book.entryTimes.value(0));
             } else {
                 added = archive->add(name, result.data, book.entryTimes.value(0));
             }
@@ -406,6 +454,15 @@ int FbResaveLibrary::resaveBook(const FbLibraryBook &book, const QByteArray &byt
     const int status = resave.run();
     if (status == FbResave::NeedsPage)
         return status;
+    // An entry is deflated here, on a worker when a worker resaves it; a zip in the
+    // archive holding one book is packed as a whole when it is added.
+    if (status == 0 && entry && !(book.entries.size() == 1 && FbZip::hasZipName(book.entries.last()))) {
+        QByteArray packed;
+        if (deflateEntry(result->data, &packed, &result->dataCrc)) {
+            result->dataSize = result->data.size();
+            result->data = packed;
+        }
+    }
     if (status == 0) {
         result->status = FbLibraryResult::Valid;
         result->output = entry ? book.target + QLatin1Char('!') + book.entries.join(QLatin1Char('!'))

@@ -84,6 +84,10 @@ struct FbLibraryResult
     // the bytes it made or the book it could not convert on its own.
     QString output;
     QByteArray data;
+    // When `data` holds the bytes deflated (for an archive's entry), their size unpacked
+    // and their checksum; -1 when they are as they are.
+    qint64 dataSize = -1;
+    quint32 dataCrc = 0;
     QSharedPointer<FbLibraryBook> book;
     bool pending = false;
 };
