@@ -234,14 +234,14 @@ bool writeDocuments(const QList<QByteArray> &corpus, const QString &root, int co
     return true;
 }
 
-// Whether two folders hold the same files with the same bytes, but for what `masked`
-// matches (the id each imported book is given anew).
-bool sameFiles(const QString &a, const QString &b, const QByteArray &masked)
+// Whether two folders hold the same files with the same bytes, but for the ids with
+// `ignoreIds` (each imported book is given one anew).
+bool sameFiles(const QString &a, const QString &b, bool ignoreIds)
 {
     static const QRegularExpression id(QStringLiteral("<id>[^<]*</id>"));
     const auto bytes = [&](QFile &file) {
         QByteArray data = file.readAll();
-        if (!masked.isEmpty())
+        if (ignoreIds)
             data = QString::fromUtf8(data).replace(id, QString()).toUtf8();
         return data;
     };
@@ -290,7 +290,7 @@ bool measureConversion(const QString &program, const QString &command, const QSt
             fprintf(stderr, "%s %s --out failed\n", qPrintable(program), qPrintable(command));
             return false;
         }
-        same = same && sameFiles(outOne, outMany, command == QLatin1String("--import") ? "id" : "");
+        same = same && sameFiles(outOne, outMany, command == QLatin1String("--import"));
         ones.append(one);
         manys.append(many);
     }
