@@ -115,7 +115,7 @@ void FbImportLibrary::plan(FbLibraryBook &book)
     if (changed)
         book.warnings << tr("The name of the entry %1 is no plain path inside its archive; the "
                             "book is written as %2.")
-                                 .arg(book.entries.last(), wanted);
+                                 .arg(book.entries.join(QLatin1Char('!')), wanted);
     if (claim(wanted)) {
         book.target = wanted;
         return;
@@ -215,6 +215,11 @@ FbLibraryResult FbImportLibrary::convert(FbLibraryBook &&book) const
     if (info.isSymLink())
         return finish(FbLibraryResult::Unreadable,
                       tr("%1 is a link; nothing is written through it.").arg(target));
+    // A source given by itself may be named like its book ("--out . book.fb2").
+    if (book.entries.isEmpty() && info.exists()
+        && info.canonicalFilePath() == QFileInfo(book.fileName).canonicalFilePath())
+        return finish(FbLibraryResult::Unreadable,
+                      tr("It would be written over itself; it is left as it is."));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return finish(FbLibraryResult::Unreadable,

@@ -306,8 +306,9 @@ void tst_FbImportLibrary::formats()
     QCOMPARE(filesBelow(dir.filePath("out")), (QStringList{book, "z/" + book}));
 }
 
-// A link inside the output folder that leads out of it is not written through, and a
-// folder inside the one read is refused before anything is made.
+// A link inside the output folder that leads out of it is not written through, a source
+// is never written over, and a folder inside the one read is refused before anything is
+// made.
 void tst_FbImportLibrary::neverOutsideTheFolder()
 {
     QTemporaryDir dir;
@@ -326,6 +327,16 @@ void tst_FbImportLibrary::neverOutsideTheFolder()
                     .contains("would be written outside out"));
     QCOMPARE(run.results.at(1).value("valid").toBool(), true);
     QCOMPARE(filesBelow(dir.filePath("elsewhere")), QStringList());
+
+    // A source named like the book it gives is not written over.
+    QVERIFY(writeFile(dir.filePath("same/t.fb2"), "A text named like a book.\n"));
+    run = importLibrary(dir.path(), {QStringLiteral("same/t.fb2")}, QStringLiteral("same"), 1);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.results.size(), 1);
+    QVERIFY(QJsonDocument(run.results.at(0).value("errors").toArray())
+                    .toJson()
+                    .contains("written over itself"));
+    QCOMPARE(readFileBytes(dir.filePath("same/t.fb2")), QByteArray("A text named like a book.\n"));
 
     run = importLibrary(dir.path(), {QStringLiteral("in")}, QStringLiteral("in/sub/out"), 2);
     QCOMPARE(run.status, 1);
