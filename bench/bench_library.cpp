@@ -15,8 +15,9 @@
 //     8,000; goal: the same within 20 %);
 //   - unless --no-convert: `--resave --out` of the library with `-j N` against `-j 1`,
 //     and `--import --out` of a library of BOOKS / 2 plain texts and web pages made of
-//     the corpus books' words, `-j N` against `-j 1` (both writing the same books, but
-//     for the new id each imported book gets).
+//     the corpus books' words, `-j N` against `-j 1` (both writing the same books: for
+//     the import, the same XML but for the order of attributes and the new id each
+//     imported book gets).
 
 #include "benchsupport.h"
 
@@ -34,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVector>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -234,16 +236,40 @@ bool writeDocuments(const QList<QByteArray> &corpus, const QString &root, int co
     return true;
 }
 
-// Whether two folders hold the same files with the same bytes, but for the ids with
-// `ignoreIds` (each imported book is given one anew).
-bool sameFiles(const QString &a, const QString &b, bool ignoreIds)
+// A book as its XML reads, attributes sorted by name and without its id: the import
+// writes attributes in an order of its own each run, and gives each book a new id.
+QString canonicalBook(const QByteArray &bytes)
 {
-    static const QRegularExpression id(QStringLiteral("<id>[^<]*</id>"));
+    QXmlStreamReader reader(bytes);
+    QString text;
+    QString element;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            element = reader.name().toString();
+            QStringList attributes;
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                attributes << attribute.qualifiedName() + "=" + attribute.value();
+            for (const QXmlStreamNamespaceDeclaration &name : reader.namespaceDeclarations())
+                attributes << "xmlns:" + name.prefix() + "=" + name.namespaceUri();
+            attributes.sort();
+            text += "<" + element + " " + attributes.join(' ') + ">";
+        } else if (reader.isEndElement()) {
+            text += "</>";
+        } else if (reader.isCharacters() && element != QLatin1String("id")) {
+            text += reader.text();
+        }
+    }
+    return reader.hasError() ? QString::fromUtf8(bytes) : text;
+}
+
+// Whether two folders hold the same files with the same bytes (with `asBooks`, the same
+// books as canonicalBook() reads them).
+bool sameFiles(const QString &a, const QString &b, bool asBooks)
+{
     const auto bytes = [&](QFile &file) {
-        QByteArray data = file.readAll();
-        if (ignoreIds)
-            data = QString::fromUtf8(data).replace(id, QString()).toUtf8();
-        return data;
+        const QByteArray data = file.readAll();
+        return asBooks ? canonicalBook(data).toUtf8() : data;
     };
     QStringList names;
     QDirIterator it(a, QDir::Files, QDirIterator::Subdirectories);
