@@ -342,7 +342,8 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         return result;
     });
 
-    // On this thread, in order: the books that need a page, and the archives.
+    // On this thread: the books that need a page, as soon as a worker leaves one, and the
+    // archives, in order.
     QScopedPointer<ArchiveWriter> archive;
     QByteArray nestedBytes;
     QScopedPointer<ArchiveWriter> nested;
@@ -373,14 +374,14 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         }
         archive.reset();
     };
+    run.setPendingStep([this](FbLibraryResult &result) {
+        resaveBook(*result.book, result.book->bytes, false, &result);
+        result.book->bytes.clear();
+    });
     run.setFinisher([&](FbLibraryResult &result) {
         if (!result.book)
             return;
         const FbLibraryBook &book = *result.book;
-        if (result.pending) {
-            result.pending = false;
-            resaveBook(book, book.bytes, false, &result);
-        }
         if (book.entries.isEmpty()) {
             closeArchive();
             return;

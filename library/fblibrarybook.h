@@ -88,6 +88,8 @@ struct FbLibraryResult
     // and their checksum; -1 when they are as they are.
     qint64 dataSize = -1;
     quint32 dataCrc = 0;
+    // The book, when the writing thread has more to do with it; `pending` when the
+    // worker left its conversion to that thread (a book that needs a page).
     QSharedPointer<FbLibraryBook> book;
     bool pending = false;
 };

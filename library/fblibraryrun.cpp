@@ -113,7 +113,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     const bool json = m_options.json || !m_options.resume.isEmpty();
 
     const int jobs = workers(m_options.jobs);
-    const int ahead = m_finisher ? qMax(16, jobs * 4) : qMax(256, jobs * 32);
+    const int ahead = m_finisher || m_pendingStep ? qMax(16, jobs * 4) : qMax(256, jobs * 32);
     FbLibraryQueue queue(jobs * 2, queueBytes);
     QSemaphore room(ahead);
     QMutex mutex;
@@ -242,6 +242,16 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     QFile *outFile = qobject_cast<QFile *>(out);
     const bool sharedTerminal = m_options.progress && outFile && isatty(outFile->handle());
 
+    // A step of a result on this thread; messages the toolkit raises meanwhile belong to
+    // its book too.
+    const auto onThisThread = [](const Finisher &step, FbLibraryResult &result) {
+        QStringList messages;
+        bookMessages = &messages;
+        step(result);
+        bookMessages = nullptr;
+        for (const QString &message : qAsConst(messages))
+            result.messages.append({true, 0, 0, message});
+    };
     QString writeError;
     for (;;) {
         FbLibraryResult result;
@@ -249,6 +259,26 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
             QMutexLocker lock(&mutex);
             while (!interrupted && done.count(next) == 0 && !(walked && next >= given)) {
                 m_peakAhead = qMax(m_peakAhead, given - next);
+                // While the next result is not done, this thread does the part of later
+                // ones left to it. The workers only add results, and only this thread
+                // takes them, so the one found stays where it is without the lock.
+                FbLibraryResult *waiting = nullptr;
+                if (m_pendingStep) {
+                    for (auto &entry : done) {
+                        if (entry.second.pending) {
+                            waiting = &entry.second;
+                            break;
+                        }
+                    }
+                }
+                if (waiting) {
+                    lock.unlock();
+                    onThisThread(m_pendingStep, *waiting);
+                    waiting->pending = false;
+                    showProgress(false);
+                    lock.relock();
+                    continue;
+                }
                 changed.wait(&mutex, 100);
                 lock.unlock();
                 showProgress(false);
@@ -260,17 +290,14 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
             result = std::move(it->second);
             done.erase(it);
         }
-        if (m_finisher) {
-            // Messages the toolkit raises here belong to this book too.
-            QStringList messages;
-            bookMessages = &messages;
-            m_finisher(result);
-            bookMessages = nullptr;
-            for (const QString &message : qAsConst(messages))
-                result.messages.append({true, 0, 0, message});
-            result.book.reset();
-            result.data.clear();
+        if (m_pendingStep && result.pending) {
+            onThisThread(m_pendingStep, result);
+            result.pending = false;
         }
+        if (m_finisher)
+            onThisThread(m_finisher, result);
+        result.book.reset();
+        result.data.clear();
         if (sharedTerminal)
             clearProgress();
         const QByteArray lines

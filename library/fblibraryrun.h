@@ -69,6 +69,10 @@ public:
     // a result may hold a whole book.
     using Finisher = std::function<void(FbLibraryResult &result)>;
     void setFinisher(const Finisher &finisher) { m_finisher = finisher; }
+    // Does on the calling thread what a worker left to it (a result marked `pending`),
+    // before the finisher: as soon as such a result is there, while the results before
+    // it are still being made, so that this thread and the workers run at once.
+    void setPendingStep(const Finisher &step) { m_pendingStep = step; }
 
     // Runs: results to `out`, the summary and any progress to `err`. Returns the exit
     // status: 0 when every book is valid, 1 when some book is not or the run cannot
@@ -93,6 +97,7 @@ private:
     Checker m_checker;
     Planner m_planner;
     Finisher m_finisher;
+    Finisher m_pendingStep;
     qint64 m_peakAhead = 0;
     qint64 m_peakQueueBytes = 0;
 };
