@@ -49,7 +49,10 @@ void FbLibrarySummary::add(const FbLibraryResult &result)
         break;
     }
     QSet<QString> seen;
-    const QStringList names{result.path, result.source};
+    // Messages name a book by its path, its file, or the file name alone.
+    const int slash = qMax(result.path.lastIndexOf(QLatin1Char('/')),
+                           result.path.lastIndexOf(QLatin1Char('!')));
+    const QStringList names{result.path, result.source, result.path.mid(slash + 1)};
     for (const FbLibraryMessage &message : result.messages) {
         if (message.warning)
             continue;
