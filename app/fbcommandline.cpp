@@ -280,7 +280,7 @@ int FbCommandLine::run()
             return 1;
         }
         FbLibraryOptions options;
-        if (!libraryOptions(&options))
+        if (!libraryOptions(&options) || refusesCheckOptions(QStringLiteral("--resave --out")))
             return 1;
         FbResaveLibrary library(inputs, m_parser->value(QStringLiteral("out")), encoding);
         library.setForce(m_parser->isSet(QStringLiteral("force")));
@@ -381,6 +381,18 @@ bool FbCommandLine::libraryOptions(FbLibraryOptions *options) const
     return true;
 }
 
+bool FbCommandLine::refusesCheckOptions(const QString &command) const
+{
+    for (const char *name : {"shard", "resume"}) {
+        if (m_parser->isSet(QLatin1String(name))) {
+            printError(tr("--%1 is for --check and --report, not for %2.")
+                               .arg(QLatin1String(name), command));
+            return true;
+        }
+    }
+    return false;
+}
+
 int FbCommandLine::runLibrary(const std::function<int(QIODevice *, QIODevice *)> &run)
 {
     QFile out;
@@ -429,7 +441,7 @@ int FbCommandLine::importLibrary(const QStringList &inputs)
 {
     FbLibraryOptions options;
     options.inputs = inputs;
-    if (!libraryOptions(&options))
+    if (!libraryOptions(&options) || refusesCheckOptions(QStringLiteral("--import --out")))
         return 1;
     FbImportOptions import;
     import.encoding = m_parser->value(QStringLiteral("encoding"));

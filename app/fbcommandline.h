@@ -50,6 +50,9 @@ private:
     // The options of a run over a library (-j, --format) into `options`; false, with
     // the reason printed, when they are wrong.
     bool libraryOptions(FbLibraryOptions *options) const;
+    // Whether --shard or --resume is given to `command`, which takes neither (it is
+    // printed so).
+    bool refusesCheckOptions(const QString &command) const;
     // Runs a library command on standard output and error, stopped between two books
     // by Ctrl+C or SIGTERM.
     static int runLibrary(const std::function<int(QIODevice *, QIODevice *)> &run);

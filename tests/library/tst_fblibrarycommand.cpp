@@ -215,6 +215,12 @@ void tst_FbLibraryCommand::check_data()
                                        << QStringList{"-j needs a number of workers"} << QString();
     QTest::newRow("unknown format") << "\"$Q\" --check --format xml lib" << 1
                                     << QStringList{"--format is text, json or jsonl"} << QString();
+    QTest::newRow("a conversion takes no shard")
+            << "\"$Q\" --import --out conv --shard 1/2 docs; test -e conv || echo nothing-made"
+            << 0
+            << QStringList{"^--shard is for --check and --report, not for --import --out\\.$",
+                           "^nothing-made$"}
+            << QString();
     QTest::newRow("shard out of range") << "\"$Q\" --check --shard 4/3 lib" << 1
                                         << QStringList{"--shard needs K/N"} << QString();
 }
