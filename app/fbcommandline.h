@@ -27,7 +27,9 @@ struct FbLibraryOptions;
 // every finding of the book report (FbReport) and the books' statistics, both over
 // whole libraries on every core (FbLibraryRun): a FILE may be a folder or an archive of
 // many books; --export IN OUT writes IN as an EPUB book; --import IN OUT [--encoding
-// NAME] [--headings RULE] makes a book of a document in another format (FbImporter). A
+// NAME] [--headings RULE] makes a book of a document in another format (FbImporter), and
+// --resave, --import, --export and --clean with --out DIR do the same for every book or
+// document of folders and archives (FbResaveLibrary, FbImportLibrary). A
 // zipped book may stand for any of them: IN is read as the editor opens it, and OUT is
 // written as a zip when its name ends with ".zip" or when the file it replaces is one.
 // --help and --version print and exit; a bad command line is reported and gives a
