@@ -447,8 +447,7 @@ int FbCommandLine::importLibrary(const QStringList &inputs)
     import.encoding = m_parser->value(QStringLiteral("encoding"));
     import.headings = m_parser->value(QStringLiteral("headings"));
     FbImportLibrary library(options, m_parser->value(QStringLiteral("out")), import);
-    return runLibrary(
-            [&library](QIODevice *out, QIODevice *err) { return library.run(out, err); });
+    return runLibrary([&library](QIODevice *out, QIODevice *err) { return library.run(out, err); });
 }
 
 int FbCommandLine::resave(const QString &input, const QString &output, const QString &encoding)

@@ -209,9 +209,9 @@ FbLibraryResult FbImportLibrary::convert(FbLibraryBook &&book) const
                       tr("The folder %1 cannot be made.").arg(info.path()));
     // A link already in DIR could lead out of it.
     if (!FbResaveLibrary::isInside(QFileInfo(info.path()).canonicalFilePath(), m_canonicalOut))
-        return finish(FbLibraryResult::Unreadable,
-                      tr("%1 would be written outside %2; it is not written.")
-                              .arg(target, m_outDir));
+        return finish(
+                FbLibraryResult::Unreadable,
+                tr("%1 would be written outside %2; it is not written.").arg(target, m_outDir));
     if (info.isSymLink())
         return finish(FbLibraryResult::Unreadable,
                       tr("%1 is a link; nothing is written through it.").arg(target));

@@ -55,7 +55,8 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
 {
     m_last = m_started;
     auto report = [this](int row, int col, const QString &msg) {
-        tell(false, QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+        tell(false,
+             QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
     };
     auto fail = [this, report](int row, int col, const QString &msg) {
         report(row, col, msg);

@@ -66,8 +66,7 @@ public:
         if (time.isValid())
             info.dateTime = time;
         if (!m_ok
-            || !entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED,
-                           Z_BEST_COMPRESSION))
+            || !entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_COMPRESSION))
             return m_ok = false;
         const bool written = entry.write(bytes) == bytes.size();
         entry.close();
@@ -84,8 +83,8 @@ public:
             info.dateTime = time;
         info.uncompressedSize = quint64(size);
         if (!m_ok
-            || !entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED,
-                           Z_BEST_COMPRESSION, true))
+            || !entry.open(QIODevice::WriteOnly, info, nullptr, crc, Z_DEFLATED, Z_BEST_COMPRESSION,
+                           true))
             return m_ok = false;
         const bool written = entry.write(packed) == packed.size();
         entry.close();
@@ -132,7 +131,8 @@ bool deflateEntry(const QByteArray &bytes, QByteArray *packed, quint32 *crc)
     const int status = deflate(&stream, Z_FINISH);
     packed->resize(int(stream.total_out));
     deflateEnd(&stream);
-    *crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    *crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
     return status == Z_STREAM_END;
 }
 
@@ -240,8 +240,8 @@ int FbResaveLibrary::run(QIODevice *out, QIODevice *err)
         const QFileInfo targetInfo(target);
         if (targetInfo.exists()
             && targetInfo.canonicalFilePath() == QFileInfo(book.fileName).canonicalFilePath()) {
-            printError(tr("%1: it would be written over itself; it is left as it is.")
-                               .arg(book.path));
+            printError(
+                    tr("%1: it would be written over itself; it is left as it is.").arg(book.path));
             ++failed;
             return true;
         }
@@ -348,9 +348,8 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
     QByteArray nestedBytes;
     QScopedPointer<ArchiveWriter> nested;
     bool archivesWritten = true;
-    const auto tell = [err](const QString &text) {
-        err->write((text + QLatin1Char('\n')).toLocal8Bit());
-    };
+    const auto tell
+            = [err](const QString &text) { err->write((text + QLatin1Char('\n')).toLocal8Bit()); };
     const auto closeNested = [&] {
         if (!nested)
             return;
@@ -398,8 +397,8 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         if (book.entries.size() > 1) {
             if (!nested || nested->name() != book.entries.first()) {
                 closeNested();
-                nested.reset(new ArchiveWriter(book.entries.first(),
-                                               book.entryTimes.value(0), &nestedBytes));
+                nested.reset(new ArchiveWriter(book.entries.first(), book.entryTimes.value(0),
+                                               &nestedBytes));
             }
             added = result.dataSize >= 0
                     ? nested->addPacked(name, result.data, result.dataSize, result.dataCrc,
@@ -424,8 +423,7 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         if (!added) {
             result.status = FbLibraryResult::Unreadable;
             result.output.clear();
-            result.messages.append(
-                    {false, 0, 0, tr("It cannot be added to %1.").arg(book.target)});
+            result.messages.append({false, 0, 0, tr("It cannot be added to %1.").arg(book.target)});
         }
     });
     const int status = run.run(out, err);
@@ -439,8 +437,7 @@ int FbResaveLibrary::resaveBook(const FbLibraryBook &book, const QByteArray &byt
                                 bool withoutPage, FbLibraryResult *result) const
 {
     const bool entry = !book.entries.isEmpty();
-    FbResave resave(entry ? book.path : book.fileName, entry ? QString() : book.target,
-                    m_encoding);
+    FbResave resave(entry ? book.path : book.fileName, entry ? QString() : book.target, m_encoding);
     resave.setForce(m_force);
     resave.setWithoutPage(withoutPage);
     bool failed = false;
@@ -457,7 +454,8 @@ int FbResaveLibrary::resaveBook(const FbLibraryBook &book, const QByteArray &byt
         return status;
     // An entry is deflated here, on a worker when a worker resaves it; a zip in the
     // archive holding one book is packed as a whole when it is added.
-    if (status == 0 && entry && !(book.entries.size() == 1 && FbZip::hasZipName(book.entries.last()))) {
+    if (status == 0 && entry
+        && !(book.entries.size() == 1 && FbZip::hasZipName(book.entries.last()))) {
         QByteArray packed;
         if (deflateEntry(result->data, &packed, &result->dataCrc)) {
             result->dataSize = result->data.size();
@@ -466,8 +464,9 @@ int FbResaveLibrary::resaveBook(const FbLibraryBook &book, const QByteArray &byt
     }
     if (status == 0) {
         result->status = FbLibraryResult::Valid;
-        result->output = entry ? book.target + QLatin1Char('!') + book.entries.join(QLatin1Char('!'))
-                               : book.target;
+        result->output = entry
+                ? book.target + QLatin1Char('!') + book.entries.join(QLatin1Char('!'))
+                : book.target;
     } else {
         result->status = FbLibraryResult::Unreadable;
         result->data.clear();

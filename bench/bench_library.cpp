@@ -217,7 +217,8 @@ bool writeDocuments(const QList<QByteArray> &corpus, const QString &root, int co
     for (int i = 0; i < count; ++i) {
         QString text = QString::fromUtf8(corpus.at(i % corpus.size()));
         text.replace(tag, QStringLiteral("\n"));
-        const QString folder = QStringLiteral("%1/d%2").arg(root).arg(i / 100, 3, 10, QLatin1Char('0'));
+        const QString folder
+                = QStringLiteral("%1/d%2").arg(root).arg(i / 100, 3, 10, QLatin1Char('0'));
         QDir().mkpath(folder);
         QByteArray bytes;
         QString name;
@@ -226,7 +227,10 @@ bool writeDocuments(const QList<QByteArray> &corpus, const QString &root, int co
             bytes = text.toUtf8();
         } else {
             name = QStringLiteral("%1/%2.html").arg(folder).arg(i);
-            bytes = "<html><body><p>" + text.toHtmlEscaped().replace(QStringLiteral("\n\n"), QStringLiteral("</p><p>")).toUtf8()
+            bytes = "<html><body><p>"
+                    + text.toHtmlEscaped()
+                              .replace(QStringLiteral("\n\n"), QStringLiteral("</p><p>"))
+                              .toUtf8()
                     + "</p></body></html>";
         }
         QFile file(name);
@@ -307,11 +311,13 @@ bool measureConversion(const QString &program, const QString &command, const QSt
         const QString outMany = dir.filePath(command.mid(2) + QStringLiteral("-n"));
         QDir(outOne).removeRecursively();
         QDir(outMany).removeRecursively();
-        if (!measure(program, {command, QStringLiteral("--out"), outOne, QStringLiteral("-j"),
-                               QStringLiteral("1"), input},
+        if (!measure(program,
+                     {command, QStringLiteral("--out"), outOne, QStringLiteral("-j"),
+                      QStringLiteral("1"), input},
                      &one, &peak)
-            || !measure(program, {command, QStringLiteral("--out"), outMany, QStringLiteral("-j"),
-                                  QString::number(jobs), input},
+            || !measure(program,
+                        {command, QStringLiteral("--out"), outMany, QStringLiteral("-j"),
+                         QString::number(jobs), input},
                         &many, &peak)) {
             fprintf(stderr, "%s %s --out failed\n", qPrintable(program), qPrintable(command));
             return false;
@@ -430,8 +436,8 @@ int main(int argc, char **argv)
         }
         if (!measureConversion(program, QStringLiteral("--resave"), library, dir, jobs, rounds,
                                books)
-            || !measureConversion(program, QStringLiteral("--import"), documents, dir, jobs,
-                                  rounds, books / 2))
+            || !measureConversion(program, QStringLiteral("--import"), documents, dir, jobs, rounds,
+                                  books / 2))
             return 1;
     }
 

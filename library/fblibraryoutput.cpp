@@ -73,8 +73,7 @@ QByteArray FbLibraryOutput::jsonLine(const FbLibraryResult &result)
     }
     // Written member by member, so that the path comes first for a person reading the
     // lines; QJsonObject would sort the names.
-    QList<QPair<QString, QJsonValue>> members{
-            {QStringLiteral("path"), result.path}};
+    QList<QPair<QString, QJsonValue>> members{{QStringLiteral("path"), result.path}};
     if (!result.output.isEmpty())
         members.append({QStringLiteral("output"), result.output});
     members << QPair<QString, QJsonValue>{QStringLiteral("size"), result.size}

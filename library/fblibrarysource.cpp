@@ -112,8 +112,8 @@ struct FbLibrarySource::Entry
 
     // A book of the entry, with its bytes as stored or the reason it cannot be read.
     FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source,
-                       const QString &inside, const QString &archivePath,
-                       const QStringList &chain, const QList<QDateTime> &times) const
+                       const QString &inside, const QString &archivePath, const QStringList &chain,
+                       const QList<QDateTime> &times) const
     {
         FbLibraryBook book;
         book.path = path;
@@ -284,8 +284,7 @@ bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, co
         // Only regular files (or links to them): reading a pipe or a device found in a
         // folder could wait for ever.
         const bool looked = m_isBook ? isBook(name) || isArchive(name) : isLibraryFile(name);
-        if (looked && entry.isFile()
-            && !walkFile(entry.filePath(), prefix + name, below))
+        if (looked && entry.isFile() && !walkFile(entry.filePath(), prefix + name, below))
             return false;
     }
     return true;
@@ -301,8 +300,7 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     // A pipe, a missing file and a plain book are the worker's to read; so is an
     // archive of one book, or one that cannot be read, which the worker reports.
     // A book of another format is read whole by the worker, zip or not.
-    if (!QFileInfo(fileName).isFile() || (m_isBook && isBook(fileName))
-        || !FbZip::isZip(fileName))
+    if (!QFileInfo(fileName).isFile() || (m_isBook && isBook(fileName)) || !FbZip::isZip(fileName))
         return !taken(inside, shown) || give(std::move(book));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

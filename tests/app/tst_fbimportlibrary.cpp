@@ -29,8 +29,8 @@ QByteArray pandocDocument(const QString &format, const QString &folder)
         return QByteArray();
     const QString out = folder + QStringLiteral("/made.") + format;
     QProcess process;
-    process.start(pandoc, {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-o"),
-                           out});
+    process.start(pandoc,
+                  {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-o"), out});
     process.write("---\ntitle: Made\nauthor: Some Body\n---\n\n# Chapter\n\nA paragraph.\n");
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
@@ -148,35 +148,39 @@ void tst_FbImportLibrary::targetName_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("changed");
 
-    QTest::newRow("a file of a folder") << "sub/a.txt" << "" << QStringList() << "sub/a.fb2"
-                                        << false;
-    QTest::newRow("only the last extension goes") << "a.b.html" << "" << QStringList()
-                                                  << "a.b.fb2" << false;
-    QTest::newRow("a name that is all extension") << ".txt" << "" << QStringList() << ".txt.fb2"
-                                                  << false;
+    QTest::newRow("a file of a folder") << "sub/a.txt"
+                                        << "" << QStringList() << "sub/a.fb2" << false;
+    QTest::newRow("only the last extension goes") << "a.b.html"
+                                                  << "" << QStringList() << "a.b.fb2" << false;
+    QTest::newRow("a name that is all extension") << ".txt"
+                                                  << "" << QStringList() << ".txt.fb2" << false;
     QTest::newRow("an entry in a folder named after its archive")
-            << "sub/m.zip!d/e.docx" << "sub/m.zip" << QStringList{"d/e.docx"} << "sub/m/d/e.fb2"
-            << false;
+            << "sub/m.zip!d/e.docx"
+            << "sub/m.zip" << QStringList{"d/e.docx"} << "sub/m/d/e.fb2" << false;
     QTest::newRow("an entry one level down")
-            << "m.zip!in.zip!x.txt" << "m.zip" << QStringList{"in.zip", "x.txt"} << "m/in/x.fb2"
-            << false;
+            << "m.zip!in.zip!x.txt"
+            << "m.zip" << QStringList{"in.zip", "x.txt"} << "m/in/x.fb2" << false;
     QTest::newRow("parent folders are dropped")
-            << "m.zip!../../x.txt" << "m.zip" << QStringList{"../../x.txt"} << "m/x.fb2" << true;
+            << "m.zip!../../x.txt"
+            << "m.zip" << QStringList{"../../x.txt"} << "m/x.fb2" << true;
     QTest::newRow("parents inside the name too")
-            << "m.zip!a/../../b/./c.txt" << "m.zip" << QStringList{"a/../../b/./c.txt"}
-            << "m/a/b/c.fb2" << true;
-    QTest::newRow("an absolute name") << "m.zip!/etc/x.txt" << "m.zip"
-                                      << QStringList{"/etc/x.txt"} << "m/etc/x.fb2" << true;
-    QTest::newRow("backslashes and a drive") << "m.zip!C:\\d\\x.txt" << "m.zip"
-                                             << QStringList{"C:\\d\\x.txt"} << "m/d/x.fb2"
-                                             << true;
+            << "m.zip!a/../../b/./c.txt"
+            << "m.zip" << QStringList{"a/../../b/./c.txt"} << "m/a/b/c.fb2" << true;
+    QTest::newRow("an absolute name")
+            << "m.zip!/etc/x.txt"
+            << "m.zip" << QStringList{"/etc/x.txt"} << "m/etc/x.fb2" << true;
+    QTest::newRow("backslashes and a drive")
+            << "m.zip!C:\\d\\x.txt"
+            << "m.zip" << QStringList{"C:\\d\\x.txt"} << "m/d/x.fb2" << true;
     QTest::newRow("parents in a nested archive's name")
-            << "m.zip!../in.zip!x.txt" << "m.zip" << QStringList{"../in.zip", "x.txt"}
-            << "m/in/x.fb2" << true;
-    QTest::newRow("a line break in a name") << "m.zip!a\nb.txt" << "m.zip"
-                                            << QStringList{"a\nb.txt"} << "m/a_b.fb2" << true;
-    QTest::newRow("a name of parents alone") << "m.zip!../.." << "m.zip"
-                                             << QStringList{"../.."} << "m/_.fb2" << true;
+            << "m.zip!../in.zip!x.txt"
+            << "m.zip" << QStringList{"../in.zip", "x.txt"} << "m/in/x.fb2" << true;
+    QTest::newRow("a line break in a name")
+            << "m.zip!a\nb.txt"
+            << "m.zip" << QStringList{"a\nb.txt"} << "m/a_b.fb2" << true;
+    QTest::newRow("a name of parents alone")
+            << "m.zip!../.."
+            << "m.zip" << QStringList{"../.."} << "m/_.fb2" << true;
 }
 
 void tst_FbImportLibrary::targetName()
@@ -222,12 +226,13 @@ void tst_FbImportLibrary::library()
     QVERIFY2(run.summary.contains("8 books: 7 written, 0 not valid and not written, 1 failed."),
              qPrintable(run.summary));
 
-    const QMap<QString, QString> outputs{
-            {"docs/a.html", "a.fb2"},          {"docs/a.txt", "a.txt.fb2"},
-            {"docs/arch.zip!../evil.txt", "arch/evil.fb2"},
-            {"docs/arch.zip!/abs/x.txt", "arch/abs/x.fb2"},
-            {"docs/arch.zip!inner.zip!z.txt", "arch/inner/z.fb2"},
-            {"docs/arch.zip!ok/y.html", "arch/ok/y.fb2"}, {"docs/sub/b.htm", "sub/b.fb2"}};
+    const QMap<QString, QString> outputs{{"docs/a.html", "a.fb2"},
+                                         {"docs/a.txt", "a.txt.fb2"},
+                                         {"docs/arch.zip!../evil.txt", "arch/evil.fb2"},
+                                         {"docs/arch.zip!/abs/x.txt", "arch/abs/x.fb2"},
+                                         {"docs/arch.zip!inner.zip!z.txt", "arch/inner/z.fb2"},
+                                         {"docs/arch.zip!ok/y.html", "arch/ok/y.fb2"},
+                                         {"docs/sub/b.htm", "sub/b.fb2"}};
     for (const QJsonObject &result : run.results) {
         const QString path = result.value("path").toString();
         if (path == "docs/broken.docx") {

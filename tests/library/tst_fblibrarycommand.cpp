@@ -43,8 +43,10 @@ void tst_FbLibraryCommand::initTestCase()
                      {{"b.fb2", validBook("b")},
                       {"c.fb2", pageBook("c")},
                       {"d.fb2", validBook("d")},
-                      {"n.zip", zipBytes({{"e.fb2", pageBook("e")}, {"f.fb2", validBook("f")},
-                                          {"g.fb2", invalidBook()}})},
+                      {"n.zip",
+                       zipBytes({{"e.fb2", pageBook("e")},
+                                 {"f.fb2", validBook("f")},
+                                 {"g.fb2", invalidBook()}})},
                       {"z.zip", zipBytes({{"h.fb2", pageBook("h")}})}}));
 
     // Documents to import: two of one name, an archive with names that lead out of it
@@ -145,7 +147,8 @@ void tst_FbLibraryCommand::check_data()
             << "cp lib/a.fb2 solo.fb2; \"$Q\" --resave --out . solo.fb2; echo \"status $?\"; "
                "cmp solo.fb2 lib/a.fb2 && echo same; rm solo.fb2"
             << 0
-            << QStringList{"^status 1$", "^same$", "^solo.fb2: It would be written over itself; it is left as it is\\.$"}
+            << QStringList{"^status 1$", "^same$",
+                           "^solo.fb2: It would be written over itself; it is left as it is\\.$"}
             << QString();
     QTest::newRow("resave on four workers writes the same lines and books as on one")
             << "for j in 1 4; do \"$Q\" --resave --out r -j $j books >lines$j 2>/dev/null; "
@@ -154,7 +157,10 @@ void tst_FbLibraryCommand::check_data()
                "p.fb2 2>/dev/null; cmp p.fb2 r4/p.fb2 && echo page-book-same; "
                "unzip -Z1 r4/m.zip | tr '\\n' ' '; echo; rm -r r1 r4 lines1 lines4 p.fb2"
             << 0
-            << QStringList{"^status 1 1$", "^status 4 1$", "^same-books$", "^same-lines$",
+            << QStringList{"^status 1 1$",
+                           "^status 4 1$",
+                           "^same-books$",
+                           "^same-lines$",
                            "^page-book-same$",
                            "^books/a.fb2: written as r/a.fb2\n"
                            "books/broken.fb2: Parse error at line \\d+, column \\d+: .*\n"
@@ -180,7 +186,8 @@ void tst_FbLibraryCommand::check_data()
                "sed 's/^/err: /' err; \"$Q\" --check conv 2>&1 >/dev/null | grep books:; "
                "rm -r conv lines err before"
             << 0
-            << QStringList{"^status 1$", "^nothing-else$",
+            << QStringList{"^status 1$",
+                           "^nothing-else$",
                            "^conv/a.fb2\nconv/a.txt.fb2\nconv/arch/abs/x.fb2\nconv/arch/evil.fb2\n"
                            "conv/arch/inner/z.fb2\nconv/arch/ok/y.fb2\nconv/sub/b.fb2$",
                            "^docs/a.html: written as conv/a.fb2\n"
@@ -216,8 +223,7 @@ void tst_FbLibraryCommand::check_data()
     QTest::newRow("unknown format") << "\"$Q\" --check --format xml lib" << 1
                                     << QStringList{"--format is text, json or jsonl"} << QString();
     QTest::newRow("a conversion takes no shard")
-            << "\"$Q\" --import --out conv --shard 1/2 docs; test -e conv || echo nothing-made"
-            << 0
+            << "\"$Q\" --import --out conv --shard 1/2 docs; test -e conv || echo nothing-made" << 0
             << QStringList{"^--shard is for --check and --report, not for --import --out\\.$",
                            "^nothing-made$"}
             << QString();

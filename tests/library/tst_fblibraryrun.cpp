@@ -489,7 +489,8 @@ void tst_FbLibraryRun::conversionSteps()
     QStringList finishedEarly;
     run.setFinisher([&](FbLibraryResult &result) {
         finished << result.index;
-        if (QThread::currentThread() != thread || (result.index % 3 == 0) != pendingDone.contains(result.index))
+        if (QThread::currentThread() != thread
+            || (result.index % 3 == 0) != pendingDone.contains(result.index))
             finishedEarly << result.path;
     });
     QCOMPARE(run.run(&out, &err), 0);
