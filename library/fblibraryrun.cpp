@@ -63,6 +63,12 @@ void takeMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// The bytes a result holds for the calling thread.
+qint64 heldBytes(const FbLibraryResult &result)
+{
+    return result.data.size() + (result.book ? result.book->bytes.size() : 0);
+}
+
 // Set by interrupt(); a lock-free flag is all a signal handler may touch.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler needs a lock-free flag");
@@ -119,6 +125,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     QMutex mutex;
     QWaitCondition changed;
     std::map<qint64, FbLibraryResult> done;
+    qint64 doneBytes = 0;
     qint64 given = 0;
     bool walked = false;
     std::atomic<bool> stopping{false};
@@ -148,6 +155,11 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 return false;
             {
                 QMutexLocker lock(&mutex);
+                // Books made wait for this thread, which writes them in order: the walk
+                // waits while they hold too much, the next one to write among them or
+                // still with a worker.
+                while (doneBytes > m_options.waitingBytes && !stopping)
+                    changed.wait(&mutex, 100);
                 given = book.index + 1;
             }
             if (m_planner)
@@ -193,6 +205,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                     result.messages.append({true, 0, 0, message});
                 messages.clear();
                 QMutexLocker lock(&mutex);
+                doneBytes += heldBytes(result);
+                m_peakWaitingBytes = qMax(m_peakWaitingBytes, doneBytes);
                 done.emplace(result.index, std::move(result));
                 changed.wakeAll();
             }
@@ -272,11 +286,15 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                     }
                 }
                 if (waiting) {
+                    const qint64 before = heldBytes(*waiting);
                     lock.unlock();
                     onThisThread(m_pendingStep, *waiting);
                     waiting->pending = false;
                     showProgress(false);
                     lock.relock();
+                    doneBytes += heldBytes(*waiting) - before;
+                    m_peakWaitingBytes = qMax(m_peakWaitingBytes, doneBytes);
+                    changed.wakeAll();
                     continue;
                 }
                 changed.wait(&mutex, 100);
@@ -289,6 +307,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 break;
             result = std::move(it->second);
             done.erase(it);
+            doneBytes -= heldBytes(result);
+            changed.wakeAll();
         }
         if (m_pendingStep && result.pending) {
             onThisThread(m_pendingStep, result);

@@ -36,6 +36,9 @@ struct FbLibraryOptions
     // The books are converted and written rather than checked: the summary counts books
     // written and failed.
     bool converts = false;
+    // The most bytes the results waiting to be written may hold (the books a conversion
+    // made or left to the calling thread) before the walk waits for them to be written.
+    qint64 waitingBytes = 256 * 1024 * 1024;
 };
 
 // Checks every book of a library on several workers. One thread walks the library
@@ -83,6 +86,8 @@ public:
     // the queue held.
     qint64 peakAhead() const { return m_peakAhead; }
     qint64 peakQueueBytes() const { return m_peakQueueBytes; }
+    // The most bytes the results waiting to be written held at once.
+    qint64 peakWaitingBytes() const { return m_peakWaitingBytes; }
 
     // The workers a run uses for `jobs` (0: one per core).
     static int workers(int jobs);
@@ -100,6 +105,7 @@ private:
     Finisher m_pendingStep;
     qint64 m_peakAhead = 0;
     qint64 m_peakQueueBytes = 0;
+    qint64 m_peakWaitingBytes = 0;
 };
 
 #endif // FBLIBRARYRUN_H

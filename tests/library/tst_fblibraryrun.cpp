@@ -133,6 +133,7 @@ private slots:
     void toolkitMessagesBelongToTheBook();
     void conversionSteps_data();
     void conversionSteps();
+    void waitingResultsStayBounded();
     void interruptedRunGoesOnWithResume();
     void entryClaimingTooMuch();
     void damagedEntry_data();
@@ -509,6 +510,46 @@ void tst_FbLibraryRun::conversionSteps()
     QCOMPARE(lines.at(books - 1), QByteArray("c/59.fb2: written as plan 60"));
     QVERIFY2(err.data().startsWith("60 books: 60 written, 0 not valid and not written, 0 failed."),
              err.data().constData());
+}
+
+// Books a conversion made wait for the calling thread, which writes them slowly here: the
+// walk holds back once they hold the bytes allowed, with at most the books already taken
+// by the workers or in the queue beyond.
+void tst_FbLibraryRun::waitingResultsStayBounded()
+{
+    const int books = 40;
+    for (int i = 0; i < books; ++i)
+        QVERIFY(writeFile(QStringLiteral("w/%1.fb2").arg(i, 2, 10, QLatin1Char('0')), validBook()));
+    const qint64 megabyte = 1024 * 1024;
+    const int jobs = 2;
+    FbLibraryOptions options;
+    options.inputs = QStringList{"w"};
+    options.jobs = jobs;
+    options.converts = true;
+    options.waitingBytes = 3 * megabyte;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    run.setChecker([megabyte](FbLibraryBook &&book) {
+        FbLibraryResult result;
+        result.index = book.index;
+        result.path = book.path;
+        result.status = FbLibraryResult::Valid;
+        result.data = QByteArray(int(megabyte), 'x');
+        return result;
+    });
+    qint64 written = 0;
+    run.setFinisher([&](FbLibraryResult &result) {
+        QThread::usleep(3000);
+        written += result.data.size();
+    });
+    QCOMPARE(run.run(&out, &err), 0);
+    QCOMPARE(written, books * megabyte);
+    // The budget, the book that went over it, and those of the workers and the queue.
+    QVERIFY2(run.peakWaitingBytes() <= options.waitingBytes + (3 * jobs + 1) * megabyte,
+             qPrintable(QString::number(run.peakWaitingBytes())));
 }
 
 void tst_FbLibraryRun::entryClaimingTooMuch()
