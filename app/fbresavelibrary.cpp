@@ -329,8 +329,10 @@ int FbResaveLibrary::resaveBooks(QIODevice *out, QIODevice *err)
         bytes.swap(book.bytes);
         result.book = QSharedPointer<FbLibraryBook>::create(std::move(book));
         result.size = bytes.size();
-        if (result.book->entries.isEmpty())
+        if (result.book->entries.isEmpty()) {
+            result.size = QFileInfo(result.book->fileName).size();
             QDir().mkpath(QFileInfo(result.book->target).path());
+        }
         const int status = resaveBook(*result.book, bytes, true, &result);
         if (status == FbResave::NeedsPage) {
             // The writing thread resaves it through a page, and tells its problems then.
