@@ -6,6 +6,10 @@
 #include "fblibrarysource.h"
 #include "fbresavelibrary.h"
 
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,6 +33,40 @@ QString bookFileName(QString name)
     if (dot > 0)
         name.truncate(dot);
     return name + QLatin1String(".fb2");
+}
+
+// The largest picture read from beside a web page in an archive, as from beside one in a
+// folder.
+constexpr qint64 maxNeighbourSize = 50 * 1024 * 1024;
+
+// Reads the entry `name` of the archive file `archive`, within the size limit.
+bool readEntry(const QString &archive, const QString &name, QByteArray *bytes)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name, QuaZip::csSensitive))
+        return false;
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info) || info.isEncrypted()
+        || info.uncompressedSize > quint64(maxNeighbourSize))
+        return false;
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 count = file.read(chunk, sizeof chunk);
+        if (count < 0 || data.size() + count > maxNeighbourSize)
+            return false;
+        if (count == 0)
+            break;
+        data.append(chunk, int(count));
+    }
+    file.close();
+    if (file.getZipError() != UNZ_OK)
+        return false;
+    *bytes = data;
+    return true;
 }
 
 } // namespace
@@ -169,6 +207,21 @@ FbLibraryResult FbImportLibrary::convert(FbLibraryBook &&book) const
         result.size = book.bytes.size();
         options.fileName = book.entries.last();
         options.filePictures = false;
+        // A web page's pictures come from beside it in its archive, when that is a file
+        // (an archive inside an archive is read only as the walk reads it).
+        if (book.entries.size() == 1) {
+            const QString archive = book.source;
+            const QString entry = book.entries.last();
+            const QString folder = entry.left(entry.lastIndexOf(QLatin1Char('/')) + 1);
+            options.neighbour = [archive, folder](const QString &name, QByteArray *bytes) {
+                // The name is relative already; it may not leave the archive either.
+                const QString path = QDir::cleanPath(folder + name);
+                if (path == QLatin1String("..") || path.startsWith(QLatin1String("../"))
+                    || path.startsWith(QLatin1Char('/')))
+                    return false;
+                return readEntry(archive, path, bytes);
+            };
+        }
         imported = FbImporter::importData(book.bytes, options);
         book.bytes.clear();
     }

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +17,7 @@ using namespace FbTestLibrary;
 
 namespace {
 
-QByteArray page(const QByteArray &body)
+QByteArray webPage(const QByteArray &body)
 {
     return "<html><head><title>Page</title></head><body>" + body + "</body></html>";
 }
@@ -104,6 +105,8 @@ private slots:
     void library();
     void formats_data();
     void formats();
+    void picturesBesideAPage_data();
+    void picturesBesideAPage();
     void neverOutsideTheFolder();
 
 private:
@@ -116,8 +119,8 @@ void tst_FbImportLibrary::initTestCase()
     QVERIFY(m_dir.isValid());
     const QString lib = m_dir.filePath(QStringLiteral("docs"));
     QVERIFY(writeFile(lib + "/a.txt", "Chapter 1\n\nThe first text.\n"));
-    QVERIFY(writeFile(lib + "/a.html", page("<h1>One</h1><p>The page.</p>")));
-    QVERIFY(writeFile(lib + "/sub/b.htm", page("<p>Below.</p>")));
+    QVERIFY(writeFile(lib + "/a.html", webPage("<h1>One</h1><p>The page.</p>")));
+    QVERIFY(writeFile(lib + "/sub/b.htm", webPage("<p>Below.</p>")));
     QVERIFY(writeFile(lib + "/broken.docx", "PK\x03\x04 not a document"));
     // Books and other files are not sources.
     QVERIFY(writeFile(lib + "/book.fb2", validBook()));
@@ -126,7 +129,7 @@ void tst_FbImportLibrary::initTestCase()
     QVERIFY(writeZip(lib + "/arch.zip",
                      {{"../evil.txt", "Out of the archive, it says.\n"},
                       {"/abs/x.txt", "An absolute name.\n"},
-                      {"ok/y.html", page("<p>In a folder of the archive.</p>")},
+                      {"ok/y.html", webPage("<p>In a folder of the archive.</p>")},
                       {"inner.zip", zipBytes({{"z.txt", "One level down.\n"}})},
                       {"skip.fb2", validBook()}}));
     // In the walk's order: names sorted by their characters, entries too.
@@ -279,7 +282,7 @@ void tst_FbImportLibrary::formats_data()
     QTest::addColumn<QString>("pandocFormat");
 
     QTest::newRow("text") << "t.txt" << QByteArray("Title\n\nText of it.\n") << QString();
-    QTest::newRow("web page") << "p.xhtml" << page("<p>x</p>") << QString();
+    QTest::newRow("web page") << "p.xhtml" << webPage("<p>x</p>") << QString();
     QTest::newRow("word document") << "w.docx" << QByteArray() << "docx";
     QTest::newRow("opendocument text") << "o.odt" << QByteArray() << "odt";
     QTest::newRow("epub") << "e.epub" << QByteArray() << "epub";
@@ -309,6 +312,54 @@ void tst_FbImportLibrary::formats()
     QCOMPARE(run.results.at(0).value("path").toString(), QString("in/" + name));
     QCOMPARE(run.results.at(1).value("path").toString(), QString("in/z.zip!" + name));
     QCOMPARE(filesBelow(dir.filePath("out")), (QStringList{book, "z/" + book}));
+}
+
+void tst_FbImportLibrary::picturesBesideAPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("beside the page") << "site/page.html" << "pic.png" << true;
+    QTest::newRow("in a folder below") << "site/page.html" << "img/pic.png" << true;
+    // As for a page in a folder, only the page's own folder and those below it.
+    QTest::newRow("in the folder above") << "site/sub/page.html" << "../pic.png" << false;
+    QTest::newRow("percent-encoded") << "site/page.html" << "my%20pic.png" << true;
+    QTest::newRow("out of the archive") << "page.html" << "../pic.png" << false;
+    QTest::newRow("an absolute path") << "site/page.html" << "/site/pic.png" << false;
+    QTest::newRow("not in the archive") << "site/page.html" << "none.png" << false;
+}
+
+// A web page inside an archive takes its pictures from the entries beside it, never from
+// outside the archive nor from the folder the program runs in.
+void tst_FbImportLibrary::picturesBesideAPage()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, src);
+    QFETCH(bool, found);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    // The same picture in the working folder, where a relative name would be looked up.
+    QVERIFY(writeFile(dir.filePath("pic.png"), png));
+    QVERIFY(writeFile(dir.filePath("none.png"), png));
+    QVERIFY(writeZip(dir.filePath("in/a.zip"),
+                     {{page, webPage("<p>A picture: <img src=\"" + src.toUtf8() + "\"/></p>")},
+                      {"site/pic.png", png},
+                      {"site/img/pic.png", png},
+                      {"site/my pic.png", png}}));
+    const Run run = importLibrary(dir.path(), {QStringLiteral("in")}, QStringLiteral("out"), 1);
+    QVERIFY2(!run.results.isEmpty(), qPrintable(run.summary));
+    const QJsonObject result = run.results.first();
+    QCOMPARE(result.value("path").toString(), "in/a.zip!" + page);
+    QCOMPARE(result.value("valid").toBool(), true);
+    const QByteArray book = readFileBytes(dir.filePath(result.value("output").toString()));
+    QCOMPARE(book.contains("<binary"), found);
 }
 
 // A link inside the output folder that leads out of it is not written through, a source
