@@ -271,7 +271,8 @@ void tst_FbLibrarySource::otherBookNames_data()
                                    {},
                                    {{"in.zip", zipBytes({{"z.txt", "text"}})},
                                     {"q.docx", zipBytes(docx)}}}}
-            << QStringList{"g.zip"} << QStringList{"g.zip!in.zip!z.txt bytes", "g.zip!q.docx bytes"};
+            << QStringList{"g.zip"}
+            << QStringList{"g.zip!in.zip!z.txt bytes", "g.zip!q.docx bytes"};
 }
 
 // A command that reads other formats names its books; FB2 books are then none of them.
@@ -291,16 +292,15 @@ void tst_FbLibrarySource::otherBookNames()
     QVERIFY(QDir::setCurrent(dir.path()));
     FbLibrarySource source(inputs);
     source.setBookNames(
-            [](const QString &name) {
-                return name.endsWith(".txt") || name.endsWith(".docx");
-            },
+            [](const QString &name) { return name.endsWith(".txt") || name.endsWith(".docx"); },
             "none");
     QStringList got;
     QVERIFY(source.run([&](FbLibraryBook &&book) {
         FbLibrarySource::unpack(&book);
         got.append(book.path + ' '
-                   + (!book.error.isEmpty() ? "error " + book.error
-                                            : book.fileName.isEmpty() ? "bytes" : "file"));
+                   + (!book.error.isEmpty()             ? "error " + book.error
+                              : book.fileName.isEmpty() ? "bytes"
+                                                        : "file"));
         return true;
     }));
     QCOMPARE(got, books);
