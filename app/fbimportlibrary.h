@@ -24,7 +24,8 @@ class QIODevice;
 // a.html in one folder) makes the later one keep its source's extension ("a.txt.fb2",
 // then "a.txt (2).fb2"), with a warning. An entry's name is made a path only after its
 // "..", "." and empty parts, drive letters and control characters are taken out, and
-// nothing is written outside DIR, nor through a link.
+// nothing is written outside DIR, nor through a link. A web page in an archive takes its
+// pictures from the entries beside it, never from the disk.
 class FbImportLibrary
 {
     Q_DECLARE_TR_FUNCTIONS(FbImportLibrary)
