@@ -178,6 +178,12 @@ void tst_FbLibraryCommand::check_data()
                            "(books/p.fb2: warning: .*\n)*books/p.fb2: warning: .*$",
                            "^b.fb2 c.fb2 d.fb2 n.zip z.zip $"}
             << "unzip";
+    QTest::newRow("resave as JSON lines, each book written with its output")
+            << "\"$Q\" --resave --out r --format jsonl -j 3 books 2>/dev/null >lines; "
+               "echo \"status $?\"; echo \"lines $(wc -l <lines)\"; "
+               "grep -c '^{\"path\":\"books/[^\"]*\",\"output\":\"r/[^\"]*\",.*\"valid\":true' lines; "
+               "rm -r r lines"
+            << 0 << QStringList{"^status 1$", "^lines 10$", "^9$"} << QString();
     QTest::newRow("import of a library of documents")
             << ": >lines; : >err; find . -type f | sort >before; "
                "\"$Q\" --import --out conv -j 3 docs >lines 2>err; echo \"status $?\"; "
