@@ -49,6 +49,11 @@ struct FbLibraryOptions
 // what is written, so that neither the queue nor the results waiting for a slow book
 // grow with the library. Messages the toolkit raises on a worker while it checks a book
 // become warnings of that book.
+//
+// A conversion (--resave, --import into a folder) runs the same way with a checker that
+// converts: a planner names each book on the walk, in order; what only the calling thread
+// may do (a page) is left to it by a result marked pending; and a finisher writes what has
+// to be written in order (an archive, entry after entry).
 class FbLibraryRun
 {
     Q_DECLARE_TR_FUNCTIONS(FbLibraryRun)
