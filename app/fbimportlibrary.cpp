@@ -2,9 +2,9 @@
 
 #include "fbimporter.h"
 #include "fblibrarycheck.h"
+#include "fblibraryoutdir.h"
 #include "fblibraryshard.h"
 #include "fblibrarysource.h"
-#include "fbresavelibrary.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -261,7 +261,7 @@ FbLibraryResult FbImportLibrary::convert(FbLibraryBook &&book) const
         return finish(FbLibraryResult::Unreadable,
                       tr("The folder %1 cannot be made.").arg(info.path()));
     // A link already in DIR could lead out of it.
-    if (!FbResaveLibrary::isInside(QFileInfo(info.path()).canonicalFilePath(), m_canonicalOut))
+    if (!FbLibraryOutDir::isInside(QFileInfo(info.path()).canonicalFilePath(), m_canonicalOut))
         return finish(
                 FbLibraryResult::Unreadable,
                 tr("%1 would be written outside %2; it is not written.").arg(target, m_outDir));
@@ -287,7 +287,7 @@ int FbImportLibrary::run(QIODevice *out, QIODevice *err)
         err->write((text + QLatin1Char('\n')).toLocal8Bit());
         return 1;
     };
-    const QString refused = FbResaveLibrary::refusedOutput(m_options.inputs, m_outDir);
+    const QString refused = FbLibraryOutDir::refusal(m_options.inputs, m_outDir);
     if (!refused.isEmpty())
         return fail(refused);
     if (!QDir().mkpath(m_outDir))

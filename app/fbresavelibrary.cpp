@@ -1,5 +1,6 @@
 #include "fbresavelibrary.h"
 
+#include "fblibraryoutdir.h"
 #include "fblibraryrun.h"
 #include "fblibraryshard.h"
 #include "fblibrarysource.h"
@@ -138,40 +139,6 @@ bool deflateEntry(const QByteArray &bytes, QByteArray *packed, quint32 *crc)
 
 } // namespace
 
-bool FbResaveLibrary::isInside(const QString &path, const QString &folder)
-{
-    return path == folder
-            || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
-                                                                 : folder + QLatin1Char('/'));
-}
-
-QString FbResaveLibrary::canonicalFolder(const QString &path)
-{
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo(existing).exists() && existing.contains(QLatin1Char('/'))) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        rest.prepend(existing.mid(slash));
-        existing.truncate(qMax(1, slash));
-        if (slash == 0)
-            break;
-    }
-    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
-}
-
-QString FbResaveLibrary::refusedOutput(const QStringList &inputs, const QString &outDir)
-{
-    const QString out = canonicalFolder(outDir);
-    for (const QString &input : inputs) {
-        const QFileInfo info(input);
-        if (info.isDir() && isInside(out, info.canonicalFilePath()))
-            return tr("The folder %1 is inside %2, which is read; the books are written "
-                      "elsewhere or not at all.")
-                    .arg(outDir, input);
-    }
-    return QString();
-}
-
 FbResaveLibrary::FbResaveLibrary(const QStringList &inputs, const QString &outDir,
                                  const QString &encoding)
     : m_inputs(inputs)
@@ -183,7 +150,7 @@ int FbResaveLibrary::run(QIODevice *out, QIODevice *err)
 {
     // Checked before anything is made, so that not even an empty folder is left in an
     // input.
-    const QString refused = refusedOutput(m_inputs, m_outDir);
+    const QString refused = FbLibraryOutDir::refusal(m_inputs, m_outDir);
     if (!refused.isEmpty()) {
         printError(refused);
         return 1;

@@ -47,15 +47,6 @@ public:
     // problems printed. The exit status: 0 when every book was written.
     int run(QIODevice *out = nullptr, QIODevice *err = nullptr);
 
-    // Why DIR may not be written, when it is one of the input folders or inside one
-    // (checked before anything is made); empty when it may.
-    static QString refusedOutput(const QStringList &inputs, const QString &outDir);
-    // Whether `path` is `folder` or inside it (both canonical).
-    static bool isInside(const QString &path, const QString &folder);
-    // The canonical path of a folder that may not be there yet: that of its nearest
-    // existing folder, with the rest of the path after it.
-    static QString canonicalFolder(const QString &path);
-
 private:
     int resaveBooks(QIODevice *out, QIODevice *err);
     // Resaves one book from `bytes` (an entry) or its file into its target or result's
