@@ -185,9 +185,10 @@ void tst_FbLibraryCommand::check_data()
                "rm -r r lines"
             << 0 << QStringList{"^status 1$", "^lines 10$", "^9$"} << QString();
     QTest::newRow("import of a library of documents")
-            << ": >lines; : >err; find . -type f | sort >before; "
+            << ": >lines; : >err; find . -type f ! -path ./before | sort >before; "
                "\"$Q\" --import --out conv -j 3 docs >lines 2>err; echo \"status $?\"; "
-               "find . -type f ! -path './conv/*' | sort | diff before - && echo nothing-else; "
+               "find . -type f ! -path './conv/*' ! -path ./before | sort | diff before - && "
+               "echo nothing-else; "
                "find conv -type f | sort; grep -v ': warning: ' lines; grep 'a.fb2 is made' lines; "
                "sed 's/^/err: /' err; \"$Q\" --check conv 2>&1 >/dev/null | grep books:; "
                "rm -r conv lines err before"
