@@ -3800,39 +3800,39 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Words</source>
-        <translation>Слова</translation>
+        <translation>Слов</translation>
     </message>
     <message>
         <source>Characters with spaces</source>
-        <translation>Знаки с пробелами</translation>
+        <translation>Знаков с пробелами</translation>
     </message>
     <message>
         <source>Characters without spaces</source>
-        <translation>Знаки без пробелов</translation>
+        <translation>Знаков без пробелов</translation>
     </message>
     <message>
         <source>Author's sheets</source>
-        <translation>Авторские листы</translation>
+        <translation>Авторских листов</translation>
     </message>
     <message>
         <source>Paragraphs</source>
-        <translation>Абзацы</translation>
+        <translation>Абзацев</translation>
     </message>
     <message>
         <source>Sections</source>
-        <translation>Разделы</translation>
+        <translation>Разделов</translation>
     </message>
     <message>
         <source>Pictures</source>
-        <translation>Картинки</translation>
+        <translation>Картинок</translation>
     </message>
     <message>
         <source>Picture bytes</source>
-        <translation>Байты картинок</translation>
+        <translation>Байт в картинках</translation>
     </message>
     <message>
         <source>Notes</source>
-        <translation>Сноски</translation>
+        <translation>Сносок</translation>
     </message>
     <message>
         <source>Book</source>
@@ -4385,6 +4385,29 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>The heading rule &quot;%1&quot; is not known; every kind of chapter heading is looked for.</source>
         <translation>Правило заголовков «%1» не известно; ищутся заголовки глав всех видов.</translation>
+    </message>
+</context>
+<context>
+    <name>FbXmlWriter</name>
+    <message>
+        <source>Unknown encoding: %1</source>
+        <translation>Неизвестная кодировка: %1</translation>
+    </message>
+    <message>
+        <source>A book written in %1 could not be read again; choose another encoding.</source>
+        <translation>Книгу, записанную в %1, не удалось прочитать снова; выберите другую кодировку.</translation>
+    </message>
+    <message>
+        <source>The book holds control characters that XML cannot carry; they are left out.</source>
+        <translation>В книге есть управляющие символы, недопустимые в XML; они пропущены.</translation>
+    </message>
+    <message>
+        <source>The picture %1 is a local file; it is not put into the book.</source>
+        <translation>Картинка %1 — локальный файл; в книгу она не помещается.</translation>
+    </message>
+    <message>
+        <source>Cannot fetch the picture %1: %2</source>
+        <translation>Не удалось получить картинку %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -356,10 +356,11 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTreeView", 26},
                                       {"FbXmlDecoder", 6},
                                       {"FbXmlError", 17},
+                                      {"FbXmlWriter", 5},
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1001);
+    QCOMPARE(entries.size(), 1006);
     QCOMPARE(empty, 26);
 }
 
