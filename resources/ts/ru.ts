@@ -255,7 +255,7 @@
     </message>
     <message>
         <source> (left out: runs across formatting)</source>
-        <translation> (пропущено: захватывает границу оформления)</translation>
+        <translation> (пропущено: пересекает границу оформления)</translation>
     </message>
     <message>
         <source>Clean Up</source>
@@ -912,7 +912,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Saved in UTF-8: the encoding &quot;%1&quot; that the XML declaration names is not known here.</source>
-        <translation>Сохранено в UTF-8: кодировка «%1», указанная в объявлении XML, здесь не известна.</translation>
+        <translation>Сохранено в UTF-8: кодировка «%1», указанная в объявлении XML, здесь неизвестна.</translation>
     </message>
     <message>
         <source>Saved in %1, the encoding the XML declaration names.</source>
@@ -1368,7 +1368,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Imported %1.</source>
-        <translation>Импортирован %1.</translation>
+        <translation>Импортирован файл %1.</translation>
     </message>
     <message>
         <source>An export is still being written.</source>
@@ -2101,7 +2101,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Split Section</source>
-        <translation>Разделить раздел</translation>
+        <translation>Разделение раздела</translation>
     </message>
     <message>
         <source>Title of the new section (may be empty):</source>
@@ -2832,7 +2832,7 @@ Choose the encoding it is written in to read it again.</source>
     <name>FbBookInfo</name>
     <message>
         <source>No genre is known from the source; the genre is set to %1.</source>
-        <translation>Жанр из исходного документа не известен; установлен жанр %1.</translation>
+        <translation>Жанр исходного документа неизвестен; установлен жанр %1.</translation>
     </message>
     <message>
         <source>The source names no author; the author is left empty.</source>
@@ -2943,7 +2943,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Not known for this language</source>
-        <translation>Для этого языка правило не известно</translation>
+        <translation>Для этого языка правило неизвестно</translation>
     </message>
     <message>
         <source>No rule is ticked.</source>
@@ -2967,7 +2967,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>empty line removed</source>
-        <translation>пустая строка удалена</translation>
+        <translation>удалена пустая строка</translation>
     </message>
     <message>
         <source>%1 → subtitle * * *</source>
@@ -2991,7 +2991,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>left out, runs across formatting: %1</source>
-        <translation>пропущено, захватывает границу оформления: %1</translation>
+        <translation>пропущено, пересекает границу оформления: %1</translation>
     </message>
     <message>
         <source>Nothing is ticked.</source>
@@ -3029,7 +3029,7 @@ Choose the encoding it is written in to read it again.</source>
     <name>FbCleanupRule</name>
     <message>
         <source>%1: not known for the language &quot;%2&quot;; left out.</source>
-        <translation>%1: для языка «%2» правило не известно; пропущено.</translation>
+        <translation>%1: для языка «%2» правило неизвестно; пропущено.</translation>
     </message>
     <message>
         <source>%1: no dictionary for the language &quot;%2&quot;; left out.</source>
@@ -3099,9 +3099,9 @@ Choose the encoding it is written in to read it again.</source>
     <message numerus="yes">
         <source>%n comment(s) of the document are left out.</source>
         <translation>
-            <numerusform>%n примечание рецензента в документе пропущено.</numerusform>
-            <numerusform>%n примечания рецензента в документе пропущены.</numerusform>
-            <numerusform>%n примечаний рецензента в документе пропущены.</numerusform>
+            <numerusform>%n комментарий документа пропущен.</numerusform>
+            <numerusform>%n комментария документа пропущены.</numerusform>
+            <numerusform>%n комментариев документа пропущено.</numerusform>
         </translation>
     </message>
     <message>
@@ -3429,7 +3429,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Heading rule: %1.</source>
-        <translation>Заголовки: %1.</translation>
+        <translation>Правило заголовков: %1.</translation>
     </message>
     <message>
         <source>Encoding: %1.</source>
@@ -3555,7 +3555,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Heading rule: %1.</source>
-        <translation>Заголовки: %1.</translation>
+        <translation>Правило заголовков: %1.</translation>
     </message>
     <message>
         <source>Encoding: %1.</source>
@@ -3660,7 +3660,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>A comment of the document is left out.</source>
-        <translation>Примечание рецензента в документе пропущено.</translation>
+        <translation>Комментарий документа пропущен.</translation>
     </message>
     <message>
         <source>Elements nested more than %1 deep are left out, with their text.</source>
@@ -3864,7 +3864,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Fix all of this kind</source>
-        <translation>Исправить все такие</translation>
+        <translation>Исправить все подобные</translation>
     </message>
     <message>
         <source>and %1 more</source>
@@ -3954,7 +3954,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Note links to the wrong body</source>
-        <translation>Ссылки на сноски не в то тело</translation>
+        <translation>Ссылки на сноски вне тела сносок</translation>
     </message>
     <message>
         <source>The note link '%1' leads outside the notes.</source>
@@ -4234,7 +4234,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>The paragraph is not in the script of the book's language: “%1…”</source>
-        <translation>Абзац написан не письменностью языка книги: «%1…»</translation>
+        <translation>Абзац написан не той письменностью, что у языка книги: «%1…»</translation>
     </message>
     <message>
         <source>Mark the paragraph with its own language, or check the book's language.</source>
@@ -4348,7 +4348,7 @@ Choose the encoding it is written in to read it again.</source>
     <name>FbTextImport</name>
     <message>
         <source>the encoding %1 is not known.</source>
-        <translation>кодировка %1 не известна.</translation>
+        <translation>кодировка %1 неизвестна.</translation>
     </message>
     <message>
         <source>chapter headings of every kind</source>
@@ -4384,7 +4384,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>The heading rule &quot;%1&quot; is not known; every kind of chapter heading is looked for.</source>
-        <translation>Правило заголовков «%1» не известно; ищутся заголовки глав всех видов.</translation>
+        <translation>Правило заголовков «%1» неизвестно; ищутся заголовки глав всех видов.</translation>
     </message>
 </context>
 <context>
