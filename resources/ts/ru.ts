@@ -3417,7 +3417,7 @@ Choose the encoding it is written in to read it again.</source>
     </message>
     <message>
         <source>Paragraphs</source>
-        <translation>Абзацы</translation>
+        <translation>Абзацев</translation>
     </message>
     <message>
         <source>&amp;Import</source>
