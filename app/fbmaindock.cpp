@@ -8,6 +8,7 @@
 #include "fbheadedit.h"
 #include "fbpanels.h"
 #include "fbproblemssession.h"
+#include "fbsavehandler.h"
 #include "fbtextedit.h"
 #include "fbtextframe.h"
 #include "fbtextpage.h"
@@ -737,7 +738,8 @@ bool FbMainDock::save(QIODevice *device, const QString &codec)
     QIODevice *target = zipName.isEmpty() ? device : &book;
     // Cleared first: a successful save reports the new state through the views' signals.
     m_modified = false;
-    bool ok = fromXml ? writeXml(target, codec) : m_textEdit->save(target, codec);
+    bool ok = fromXml ? writeXml(target, codec)
+                      : m_textEdit->save(target, codec, FbSaveHandler::updateVersionConfigured());
     if (ok && !zipName.isEmpty()) {
         QByteArray zip;
         QString reason;
@@ -795,6 +797,7 @@ bool FbMainDock::startSave(const QString &fileName, const QString &codec, QStrin
     if (m_savingXml && !xmlSaveBytes(codec, &bytes, reason))
         return false;
     m_saver->setArchive(m_archive);
+    m_saver->setUpdateVersion(FbSaveHandler::updateVersionConfigured());
     m_savingFile = fileName;
     const bool started = m_savingXml ? m_saver->start(bytes, fileName, reason)
                                      : m_saver->start(m_textEdit, fileName, codec, reason);

@@ -4,6 +4,7 @@
 #include "fbannotdlg.h"
 #include "fbcleanupdlg.h"
 #include "fbcover.h"
+#include "fbheadmodel.h"
 #include "fbimagedlg.h"
 #include "fbimgswidget.h"
 #include "fbnotedlg.h"
@@ -36,6 +37,7 @@ void registerTextPanels()
     FbTextEdit::setPanelFactory(actProblems, &FbProblemsSession::createPanel);
     FbTextEdit::setDialogRunner(actCleanUp, &FbCleanupDlg::run);
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
+    FbHeadModel::setCoverFileSetter(&FbCover::setFile);
     FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
 }
 

@@ -1,6 +1,8 @@
 #include "fbsetupdlg.h"
 
 #include "fbautosaver.h"
+#include "fbnotewatch.h"
+#include "fbsavehandler.h"
 #include "ui_fbsetupdlg.h"
 
 #include <QGuiApplication>
@@ -62,6 +64,8 @@ FbSetupDlg::FbSetupDlg(QWidget *parent)
     m_shownSize = m_ui->fontSizeSpinBox->value();
     m_ui->comboBox->setEditText(settings.value(QLatin1String(styleKey)).toString());
     m_ui->autosaveSpinBox->setValue(FbAutosaver::configuredMinutes());
+    m_ui->versionCheckBox->setChecked(FbSaveHandler::updateVersionConfigured());
+    m_ui->noteCheckBox->setChecked(FbNoteWatch::offerConfigured());
 }
 
 FbSetupDlg::~FbSetupDlg()
@@ -79,5 +83,8 @@ void FbSetupDlg::accept()
         settings.setValue(QLatin1String(fontSizeKey), m_ui->fontSizeSpinBox->value());
     settings.setValue(QLatin1String(styleKey), m_ui->comboBox->currentText().trimmed());
     settings.setValue(QLatin1String(FbAutosaver::intervalKey), m_ui->autosaveSpinBox->value());
+    settings.setValue(QLatin1String(FbSaveHandler::updateVersionKey),
+                      m_ui->versionCheckBox->isChecked());
+    settings.setValue(QLatin1String(FbNoteWatch::offerKey), m_ui->noteCheckBox->isChecked());
     QDialog::accept();
 }

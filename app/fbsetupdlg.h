@@ -8,8 +8,9 @@ class FbSetup;
 }
 
 // The application settings dialog: the default font of the text and XML views and the
-// size of the text view's, a style sheet file for the text view and the minutes between
-// two recovery copies. It shows what the
+// size of the text view's, a style sheet file for the text view, the minutes between
+// two recovery copies, whether saves keep the version and history and whether deleting a
+// note's last reference offers to delete the note. It shows what the
 // settings store holds; OK stores the choices, Cancel leaves the store as it was.
 class FbSetupDlg : public QDialog
 {

@@ -9,7 +9,8 @@
 // alternately, each time in a new view as when a book opens in a new window, and the
 // medians are compared, since a shared machine makes single figures noisy. Typing: 300 keystrokes
 // into a paragraph in the middle of the book, each timed until the page has handled the change;
-// median and 95th percentile.
+// median and 95th percentile; then 300 Backspaces the same way, watched for note references,
+// and 300 unwatched.
 
 #include "benchsupport.h"
 #include "benchviews.h"
@@ -119,6 +120,24 @@ int main(int argc, char *argv[])
     QSignalSpy changes(edit->page(), &QWebPage::contentsChanged);
     const QVector<double> times = FbBench::typeKeys(edit, 300);
     const bool typed = middle.toPlainText().contains(text.left(20));
+    const int typingChanges = changes.count();
+    // Deleting what was typed (and as much again), one Backspace at a time: watched for
+    // the note references each one may take out, and then, for comparison, unwatched.
+    FbBench::typeKeys(edit, 300);
+    const auto backspaces = [edit]() {
+        QVector<double> result;
+        QElapsedTimer clock;
+        for (int i = 0; i < 300; ++i) {
+            clock.restart();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+            result << FbBench::msSince(clock);
+        }
+        return result;
+    };
+    const QVector<double> deletes = backspaces();
+    edit->page()->setNoteQuestion(nullptr);
+    const QVector<double> unwatched = backspaces();
 
     const double open = FbBench::median(opens);
     const double floor = FbBench::median(floors);
@@ -132,6 +151,13 @@ int main(int argc, char *argv[])
                 FbBench::percentile(times, 1.0),
                 typed ? "" : "  [the typed text did not arrive in the paragraph]");
     std::printf("           %d change notifications handled by the page while typing\n",
-                int(changes.count()));
+                typingChanges);
+    std::printf("backspace: median %.2f ms, p95 %.2f ms; unwatched median %.2f ms, p95 %.2f ms; "
+                "median ratio %.2f\n",
+                FbBench::median(deletes), FbBench::percentile(deletes, 0.95),
+                FbBench::median(unwatched), FbBench::percentile(unwatched, 0.95),
+                FbBench::median(unwatched) > 0
+                        ? FbBench::median(deletes) / FbBench::median(unwatched)
+                        : 0.0);
     return 0;
 }

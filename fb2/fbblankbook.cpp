@@ -71,7 +71,7 @@ QString FbBlankBook::text(const QDate &date)
                                       QCoreApplication::applicationVersion())
                                  .trimmed());
     writeDate(xml, date);
-    xml.writeTextElement(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    xml.writeTextElement(QStringLiteral("id"), newId());
     xml.writeTextElement(QStringLiteral("version"), QStringLiteral("1.0"));
     xml.writeEndElement(); // document-info
     xml.writeEndElement(); // description
@@ -84,4 +84,9 @@ QString FbBlankBook::text(const QDate &date)
     xml.writeEndElement(); // FictionBook
     xml.writeEndDocument();
     return text;
+}
+
+QString FbBlankBook::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

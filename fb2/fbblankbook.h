@@ -18,6 +18,9 @@ public:
 
     // The language code of the interface ("en", or the code the loaded catalogue gives).
     static QString language();
+
+    // A fresh document-info id: a UUID without braces, as new and imported books get.
+    static QString newId();
 };
 
 #endif // FBBLANKBOOK_H

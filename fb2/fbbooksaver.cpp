@@ -62,6 +62,7 @@ bool FbBookSaver::start(QWebView *view, const QString &fileName, const QString &
         return false;
     }
     m_steps.create(view->page(), writer, m_budget, this);
+    m_steps.handler->setUpdateVersion(m_updateVersion);
     if (!m_steps.handler->begin() || !m_steps.walk->start()) {
         *reason = m_steps.writer->hasError() ? m_steps.writer->errorString()
                                              : tr("the document could not be written");

@@ -32,6 +32,9 @@ public:
 
     // The longest time one step may hold the event loop, in milliseconds (10 unless set).
     void setBudget(int ms) { m_budget = qMax(0, ms); }
+    // Whether a save of an edited page keeps the book's version and history
+    // (FbSaveHandler::setUpdateVersion); off unless set.
+    void setUpdateVersion(bool update) { m_updateVersion = update; }
 
     // Starts writing the view's page as FB2 in the encoding `codec` (empty: UTF-8).
     // False, with the reason, when the file cannot be made, the encoding is unknown or
@@ -69,6 +72,7 @@ private:
     void release();
 
     int m_budget = 10;
+    bool m_updateVersion = false;
     bool m_running = false;
     int m_generation = 0;
     int m_binaries = 0;

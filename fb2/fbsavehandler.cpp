@@ -1,5 +1,6 @@
 #include "fbsavehandler.h"
 
+#include "fbblankbook.h"
 #include "fbresources.h"
 #include "fbtextelement.h"
 #include "fbxmlwriter.h"
@@ -8,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QUndoStack>
 #include <QWebFrame>
 #include <QWebPage>
@@ -436,6 +439,13 @@ void FbSaveHandler::ParagHandler::finish(const QString &)
     m_writer->endElementAt(0);
 }
 
+const char FbSaveHandler::updateVersionKey[] = "updateVersion";
+
+bool FbSaveHandler::updateVersionConfigured()
+{
+    return QSettings().value(QLatin1String(updateVersionKey), true).toBool();
+}
+
 FbSaveHandler::FbSaveHandler(FbXmlWriter *writer)
     : m_writer(writer)
 { }
@@ -528,6 +538,49 @@ void FbSaveHandler::updateDocumentInfo()
     FbTextElement date = info.child(QStringLiteral("fb:date"));
     date.setPlainText(dateText(today, lang));
     date.setAttribute(QStringLiteral("value"), today.toString(Qt::ISODate));
+    if (m_updateVersion)
+        updateVersion(info, today);
+}
+
+QString FbSaveHandler::nextVersion(const QString &version)
+{
+    const QString text = version.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("1.0");
+    // Whole and decimal digits; a comma, as some books write it, stays a comma.
+    static const QRegularExpression number(QStringLiteral("^(\\d{1,9})(?:([.,])(\\d{1,6}))?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return QString();
+    const QString fraction = match.captured(3);
+    const int decimals = qMax(1, fraction.size());
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const qint64 value = match.captured(1).toLongLong() * scale
+            + QString(fraction).leftJustified(decimals, QLatin1Char('0')).toLongLong() + scale / 10;
+    const QString point = match.captured(2).isEmpty() ? QStringLiteral(".") : match.captured(2);
+    return QString::number(value / scale) + point
+            + QString::number(value % scale).rightJustified(decimals, QLatin1Char('0'));
+}
+
+void FbSaveHandler::updateVersion(FbTextElement &info, const QDate &today)
+{
+    // Each element is found or made at its place in document-info's order: id, version,
+    // history.
+    if (info.child(QStringLiteral("fb:id")).toPlainText().trimmed().isEmpty())
+        info.child(QStringLiteral("fb:id")).setPlainText(FbBlankBook::newId());
+    FbTextElement version = info.child(QStringLiteral("fb:version"));
+    const QString next = nextVersion(version.toPlainText());
+    if (!next.isEmpty())
+        version.setPlainText(next);
+    const QString program = QCoreApplication::applicationName();
+    const QString day = today.toString(Qt::ISODate);
+    const QString line = next.isEmpty() ? tr("Edited in %1, %2").arg(program, day)
+                                        : tr("%1 — edited in %2, %3").arg(next, program, day);
+    FbTextElement history = info.child(QStringLiteral("fb:history"));
+    history.appendInside(QStringLiteral("<p></p>"));
+    history.lastChild().setPlainText(line);
 }
 
 bool FbSaveHandler::begin(bool refreshInfo)

@@ -3,6 +3,7 @@
 
 #include "fbhtmlhandler.h"
 
+class FbTextElement;
 class FbXmlWriter;
 class QDate;
 
@@ -34,6 +35,16 @@ public:
     // Whether save() refreshes the document information of a modified page (it does
     // unless told otherwise); a look at the document that is no save leaves it alone.
     void setRefreshInfo(bool refresh) { m_refreshInfo = refresh; }
+    // Whether that refresh also keeps the book's version and history (off unless set; the
+    // program's own saves of a book the user edited set it from the settings): the
+    // version goes up by 0.1 (nextVersion()), a history paragraph names the new version,
+    // the program and the day, and a document without an id gets a fresh one.
+    void setUpdateVersion(bool update) { m_updateVersion = update; }
+
+    // The settings store key of the user's choice for setUpdateVersion() (a bool, on when
+    // absent) and that choice.
+    static const char updateVersionKey[];
+    static bool updateVersionConfigured();
 
     // save() in two steps, for a walk driven from outside in slices: begin() writes the
     // declaration (and refreshes the document information when asked and the page is
@@ -49,6 +60,11 @@ public:
     // The text of the document information's date: the day in the book's language
     // (title-info's lang), or in ISO form when the toolkit does not know that language.
     static QString dateText(const QDate &date, const QString &lang);
+    // The version after `version` (document-info's, a decimal number): 0.1 more, written
+    // with as many decimals as it had and at least one ("1.9" gives "2.0", "1.25" gives
+    // "1.35", "2" gives "2.1"); "1.0" for an empty one; empty for one that is no such
+    // number, which is then left as it stands.
+    static QString nextVersion(const QString &version);
 
 public slots:
     void onAnchor(int offset) override;
@@ -66,10 +82,13 @@ private:
 
     // Program used and date of the description's document information.
     void updateDocumentInfo();
+    // Version, history and id of the document information `info` (see setUpdateVersion).
+    void updateVersion(FbTextElement &info, const QDate &today);
 
     FbXmlWriter *m_writer;
     bool m_releaseMemory = false;
     bool m_refreshInfo = true;
+    bool m_updateVersion = false;
 };
 
 #endif // FBSAVEHANDLER_H

@@ -101,6 +101,13 @@ FbHeadEdit::FbHeadEdit(QWidget *parent, FbTextEdit *view)
     }
 
     setRootIsDecorated(false);
+    // A picture file dropped on the cover's row becomes the cover (FbHeadModel); a drop
+    // lands on the row under the mouse, not between rows.
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
+    setDefaultDropAction(Qt::CopyAction);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new FbHeadDelegate(this));
@@ -174,6 +181,7 @@ void FbHeadEdit::updateTree()
     setModel(fresh);
     delete oldSelection;
     delete old;
+    connect(fresh, &FbHeadModel::status, this, &FbHeadEdit::status);
     // An undo or a text edit rebuilds the model; keep the top levels open.
     connect(fresh, &QAbstractItemModel::modelAboutToBeReset, this, &FbHeadEdit::saveCurrent);
     connect(fresh, &QAbstractItemModel::modelReset, this, &FbHeadEdit::restoreCurrent);

@@ -10,6 +10,7 @@
 #include "fbtextpage.h"
 
 #include <QImage>
+#include <QMimeData>
 #include <QPixmap>
 
 #include <QUndoStack>
@@ -39,6 +40,8 @@ bool isNameChar(uint c)
     return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
             || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
+
+FbHeadModel::CoverFileSetter coverFileSetter = nullptr;
 
 QString localName(const QWebElement &element)
 {
@@ -246,6 +249,8 @@ Qt::ItemFlags FbHeadModel::flags(const QModelIndex &index) const
     if (!it)
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isCoverTarget(it))
+        result |= Qt::ItemIsDropEnabled;
     const bool editable = (index.column() == 1 && it->declaration().canEdit())
             || (index.column() == 2 && it->canEditSub());
     if (editable)
@@ -415,5 +420,78 @@ bool FbHeadModel::setMarkup(const QModelIndex &index, const QString &markup)
     push(new FbHeadMarkupCmd(it->element(), markup), tr("Edit %1").arg(it->name()));
     const QModelIndex value = indexOf(it, 1);
     emit dataChanged(value, value);
+    return true;
+}
+
+void FbHeadModel::setCoverFileSetter(CoverFileSetter setter)
+{
+    coverFileSetter = setter;
+}
+
+bool FbHeadModel::isCoverTarget(FbHeadItem *it) const
+{
+    if (!it || !m_view || !coverFileSetter)
+        return false;
+    FbHeadItem *owner = it->parent();
+    if (it->name() == QLatin1String("coverpage"))
+        return owner && owner->name() == QLatin1String("title-info");
+    if (it->name() == QLatin1String("image"))
+        return owner && owner->name() == QLatin1String("coverpage") && isCoverTarget(owner);
+    // A book without a cover takes one on its title information's row.
+    if (it->name() != QLatin1String("title-info") || !owner || owner != m_root)
+        return false;
+    for (int row = 0; row < it->childCount(); ++row) {
+        if (it->item(row)->name() == QLatin1String("coverpage"))
+            return false;
+    }
+    return true;
+}
+
+FbHeadItem *FbHeadModel::dropTarget(int row, const QModelIndex &parent) const
+{
+    // Only a drop on an item (row -1) is meant for it; one between two rows (next to a
+    // row that takes no drop) is for none.
+    return row < 0 ? item(parent) : nullptr;
+}
+
+QStringList FbHeadModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions FbHeadModel::supportedDropActions() const
+{
+    // The file is copied into the book; a move would have the file manager delete it.
+    return Qt::CopyAction | Qt::LinkAction;
+}
+
+bool FbHeadModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                  const QModelIndex &parent) const
+{
+    if (!data || !data->hasUrls() || !(action & supportedDropActions()))
+        return false;
+    return isCoverTarget(dropTarget(row, parent));
+}
+
+bool FbHeadModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                               const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1) {
+        emit status(tr("Drop one picture file to make it the cover."));
+        return false;
+    }
+    // Only a file of this computer: a book never makes the program reach the network.
+    if (!urls.first().isLocalFile()) {
+        emit status(tr("Only a picture file of this computer can be the cover."));
+        return false;
+    }
+    QString reason;
+    if (!coverFileSetter(m_view, urls.first().toLocalFile(), &reason)) {
+        emit status(reason);
+        return false;
+    }
     return true;
 }

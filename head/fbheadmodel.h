@@ -9,6 +9,7 @@
 
 class FbHeadItem;
 class FbTextEdit;
+class QMimeData;
 class QUndoCommand;
 class QWebPage;
 
@@ -62,9 +63,28 @@ public:
     // The picture the cover shows ("#name" taken off), or empty.
     QString cover() const;
 
+    // Makes the picture file `path` the cover of the view's book in one undo step, or
+    // says why not in `reason`. The pictures' library, which builds on this one,
+    // registers it (FbCover::setFile); without one no file is taken.
+    using CoverFileSetter = bool (*)(FbTextEdit *view, const QString &path, QString *reason);
+    static void setCoverFileSetter(CoverFileSetter setter);
+
+    // A picture file dropped on the cover's rows (coverpage, its pictures, or a
+    // title-info without a coverpage) becomes the cover: one local file, read through
+    // the image plug-ins. Anything else is refused with a status() note.
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
     // Whether the text is a valid XML element name without a prefix; nothing else may
     // reach the page as the name of a new element.
     static bool isElementName(const QString &name);
+
+signals:
+    void status(const QString &text);
 
 private slots:
     void stackChanged();
@@ -76,6 +96,10 @@ private:
     // The first child of `parent` named `name`, or an invalid index.
     QModelIndex childIndex(const QModelIndex &parent, const QString &name) const;
     QVariant thumbnail(FbHeadItem *item) const;
+    // Whether a picture dropped on the row of `item` is meant for the cover.
+    bool isCoverTarget(FbHeadItem *item) const;
+    // The item a drop at (row, parent) lands on, or null.
+    FbHeadItem *dropTarget(int row, const QModelIndex &parent) const;
 
     FbTextEdit *m_view;
     QPointer<QWebPage> m_page;

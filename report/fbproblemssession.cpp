@@ -1,5 +1,6 @@
 #include "fbproblemssession.h"
 
+#include "fbblankbook.h"
 #include "fbcodeedit.h"
 #include "fbimgconvert.h"
 #include "fbimgscommands.h"
@@ -19,7 +20,6 @@
 
 #include <QAtomicInt>
 #include <QUndoStack>
-#include <QUuid>
 #include <QWebFrame>
 
 Q_DECLARE_METATYPE(FbReportResult)
@@ -466,7 +466,7 @@ void FbProblemsSession::generateId(FbTextElement info)
     // The document information is replaced by a copy with the id, in the schema's place:
     // after the date and the sources, before the version.
     FbTextPage *page = m_text->page();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = FbBlankBook::newId();
     FbTextElement copy = info.clone();
     FbTextElement old = copy.child(QStringLiteral("fb:id"));
     if (old.isNull()) {

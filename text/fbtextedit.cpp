@@ -4,6 +4,7 @@
 #include "fbdockwidget.h"
 #include "fbnetworkaccessmanager.h"
 #include "fbnoteview.h"
+#include "fbnotewatch.h"
 #include "fbreplacedlg.h"
 #include "fbsavehandler.h"
 #include "fbsectionedit.h"
@@ -13,6 +14,7 @@
 #include "fbtextpage.h"
 #include "fbxmlwriter.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTextCodec>
 #include <QToolBar>
 #include <QUndoStack>
@@ -95,6 +98,19 @@ FbTextEdit::FbTextEdit(QWidget *parent, QObject *owner)
         return QMessageBox::question(this, QCoreApplication::applicationName(), question,
                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
                 == QMessageBox::Ok;
+    });
+    // The offer to delete notes whose last reference the user deleted; it can be turned
+    // off from the question itself as from the settings.
+    page->setNoteQuestion([this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        auto *never = new QCheckBox(tr("Do not ask again"), &box);
+        box.setCheckBox(never);
+        const bool yes = box.exec() == QMessageBox::Yes;
+        if (never->isChecked())
+            QSettings().setValue(QLatin1String(FbNoteWatch::offerKey), false);
+        return yes;
     });
     setPage(page);
 }
@@ -304,7 +320,7 @@ bool FbTextEdit::isModified() const
     return page && !page->undoStack()->isClean();
 }
 
-bool FbTextEdit::save(QIODevice *device, const QString &codec)
+bool FbTextEdit::save(QIODevice *device, const QString &codec, bool updateVersion)
 {
     FbXmlWriter writer(this, device);
     if (!codec.isEmpty() && !writer.setCodec(codec.toLatin1())) {
@@ -312,6 +328,7 @@ bool FbTextEdit::save(QIODevice *device, const QString &codec)
         return false;
     }
     FbSaveHandler handler(&writer);
+    handler.setUpdateVersion(updateVersion);
     if (!handler.save())
         return false;
     if (FbTextPage *page = this->page())

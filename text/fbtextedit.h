@@ -61,7 +61,9 @@ public:
     // something to undo, which stays true after a save.)
     bool isModified() const;
 
-    bool save(QIODevice *device, const QString &codec = QString());
+    // Writes the book into `device`; with `updateVersion` an edited book's version and
+    // history are kept up to date (FbSaveHandler::setUpdateVersion).
+    bool save(QIODevice *device, const QString &codec = QString(), bool updateVersion = false);
     // The text of the XML view; its declaration names `codec` (UTF-8 when empty or
     // unknown), the encoding the file is to be written in.
     bool save(QString *text, int &anchor, int &focus, const QString &codec = QString());

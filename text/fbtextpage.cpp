@@ -2,6 +2,7 @@
 
 #include "fbloadtrace.h"
 #include "fbnetworkaccessmanager.h"
+#include "fbnotewatch.h"
 #include "fbreadthread.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
@@ -10,6 +11,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -1049,6 +1052,77 @@ void FbTextPage::createBlock(const QString &tag)
 bool FbTextPage::ask(const QString &question)
 {
     return !m_ask || m_ask(question);
+}
+
+namespace {
+
+// Whether a key takes text out of the page whatever is selected (the deleting keys and
+// Cut), or only when it replaces selected text (typing, Enter, Paste). Undo and Redo
+// give back what was there before and are never watched.
+enum class KeyEdit { None, Deletes, Replaces };
+
+KeyEdit keyEdit(const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return KeyEdit::None;
+    const int code = key->key();
+    if (code == Qt::Key_Backspace || code == Qt::Key_Delete || key->matches(QKeySequence::Cut))
+        return KeyEdit::Deletes;
+    if (key->matches(QKeySequence::Paste) || code == Qt::Key_Return || code == Qt::Key_Enter
+        || (!key->text().isEmpty() && key->text().at(0).isPrint()))
+        return KeyEdit::Replaces;
+    return KeyEdit::None;
+}
+
+} // namespace
+
+bool FbTextPage::event(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::InputMethod) || !m_noteAsk || m_loading
+        || !isContentEditable())
+        return QWebPage::event(event);
+    // Text an input method commits replaces the selection as typing does. The engine's
+    // hasSelection() is true for a bare caret too: what counts is selected text, looked
+    // at only for a key that would replace it.
+    const KeyEdit edit = type == QEvent::KeyPress
+            ? keyEdit(static_cast<QKeyEvent *>(event))
+            : (static_cast<QInputMethodEvent *>(event)->commitString().isEmpty()
+                       ? KeyEdit::None
+                       : KeyEdit::Replaces);
+    if (edit == KeyEdit::None || (edit == KeyEdit::Replaces && selectedText().isEmpty()))
+        return QWebPage::event(event);
+    bool result = false;
+    watchNotes([this, event, &result] { result = QWebPage::event(event); });
+    return result;
+}
+
+void FbTextPage::triggerAction(WebAction action, bool checked)
+{
+    const bool deleting = action == Cut || action == DeleteStartOfWord || action == DeleteEndOfWord
+            || ((action == Paste || action == PasteAndMatchStyle) && !selectedText().isEmpty());
+    if (!deleting || !m_noteAsk || m_loading || !isContentEditable()) {
+        QWebPage::triggerAction(action, checked);
+        return;
+    }
+    watchNotes([this, action, checked] { QWebPage::triggerAction(action, checked); });
+}
+
+void FbTextPage::watchNotes(const std::function<void()> &edit)
+{
+    FbNoteWatch::begin(this);
+    edit();
+    const QStringList ids = FbNoteWatch::end(this);
+    if (ids.isEmpty() || !FbNoteWatch::offerConfigured())
+        return;
+    if (!m_noteAsk(FbNoteWatch::question(this, ids)))
+        return;
+    FbNoteWatch::remove(this, ids);
+    // The engine would add the next keys to its step of the deletion, under the notes'
+    // step: setting the selection anew ends its step, so that Undo goes back in order.
+    mainFrame()->evaluateJavaScript(QStringLiteral(
+            "(function () { var s = window.getSelection(); if (!s.rangeCount) return;"
+            " var r = s.getRangeAt(0); s.removeAllRanges(); s.addRange(r); })()"));
 }
 
 void FbTextPage::deleteSection()

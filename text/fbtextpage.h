@@ -113,6 +113,16 @@ public:
     // Who answers the page's yes-or-no questions before an edit that does more than the
     // user chose; without one the answer is yes.
     void setQuestion(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
+    // Who answers the offer to delete the notes whose last reference an edit of the user
+    // (a key, Cut, Paste over a selection) deleted (FbNoteWatch); yes deletes them in a
+    // step right after the edit's own. Without one no edit is watched; with the offer
+    // turned off in the settings nothing is asked. Either way the notes stay.
+    void setNoteQuestion(std::function<bool(const QString &)> ask) { m_noteAsk = std::move(ask); }
+
+    // Keys reach the engine here; those that can delete text are watched for notes.
+    bool event(QEvent *event) override;
+    // The same for Cut and Paste, and the engine's word deletions.
+    void triggerAction(WebAction action, bool checked = false) override;
 
     // Whether the caret (the start of the selection) stands in code.
     bool isCode();
@@ -170,6 +180,9 @@ private slots:
 
 private:
     bool ask(const QString &question);
+    // Runs an edit of the user, offering afterwards to delete the notes it took the last
+    // references of.
+    void watchNotes(const std::function<void()> &edit);
     bool installCleaner();
     bool hasCaret() const;
     void removeStyles();
@@ -201,6 +214,7 @@ private:
     FbTextLogger m_logger;
     bool m_loading = false;
     std::function<bool(const QString &)> m_ask;
+    std::function<bool(const QString &)> m_noteAsk;
     bool m_saving = false;
     // The book's markup has been handed to the engine; its loadFinished ends loading.
     bool m_layingOut = false;

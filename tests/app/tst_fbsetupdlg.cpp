@@ -1,6 +1,9 @@
 #include "fbautosaver.h"
+#include "fbnotewatch.h"
+#include "fbsavehandler.h"
 #include "fbsetupdlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
@@ -58,6 +61,8 @@ private slots:
     void untouchedFontIsNotStored();
     void autosaveInterval_data();
     void autosaveInterval();
+    void checkOptions_data();
+    void checkOptions();
     void titleIsTranslated();
     void textViewFont_data();
     void textViewFont();
@@ -110,7 +115,7 @@ void TestFbSetupDlg::layout()
     QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
     QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("tab_2")));
     auto form = dlg.findChild<QFormLayout *>(QStringLiteral("formLayout"));
-    QCOMPARE(form->rowCount(), 4);
+    QCOMPARE(form->rowCount(), 6);
     auto label = qobject_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget());
     QCOMPARE(label->text(), QStringLiteral("Default font:"));
     QVERIFY(qobject_cast<QFontComboBox *>(form->itemAt(0, QFormLayout::FieldRole)->widget()));
@@ -133,6 +138,13 @@ void TestFbSetupDlg::layout()
     QCOMPARE(label->buddy(), autosave);
     QCOMPARE(autosave->minimum(), 0);
     QCOMPARE(autosave->specialValueText(), QStringLiteral("Off"));
+    auto version = qobject_cast<QCheckBox *>(form->itemAt(4, QFormLayout::SpanningRole)->widget());
+    QVERIFY(version);
+    QCOMPARE(version->text(), QStringLiteral("Update document &version and history on save"));
+    auto note = qobject_cast<QCheckBox *>(form->itemAt(5, QFormLayout::SpanningRole)->widget());
+    QVERIFY(note);
+    QCOMPARE(note->text(),
+             QStringLiteral("Offer to delete a &note when its last reference is deleted"));
     auto box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QCOMPARE(box->orientation(), Qt::Horizontal);
     QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -325,6 +337,54 @@ void TestFbSetupDlg::autosaveInterval()
     dlg.accept();
     QCOMPARE(QSettings().value(QStringLiteral("autosave")).toInt(), chosen);
     QCOMPARE(FbAutosaver::configuredMinutes(), chosen);
+}
+
+void TestFbSetupDlg::checkOptions_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("chosen");
+    const struct
+    {
+        const char *name;
+        const char *box;
+        const char *key;
+    } options[] = {{"version", "versionCheckBox", FbSaveHandler::updateVersionKey},
+                   {"note", "noteCheckBox", FbNoteWatch::offerKey}};
+    for (const auto &option : options) {
+        const QString box = QLatin1String(option.box);
+        const QString key = QLatin1String(option.key);
+        QTest::addRow("%s: nothing stored: on", option.name)
+                << box << key << QVariant() << true << true;
+        QTest::addRow("%s: turned off", option.name) << box << key << QVariant() << true << false;
+        QTest::addRow("%s: stored off, turned on", option.name)
+                << box << key << QVariant(false) << false << true;
+        QTest::addRow("%s: stored off, kept", option.name)
+                << box << key << QVariant(false) << false << false;
+    }
+}
+
+void TestFbSetupDlg::checkOptions()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, shown);
+    QFETCH(bool, chosen);
+    if (stored.isValid())
+        QSettings().setValue(key, stored);
+    FbSetupDlg dlg;
+    auto check = dlg.findChild<QCheckBox *>(box);
+    QVERIFY(check);
+    QCOMPARE(check->isChecked(), shown);
+    check->setChecked(chosen);
+    dlg.accept();
+    const bool configured = key == QLatin1String(FbNoteWatch::offerKey)
+            ? FbNoteWatch::offerConfigured()
+            : FbSaveHandler::updateVersionConfigured();
+    QCOMPARE(configured, chosen);
 }
 
 void TestFbSetupDlg::titleIsTranslated()

@@ -16,6 +16,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextCodec>
+#include <QUndoStack>
+#include <QUuid>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
@@ -104,6 +106,10 @@ private slots:
     void caretOffsets();
     void documentInfo_data();
     void documentInfo();
+    void nextVersion_data();
+    void nextVersion();
+    void versionHistory_data();
+    void versionHistory();
     void noPage();
 
 private:
@@ -880,6 +886,167 @@ void tst_FbXmlWriter::documentInfo()
     QVERIFY(buffer.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(FbSaveFixture::saveToDevice(m_view, &buffer));
     QCOMPARE(QString::fromUtf8(buffer.data()).count(QStringLiteral("Quillfold 0.0.8")), 1);
+}
+
+void tst_FbXmlWriter::nextVersion_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("missing: 1.0") << ""
+                                  << "1.0";
+    QTest::newRow("white space only: 1.0") << "  "
+                                           << "1.0";
+    QTest::newRow("1.0") << "1.0"
+                         << "1.1";
+    QTest::newRow("decimal carries into the whole") << "1.9"
+                                                    << "2.0";
+    QTest::newRow("whole number gets a decimal") << "2"
+                                                 << "2.1";
+    QTest::newRow("two decimals kept") << "1.25"
+                                       << "1.35";
+    QTest::newRow("two decimals carry") << "1.95"
+                                        << "2.05";
+    QTest::newRow("leading zero of the decimals kept") << "3.05"
+                                                       << "3.15";
+    QTest::newRow("comma kept") << "1,4"
+                                << "1,5";
+    QTest::newRow("surrounding space dropped") << " 0.9 "
+                                               << "1.0";
+    QTest::newRow("no number: left alone") << "v2"
+                                           << "";
+    QTest::newRow("three parts: left alone") << "1.2.3"
+                                             << "";
+    QTest::newRow("negative: left alone") << "-1.0"
+                                          << "";
+}
+
+void tst_FbXmlWriter::nextVersion()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, next);
+    QCOMPARE(FbSaveHandler::nextVersion(version), next);
+}
+
+void tst_FbXmlWriter::versionHistory_data()
+{
+    QTest::addColumn<QString>("info"); // document-info's children after author and date
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QStringList>("versions"); // after the first and the second save
+    QTest::addColumn<QStringList>("lines"); // history's paragraphs then, with the {day}
+    QTest::addColumn<bool>("idMade");
+    QTest::addColumn<bool>("validBefore"); // against the reference schema; after: always
+
+    const QString line = QStringLiteral("%1 — edited in Quillfold, {day}");
+    QTest::newRow("1.0 saved twice: 1.2, two history lines")
+            << "<id>b1</id><version>1.0</version>" << true << QStringList{"1.1", "1.2"}
+            << QStringList{line.arg("1.1"), line.arg("1.2")} << false << true;
+    QTest::newRow("no id, no version: id made, version from 1.0")
+            << "" << true << QStringList{"1.0", "1.1"}
+            << QStringList{line.arg("1.0"), line.arg("1.1")} << true << false;
+    QTest::newRow("history there: lines appended to it")
+            << "<src-url>http://example.org/b</src-url><id>b1</id><version>1.9</version>"
+               "<history><p>made</p></history>"
+            << true << QStringList{"2.0", "2.1"}
+            << QStringList{"made", line.arg("2.0"), line.arg("2.1")} << false << true;
+    QTest::newRow("version that is no number: kept, the lines name none")
+            << "<id>b1</id><version>draft</version>" << true << QStringList{"draft", "draft"}
+            << QStringList{"Edited in Quillfold, {day}", "Edited in Quillfold, {day}"} << false
+            << false;
+    QTest::newRow("option off: nothing changes")
+            << "<id>b1</id><version>1.0</version>" << false << QStringList{"1.0", "1.0"}
+            << QStringList() << false << true;
+}
+
+// Two saves, with an edit before each and an unchanged save between them, as the user
+// makes them: the version goes up once per save of an edited book.
+void tst_FbXmlWriter::versionHistory()
+{
+    QFETCH(QString, info);
+    QFETCH(bool, update);
+    QFETCH(QStringList, versions);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, idMade);
+    QFETCH(bool, validBefore);
+    QCoreApplication::setApplicationName("Quillfold");
+    QCoreApplication::setApplicationVersion("0.0.8");
+
+    const QByteArray book
+            = QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                      "xmlns:l=\"http://www.w3.org/1999/xlink\"><description><title-info>"
+                      "<genre>prose_classic</genre><author><nickname>a</nickname></author>"
+                      "<book-title>T</book-title><lang>en</lang></title-info><document-info>"
+                      "<author><nickname>a</nickname></author><date>2020</date>%1</document-info>"
+                      "</description><body><section><p>x</p></section></body></FictionBook>\n")
+                      .arg(info)
+                      .toUtf8();
+    QString error;
+    QVERIFY2(FbSaveFixture::loadBook(m_view, book, &error), qPrintable(error));
+    QWebPage *page = m_view->page();
+    const auto edit = [page]() {
+        page->mainFrame()->evaluateJavaScript(
+                "var t = document.querySelector('fb\\\\:section p').firstChild;"
+                "document.getSelection().setBaseAndExtent(t, 1, t, 1);"
+                "document.execCommand('insertText', false, 'y');");
+        QVERIFY(!page->undoStack()->isClean());
+    };
+    const auto save = [this, page, update]() {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        FbXmlWriter writer(m_view, &buffer);
+        FbSaveHandler handler(&writer);
+        handler.setUpdateVersion(update);
+        const bool ok = handler.save();
+        page->undoStack()->setClean();
+        return ok ? buffer.data() : QByteArray();
+    };
+    const auto version = [](const QByteArray &saved) {
+        const int start = saved.indexOf("<version>");
+        return start < 0
+                ? QString()
+                : QString::fromUtf8(saved.mid(start + 9, saved.indexOf("</version>") - start - 9));
+    };
+
+    edit();
+    const QByteArray first = save();
+    QCOMPARE(version(first), versions.at(0));
+    // Unchanged since: the same bytes, no new version.
+    QCOMPARE(save(), first);
+    edit();
+    const QByteArray second = save();
+    QCOMPARE(version(second), versions.at(1));
+
+    const QString text = QString::fromUtf8(second);
+    const QString history = text.section("<history>", 1).section("</history>", 0, 0);
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    QStringList paragraphs;
+    for (const QString &piece : history.split("<p>").mid(1))
+        paragraphs << piece.section("</p>", 0, 0);
+    QStringList expected;
+    for (const QString &expectedLine : lines)
+        expected << QString(expectedLine).replace(QLatin1String("{day}"), day);
+    QCOMPARE(paragraphs, expected);
+    const QString id = text.section("<id>", 1).section("</id>", 0, 0);
+    if (idMade) {
+        QVERIFY2(!QUuid(id).isNull(), qPrintable(id));
+        QCOMPARE(text.count("<id>"), 1);
+    } else {
+        QCOMPARE(id, info.isEmpty() ? QString() : QStringLiteral("b1"));
+    }
+
+    if (FbTest::referenceSchemaDir().isEmpty())
+        QSKIP("The reference schema (../shared/fb2-schema) is not available; validity unchecked.");
+    FbReferenceSchema schema(FbTest::referenceSchemaDir() + "/FictionBook2.1.xsd");
+    QVERIFY2(schema.isValid(), qPrintable(schema.messages.join('\n')));
+    QStringList messages;
+    QCOMPARE(FbTest::validate(schema, book, QUrl(), &messages), validBefore);
+    messages.clear();
+    // A version that is no number stays as invalid as it was; everything else is valid.
+    const bool numbered = versions.first() != QLatin1String("draft");
+    QCOMPARE(FbTest::validate(schema, second, QUrl(), &messages), numbered);
+    if (numbered)
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
 }
 
 void tst_FbXmlWriter::noPage()

@@ -39,6 +39,9 @@ private:
     bool waitForWindow(const QString &namePattern, int timeout = 30000) const;
     QString copyBook(const QString &corpusName, const QString &name);
     QStringList canonicalForm(const QString &path) const;
+    // Checks that the saved book's version is one above the original's 1.0 and that its
+    // history names that version and the day, as saves do unless the settings say no.
+    static void checkUpkeep(const QString &path);
     QStringList recoveryCopies() const;
 
     QString m_binary;
@@ -192,6 +195,19 @@ QString TestQuillfold::copyBook(const QString &corpusName, const QString &name)
 
 // The comparison tool's canonical form, without the program-used and date entries of
 // the document information: saving a changed book records the editor and the day there.
+void TestQuillfold::checkUpkeep(const QString &path)
+{
+    const QString text = QString::fromUtf8(FbTest::readFile(path));
+    const QString info = text.section(QLatin1String("<document-info>"), 1)
+                                 .section(QLatin1String("</document-info>"), 0, 0);
+    QVERIFY2(info.contains(QLatin1String("<version>1.1</version>")), qPrintable(info));
+    const QString history = info.section(QLatin1String("<history>"), 1)
+                                    .section(QLatin1String("</history>"), 0, 0);
+    QCOMPARE(history.trimmed(),
+             QStringLiteral("<p>1.1 — edited in Quillfold, %1</p>")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
+}
+
 QStringList TestQuillfold::canonicalForm(const QString &path) const
 {
     QProcess process;
@@ -214,11 +230,12 @@ QStringList TestQuillfold::canonicalForm(const QString &path) const
             inDocumentInfo = true;
         else if (item == QLatin1String("</document-info>"))
             inDocumentInfo = false;
-        if (inDocumentInfo
-            && (item.startsWith(QLatin1String("<program-used"))
-                || item.startsWith(QLatin1String("<date")))) {
-            skipUntil = item.startsWith(QLatin1String("<date")) ? QStringLiteral("</date>")
-                                                                : QStringLiteral("</program-used>");
+        // What a save keeps up to date itself (checkUpkeep() looks at version and history).
+        static const QStringList upkeep{QStringLiteral("program-used"), QStringLiteral("date"),
+                                        QStringLiteral("version"), QStringLiteral("history")};
+        const QString tag = item.mid(1).section(QLatin1Char('>'), 0, 0).section(QLatin1Char(' '), 0, 0);
+        if (inDocumentInfo && item.startsWith(QLatin1Char('<')) && upkeep.contains(tag)) {
+            skipUntil = QStringLiteral("</%1>").arg(tag);
             continue;
         }
         kept << line;
@@ -276,6 +293,9 @@ void TestQuillfold::twoBooksSaveOne()
             qPrintable(QStringLiteral("still marked modified: ") + windowName(id)));
     QCOMPARE(m_process->state(), QProcess::Running);
     QCOMPARE(windows(QStringLiteral(" - Quillfold ")).size(), 2);
+    checkUpkeep(first);
+    if (QTest::currentTestFailed())
+        return;
 
     if (!QFileInfo(m_compare).isFile())
         QSKIP("The comparison tool tools/fb2-compare.py is not there.");
