@@ -629,6 +629,14 @@ Choose the encoding it is written in to read it again.</source>
         <source>Edit %1</source>
         <translation>Изменить %1</translation>
     </message>
+    <message>
+        <source>Drop one picture file to make it the cover.</source>
+        <translation>Перетащите сюда один файл картинки, чтобы сделать его обложкой.</translation>
+    </message>
+    <message>
+        <source>Only a picture file of this computer can be the cover.</source>
+        <translation>Обложкой может быть только файл картинки с этого компьютера.</translation>
+    </message>
 </context>
 <context>
     <name>FbImageDlg</name>
@@ -1852,6 +1860,14 @@ Choose the encoding it is written in to read it again.</source>
         <source>The tag &lt;html&gt; was not found.</source>
         <translation>Тег &lt;html&gt; не найден.</translation>
     </message>
+    <message>
+        <source>Edited in %1, %2</source>
+        <translation>Отредактировано в %1, %2</translation>
+    </message>
+    <message>
+        <source>%1 — edited in %2, %3</source>
+        <translation>%1 — отредактировано в %2, %3</translation>
+    </message>
 </context>
 <context>
     <name>FbSchemaHandler</name>
@@ -2014,6 +2030,22 @@ Choose the encoding it is written in to read it again.</source>
         <source> min</source>
         <translation> мин</translation>
     </message>
+    <message>
+        <source>When an edited book is saved, its document version goes up by 0.1 and its history gets a line naming the new version and the day.</source>
+        <translation>При сохранении изменённой книги версия документа увеличивается на 0,1, а в историю добавляется строка с новой версией и датой.</translation>
+    </message>
+    <message>
+        <source>Update document &amp;version and history on save</source>
+        <translation>Обновлять &amp;версию документа и историю при сохранении</translation>
+    </message>
+    <message>
+        <source>When deleted text held the last reference to a note, ask whether the note should go too.</source>
+        <translation>Если в удалённом тексте была последняя ссылка на сноску, спросить, удалить ли и сноску.</translation>
+    </message>
+    <message>
+        <source>Offer to delete a &amp;note when its last reference is deleted</source>
+        <translation>Предлагать удалить &amp;сноску, когда удалена последняя ссылка на неё</translation>
+    </message>
 </context>
 <context>
     <name>FbSpellSession</name>
@@ -2106,6 +2138,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Title of the new section (may be empty):</source>
         <translation>Заголовок нового раздела (можно оставить пустым):</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>Больше не спрашивать</translation>
     </message>
 </context>
 <context>
@@ -3061,6 +3097,22 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Book Cover</source>
         <translation>Обложка книги</translation>
+    </message>
+    <message>
+        <source>The document keeps no pictures.</source>
+        <translation>Документ не хранит картинок.</translation>
+    </message>
+    <message>
+        <source>Cannot read the picture %1: there is no such file.</source>
+        <translation>Не удалось прочитать картинку %1: такого файла нет.</translation>
+    </message>
+    <message>
+        <source>Cannot read the picture %1: %2</source>
+        <translation>Не удалось прочитать картинку %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a picture; the cover stays as it was.</source>
+        <translation>%1 — не картинка; обложка осталась прежней.</translation>
     </message>
 </context>
 <context>
@@ -4408,6 +4460,29 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Cannot fetch the picture %1: %2</source>
         <translation>Не удалось получить картинку %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>FbNoteWatch</name>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>The deleted text held the last reference to the note %1. Delete the note too?</source>
+        <translation>В удалённом тексте была последняя ссылка на сноску %1. Удалить и сноску?</translation>
+    </message>
+    <message>
+        <source>The deleted text held the last references to the notes %1. Delete these notes too?</source>
+        <translation>В удалённом тексте были последние ссылки на сноски %1. Удалить и эти сноски?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n note(s)</source>
+        <translation>
+            <numerusform>Удалить %n сноску</numerusform>
+            <numerusform>Удалить %n сноски</numerusform>
+            <numerusform>Удалить %n сносок</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -274,7 +274,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
                                       {"FbCommandLine", 60},
-                                      {"FbCover", 4},
+                                      {"FbCover", 8},
                                       {"FbDashesRule", 1},
                                       {"FbDocxImport", 8},
                                       {"FbEllipsisRule", 1},
@@ -291,7 +291,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbGenres", 1},
                                       {"FbHeadEdit", 11},
                                       {"FbHeadItem", 18},
-                                      {"FbHeadModel", 9},
+                                      {"FbHeadModel", 11},
                                       {"FbHeadingRule", 1},
                                       {"FbHtmlImport", 1},
                                       {"FbHtmlMapper", 6},
@@ -321,6 +321,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNodeEditDlg", 2},
                                       {"FbNoteDlg", 4},
                                       {"FbNoteMarkersDlg", 10},
+                                      {"FbNoteWatch", 4},
                                       {"FbNotes", 7},
                                       {"FbNotesModel", 3},
                                       {"FbNotesWidget", 3},
@@ -339,17 +340,17 @@ void TestFbApplication::catalogueCounts()
                                       {"FbReportRules", 90},
                                       {"FbResaveLibrary", 9},
                                       {"FbSaveDialog", 4},
-                                      {"FbSaveHandler", 1},
+                                      {"FbSaveHandler", 3},
                                       {"FbSaxReader", 4},
                                       {"FbSceneBreakRule", 1},
                                       {"FbSchemaHandler", 28},
                                       {"FbSectionEdit", 9},
-                                      {"FbSetup", 11},
+                                      {"FbSetup", 15},
                                       {"FbSoftHyphenRule", 1},
                                       {"FbSpacesRule", 1},
                                       {"FbSpellSession", 10},
                                       {"FbSpeller", 1},
-                                      {"FbTextEdit", 10},
+                                      {"FbTextEdit", 11},
                                       {"FbTextImport", 10},
                                       {"FbTextPage", 26},
                                       {"FbTreeModel", 1},
@@ -360,7 +361,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1006);
+    QCOMPARE(entries.size(), 1023);
     QCOMPARE(empty, 26);
 }
 
@@ -487,6 +488,8 @@ void TestFbApplication::pluralForms_data()
     QTest::newRow("pictures not downloaded")
             << "FbImgsWidget" << QStringLiteral("%n picture(s) could not be downloaded:") << 2
             << QStringLiteral("Не удалось загрузить 2 рисунка:");
+    QTest::newRow("note deletion offer") << "FbNoteWatch" << QStringLiteral("Delete %n note(s)")
+                                         << 3 << QStringLiteral("Удалить 3 сноски");
     QTest::newRow("import summary: notes")
             << "FbBookBuilder" << QStringLiteral("%n note(s)") << 11 << QStringLiteral("11 сносок");
 }
