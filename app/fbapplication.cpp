@@ -1,9 +1,8 @@
 #include "fbapplication.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
+#include "fbprogram.h"
+
 #include <QThread>
-#include <QTranslator>
 
 namespace {
 
@@ -48,24 +47,10 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
 
 FbApplication::FbApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-    , m_translator(new QTranslator(this))
 {
     // Messages raised on the reader thread reach the windows through queued connections.
     qRegisterMetaType<QtMsgType>("QtMsgType");
-
-    setApplicationName(QStringLiteral("Quillfold"));
-    setOrganizationName(QStringLiteral("Tarnwell"));
-    setApplicationVersion(QStringLiteral("0.0.8"));
-
-    // Installed even when nothing was found, which leaves the English source texts.
-    const QString locale = QLocale::system().name();
-    loadTranslation(m_translator, locale);
-    installTranslator(m_translator);
-    // Only with a catalogue of its own: the program's texts and the toolkit's buttons
-    // then speak the same language.
-    auto *toolkit = new QTranslator(this);
-    if (!m_translator->isEmpty() && loadToolkitTranslation(toolkit, locale))
-        installTranslator(toolkit);
+    FbProgram::setUp(this);
 }
 
 FbApplication::~FbApplication()
@@ -75,13 +60,12 @@ FbApplication::~FbApplication()
 
 bool FbApplication::loadTranslation(QTranslator *translator, const QString &localeName)
 {
-    return translator->load(localeName, QStringLiteral(":ts"));
+    return FbProgram::loadTranslation(translator, localeName);
 }
 
 bool FbApplication::loadToolkitTranslation(QTranslator *translator, const QString &localeName)
 {
-    return translator->load(QStringLiteral("qtbase_") + localeName,
-                            QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    return FbProgram::loadToolkitTranslation(translator, localeName);
 }
 
 void FbApplication::holdStartupMessages()

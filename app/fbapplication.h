@@ -38,9 +38,6 @@ public:
 
 signals:
     void logMessage(QtMsgType type, const QString &message);
-
-private:
-    QTranslator *m_translator;
 };
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);

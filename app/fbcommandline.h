@@ -1,12 +1,11 @@
 #ifndef FBCOMMANDLINE_H
 #define FBCOMMANDLINE_H
 
-#include <QStringList>
+#include "fbbatchcommandline.h"
 
-class QCommandLineParser;
-
-// The program's command line. Parsed from argv before the application object
-// exists, so that main() knows whether to run headless:
+// The whole command line of the full program (quillfold-gui): FbBatchCommandLine's
+// commands, and those that read the book into a page. Parsed from argv before the
+// application object exists, so that main() knows whether to run headless:
 //
 //     FbCommandLine cmd(argc, argv);
 //     if (cmd.headless())
@@ -17,41 +16,24 @@ class QCommandLineParser;
 //         return cmd.run();
 //     for (const QString &file : cmd.files()) ...
 //
-// Batch commands: --resave IN OUT [--encoding NAME] reads IN and writes it as FB2 to
-// OUT, exactly as opening and saving in the editor does (FbResave); --check FILE...
-// checks books against the schema and --report FILE... [--format text|json] prints
-// every finding of the book report (FbReport) and the books' statistics, both over
-// whole libraries on every core (FbLibraryRun): a FILE may be a folder or an archive of
-// many books; --export IN OUT writes IN as an EPUB book; --import IN OUT [--encoding
-// NAME] [--headings RULE] makes a book of a document in another format (FbImporter). A
-// zipped book may stand for any of them: IN is read as the editor opens it, and OUT is
-// written as a zip when its name ends with ".zip" or when the file it replaces is one.
-// --help and --version print and exit; a bad command line is reported and gives a
-// non-zero exit status.
-class FbCommandLine
+// Batch commands with a page: --resave IN OUT [--encoding NAME] reads IN and writes it as
+// FB2 to OUT, exactly as opening and saving in the editor does (FbResave); --export IN OUT
+// writes IN as an EPUB book; --clean IN OUT runs the clean-up's rules over the book
+// (FbClean). With --out DIR each of them works over whole folders and archives
+// (FbResaveLibrary). A zipped book may stand for any of them: IN is read as the editor
+// opens it, and OUT is written as a zip when its name ends with ".zip" or when the file
+// it replaces is one.
+class FbCommandLine : public FbBatchCommandLine
 {
 public:
     FbCommandLine(int argc, char **argv);
-    ~FbCommandLine();
 
-    // True for a batch command, --help, --version or a command line in error.
-    bool headless() const;
-    // Runs the batch command; needs the application object. Returns the exit status.
-    int run();
-    // The books to open in windows when not headless.
-    QStringList files() const;
+protected:
+    int runWithPage() override;
 
 private:
-    void setupParser(QCommandLineParser &parser) const;
-    int check(const QStringList &files, bool report);
     int resave(const QString &input, const QString &output, const QString &encoding);
-    int import(const QString &input, const QString &output, const QString &encoding,
-               const QString &headings);
     int exportEpub(const QString &input, const QString &output);
-
-    QStringList m_arguments;
-    QCommandLineParser *m_parser;
-    bool m_parsed = false;
 };
 
 #endif // FBCOMMANDLINE_H

@@ -5,7 +5,9 @@
 // memory of the import per byte of the source (goal: 10 or fewer), also above the peak
 // of importing an empty text (what the program takes before any document). Then the
 // Import dialog's preview work: importing the 3 MB text again for its outline with
-// another heading rule (goal: within 250 ms).
+// another heading rule (goal: within 250 ms). Last, the program's start: `quillfold
+// --version` and an empty import, which the batch program runs, against the same
+// commands in the full program (quillfold-gui), 20 runs each.
 
 #include "benchsupport.h"
 #include "fbimporter.h"
@@ -147,6 +149,21 @@ int main(int argc, char **argv)
         }
         printf("preview of the 3 MB text, rule %s: %.0f ms (goal 250 ms)\n", qPrintable(rule),
                FbBench::median(times));
+    }
+
+    // The start: through quillfold, which starts the batch program for these commands,
+    // and in the full program, as every command ran before.
+    const QString full = QStringLiteral(FB_BINARY_DIR "/app/quillfold-gui");
+    const QVector<QStringList> starts = {{"--version"}, {"--import", empty, out}};
+    for (const QStringList &start : starts) {
+        QVector<double> lean;
+        QVector<double> whole;
+        for (int i = 0; i < 20; ++i) {
+            lean << FbBench::timeProgram(program, start);
+            whole << FbBench::timeProgram(full, start);
+        }
+        printf("start, %s: quillfold %.1f ms, quillfold-gui %.1f ms (median of 20)\n",
+               qPrintable(start.first()), FbBench::median(lean), FbBench::median(whole));
     }
     return 0;
 }

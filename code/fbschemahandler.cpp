@@ -107,8 +107,12 @@ struct FbSchemaRun
     // The DTD outside the document that its DOCTYPE names; it is never read.
     QString externalDtd;
     QVector<Open> open;
-    // The schema's content models, for the children the validator passes over.
+    // The schema's content models, for the children the validator passes over: read
+    // from `modelPath` when the validator first gives up on an element, since a valid
+    // book (the common case) never needs them.
+    QString modelPath;
     FbContentModel model;
+    bool modelRead = false;
 
     static QString name(const xmlChar *text)
     {
@@ -119,6 +123,10 @@ struct FbSchemaRun
     // that the content does not allow where it stands, with what it allows there.
     void checkRemaining(const Open &element)
     {
+        if (!modelRead) {
+            model = FbContentModel::forResource(modelPath);
+            modelRead = true;
+        }
         if (model.isNull())
             return;
         // The declaration follows from the names of the ancestors, from the root down.
@@ -522,7 +530,7 @@ FbSchemaHandler::Result FbSchemaHandler::validate(const QByteArray &bytes, const
     FbSchemaRun run;
     run.handler = this;
     run.parser = parser;
-    run.model = FbContentModel::forResource(FbSchemaResolver::resourcePath(url));
+    run.modelPath = FbSchemaResolver::resourcePath(url);
     xmlSchemaSetValidStructuredErrors(validator, &FbSchemaRun::structuredError, &run);
 
     // Only what the checks need: no tree is built, the validator sees every event.

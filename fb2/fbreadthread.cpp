@@ -296,3 +296,8 @@ bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)
     }
     return true;
 }
+
+// Compiled here rather than with the folder's other meta-object code, so that a program
+// that never reads a book into a page (quillfold-batch) does not link the store
+// and the network classes behind it.
+#include "moc_fbreadthread.cpp"

@@ -1,10 +1,15 @@
 #include "fbbookbuilder.h"
 
 #include "fbheadingdetector.h"
+#include "fbinlinebuilder.h"
 #include "fbpictureconverter.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QSet>
+#include <QTextStream>
+
+#include <limits>
 
 namespace {
 
@@ -31,6 +36,30 @@ void unwrap(QDomElement element)
     while (element.hasChildNodes())
         parent.insertBefore(element.firstChild(), element);
     parent.removeChild(element);
+}
+
+// The first `limit` characters of the text under `node`, in document order: what
+// QDomNode::text() would start with, without putting the whole book's text together.
+QString leadingText(const QDomNode &node, int limit)
+{
+    QString text;
+    QDomNode n = node.firstChild();
+    while (!n.isNull() && text.size() < limit) {
+        if (n.isCharacterData() && !n.isComment()) {
+            text += n.toCharacterData().data();
+        } else if (n.hasChildNodes()) {
+            n = n.firstChild();
+            continue;
+        }
+        // The next node after `n` and its descendants, staying under `node`.
+        while (!n.isNull() && n != node && n.nextSibling().isNull())
+            n = n.parentNode();
+        if (n.isNull() || n == node)
+            break;
+        n = n.nextSibling();
+    }
+    text.truncate(limit);
+    return text;
 }
 
 QDomElement emptyLine(QDomDocument &doc)
@@ -429,6 +458,11 @@ void FbBookBuilder::resolveLinks(QDomElement root)
                 unwrap(a);
                 continue;
             }
+        } else {
+            // A link out of the book keeps only what an XML attribute can hold.
+            const QString clean = FbInlineBuilder::xmlText(href);
+            if (clean != href)
+                a.setAttribute(QStringLiteral("l:href"), clean);
         }
         // A link cannot hold a link.
         for (QDomNode p = a.parentNode(); !p.isNull(); p = p.parentNode()) {
@@ -442,65 +476,92 @@ void FbBookBuilder::resolveLinks(QDomElement root)
 
 QString FbBookBuilder::text(int maxLevel, Counts *counts)
 {
-    Counts c;
-    QDomElement root = element(QStringLiteral("FictionBook"));
-    root.setAttribute(QStringLiteral("xmlns"), QLatin1String(fb2Namespace));
-    root.setAttribute(QStringLiteral("xmlns:l"), QLatin1String(xlinkNamespace));
-    m_doc.appendChild(root);
+    return QString::fromUtf8(bytes(maxLevel, counts));
+}
 
-    QDomElement body = buildBody(maxLevel);
-    QString sample;
+QByteArray FbBookBuilder::bytes(int maxLevel, Counts *counts)
+{
+    QByteArray out;
     {
-        sample = body.text().left(200000);
-    }
-    root.appendChild(m_info.description(m_doc, m_log, sample));
-    root.appendChild(body);
-    for (QDomElement s = body.firstChildElement(QStringLiteral("section")); !s.isNull();
-         s = s.nextSiblingElement(QStringLiteral("section")))
-        fixSection(s);
-    if (!m_noteOrder.isEmpty()) {
-        QDomElement notes = element(QStringLiteral("body"));
-        notes.setAttribute(QStringLiteral("name"), QStringLiteral("notes"));
-        for (const QString &key : qAsConst(m_noteOrder)) {
-            QDomElement section = m_notes.value(key);
-            notes.appendChild(section);
-            fixSection(section);
+        Counts c;
+        QDomElement root = element(QStringLiteral("FictionBook"));
+        root.setAttribute(QStringLiteral("xmlns"), QLatin1String(fb2Namespace));
+        root.setAttribute(QStringLiteral("xmlns:l"), QLatin1String(xlinkNamespace));
+        m_doc.appendChild(root);
+
+        QDomElement body = buildBody(maxLevel);
+        root.appendChild(m_info.description(m_doc, m_log, leadingText(body, 200000)));
+        root.appendChild(body);
+        for (QDomElement s = body.firstChildElement(QStringLiteral("section")); !s.isNull();
+             s = s.nextSiblingElement(QStringLiteral("section")))
+            fixSection(s);
+        if (!m_noteOrder.isEmpty()) {
+            QDomElement notes = element(QStringLiteral("body"));
+            notes.setAttribute(QStringLiteral("name"), QStringLiteral("notes"));
+            for (const QString &key : qAsConst(m_noteOrder)) {
+                QDomElement section = m_notes.value(key);
+                notes.appendChild(section);
+                fixSection(section);
+            }
+            root.appendChild(notes);
         }
-        root.appendChild(notes);
+        resolveLinks(root);
+        // Counts of what the book holds.
+        QVector<QDomElement> stack{body};
+        while (!stack.isEmpty()) {
+            QDomElement e = stack.takeLast();
+            if (e.tagName() == QLatin1String("section"))
+                ++c.sections;
+            else if (e.tagName() == QLatin1String("table"))
+                ++c.tables;
+            for (QDomElement ch = e.firstChildElement(); !ch.isNull(); ch = ch.nextSiblingElement())
+                stack.append(ch);
+        }
+        c.notes = m_noteOrder.size();
+        c.pictures = m_binaries.size();
+        m_log.info(tr("%n section(s)", nullptr, c.sections) + QLatin1String(", ")
+                   + tr("%n note(s)", nullptr, c.notes) + QLatin1String(", ")
+                   + tr("%n picture(s)", nullptr, c.pictures) + QLatin1String(", ")
+                   + tr("%n table(s)", nullptr, c.tables) + QLatin1Char('.'));
+        if (counts)
+            *counts = c;
+        // Written as UTF-8 straight into the bytes (the declaration names UTF-8), with no
+        // text of the whole book beside them.
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        m_doc.save(stream, -1);
     }
-    resolveLinks(root);
-    // Counts of what the book holds.
-    QVector<QDomElement> stack{body};
-    while (!stack.isEmpty()) {
-        QDomElement e = stack.takeLast();
-        if (e.tagName() == QLatin1String("section"))
-            ++c.sections;
-        else if (e.tagName() == QLatin1String("table"))
-            ++c.tables;
-        for (QDomElement ch = e.firstChildElement(); !ch.isNull(); ch = ch.nextSiblingElement())
-            stack.append(ch);
+    // The tree is not needed beside its bytes while the pictures are added: every handle
+    // to its nodes goes, and with the last one the nodes.
+    m_items.clear();
+    m_bodyTitle = QDomElement();
+    m_notes.clear();
+    m_doc = QDomDocument();
+
+    // The pictures' base64 needs no escaping: it goes into the bytes as it is, not
+    // through the document, and each picture's bytes go as soon as they are written.
+    const int end = out.lastIndexOf("</FictionBook>");
+    if (end < 0) {
+        m_binaries.clear();
+        return out;
     }
-    c.notes = m_noteOrder.size();
-    c.pictures = m_binaries.size();
-    m_log.info(tr("%n section(s)", nullptr, c.sections) + QLatin1String(", ")
-               + tr("%n note(s)", nullptr, c.notes) + QLatin1String(", ")
-               + tr("%n picture(s)", nullptr, c.pictures) + QLatin1String(", ")
-               + tr("%n table(s)", nullptr, c.tables) + QLatin1Char('.'));
-    if (counts)
-        *counts = c;
-    // The pictures' base64 needs no escaping: it goes into the text as it is, not
-    // through the document.
-    QString text = m_doc.toString(-1);
-    const int end = text.lastIndexOf(QLatin1String("</FictionBook>"));
-    QString binaries;
-    for (const Binary &binary : qAsConst(m_binaries)) {
-        binaries += QStringLiteral("<binary id=\"%1\" content-type=\"%2\">")
-                            .arg(binary.id, binary.type);
-        binaries += QLatin1String(binary.data.toBase64());
-        binaries += QLatin1String("</binary>");
+    const QByteArray tail = out.mid(end);
+    out.truncate(end);
+    qint64 size = out.size() + tail.size();
+    for (const Binary &binary : qAsConst(m_binaries))
+        size += 64 + binary.id.size() + binary.type.size() + (binary.data.size() + 2) / 3 * 4;
+    if (size < std::numeric_limits<int>::max())
+        out.reserve(int(size));
+    for (Binary &binary : m_binaries) {
+        out += QStringLiteral("<binary id=\"%1\" content-type=\"%2\">")
+                       .arg(binary.id, binary.type)
+                       .toUtf8();
+        out += binary.data.toBase64();
+        out += "</binary>";
+        binary.data = QByteArray();
     }
     m_binaries.clear();
-    if (end >= 0)
-        text.insert(end, binaries);
-    return text;
+    out += tail;
+    return out;
 }

@@ -84,6 +84,10 @@ public:
     // The whole book as FB2 text. Takes the blocks: call it once. The counts go to
     // the log and to `counts`.
     QString text(int maxLevel, Counts *counts = nullptr);
+    // The same book as UTF-8 bytes, the form a file gets, made without the text: the
+    // document tree is freed once written, before the pictures are added to the bytes.
+    // Takes the blocks, the document and the pictures: call one of the two, once.
+    QByteArray bytes(int maxLevel, Counts *counts = nullptr);
 
 private:
     struct Item

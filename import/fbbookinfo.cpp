@@ -3,6 +3,7 @@
 #include "fbblankbook.h"
 #include "fbgenres.h"
 #include "fbimportlog.h"
+#include "fbinlinebuilder.h"
 
 #include <QDate>
 #include <QDomDocument>
@@ -14,7 +15,7 @@ namespace {
 QDomElement textElement(QDomDocument &doc, const QString &name, const QString &text)
 {
     QDomElement element = doc.createElement(name);
-    element.appendChild(doc.createTextNode(text));
+    element.appendChild(doc.createTextNode(FbInlineBuilder::xmlText(text)));
     return element;
 }
 
@@ -228,7 +229,7 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
         titleInfo.appendChild(personElement(doc, QStringLiteral("translator"), translator));
     if (!sequence.trimmed().isEmpty()) {
         QDomElement seq = doc.createElement(QStringLiteral("sequence"));
-        seq.setAttribute(QStringLiteral("name"), sequence.simplified());
+        seq.setAttribute(QStringLiteral("name"), FbInlineBuilder::xmlText(sequence.simplified()));
         bool ok = false;
         const int number = sequenceNumber.trimmed().toDouble(&ok);
         if (ok && number >= 0)
@@ -255,7 +256,8 @@ QDomElement FbBookInfo::description(QDomDocument &doc, FbImportLog &log,
             publishInfo.appendChild(
                     textElement(doc, QStringLiteral("publisher"), publisher.simplified()));
         const QString year = date.trimmed().left(4);
-        if (QRegularExpression(QStringLiteral("^\\d{4}$")).match(year).hasMatch())
+        static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+        if (fourDigits.match(year).hasMatch())
             publishInfo.appendChild(textElement(doc, QStringLiteral("year"), year));
         if (!isbn.isEmpty())
             publishInfo.appendChild(textElement(doc, QStringLiteral("isbn"), isbn.simplified()));

@@ -203,8 +203,8 @@ void FbDocxImport::readCore(const QByteArray &data)
         if (name == QLatin1String("title")) {
             info.title = text;
         } else if (name == QLatin1String("creator")) {
-            const QStringList names = text.split(QRegularExpression(QStringLiteral("\\s*[;&]\\s*")),
-                                                 Qt::SkipEmptyParts);
+            static const QRegularExpression nameSeparator(QStringLiteral("\\s*[;&]\\s*"));
+            const QStringList names = text.split(nameSeparator, Qt::SkipEmptyParts);
             for (const QString &n : names)
                 info.authors << FbBookInfo::person(n);
         } else if (name == QLatin1String("language")) {
@@ -212,8 +212,8 @@ void FbDocxImport::readCore(const QByteArray &data)
         } else if (name == QLatin1String("subject") || name == QLatin1String("category")) {
             info.subjects << text;
         } else if (name == QLatin1String("keywords")) {
-            info.subjects << text.split(QRegularExpression(QStringLiteral("\\s*[,;]\\s*")),
-                                        Qt::SkipEmptyParts);
+            static const QRegularExpression subjectSeparator(QStringLiteral("\\s*[,;]\\s*"));
+            info.subjects << text.split(subjectSeparator, Qt::SkipEmptyParts);
         } else if (name == QLatin1String("description")) {
             info.annotation << text;
         }
@@ -803,7 +803,7 @@ void FbDocxImport::tooDeep(QXmlStreamReader &xml)
     xml.skipCurrentElement();
 }
 
-bool FbDocxImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbDocxImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     Q_UNUSED(options)

@@ -32,7 +32,7 @@ public:
     FbDocxImport();
     ~FbDocxImport() override;
 
-    bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
               QString *error) override;
 
 private:

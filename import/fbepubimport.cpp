@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -40,9 +39,11 @@ QString attribute(const QXmlStreamReader &xml, const char *local)
 QString isbnOf(const QString &identifier)
 {
     QString digits = identifier;
-    digits.remove(QRegularExpression(QStringLiteral("^urn:isbn:"),
-                                     QRegularExpression::CaseInsensitiveOption));
-    const QString bare = QString(digits).remove(QRegularExpression(QStringLiteral("[\\s-]")));
+    static const QRegularExpression urn(QStringLiteral("^urn:isbn:"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression separators(QStringLiteral("[\\s-]"));
+    digits.remove(urn);
+    const QString bare = QString(digits).remove(separators);
     // An identifier that has the shape of an ISBN is one, whatever scheme it names.
     static const QRegularExpression isbn(QStringLiteral("^(\\d{9}[\\dXx]|\\d{13})$"));
     return isbn.match(bare).hasMatch() ? digits.trimmed() : QString();
@@ -123,7 +124,7 @@ QList<FbEpubImport::TocEntry> FbEpubImport::readNcx(const QByteArray &data,
     return entries;
 }
 
-bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbEpubImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     Q_UNUSED(options)
@@ -249,8 +250,7 @@ bool FbEpubImport::read(const QByteArray &data, const FbImportOptions &options, 
                 else if (name == QLatin1String("publisher"))
                     info.publisher = text;
                 else if (name == QLatin1String("description"))
-                    info.annotation << QTextDocumentFragment::fromHtml(text).toPlainText().split(
-                            QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    info.annotation << FbHtmlMapper::textLines(text);
                 else if (name == QLatin1String("subject"))
                     info.subjects << text;
             }

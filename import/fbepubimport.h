@@ -18,7 +18,7 @@ class FbEpubImport : public FbImportReader
     Q_DECLARE_TR_FUNCTIONS(FbEpubImport)
 
 public:
-    bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
               QString *error) override;
 
     // One entry of the table of contents.

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool FbHtmlImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbHtmlImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     QString problem;
     _xmlDoc *doc = FbHtmlMapper::parse(data, &problem);
+    // The tree holds the page now.
+    data = QByteArray();
     if (!doc) {
         *error = tr("it cannot be read as HTML.");
         return false;

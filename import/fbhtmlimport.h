@@ -14,7 +14,7 @@ class FbHtmlImport : public FbImportReader
     Q_DECLARE_TR_FUNCTIONS(FbHtmlImport)
 
 public:
-    bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
               QString *error) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "fbbookbuilder.h"
 #include "fbencodingguess.h"
+#include "fbimportdepth.h"
 #include "fbinlinebuilder.h"
 #include "fblistnumber.h"
 
@@ -10,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QScopedPointer>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -45,10 +47,17 @@ QString textOf(xmlNode *node)
 // The words of class, epub:type and role, in lower case.
 QStringList kinds(xmlNode *node)
 {
-    return (attr(node, "class") + QLatin1Char(' ') + attr(node, "epub:type") + QLatin1Char(' ')
-            + attr(node, "role"))
-            .toLower()
-            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Asked of nearly every element: split on ASCII white space, as HTML does, without a
+    // pattern to compile.
+    QString words = (attr(node, "class") + QLatin1Char(' ') + attr(node, "epub:type")
+                     + QLatin1Char(' ') + attr(node, "role"))
+                            .toLower();
+    for (QChar &c : words) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f')
+            || c == QLatin1Char('\r') || c == QLatin1Char('\v'))
+            c = QLatin1Char(' ');
+    }
+    return words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 bool hasKind(const QStringList &kinds, const QStringList &wanted)
@@ -116,8 +125,8 @@ int styleOf(xmlNode *node, const QString &tag)
         styles |= FbInlineBuilder::Code;
     const QString css = attr(node, "style").toLower().remove(QLatin1Char(' '));
     if (!css.isEmpty()) {
-        if (css.contains(QLatin1String("font-weight:bold"))
-            || css.contains(QRegularExpression(QStringLiteral("font-weight:[6-9]00"))))
+        static const QRegularExpression heavy(QStringLiteral("font-weight:[6-9]00"));
+        if (css.contains(QLatin1String("font-weight:bold")) || css.contains(heavy))
             styles |= FbInlineBuilder::Strong;
         if (css.contains(QLatin1String("font-style:italic"))
             || css.contains(QLatin1String("font-style:oblique")))
@@ -243,6 +252,69 @@ void FbHtmlMapper::freeDocument(_xmlDoc *doc)
         xmlFreeDoc(doc);
 }
 
+namespace {
+
+// Appends the text under `node` to `line`, ending the line at each block.
+void collectLines(xmlNode *node, QString *line, QStringList *lines, int depth)
+{
+    static const QSet<QString> blocks
+            = {"address", "article", "blockquote", "br", "center", "dd", "div", "dl", "dt",
+               "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "ol", "p",
+               "pre", "section", "table", "td", "th", "tr", "ul"};
+    auto endLine = [&] {
+        // White space as HTML collapses it: ASCII white space only, a no-break space stays.
+        QString text;
+        bool space = false;
+        for (const QChar c : qAsConst(*line)) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                || c == QLatin1Char('\r') || c == QLatin1Char('\f')) {
+                space = !text.isEmpty();
+                continue;
+            }
+            if (space)
+                text += QLatin1Char(' ');
+            space = false;
+            text += c;
+        }
+        if (!text.isEmpty())
+            lines->append(text);
+        line->clear();
+    };
+    for (xmlNode *n = node; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            *line += QString::fromUtf8(reinterpret_cast<const char *>(n->content));
+        } else if (n->type == XML_ELEMENT_NODE) {
+            const QString tag = name(n);
+            if (tag == QLatin1String("script") || tag == QLatin1String("style")
+                || tag == QLatin1String("title"))
+                continue;
+            const bool block = blocks.contains(tag);
+            if (block)
+                endLine();
+            if (depth < FbImportDepth::limit)
+                collectLines(n->children, line, lines, depth + 1);
+            if (block)
+                endLine();
+        }
+    }
+    if (depth == 0)
+        endLine();
+}
+
+} // namespace
+
+QStringList FbHtmlMapper::textLines(const QString &html)
+{
+    QStringList lines;
+    xmlDocPtr doc = parse(html.toUtf8());
+    if (!doc)
+        return lines;
+    QString line;
+    collectLines(doc->children, &line, &lines, 0);
+    xmlFreeDoc(doc);
+    return lines;
+}
+
 QString FbHtmlMapper::title(_xmlDoc *doc)
 {
     xmlNode *title = findElement(xmlDocGetRootElement(doc), "title");
@@ -348,7 +420,8 @@ void FbHtmlMapper::finishScan()
     // The note is the element with the id, or the block around an anchor.
     for (const auto &ref : qAsConst(m_refs)) {
         QString number = textOf(ref.first).simplified();
-        number.remove(QRegularExpression(QStringLiteral("[\\[\\]()]")));
+        static const QRegularExpression brackets(QStringLiteral("[\\[\\]()]"));
+        number.remove(brackets);
         m_refNodes.insert(ref.first, ref.second);
         if (!m_noteNumbers.contains(ref.second))
             m_noteNumbers.insert(ref.second, number);
@@ -536,11 +609,12 @@ void FbHtmlMapper::element(xmlNode *node, Context &ctx)
             return;
         }
         // The way back from a note to its reference.
+        static const QRegularExpression twoLetters(QStringLiteral("\\w{2}"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
         if (hasKind(k,
                     {QStringLiteral("footnote-back"), QStringLiteral("doc-backlink"),
                      QStringLiteral("backlink")})
-            && !textOf(node).contains(QRegularExpression(
-                    QStringLiteral("\\w{2}"), QRegularExpression::UseUnicodePropertiesOption)))
+            && !textOf(node).contains(twoLetters))
             return;
     }
     addAnchor(node, ctx);

@@ -58,6 +58,9 @@ public:
     void map(_xmlDoc *doc, const QString &docKey);
     // Headings in this document start at this level (EPUB files below a TOC entry).
     void setHeadingOffset(int offset) { m_headingOffset = offset; }
+    // The lines of text of a piece of HTML (a description in a package file), one for
+    // each block and line break, white space collapsed, empty lines left out.
+    static QStringList textLines(const QString &html);
     // The title of the page (its title element).
     static QString title(_xmlDoc *doc);
     // The value of a meta element of the head, by name.

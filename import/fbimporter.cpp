@@ -133,14 +133,20 @@ FbImporter::Result FbImporter::importFile(const QString &fileName, const FbImpor
                                .arg(maxSourceSize / (1024 * 1024));
         return result;
     }
-    const QByteArray data = file.readAll();
     FbImportOptions named = options;
     named.fileName = fileName;
-    return importData(data, named, outlineOnly);
+    // Only the reader holds the bytes, so that it can let them go when it is done with them.
+    return run(file.readAll(), named, outlineOnly);
 }
 
 FbImporter::Result FbImporter::importData(const QByteArray &data, const FbImportOptions &options,
                                           bool outlineOnly)
+{
+    return run(QByteArray(data), options, outlineOnly);
+}
+
+FbImporter::Result FbImporter::run(QByteArray &&data, const FbImportOptions &options,
+                                   bool outlineOnly)
 {
     Result result;
     const QString shown = QFileInfo(options.fileName).fileName();
@@ -164,7 +170,7 @@ FbImporter::Result FbImporter::importData(const QByteArray &data, const FbImport
     FbBookBuilder book;
     book.info().sourceName = shown;
     QString error;
-    if (!reader->read(data, options, book, &error)) {
+    if (!reader->read(std::move(data), options, book, &error)) {
         result.error = tr("The file %1 cannot be imported: %2").arg(shown, error);
         return result;
     }
@@ -189,11 +195,16 @@ FbImporter::Result FbImporter::importData(const QByteArray &data, const FbImport
         result.headingLevels = book.headingLevels();
     }
     result.encoding = reader->encoding();
+    // What the reader keeps of the source (an archive's files, say) is not needed for
+    // the book's text.
+    reader.reset();
     result.outline = book.outline(maxLevel);
     book.log().info(tr("Heading rule: %1.").arg(result.rule));
     if (!result.encoding.isEmpty())
         book.log().info(tr("Encoding: %1.").arg(result.encoding));
-    if (!outlineOnly)
+    if (!outlineOnly && options.bytes)
+        result.bytes = book.bytes(maxLevel, &result.counts);
+    else if (!outlineOnly)
         result.text = book.text(maxLevel, &result.counts);
     result.log = book.log();
     result.ok = true;

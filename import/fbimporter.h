@@ -26,6 +26,7 @@ public:
     {
         bool ok = false;
         QString text; // the FB2 book
+        QByteArray bytes; // the FB2 book as UTF-8 instead, with FbImportOptions::bytes
         QString error; // why there is no book
         FbImportLog log;
         FbBookBuilder::Counts counts;
@@ -50,6 +51,9 @@ public:
                              bool outlineOnly = false);
     static Result importData(const QByteArray &data, const FbImportOptions &options,
                              bool outlineOnly = false);
+
+private:
+    static Result run(QByteArray &&data, const FbImportOptions &options, bool outlineOnly);
 };
 
 #endif // FBIMPORTER_H

@@ -17,6 +17,9 @@ struct FbImportOptions
     // section ("3"; "none" for no sections), for plain text a pattern name or "re:"
     // with a regular expression. Empty for the format's default.
     QString headings;
+    // The book as UTF-8 bytes (FbImporter::Result::bytes) rather than as text: what is
+    // written to a file, made without the text beside it.
+    bool bytes = false;
 };
 
 // A reader of one outside format: turns the whole source file into the blocks,
@@ -27,8 +30,11 @@ public:
     virtual ~FbImportReader() = default;
 
     // False, with a message for the user in `error`, when the source cannot be
-    // imported at all; what only part of it lacks goes to the book's log.
-    virtual bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    // imported at all; what only part of it lacks goes to the book's log. `data` is the
+    // reader's to keep or drop: a reader that is done with the source's bytes before the
+    // book is (a text once decoded, a page once parsed) lets them go, which frees them
+    // when the import read them from a file.
+    virtual bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                       QString *error)
             = 0;
 

@@ -30,6 +30,30 @@ bool FbInlineBuilder::isXmlChar(uint c)
             || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+QString FbInlineBuilder::xmlText(const QString &text)
+{
+    // Nothing is copied while every character so far is kept.
+    QString clean;
+    bool copying = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair
+                = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const bool kept = pair || (isXmlChar(c.unicode()) && !c.isSurrogate());
+        if (!kept && !copying) {
+            clean = text.left(i);
+            copying = true;
+        } else if (kept && copying) {
+            clean += c;
+            if (pair)
+                clean += text.at(i + 1);
+        }
+        if (pair)
+            ++i;
+    }
+    return copying ? clean : text;
+}
+
 QDomElement FbInlineBuilder::base() const
 {
     return m_link.isNull() ? m_root : m_link;

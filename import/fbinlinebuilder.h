@@ -34,6 +34,9 @@ public:
 
     // Whether `c` can appear in an XML document.
     static bool isXmlChar(uint c);
+    // `text` without the characters an XML document cannot hold (control characters,
+    // lone surrogates): for attribute values and metadata that come from the source.
+    static QString xmlText(const QString &text);
 
 private:
     QDomElement base() const;

@@ -524,7 +524,7 @@ void FbOdtImport::tooDeep(QXmlStreamReader &xml)
     xml.skipCurrentElement();
 }
 
-bool FbOdtImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbOdtImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                        QString *error)
 {
     Q_UNUSED(options)

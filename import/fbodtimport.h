@@ -24,7 +24,7 @@ class FbOdtImport : public FbImportReader, private FbBlockPlacer
     Q_DECLARE_TR_FUNCTIONS(FbOdtImport)
 
 public:
-    bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
               QString *error) override;
 
 private:

@@ -3,9 +3,18 @@
 #include "fbsafesvg.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> undrawn{false};
+
+} // namespace
 
 FbPictureConverter::Result FbPictureConverter::convert(const QByteArray &bytes)
 {
@@ -36,6 +45,11 @@ FbPictureConverter::Result FbPictureConverter::convert(const QByteArray &bytes)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     result.sourceFormat = QString::fromLatin1(reader.format());
+    if (result.sourceFormat.startsWith(QLatin1String("svg"))
+        && !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        undrawn = true;
+        return result;
+    }
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
         return result;
@@ -51,4 +65,9 @@ FbPictureConverter::Result FbPictureConverter::convert(const QByteArray &bytes)
     }
     result.contentType = QStringLiteral("image/png");
     return result;
+}
+
+bool FbPictureConverter::missedDrawing()
+{
+    return undrawn;
 }

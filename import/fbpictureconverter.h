@@ -21,6 +21,12 @@ public:
     static constexpr qint64 maxPixels = 100LL * 1000 * 1000;
 
     static Result convert(const QByteArray &bytes);
+
+    // Whether convert() met a picture it could not draw for want of a GUI application:
+    // an SVG picture takes the fonts one loads, and a process with only a core
+    // application (quillfold-batch) gets it unconverted. Such a process hands the
+    // import to the full program instead.
+    static bool missedDrawing();
 };
 
 #endif // FBPICTURECONVERTER_H

@@ -8,9 +8,11 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
-int indentOf(const QString &line)
+int indentOf(QStringView line)
 {
     int i = 0;
     while (i < line.size()
@@ -37,6 +39,8 @@ QString joinLines(const QStringList &lines, const FbParagraphJoiner &joiner)
     QString text = lines.first();
     for (int i = 1; i < lines.size(); ++i)
         text = FbParagraphJoiner::joined(text, lines.at(i), kinds.at(i));
+    // The joins leave room to grow, which a paragraph of the book keeps no use for.
+    text.squeeze();
     return text;
 }
 
@@ -66,11 +70,12 @@ bool looksLikeTitle(const QString &line)
 
 QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The lines stay in the text: only the blocks made of them are copied out.
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
     int blank = 0;
     int indented = 0;
     int nonEmpty = 0;
-    for (const QString &line : lines) {
+    for (const QStringRef &line : lines) {
         if (line.trimmed().isEmpty()) {
             ++blank;
             continue;
@@ -80,8 +85,8 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
     }
     FbParagraphJoiner joiner;
     QSet<QString> words;
-    for (const QString &line : lines)
-        FbParagraphJoiner::collectWords(line, &words);
+    for (const QStringRef &line : lines)
+        FbParagraphJoiner::collectWords(line.toString(), &words);
     joiner.setBookWords(words);
 
     QStringList result;
@@ -105,11 +110,11 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
             }
             block.clear();
         };
-        for (const QString &line : lines) {
+        for (const QStringRef &line : lines) {
             if (line.trimmed().isEmpty())
                 flush();
             else
-                block << line;
+                block << line.toString();
         }
         flush();
         return result;
@@ -124,23 +129,23 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
             }
             block.clear();
         };
-        for (const QString &line : lines) {
+        for (const QStringRef &line : lines) {
             if (line.trimmed().isEmpty()) {
                 flush();
                 continue;
             }
             if (indentOf(line) > 0)
                 flush();
-            block << line;
+            block << line.toString();
         }
         flush();
         return result;
     }
     // A line per paragraph, or printed lines the joiner makes paragraphs again.
     QStringList plain;
-    for (const QString &line : lines) {
+    for (const QStringRef &line : lines) {
         if (!line.trimmed().isEmpty())
-            plain << line.trimmed();
+            plain << line.trimmed().toString();
     }
     const QVector<FbParagraphJoiner::Join> joins = joiner.join(plain);
     int next = 0;
@@ -160,7 +165,7 @@ QStringList FbTextImport::paragraphs(const QString &text, QVector<bool> *verse)
     return result;
 }
 
-bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+bool FbTextImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
                         QString *error)
 {
     m_encoding = options.encoding.trimmed();
@@ -171,6 +176,8 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
         *error = tr("the encoding %1 is not known.").arg(m_encoding);
         return false;
     }
+    // The decoded text holds the source now.
+    data = QByteArray();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar(0x2028), QLatin1Char('\n'));
@@ -178,7 +185,7 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
     text.replace(QChar(0x0C), QLatin1String("\n\n")); // a form feed ends a page
 
     QVector<bool> verse;
-    const QStringList paras = paragraphs(text, &verse);
+    QStringList paras = paragraphs(text, &verse);
     text = QString(); // the paragraphs hold it now
 
     FbHeadingDetector detector;
@@ -214,11 +221,11 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
                               "heading is looked for.")
                                    .arg(rule));
     }
-    QStringList plain;
-    for (int i = 0; i < paras.size(); ++i)
-        plain << (verse.at(i) ? QString() : paras.at(i));
     QHash<int, FbHeadingDetector::Heading> headings;
     if (detect) {
+        QStringList plain;
+        for (int i = 0; i < paras.size(); ++i)
+            plain << (verse.at(i) ? QString() : paras.at(i));
         const QVector<FbHeadingDetector::Heading> found = detector.detect(plain);
         for (const FbHeadingDetector::Heading &heading : found)
             headings.insert(heading.index, heading);
@@ -267,11 +274,13 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
     }
 
     for (int i = titleLines; i < paras.size(); ++i) {
+        // Each paragraph goes once it is in the book, so that the text is not held twice.
+        const QString para = std::exchange(paras[i], QString());
         if (verse.at(i)) {
             QDomElement poem = book.element(QStringLiteral("poem"));
             QDomElement stanza = book.element(QStringLiteral("stanza"));
             poem.appendChild(stanza);
-            const QStringList lines = paras.at(i).split(QLatin1Char('\n'));
+            const QStringList lines = para.split(QLatin1Char('\n'));
             for (const QString &line : lines) {
                 FbInlineBuilder v(book.element(QStringLiteral("v")));
                 v.addText(line);
@@ -293,12 +302,12 @@ bool FbTextImport::read(const QByteArray &data, const FbImportOptions &options, 
             book.addHeading(heading->level, title);
             continue;
         }
-        if (FbHeadingDetector::isSceneBreak(paras.at(i))) {
+        if (FbHeadingDetector::isSceneBreak(para)) {
             book.addSceneBreak();
             continue;
         }
         FbInlineBuilder p(book.element(QStringLiteral("p")));
-        p.addText(paras.at(i));
+        p.addText(para);
         p.finish();
         book.addBlock(p.paragraph());
     }

@@ -20,7 +20,7 @@ class FbTextImport : public FbImportReader
     Q_DECLARE_TR_FUNCTIONS(FbTextImport)
 
 public:
-    bool read(const QByteArray &data, const FbImportOptions &options, FbBookBuilder &book,
+    bool read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,
               QString *error) override;
     QString encoding() const override { return m_encoding; }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -159,6 +160,9 @@ private slots:
     void extremeBooks();
     void import_data();
     void import();
+    void leanCommands_data();
+    void leanCommands();
+    void withoutFullProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -953,31 +957,48 @@ void tst_FbCommandLine::import_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("log"); // a line of standard error
     QTest::addColumn<QString>("text"); // in the book written; empty when none is
+    // Pictures made beside IN (picture.png, picture.bmp, and picture.svg, which has
+    // text and so takes fonts to draw), and how many pictures the book must hold.
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<int>("binaries");
     const QByteArray story("Chapter 1\n\nIt was a dark night.\n\nChapter 2\n\nDawn came.\n");
-    QTest::newRow("text to a book")
-            << QStringList{"--import", "in.txt", "out.fb2"} << story << 0
-            << "2 section(s), 0 note(s), 0 picture(s), 0 table(s)." << "It was a dark night.";
+    QTest::newRow("text to a book") << QStringList{"--import", "in.txt", "out.fb2"} << story << 0
+                                    << "2 section(s), 0 note(s), 0 picture(s), 0 table(s)."
+                                    << "It was a dark night." << QStringList() << 0;
     QTest::newRow("text to a zipped book")
             << QStringList{"--import", "in.txt", "out.fb2.zip"} << story << 0 << "Heading rule:"
-            << "Dawn came.";
+            << "Dawn came." << QStringList() << 0;
     QTest::newRow("encoding given")
             << QStringList{"--import", "in.txt", "out.fb2", "--encoding", "KOI8-R"}
             << QTextCodec::codecForName("KOI8-R")->fromUnicode(QStringLiteral("Тёмная ночь.\n"))
-            << 0 << "Encoding: KOI8-R." << QStringLiteral("Тёмная ночь.");
+            << 0 << "Encoding: KOI8-R." << QStringLiteral("Тёмная ночь.") << QStringList() << 0;
     QTest::newRow("heading rule given")
             << QStringList{"--import", "in.txt", "out.fb2", "--headings", "none"} << story << 0
-            << "Heading rule: no headings." << "<p>Chapter 2</p>";
+            << "Heading rule: no headings."
+            << "<p>Chapter 2</p>" << QStringList() << 0;
     QTest::newRow("damaged document")
             << QStringList{"--import", "in.docx", "out.fb2"} << QByteArray("PK\x03\x04 broken") << 1
-            << "cannot be imported" << QString();
+            << "cannot be imported" << QString() << QStringList() << 0;
     QTest::newRow("bad heading pattern")
             << QStringList{"--import", "in.txt", "out.fb2", "--headings", "re:(("} << story << 1
-            << "not a valid regular expression" << QString();
-    QTest::newRow("missing input")
-            << QStringList{"--import", "none.txt", "out.fb2"} << QByteArray() << 1
-            << "Cannot read file" << QString();
-    QTest::newRow("one name only") << QStringList{"--import", "in.txt"} << story << 1
-                                   << "--import needs two file names" << QString();
+            << "not a valid regular expression" << QString() << QStringList() << 0;
+    QTest::newRow("missing input") << QStringList{"--import", "none.txt", "out.fb2"} << QByteArray()
+                                   << 1 << "Cannot read file" << QString() << QStringList() << 0;
+    QTest::newRow("one name only")
+            << QStringList{"--import", "in.txt"} << story << 1 << "--import needs two file names"
+            << QString() << QStringList() << 0;
+    const QByteArray page("<html><head><title>Pictures</title></head><body><h1>One</h1>"
+                          "<p>A page.</p><p><img src=\"picture.png\"></p>"
+                          "<p><img src=\"picture.bmp\"></p></body></html>");
+    QTest::newRow("pictures kept and converted")
+            << QStringList{"--import", "in.html", "out.fb2"} << page << 0
+            << "The picture picture.bmp (bmp) was converted to PNG."
+            << "A page." << QStringList{"picture.png", "picture.bmp"} << 2;
+    QTest::newRow("an SVG picture with text is drawn")
+            << QStringList{"--import", "in.html", "out.fb2"}
+            << QByteArray(page).replace("picture.bmp", "picture.svg") << 0
+            << "The picture picture.svg (svg) was converted to PNG."
+            << "A page." << QStringList{"picture.png", "picture.svg"} << 2;
 }
 
 void tst_FbCommandLine::import()
@@ -987,11 +1008,26 @@ void tst_FbCommandLine::import()
     QFETCH(int, status);
     QFETCH(QString, log);
     QFETCH(QString, text);
+    QFETCH(QStringList, pictures);
+    QFETCH(int, binaries);
     const QString program = FbTest::programPath();
     if (!QFile::exists(program))
         QSKIP("The quillfold program has not been built.");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    for (const QString &name : pictures) {
+        QByteArray bytes;
+        if (name.endsWith(".svg"))
+            bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"40\">"
+                    "<rect width=\"120\" height=\"40\" fill=\"yellow\"/>"
+                    "<text x=\"5\" y=\"25\" font-size=\"20\">Hello</text></svg>";
+        else
+            bytes = FbTest::imageBytes(image, name.endsWith(".bmp") ? "BMP" : "PNG");
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(writeFile(dir.filePath(name), bytes));
+    }
     for (QString &arg : args) {
         if (arg.contains('.') && !arg.startsWith("re:"))
             arg = dir.filePath(arg);
@@ -1024,6 +1060,135 @@ void tst_FbCommandLine::import()
     }
     QVERIFY2(QString::fromUtf8(book).contains(text), book.constData());
     QVERIFY(book.contains("<FictionBook"));
+    // Every binary holds a picture that reads back as one.
+    int pictureCount = 0;
+    QXmlStreamReader xml(book);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.name() == QLatin1String("binary")) {
+            const QByteArray data = QByteArray::fromBase64(xml.readElementText().toLatin1());
+            QVERIFY2(!QImage::fromData(data).isNull(),
+                     qPrintable(xml.attributes().value("id").toString()));
+            ++pictureCount;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(pictureCount, binaries);
+}
+
+// Which shared libraries the program loads for a command, as the dynamic loader lists
+// them: the batch commands without a page load neither the web engine nor the widgets
+// (nor, but for the report's pictures, a platform plug-in with its fonts); the page
+// commands get them from the full program.
+void tst_FbCommandLine::leanCommands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QStringList>("present");
+    const QStringList heavy = {"libQt5WebKit", "libQt5Widgets", "/platforms/"};
+    QTest::newRow("version") << QStringList{"--version"} << heavy << QStringList();
+    QTest::newRow("a batch command with a bad option")
+            << QStringList{"--check", "--bogus"} << heavy << QStringList();
+    QTest::newRow("check") << QStringList{"--check", "valid.fb2"} << heavy << QStringList();
+    QTest::newRow("import") << QStringList{"--import", "story.txt", "story.fb2"} << heavy
+                            << QStringList();
+    QTest::newRow("report draws pictures without widgets")
+            << QStringList{"--report", "valid.fb2"} << QStringList{"libQt5WebKit", "libQt5Widgets"}
+            << QStringList{"/platforms/"};
+    QTest::newRow("resave reads the book into a page")
+            << QStringList{"--resave", "book.fb2", "lean-copy.fb2"} << QStringList()
+            << QStringList{"libQt5WebKit"};
+}
+
+void tst_FbCommandLine::leanCommands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, absent);
+    QFETCH(QStringList, present);
+    const QString program = FbTest::programPath();
+    if (!QFile::exists(program))
+        QSKIP("The quillfold program has not been built.");
+    QVERIFY(writeFile(m_dir.filePath("story.txt"), "Chapter 1\n\nA night.\n"));
+    for (QString &arg : args) {
+        if (arg.contains('.'))
+            arg = m_dir.filePath(arg);
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("LD_DEBUG", "files");
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString loads = QString::fromLocal8Bit(process.readAllStandardError());
+    if (!loads.contains("file=") || !loads.contains("libQt5Core"))
+        QSKIP("The dynamic loader does not list what it loads (LD_DEBUG=files).");
+    // The loader's lines: "file=NAME [0];  needed by FILE [0]" or "... dynamically
+    // loaded by FILE [0]"; NAME is what it loads.
+    QStringList loaded;
+    QStringList lines;
+    for (const QString &line : loads.split('\n')) {
+        const int at = line.indexOf("file=");
+        if (at < 0)
+            continue;
+        loaded << line.mid(at + 5).section(' ', 0, 0);
+        lines << line.mid(at);
+    }
+    for (const QString &name : absent) {
+        for (const QString &file : qAsConst(loaded))
+            QVERIFY2(!file.contains(name), qPrintable(file));
+    }
+    for (const QString &name : present) {
+        bool found = false;
+        for (const QString &line : qAsConst(lines))
+            found = found || line.contains(name);
+        QVERIFY2(found, qPrintable(name + " is not loaded: " + loaded.join(' ')));
+    }
+}
+
+// The program and the batch program without the full one beside them still run the
+// batch commands, and say what is missing for the others; the program alone says that
+// it finds neither.
+void tst_FbCommandLine::withoutFullProgram()
+{
+    const QString program = FbTest::programPath();
+    if (!QFile::exists(program))
+        QSKIP("The quillfold program has not been built.");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(program, dir.filePath("quillfold")));
+    QVERIFY(QFile::setPermissions(dir.filePath("quillfold"), QFile::permissions(program)));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    auto run = [&](const QStringList &args, QString *error, const QString &name = "quillfold") {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(dir.filePath(name), args);
+        if (!process.waitForFinished(30000))
+            return -1;
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return process.exitCode();
+    };
+    const QStringList resave = {"--resave", m_dir.filePath("book.fb2"), dir.filePath("copy.fb2")};
+    QString error;
+    QCOMPARE(run({"--version"}, &error), 127);
+    QVERIFY2(error.contains("quillfold-batch"), qPrintable(error));
+
+    const QString batch = QFileInfo(program).dir().filePath("quillfold-batch");
+    QVERIFY(QFile::copy(batch, dir.filePath("quillfold-batch")));
+    QVERIFY(QFile::setPermissions(dir.filePath("quillfold-batch"), QFile::permissions(batch)));
+    QCOMPARE(run({"--version"}, &error), 0);
+    QCOMPARE(run({"--check", m_dir.filePath("valid.fb2")}, &error), 0);
+    // The program starts the full program for a resave at once, the batch program hands
+    // it on; both say what they do not find.
+    QCOMPARE(run(resave, &error), 127);
+    QVERIFY2(error.contains(dir.filePath("quillfold-gui")), qPrintable(error));
+    QCOMPARE(run(resave, &error, "quillfold-batch"), 127);
+    QVERIFY2(error.contains("Cannot start " + dir.filePath("quillfold-gui")), qPrintable(error));
+    QVERIFY(!QFile::exists(dir.filePath("copy.fb2")));
 }
 
 QTEST_MAIN(tst_FbCommandLine)

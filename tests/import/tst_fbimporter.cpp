@@ -1,4 +1,5 @@
 #include "fbencodingguess.h"
+#include "fbhtmlmapper.h"
 #include "fbimporter.h"
 #include "fbimportzip.h"
 #include "fbtestsupport.h"
@@ -224,6 +225,10 @@ private slots:
     void htmlLog();
     void html_data();
     void html();
+    void forbiddenCharacters_data();
+    void forbiddenCharacters();
+    void htmlTextLines_data();
+    void htmlTextLines();
     void text_data();
     void text();
     void epubSpineAndContents();
@@ -777,6 +782,80 @@ void TestFbImporter::html()
         QVERIFY2(result.text.contains(expected), qPrintable(result.text.section("<body", 1)));
     QCOMPARE(result.counts.notes, notes);
     QVERIFY(!result.text.contains("evil"));
+}
+
+// Characters an XML document cannot hold, where the source has them outside the text
+// of its paragraphs: the book keeps the rest and stays valid.
+void TestFbImporter::forbiddenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in a link") << QByteArray("<html><body><p><a href='http://example.com/?a=1\x0b"
+                                             "&amp;b=2'>link</a></p></body></html>")
+                               << "<a l:href=\"http://example.com/?a=1&amp;b=2\">link</a>";
+    QTest::newRow("in the title") << QByteArray(
+            "<html><head><title>The\x01 Title</title></head><body><p>x</p></body>"
+            "</html>") << "<book-title>The Title</book-title>";
+    QTest::newRow("in the author")
+            << QByteArray("<html><head><meta name='author' content='Ann\x1f Lee'/></head>"
+                          "<body><p>x</p></body></html>")
+            << "<first-name>Ann</first-name>";
+}
+
+void TestFbImporter::forbiddenCharacters()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, expected);
+    const FbImporter::Result result = importBytes(html, "page.html");
+    QVERIFY2(result.ok, qPrintable(result.error));
+    checkValid(result.text);
+    QVERIFY2(result.text.contains(expected), qPrintable(result.text));
+}
+
+// The lines of a description given as HTML (an EPUB's dc:description), made without a
+// GUI application and without a word from the toolkit: this test runs on a core
+// application, as the batch program does.
+void TestFbImporter::htmlTextLines_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("blocks and sizes")
+            << "<h2>About</h2><p>It is <big>big</big> and <small>small</small>.</p>"
+            << QStringList{"About", "It is big and small."};
+    QTest::newRow("line breaks, lists and cells")
+            << "one<br/>two<ul><li>three</li></ul><table><tr><td>a</td><td>b</td></tr></table>"
+            << QStringList{"one", "two", "three", "a", "b"};
+    QTest::newRow("plain text with line ends")
+            << "A plain\n  description\n" << QStringList{"A plain description"};
+    QTest::newRow("entities, no-break space kept")
+            << "Tom &amp; Jerry&nbsp;&mdash; <b>bold</b>"
+            << QStringList{QStringLiteral("Tom & Jerry\u00a0\u2014 bold")};
+    QTest::newRow("a script is no text")
+            << "<p>Kept</p><script>lost()</script><p>Also</p>" << QStringList{"Kept", "Also"};
+}
+
+namespace {
+
+QStringList toolkitWarnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        toolkitWarnings << message;
+}
+
+} // namespace
+
+void TestFbImporter::htmlTextLines()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, lines);
+    toolkitWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+    const QStringList found = FbHtmlMapper::textLines(html);
+    qInstallMessageHandler(previous);
+    QCOMPARE(found, lines);
+    QVERIFY2(toolkitWarnings.isEmpty(), qPrintable(toolkitWarnings.join('\n')));
 }
 
 void TestFbImporter::text_data()
