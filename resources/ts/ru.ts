@@ -365,6 +365,14 @@
         <source>%1: the book could not be written: %2</source>
         <translation>%1: не удалось записать книгу: %2</translation>
     </message>
+    <message>
+        <source>Cannot start %1: %2.</source>
+        <translation>Не удалось запустить %1: %2.</translation>
+    </message>
+    <message>
+        <source>This command needs the full program, %1, which is not there.</source>
+        <translation>Для этой команды нужна полная программа %1, а её нет.</translation>
+    </message>
 </context>
 <context>
     <name>FbEncodingDialog</name>

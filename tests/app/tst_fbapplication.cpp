@@ -273,7 +273,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbCleanupRule", 4},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
-                                      {"FbCommandLine", 60},
+                                      {"FbCommandLine", 62},
                                       {"FbCover", 8},
                                       {"FbDashesRule", 1},
                                       {"FbDocxImport", 8},
@@ -361,7 +361,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1023);
+    QCOMPARE(entries.size(), 1025);
     QCOMPARE(empty, 26);
 }
 
