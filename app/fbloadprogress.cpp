@@ -32,12 +32,16 @@ void FbLoadProgress::setProgress(const QString &phase, int percent)
         return;
     }
     m_phase->setText(phase);
+    // The bar repaints itself at once when its value changes; with its updates off it
+    // only takes the value, and is painted with the rest below.
+    m_bar->setUpdatesEnabled(false);
     if (percent < 0) {
         m_bar->setRange(0, 0);
     } else {
         m_bar->setRange(0, 100);
         m_bar->setValue(qBound(0, percent, 100));
     }
+    m_bar->setUpdatesEnabled(true);
     // A repaint is asked for, never done here: painting at once would pull the painting
     // of the whole window (the web view with the book coming in) along with it.
     if (isHidden())

@@ -1207,6 +1207,11 @@ void FbMainWindow::buildActions()
     serve(actMergeSection, act, false);
     menu->addAction(act);
 
+    act = plain(QString(), tr("Ren&umber Titles..."), text);
+    act->setStatusTip(tr("Give the selected sections numbered titles after a pattern"));
+    serve(actRenumberTitles, act, false);
+    menu->addAction(act);
+
     // View
     menu = menuBar()->addMenu(tr("&View"));
     tool->addSeparator();

@@ -11,6 +11,7 @@
 #include "fbnotemarkersdlg.h"
 #include "fbnoteswidget.h"
 #include "fbproblemssession.h"
+#include "fbrenumberdlg.h"
 #include "fbspellsession.h"
 #include "fbtextedit.h"
 #include "fbtreeview.h"
@@ -39,6 +40,13 @@ void registerTextPanels()
     FbTextEdit::setDialogRunner(actBookCover, &FbCover::runDialog);
     FbHeadModel::setCoverFileSetter(&FbCover::setFile);
     FbTextEdit::setDialogRunner(actNotesFromMarkers, &FbNoteMarkersDlg::run);
+    FbTextEdit::setDialogRunner(actRenumberTitles, [](FbTextEdit *view) {
+        QList<QWebElement> selected;
+        if (auto *contents = qobject_cast<FbTreeWidget *>(view->panel(actContents)))
+            selected = contents->tree()->selectedSections();
+        FbRenumberDlg::run(view, selected);
+        return QString();
+    });
 }
 
 QObject *attachDocumentTools(FbTextEdit *text, FbCodeEdit *code)

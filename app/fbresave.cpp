@@ -13,9 +13,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCodec>
 #include <QUrl>
 #include <QWebSettings>
+#include <QVector>
 #include <QWebView>
 
 #include <cstdio>
@@ -40,6 +43,86 @@ qint64 now()
         clock.start();
     return clock.nsecsElapsed();
 }
+
+// Holds back the messages of a walk that may be thrown away, so that a book the page
+// saves after all does not tell them twice; release() hands them on as they came. Books
+// may be resaved on several threads at once: each holds only its own thread's messages.
+class HeldMessages
+{
+public:
+    HeldMessages()
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_holders++ == 0)
+            s_previous = qInstallMessageHandler(&route);
+        t_held = this;
+    }
+    ~HeldMessages() { stop(); }
+
+    void release()
+    {
+        stop();
+        for (const Message &message : qAsConst(m_messages)) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(),
+                                             message.category.constData());
+            qt_message_output(message.type, context, message.text);
+        }
+        m_messages.clear();
+    }
+
+private:
+    struct Message
+    {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void route(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (HeldMessages *held = t_held) {
+            held->m_messages.append({type, QByteArray(context.file), context.line,
+                                     QByteArray(context.function), QByteArray(context.category),
+                                     text});
+            return;
+        }
+        QtMessageHandler previous;
+        {
+            QMutexLocker lock(&s_mutex);
+            previous = s_previous;
+        }
+        if (previous && previous != &route)
+            previous(type, context, text);
+        else
+            fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void stop()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        t_held = nullptr;
+        QMutexLocker lock(&s_mutex);
+        if (--s_holders == 0)
+            qInstallMessageHandler(s_previous);
+    }
+
+    static QMutex s_mutex;
+    static int s_holders;
+    static QtMessageHandler s_previous;
+    static thread_local HeldMessages *t_held;
+    bool m_active = true;
+    QVector<Message> m_messages;
+};
+
+QMutex HeldMessages::s_mutex;
+int HeldMessages::s_holders = 0;
+QtMessageHandler HeldMessages::s_previous = nullptr;
+thread_local HeldMessages *HeldMessages::t_held = nullptr;
 
 } // namespace
 
@@ -114,7 +197,7 @@ bool FbResave::read()
         return false;
     }
     QEventLoop loop;
-    FbReadThread::execute(this, nullptr, file);
+    FbReadThread::execute(this, QString(), file);
     // The reader delivers the book (or its diagnostics) and then deletes itself.
     const auto readers = findChildren<FbReadThread *>(QString(), Qt::FindDirectChildrenOnly);
     for (FbReadThread *reader : readers)
@@ -197,7 +280,14 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
             writer.setCodec(m_encoding.toLatin1());
         writer.setRefuseUnencodableComments(!m_force);
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        if (!walk->isPlain()) {
+            // The markup is the page's to save after all: nothing of this is kept.
+            out.cancel();
+            return notPlain;
+        }
+        held.release();
         told = !saved && !writer.deviceFailed() && !writer.errorString().isEmpty();
         if (!saved)
             reason = writer.deviceFailed() || writer.errorString().isEmpty() ? out.errorString()
@@ -246,7 +336,11 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
         if (!m_encoding.isEmpty())
             writer.setCodec(m_encoding.toLatin1());
         FbSaveHandler handler(&writer);
+        HeldMessages held;
         saved = handler.begin() && walk->walk(&handler) && handler.end();
+        if (!walk->isPlain())
+            return notPlain;
+        held.release();
         reason = writer.errorString();
     }
     mark("walk");
@@ -268,10 +362,15 @@ int FbResave::run()
         return 1;
     mark("read");
     if (!m_step && !qEnvironmentVariableIsSet("QUILLFOLD_RESAVE_PAGE")) {
-        const FbMarkupWalk walk(m_html);
+        // The walk checks the markup as it writes it, in one pass; markup it refuses
+        // halfway leaves nothing written, and the page takes it.
+        const FbMarkupWalk walk(m_html, FbMarkupWalk::CheckWhileWalking);
         mark("check");
-        if (walk.isPlain())
-            return write(nullptr, &walk);
+        if (walk.isPlain()) {
+            const int status = write(nullptr, &walk);
+            if (status != notPlain)
+                return status;
+        }
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
     }

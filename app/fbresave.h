@@ -59,7 +59,9 @@ private:
     bool read();
     // Loads the markup into a page of `view`, which takes the store.
     bool loadPage(QWebView *view);
-    // Writes the page of `view`, or else the markup through `walk`.
+    // Writes the page of `view`, or else the markup through `walk`: the exit status, or
+    // notPlain (nothing written) when the walk finds the markup not plain.
+    static constexpr int notPlain = -1;
     int write(QWebView *view, const FbMarkupWalk *walk);
     int writeBytes(QWebView *view, const FbMarkupWalk *walk);
     void mark(const char *phase);

@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
     print("longest freeze, load", results, &Round::freeze);
     print("setHtml floor", results, &Round::floor);
     print("longest freeze, save", results, &Round::saveFreeze);
-    std::printf("  %-28s %8.2f (%.2f-%.2f) (goal <= 1.30)\n", "open / floor",
+    std::printf("  %-28s %8.2f (%.2f-%.2f) (goal <= 0.40)\n", "open / floor",
                 FbBench::median(ratios), ratios.first(), ratios.last());
     // The reader next to libxml2 parsing the same bytes and nothing else.
     QVector<double> lint;

@@ -1,8 +1,7 @@
 // Reads a book through FbReadThread up to its html signal several times and prints
-// the median time, next to the median of `xmllint --noout` on the same file; with --qt
-// also with the reader on Qt's SAX parser, for the ratio of the two readers.
+// the median time, next to the median of `xmllint --noout` on the same file.
 //
-//     bench_read [book.fb2] [-n runs] [--qt]
+//     bench_read [book.fb2] [-n runs]
 //
 // Without a book it takes the largest book of the shared corpus.
 
@@ -57,8 +56,6 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("book"), QStringLiteral("The FB2 file to read."));
     parser.addOption({QStringLiteral("n"), QStringLiteral("Number of runs (default 7)."),
                       QStringLiteral("runs"), QStringLiteral("7")});
-    parser.addOption({QStringLiteral("qt"),
-                      QStringLiteral("Also read with the reader on Qt's SAX parser.")});
     parser.process(app);
 
     const QString path = parser.positionalArguments().value(0, FbBench::largestCorpusBook());
@@ -68,9 +65,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // One series of runs with `parser`: the medians of the time to html, of the worker's
-    // end and of the longest main-thread gap; false when the reader failed.
-    auto series = [&](FbReadThread::Parser which, double *read, double *workerDone, double *gap) {
+    // One series of runs: the medians of the time to html, of the worker's end and of
+    // the longest main-thread gap; false when the reader failed.
+    auto series = [&](double *read, double *workerDone, double *gap) {
         QVector<double> readTimes;
         QVector<double> workerTimes;
         QVector<double> gaps;
@@ -97,13 +94,12 @@ int main(int argc, char **argv)
             clock.start();
             tick.start();
             timer.start(1);
-            FbReadThread *thread = FbReadThread::prepare(&page, nullptr, file);
+            FbReadThread *thread = FbReadThread::prepare(&page, QString(), file);
             // When the worker thread is done parsing (before the last queued deliveries).
             double worker = 0;
             QObject::connect(
                     thread, &QThread::finished, &page, [&]() { worker = FbBench::msSince(clock); },
                     Qt::DirectConnection);
-            thread->setParser(which);
             thread->start();
             page.loop.exec();
             readTimes.append(FbBench::msSince(clock));
@@ -113,7 +109,7 @@ int main(int argc, char **argv)
                 fprintf(stderr, "The reader failed on %s.\n", qPrintable(path));
                 return false;
             }
-            if (i == 0 && which == FbReadThread::LibXml2Parser)
+            if (i == 0)
                 printf("%s: %lld bytes, %d binaries\n", qPrintable(path), QFileInfo(path).size(),
                        page.binaries);
             // Let the reader delete itself before the next run.
@@ -128,13 +124,7 @@ int main(int argc, char **argv)
     double read = 0;
     double worker = 0;
     double gap = 0;
-    if (!series(FbReadThread::LibXml2Parser, &read, &worker, &gap))
-        return 1;
-    double qtRead = 0;
-    double qtWorker = 0;
-    double qtGap = 0;
-    const bool withQt = parser.isSet(QStringLiteral("qt"));
-    if (withQt && !series(FbReadThread::QtSaxParser, &qtRead, &qtWorker, &qtGap))
+    if (!series(&read, &worker, &gap))
         return 1;
 
     QVector<double> lintTimes;
@@ -156,11 +146,6 @@ int main(int argc, char **argv)
     printf("ratio reader / xmllint: %.2f\n", read / lint);
     printf("worker thread done after: median %.1f ms\n", worker);
     printf("longest main-thread gap while reading: median %.0f ms\n", gap);
-    if (withQt) {
-        printf("on Qt's SAX parser, to html: median %.1f ms\n", qtRead);
-        printf("ratio Qt's reader / xmllint: %.2f\n", qtRead / lint);
-        printf("ratio reader / Qt's reader: %.2f\n", read / qtRead);
-    }
     return 0;
 }
 

@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
     const double check = FbBench::median(checks);
     const double program = FbBench::median(programs);
     if (lint > 0) {
-        std::printf("check: quillfold --check %.0f ms = %.2f x xmllint (goal <= 1.50); in "
+        std::printf("check: quillfold --check %.0f ms = %.2f x xmllint (goal <= 1.20); in "
                     "process %.0f ms = %.2f x; xmllint --noout --schema %.0f ms\n",
                     program, program / lint, check, check / lint, lint);
     } else {

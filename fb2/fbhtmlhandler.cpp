@@ -16,7 +16,7 @@ void FbHtmlHandler::onAttr(const QString &name, const QString &value)
 void FbHtmlHandler::onNew(const QString &name)
 {
     // Taken out first so that nothing the start tag triggers can see them again.
-    const QXmlAttributes atts = m_atts;
+    const FbXmlAttributes atts = m_atts;
     m_atts.clear();
     startElement(QString(), localName(name), name, atts);
 }

@@ -3,8 +3,6 @@
 
 #include "fbxmlhandler.h"
 
-#include <QXmlAttributes>
-
 // Receives the walk of a live editing page (the script export.js calls these slots
 // while it visits the DOM) and turns each report into the SAX call that a parser
 // would have made, so the handler chain processes the page like a parsed file.
@@ -34,7 +32,7 @@ public slots:
 
 private:
     // Attributes of the element whose onNew comes next; emptied by every onNew.
-    QXmlAttributes m_atts;
+    FbXmlAttributes m_atts;
 };
 
 #endif // FBHTMLHANDLER_H

@@ -130,6 +130,8 @@ public:
 
     QString m_reason;
     QString m_style;
+    // Only the html element's start and the head are read (for the style).
+    bool m_headOnly = false;
 
 private:
     bool fail(const char *why)
@@ -191,6 +193,8 @@ bool FbMarkupWalk::Parser::run()
     if (m_handler)
         m_handler->onNew(QStringLiteral("#document"));
     while (m_p != m_end) {
+        if (m_headOnly && m_mode >= AfterHead)
+            return true;
         const ushort u = m_p->unicode();
         if (u != '<') {
             QString data;
@@ -752,10 +756,13 @@ bool FbMarkupWalk::Parser::endTag(const QString &name)
     return fail("an end tag outside the body");
 }
 
-FbMarkupWalk::FbMarkupWalk(const QString &html)
+FbMarkupWalk::FbMarkupWalk(const QString &html, Checking checking)
     : m_html(html)
+    , m_checking(checking)
 {
+    // The page's style stands in its head, before anything of the book.
     Parser check(m_html, nullptr);
+    check.m_headOnly = checking == CheckWhileWalking;
     m_plain = check.run();
     m_reason = check.m_reason;
     m_style = check.m_style;
@@ -765,6 +772,13 @@ bool FbMarkupWalk::walk(FbHtmlHandler *handler) const
 {
     if (!m_plain)
         return false;
+    // The handler only listens: the walk refuses the same markup at the same place with
+    // one as without.
     Parser parser(m_html, handler);
-    return parser.run();
+    const bool walked = parser.run();
+    if (!walked && m_checking == CheckWhileWalking) {
+        m_plain = false;
+        m_reason = parser.m_reason;
+    }
+    return walked;
 }

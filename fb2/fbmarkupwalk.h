@@ -26,9 +26,16 @@ class FbHtmlHandler;
 class FbMarkupWalk
 {
 public:
-    explicit FbMarkupWalk(const QString &html);
+    // When the markup is checked: all of it before walk() reports anything, or by
+    // walk() itself as it goes (one pass instead of two), for a caller that throws away
+    // what was reported when walk() returns false and isPlain() says the markup was not
+    // plain. The page's style is known before the walk either way.
+    enum Checking { CheckFirst, CheckWhileWalking };
 
-    // Whether the page would hold what walk() reports.
+    explicit FbMarkupWalk(const QString &html, Checking checking = CheckFirst);
+
+    // Whether the page would hold what walk() reports; with CheckWhileWalking, true
+    // until a walk() found otherwise.
     bool isPlain() const { return m_plain; }
     // Why the markup was refused (with the character offset), for diagnostics.
     QString reason() const { return m_reason; }
@@ -44,8 +51,9 @@ private:
     class Parser;
 
     const QString m_html;
-    bool m_plain = false;
-    QString m_reason;
+    const Checking m_checking;
+    mutable bool m_plain = false;
+    mutable QString m_reason;
     QString m_style;
 };
 

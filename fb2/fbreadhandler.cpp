@@ -1,12 +1,8 @@
 #include "fbreadhandler.h"
 
-#include "fbbinarytext.h"
-
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QXmlLocator>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <array>
@@ -129,7 +125,7 @@ QString styleAttribute()
     return QStringLiteral("fb:style");
 }
 
-QString localPart(const QXmlAttributes &attributes, int i)
+QString localPart(const FbXmlAttributes &attributes, int i)
 {
     // Namespace processing gives the local name; a name reported without it (the
     // page walk, an undeclared prefix) is cut at its colon.
@@ -161,14 +157,18 @@ bool isScriptUrl(const QString &value)
     return false;
 }
 
-// Decodes base64 text as QByteArray::fromBase64 does (every character outside the
-// alphabet, padding included, is skipped), without first making a byte copy of the
-// text: the pictures are most of the bytes of a book.
-QByteArray decodeBase64(const QString &text)
+// Decodes base64 text into `data` when it is base64 that decodes to the bytes it was
+// made from: characters of the alphabet, with XML white space anywhere, and "=" only at
+// the end. Padding may be left out or overdone (real books end in "===="), but never a
+// whole character may be missing (one left over of a group of four). False for any
+// other text, which is then no picture's bytes. One pass, without first making a byte
+// copy of the text: the pictures are most of the bytes of a book.
+bool decodeBase64(const QString &text, QByteArray *data)
 {
+    enum : signed char { Other = -1, Space = -2, Padding = -3 };
     static const auto table = []() {
         std::array<signed char, 128> t;
-        t.fill(-1);
+        t.fill(Other);
         for (int i = 0; i < 26; ++i) {
             t['A' + i] = char(i);
             t['a' + i] = char(26 + i);
@@ -177,6 +177,8 @@ QByteArray decodeBase64(const QString &text)
             t['0' + i] = char(52 + i);
         t['+'] = 62;
         t['/'] = 63;
+        t[' '] = t['\t'] = t['\n'] = t['\r'] = Space;
+        t['='] = Padding;
         return t;
     }();
     QByteArray result(text.size() / 4 * 3 + 3, Qt::Uninitialized);
@@ -184,12 +186,15 @@ QByteArray decodeBase64(const QString &text)
     int n = 0;
     uint buffer = 0;
     int bits = 0;
+    int characters = 0;
+    bool padded = false;
     const ushort *in = reinterpret_cast<const ushort *>(text.constData());
     const ushort *end = in + text.size();
-    auto value = [&](ushort u) { return u < 128 ? int(table[u]) : -1; };
+    auto value = [&](ushort u) { return u < 128 ? int(table[u]) : int(Other); };
     while (in != end) {
         // Whole groups of four characters, as long as the text runs without a break.
-        if (bits == 0) {
+        if (bits == 0 && !padded) {
+            const ushort *start = in;
             while (end - in >= 4) {
                 const int a = value(in[0]), b = value(in[1]), c = value(in[2]), d = value(in[3]);
                 if ((a | b | c | d) < 0)
@@ -201,13 +206,21 @@ QByteArray decodeBase64(const QString &text)
                 n += 3;
                 in += 4;
             }
+            characters += int(in - start);
             if (in == end)
                 break;
         }
-        const ushort u = *in++;
-        if (u >= 128 || table[u] < 0)
+        const int v = value(*in++);
+        if (v == Space)
             continue;
-        buffer = (buffer << 6) | uint(table[u]);
+        if (v == Padding) {
+            padded = true;
+            continue;
+        }
+        if (v == Other || padded)
+            return false;
+        ++characters;
+        buffer = (buffer << 6) | uint(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -215,8 +228,11 @@ QByteArray decodeBase64(const QString &text)
             buffer &= (1u << bits) - 1;
         }
     }
+    if (characters % 4 == 1)
+        return false;
     result.truncate(n);
-    return result;
+    *data = result;
+    return true;
 }
 
 // A character of the base64 alphabet, padding included.
@@ -226,32 +242,8 @@ bool isBase64Char(ushort u)
             || u == '/' || u == '=';
 }
 
-// Whether the text is base64 that decodes to the bytes it was made from: characters of
-// the alphabet, with XML white space anywhere, and "=" only at the end. Padding may be
-// left out or overdone (real books end in "===="), but never a whole character may be
-// missing (one left over of a group of four).
-bool isBase64(const QString &text)
-{
-    int characters = 0;
-    int padding = 0;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == ' ' || u == '\t' || u == '\n' || u == '\r')
-            continue;
-        if (u == '=') {
-            ++padding;
-            continue;
-        }
-        if (padding > 0 || !isBase64Char(u))
-            return false;
-        ++characters;
-    }
-    return characters % 4 != 1;
-}
-
 // Appends text escaped as XML character data (&, < and >) or, for an attribute value,
-// also with quotation marks and white space as character references, the way
-// QXmlStreamWriter escapes.
+// also with quotation marks and white space as character references.
 void appendEscaped(QString &out, const QString &text, bool attribute = false)
 {
     const QChar *begin = text.constData();
@@ -333,7 +325,7 @@ public:
     { }
 
 protected:
-    QXmlStreamWriter &writer() const { return m_owner->m_writer; }
+    FbMarkupWriter &writer() const { return m_owner->m_writer; }
     FbReadHandler *m_owner;
 };
 
@@ -345,7 +337,7 @@ public:
         , m_head(true)
     { }
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &attributes) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
 
@@ -383,9 +375,9 @@ class FbReadHandler::TextHandler : public BaseHandler
 {
 public:
     TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                const QXmlAttributes &attributes, const QString &tag, int kind);
+                const FbXmlAttributes &attributes, const QString &tag, int kind);
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &attributes) override;
     ~TextHandler() override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
@@ -403,12 +395,12 @@ private:
     TextHandler *strayCell(const QString &element = QString(), bool report = true);
     void closeStray();
     // The name an attribute of the book has in the page.
-    static QString pageAttribute(const QXmlAttributes &attributes, int i, int kind);
+    static QString pageAttribute(const FbXmlAttributes &attributes, int i, int kind);
     // Of the outer paragraph: takes the attributes of a paragraph unwrapped into it
     // (`direct` when straight into it), those it has none of by name. When both have
     // an id, and the unwrapped one stands straight in it, the outer element is ended
     // and one of its kind with the inner attributes begins: true then.
-    bool adoptAttributes(const QXmlAttributes &attributes, bool direct);
+    bool adoptAttributes(const FbXmlAttributes &attributes, bool direct);
     // The element has content, and so has the one it is unwrapped into.
     void markContent();
 
@@ -438,26 +430,18 @@ private:
     int m_splitTag = 0;
     // Of the outer paragraph: ends it where an empty line stands inside it, when no
     // inline element is open; false when it cannot.
-    bool splitAt(const QXmlAttributes &emptyLine);
+    bool splitAt(const FbXmlAttributes &emptyLine);
 };
 
 class FbReadHandler::BinaryHandler : public BaseHandler
 {
 public:
-    BinaryHandler(FbReadHandler *owner, const QString &name, const QXmlAttributes &attributes)
+    BinaryHandler(FbReadHandler *owner, const QString &name, const FbXmlAttributes &attributes)
         : BaseHandler(owner, name)
-        , m_tag(owner->m_binaryTags - 1)
     {
         if (owner->m_locator) {
             m_row = owner->m_locator->lineNumber();
             m_column = owner->m_locator->columnNumber();
-        }
-        // The parser reads the row where a text taken out ended short by its last line:
-        // what it reports further on that row is put back in place. Text of one line
-        // ended here; the last row of text of several lines is short from its start.
-        if (const int width = owner->m_binaryText ? owner->m_binaryText->width(m_tag) : 0) {
-            const int breaks = owner->m_binaryText->breaks(m_tag);
-            owner->m_shifts.append({m_row + breaks, breaks ? 0 : m_column, width});
         }
         for (int i = 0; i < attributes.count(); ++i) {
             const QString local = localPart(attributes, i);
@@ -492,16 +476,11 @@ public:
     void finish(const QString &) override
     {
         m_owner->m_binary = nullptr;
-        // Text taken out before parsing leaves only white space for the parser.
-        const QString taken = m_owner->m_binaryText ? m_owner->m_binaryText->take(m_tag)
-                                                    : QString();
         if (m_id.isEmpty())
             return;
-        const QString &text = taken.isNull() ? m_text : taken;
+        const QString &text = m_text;
         Binary binary{m_id, QByteArray(), m_type, QString(), m_comments, m_row, m_column};
-        if (isBase64(text)) {
-            binary.data = decodeBase64(text);
-        } else {
+        if (!decodeBase64(text, &binary.data)) {
             // Decoding would make up bytes the book does not hold: the text is kept as
             // it stands, to be written back so.
             binary.text = text;
@@ -525,12 +504,10 @@ private:
     int m_characters = 0;
     int m_row = 0;
     int m_column = 0;
-    // The number of the element among the binary start tags (see FbBinaryText).
-    int m_tag;
 };
 
-FbXmlHandler::NodeHandler *FbReadHandler::RootHandler::createChild(const QString &name,
-                                                                   const QXmlAttributes &attributes)
+FbXmlHandler::NodeHandler *
+FbReadHandler::RootHandler::createChild(const QString &name, const FbXmlAttributes &attributes)
 {
     switch (rootKind(name)) {
     case RootStyle:
@@ -578,7 +555,7 @@ void FbReadHandler::RootHandler::finish(const QString &)
 
 void FbReadHandler::RootHandler::writeHead()
 {
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     w.writeStartElement(QStringLiteral("head"));
     for (const QString &src :
          {QStringLiteral("qrc:/js/jquery.js"), QStringLiteral("qrc:/js/location.js")}) {
@@ -609,7 +586,7 @@ void FbReadHandler::RootHandler::writeHead()
 }
 
 FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, const QString &name,
-                                        const QXmlAttributes &attributes, const QString &tag,
+                                        const FbXmlAttributes &attributes, const QString &tag,
                                         int kind)
     : BaseHandler(owner, name)
     , m_tag(tag)
@@ -621,7 +598,7 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     // An unwrapped paragraph writes no element of its own (see createChild).
     if (m_tag.isEmpty())
         return;
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     QString *inner = inParagraph ? &m_owner->m_inline : nullptr;
     if (inner) {
         inner->append(QLatin1Char('<'));
@@ -667,7 +644,8 @@ FbReadHandler::TextHandler::TextHandler(FbReadHandler *owner, bool inParagraph, 
     }
 }
 
-QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attributes, int i, int kind)
+QString FbReadHandler::TextHandler::pageAttribute(const FbXmlAttributes &attributes, int i,
+                                                  int kind)
 {
     QString attr = attributes.qName(i);
     const bool href = localPart(attributes, i) == QLatin1String("href");
@@ -680,7 +658,7 @@ QString FbReadHandler::TextHandler::pageAttribute(const QXmlAttributes &attribut
     return safeAttributeName(attr, attributes.value(i));
 }
 
-bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attributes, bool direct)
+bool FbReadHandler::TextHandler::adoptAttributes(const FbXmlAttributes &attributes, bool direct)
 {
     // Only the start tag of the outer paragraph has been written so far (its content
     // waits in m_inline), so attributes can still be added to it.
@@ -720,7 +698,7 @@ bool FbReadHandler::TextHandler::adoptAttributes(const QXmlAttributes &attribute
                              [&a](const QPair<QString, QString> &b) { return a.first == b.first; }))
                 next.append(a);
         }
-        QXmlStreamWriter &w = writer();
+        FbMarkupWriter &w = writer();
         if (!m_owner->m_inline.isEmpty()) {
             w.writeDTD(m_owner->m_inline);
             m_owner->m_inline.clear();
@@ -761,7 +739,7 @@ FbReadHandler::TextHandler::~TextHandler()
         m_owner->m_outerParagraph = nullptr;
 }
 
-bool FbReadHandler::TextHandler::splitAt(const QXmlAttributes &emptyLine)
+bool FbReadHandler::TextHandler::splitAt(const FbXmlAttributes &emptyLine)
 {
     // The paragraph's content is markup in m_inline until it ends, so the split is
     // written there: "</p>", the empty line, and the start tag of the second half with
@@ -834,7 +812,7 @@ FbReadHandler::TextHandler *FbReadHandler::TextHandler::strayCell(const QString 
         m_empty = false;
         const bool row = m_tag == QLatin1String("table");
         const QString tag = row ? QStringLiteral("tr") : QStringLiteral("td");
-        m_stray = new TextHandler(m_owner, m_paragraph, tag, QXmlAttributes(), tag, KindTable);
+        m_stray = new TextHandler(m_owner, m_paragraph, tag, FbXmlAttributes(), tag, KindTable);
     }
     return m_tag == QLatin1String("table") ? m_stray->strayCell(element, false) : m_stray;
 }
@@ -849,8 +827,8 @@ void FbReadHandler::TextHandler::closeStray()
     m_stray = nullptr;
 }
 
-FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString &name,
-                                                                   const QXmlAttributes &attributes)
+FbXmlHandler::NodeHandler *
+FbReadHandler::TextHandler::createChild(const QString &name, const FbXmlAttributes &attributes)
 {
     if (isStray(name))
         return strayCell(name)->createChild(name, attributes);
@@ -875,7 +853,7 @@ FbXmlHandler::NodeHandler *FbReadHandler::TextHandler::createChild(const QString
         if (split) {
             // Anything inside the empty line (it should hold nothing) goes on in the
             // second half.
-            auto inner = new TextHandler(m_owner, true, name, QXmlAttributes(), QString(), kind);
+            auto inner = new TextHandler(m_owner, true, name, FbXmlAttributes(), QString(), kind);
             inner->m_unwrappedInto = outer;
             inner->m_keepSpace = m_keepSpace;
             m_space = false;
@@ -976,7 +954,7 @@ void FbReadHandler::TextHandler::finish(const QString &name)
         inner.append(QLatin1Char('>'));
         return;
     }
-    QXmlStreamWriter &w = writer();
+    FbMarkupWriter &w = writer();
     if (m_outer && m_empty && m_splitAt >= 0
         && m_splitAt + m_splitTag == m_owner->m_inline.size()) {
         // Nothing after the last empty line: the second half is not made, and the end
@@ -1005,7 +983,7 @@ void FbReadHandler::TextHandler::finish(const QString &name)
     }
 }
 
-FbReadHandler::FbReadHandler(QXmlStreamWriter &writer)
+FbReadHandler::FbReadHandler(FbMarkupWriter &writer)
     : m_writer(writer)
 {
     // Formatting starts after the html tag, so that the page does not begin with a
@@ -1024,7 +1002,7 @@ FbReadHandler::~FbReadHandler()
 }
 
 FbXmlHandler::NodeHandler *FbReadHandler::makeRootHandler(const QString &name,
-                                                          const QXmlAttributes &)
+                                                          const FbXmlAttributes &)
 {
     if (name == QLatin1String("fictionbook"))
         return new RootHandler(this, name);
@@ -1088,7 +1066,7 @@ bool FbReadHandler::addComment(const QString &text)
 }
 
 bool FbReadHandler::startElement(const QString &namespaceURI, const QString &localName,
-                                 const QString &qName, const QXmlAttributes &attributes)
+                                 const QString &qName, const FbXmlAttributes &attributes)
 {
     if (QThread::currentThread()->isInterruptionRequested()) {
         m_errorText = tr("Reading was cancelled.");
@@ -1100,14 +1078,12 @@ bool FbReadHandler::startElement(const QString &namespaceURI, const QString &loc
         m_errorText = depthMessage();
         return false;
     }
-    if (qName.size() == 6 && qName.toLower() == QLatin1String("binary"))
-        ++m_binaryTags;
-    const QXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
+    const FbXmlAttributes declared = withDeclarations(namespaceURI, qName, attributes);
     return FbXmlHandler::startElement(namespaceURI, localName, qName, declared);
 }
 
-QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
-                                               const QXmlAttributes &attributes)
+FbXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, const QString &qName,
+                                                const FbXmlAttributes &attributes)
 {
     // The page keeps no namespace declaration, so an element whose name, or that of an
     // attribute, has a prefix of its own carries the declaration of that prefix, as an
@@ -1119,7 +1095,7 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
         prefixed = attributes.qName(i).contains(QLatin1Char(':'));
     if (!prefixed)
         return attributes;
-    QXmlAttributes result;
+    FbXmlAttributes result;
     QSet<QString> prefixes;
     auto declare = [&](const QString &name, const QString &uri) {
         const int colon = name.indexOf(QLatin1Char(':'));
@@ -1144,23 +1120,10 @@ QXmlAttributes FbReadHandler::withDeclarations(const QString &namespaceURI, cons
     }
     if (prefixes.isEmpty())
         return attributes;
-    QXmlAttributes all = attributes;
+    FbXmlAttributes all = attributes;
     for (int i = 0; i < result.count(); ++i)
         all.append(result.qName(i), result.uri(i), result.localName(i), result.value(i));
     return all;
-}
-
-int FbReadHandler::documentColumn(int row, int column) const
-{
-    // The shifts come in document order, so by row.
-    const auto first = std::lower_bound(m_shifts.cbegin(), m_shifts.cend(), row,
-                                        [](const Shift &shift, int r) { return shift.row < r; });
-    int shifted = column;
-    for (auto it = first; it != m_shifts.cend() && it->row == row; ++it) {
-        if (column > it->column)
-            shifted += it->width;
-    }
-    return shifted;
 }
 
 QString FbReadHandler::depthMessage()
@@ -1229,9 +1192,8 @@ QString FbReadHandler::safeAttributeName(const QString &name, const QString &val
 
 void FbReadHandler::writeText(const QString &text)
 {
-    // QXmlStreamWriter escapes and writes character data one character at a time,
-    // which made it the slowest step of reading a book; the content of a paragraph
-    // is therefore collected as markup here and written as a whole.
+    // The content of a paragraph is collected as markup here and written as a whole,
+    // after the paragraph's own start tag and attributes, which may still change.
     if (m_paragraphDepth > 0) {
         appendEscaped(m_inline, text);
     } else {
@@ -1240,7 +1202,7 @@ void FbReadHandler::writeText(const QString &text)
     }
 }
 
-void FbReadHandler::setDocumentLocator(QXmlLocator *locator)
+void FbReadHandler::setDocumentLocator(FbXmlLocator *locator)
 {
     m_locator = locator;
 }

@@ -1,6 +1,7 @@
 #ifndef FBREADHANDLER_H
 #define FBREADHANDLER_H
 
+#include "fbmarkupwriter.h"
 #include "fbstore.h"
 #include "fbxmlhandler.h"
 
@@ -8,11 +9,8 @@
 #include <QList>
 #include <QSet>
 
-class FbBinaryText;
-class QXmlStreamWriter;
-
 // Converts the SAX events of an FB2 document into the editing markup, written to a
-// QXmlStreamWriter, and sends every binary out through binary().
+// FbMarkupWriter, and sends every binary out through binary().
 //
 // Script safety: book content never becomes page code. An attribute that would run
 // script in the page is kept under a neutral name so that no data is lost, and the
@@ -35,7 +33,7 @@ class FbReadHandler : public FbXmlHandler
     Q_OBJECT
 
 public:
-    explicit FbReadHandler(QXmlStreamWriter &writer);
+    explicit FbReadHandler(FbMarkupWriter &writer);
     ~FbReadHandler() override;
 
     bool comment(const QString &text) override;
@@ -47,7 +45,7 @@ public:
     // element nested deeper than maxDepth (no book comes near it; a document built to
     // exhaust the stack does).
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
-                      const QXmlAttributes &attributes) override;
+                      const FbXmlAttributes &attributes) override;
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     static constexpr int maxDepth = 1000;
@@ -67,12 +65,7 @@ public:
     bool startEntity(const QString &name) override;
     static constexpr qint64 maxExpansion = 4 * 1024 * 1024;
 
-    void setDocumentLocator(QXmlLocator *locator) override;
-    // The pictures' text taken out of the document before it was parsed; binary elements
-    // take theirs from here.
-    void setBinaryText(FbBinaryText *text) { m_binaryText = text; }
-    // The column in the document of a place the parser reports at `row`, `column`.
-    int documentColumn(int row, int column) const;
+    void setDocumentLocator(FbXmlLocator *locator) override;
 
     // The neutral name for an attribute `name` (as written in the page) with `value`,
     // or `name` itself when the attribute is harmless.
@@ -91,7 +84,7 @@ signals:
     void binaryText(const QString &name, const QString &text);
 
 protected:
-    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) override;
+    NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &attributes) override;
 
 private:
     class BaseHandler;
@@ -106,8 +99,8 @@ private:
     // in m_inline and written when the paragraph ends.
     // The attributes of an element with a declaration for each prefix its names use
     // (see the .cpp for which).
-    static QXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
-                                           const QXmlAttributes &attributes);
+    static FbXmlAttributes withDeclarations(const QString &namespaceURI, const QString &qName,
+                                            const FbXmlAttributes &attributes);
     // Writes a comment of the page (in its page form) where the reading is.
     bool addComment(const QString &text);
     void enterParagraph();
@@ -131,7 +124,7 @@ private:
     void emitBinary(const QString &id, const Binary &binary);
     void addDuplicates();
 
-    QXmlStreamWriter &m_writer;
+    FbMarkupWriter &m_writer;
     int m_depth = 0;
     QHash<QString, int> m_entities;
     qint64 m_expanded = 0;
@@ -147,23 +140,11 @@ private:
     StyleHandler *m_stylesheet = nullptr;
     // The paragraph-level element whose content is being collected, if any.
     TextHandler *m_outerParagraph = nullptr;
-    QXmlLocator *m_locator = nullptr;
+    FbXmlLocator *m_locator = nullptr;
     // Text of an element outside paragraphs was the last thing written.
     bool m_afterText = false;
     // The root element has ended.
     bool m_afterRoot = false;
-    FbBinaryText *m_binaryText = nullptr;
-    // Where the parser's columns fall short of the document's: after `column` on `row`,
-    // by `width`.
-    struct Shift
-    {
-        int row;
-        int column;
-        int width;
-    };
-    QVector<Shift> m_shifts;
-    // The binary start tags met so far, at any depth.
-    int m_binaryTags = 0;
     QSet<QString> m_binaryIds;
     QList<Binary> m_duplicates;
 };

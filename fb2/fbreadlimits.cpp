@@ -1,33 +1,97 @@
 #include "fbreadlimits.h"
 
-#include <QSet>
+#include <QStringView>
+
+#include <cstring>
 
 namespace {
 
-bool isXmlSpace(ushort c)
+bool isXmlSpace(uint c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Elements inside running text: a word goes on across their tags.
-bool isInline(const QString &localName)
+// The code units of a text: UTF-16 (a QString's) or UTF-8 (a document's bytes, read as
+// they stand). Positions are unit offsets; lengths of runs are counted in UTF-16 units
+// either way, so that both give the same limits and the same places.
+struct Utf16Units
 {
-    static const QSet<QString> names
-            = {QStringLiteral("strong"), QStringLiteral("emphasis"),      QStringLiteral("style"),
-               QStringLiteral("a"),      QStringLiteral("strikethrough"), QStringLiteral("sub"),
-               QStringLiteral("sup"),    QStringLiteral("code"),          QStringLiteral("image")};
-    return names.contains(localName);
+    using Unit = ushort;
+    static int find(const Unit *data, int size, int from, char c)
+    {
+        return QStringView(reinterpret_cast<const QChar *>(data), size).indexOf(QLatin1Char(c), from);
+    }
+    // UTF-16 units the unit stands for in the text (0 for none).
+    static int width(Unit) { return 1; }
+};
+
+struct Utf8Units
+{
+    using Unit = uchar;
+    static int find(const Unit *data, int size, int from, char c)
+    {
+        if (from >= size)
+            return -1;
+        const void *at = std::memchr(data + from, c, size_t(size - from));
+        return at ? int(static_cast<const Unit *>(at) - data) : -1;
+    }
+    // A continuation byte adds nothing; a sequence of four bytes is two UTF-16 units.
+    static int width(Unit c) { return (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1; }
+};
+
+// Elements inside running text: a word goes on across their tags. `name` is the local
+// name as written; upper-case letters match as lower-case ones, as everywhere the reader
+// compares names.
+template<typename Unit>
+bool isInline(const Unit *name, int length)
+{
+    static const char *const names[]
+            = {"strong", "emphasis", "style", "a", "strikethrough", "sub", "sup", "code", "image"};
+    for (const char *inlineName : names) {
+        if (int(std::strlen(inlineName)) != length)
+            continue;
+        int i = 0;
+        while (i < length) {
+            uint c = name[i];
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            if (c != uint(uchar(inlineName[i])))
+                break;
+            ++i;
+        }
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
+template<typename Unit>
+bool isBinary(const Unit *name, int length)
+{
+    static const char binary[] = "binary";
+    if (length != 6)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        uint c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        if (c != uint(uchar(binary[i])))
+            return false;
+    }
+    return true;
 }
 
 const int maxInlineDepth = 1000;
 
+template<typename Units>
 class Scanner
 {
 public:
-    explicit Scanner(const QString &text)
-        : m_text(text)
-        , m_data(text.constData())
-        , m_size(text.size())
+    using Unit = typename Units::Unit;
+
+    Scanner(const Unit *data, int size)
+        : m_data(data)
+        , m_size(size)
     { }
 
     // The position of the first broken limit, or -1.
@@ -35,34 +99,75 @@ public:
 
     // Where attribute values hold a tab or a line break, when asked for.
     QVector<int> *m_valueSpaces = nullptr;
-    // Characters of character data in binary elements.
+    // Units of character data in binary elements.
     int m_binaryCharacters = 0;
 
 private:
     bool startsWith(int pos, const char *literal) const
     {
-        return m_text.midRef(pos, int(qstrlen(literal))) == QLatin1String(literal);
+        for (; *literal; ++literal, ++pos) {
+            if (pos >= m_size || m_data[pos] != Unit(uchar(*literal)))
+                return false;
+        }
+        return true;
+    }
+    int find(int from, char c) const { return Units::find(m_data, m_size, from, c); }
+    // The position of `literal` (of two or three characters) from `from` on, or -1.
+    int find(int from, const char *literal) const
+    {
+        for (int at = find(from, literal[0]); at >= 0; at = find(at + 1, literal[0])) {
+            if (startsWith(at, literal))
+                return at;
+        }
+        return -1;
     }
     int skipSpace(int pos) const
     {
-        while (pos < m_size && isXmlSpace(m_data[pos].unicode()))
+        while (pos < m_size && isXmlSpace(m_data[pos]))
             ++pos;
         return pos;
     }
-    // Counts one character of running text at `pos`; false when the word grew too long.
+    // Counts one unit of running text at `pos`; false when the word grew too long.
     bool addText(int pos)
     {
-        if (isXmlSpace(m_data[pos].unicode())) {
+        const Unit c = m_data[pos];
+        if (isXmlSpace(c)) {
             m_run = 0;
             return true;
         }
-        if (m_run++ == 0)
+        const int width = Units::width(c);
+        if (width == 0)
+            return true;
+        if (m_run == 0)
             m_runStart = pos;
+        m_run += width;
         return m_run <= FbReadLimits::maxWordLength;
     }
 
-    const QString &m_text;
-    const QChar *m_data;
+    // Counts the running text from `from` to `to`; false when a word grew too long.
+    bool addText(int from, int to)
+    {
+        if (m_run + (to - from) > FbReadLimits::maxWordLength) {
+            for (int pos = from; pos < to; ++pos) {
+                if (!addText(pos))
+                    return false;
+            }
+            return true;
+        }
+        // No word can grow too long here: only the one the text ends in counts on.
+        int last = to;
+        while (last > from && !isXmlSpace(m_data[last - 1]))
+            --last;
+        if (last > from) {
+            m_run = 0;
+            from = last;
+        }
+        for (int pos = from; pos < to; ++pos)
+            addText(pos);
+        return true;
+    }
+
+    const Unit *const m_data;
     const int m_size;
     int m_run = 0;
     int m_runStart = 0;
@@ -70,54 +175,55 @@ private:
     int m_inlineDepth = 0;
 };
 
-int Scanner::scan(QString *message)
+template<typename Units>
+int Scanner<Units>::scan(QString *message)
 {
     bool inBinary = false;
     int i = 0;
     while (i < m_size) {
-        if (m_data[i] != QLatin1Char('<')) {
+        if (m_data[i] != '<') {
             if (inBinary) {
-                const int end = m_text.indexOf(QLatin1Char('<'), i);
+                const int end = find(i, '<');
                 if (end < 0)
                     return -1;
                 m_binaryCharacters += end - i;
                 i = end;
                 continue;
             }
-            if (!addText(i)) {
+            int end = find(i, '<');
+            if (end < 0)
+                end = m_size;
+            if (!addText(i, end)) {
                 *message = FbReadLimits::tr("The text runs on for more than %1 characters "
                                             "without white space; such a book cannot be edited.")
                                    .arg(FbReadLimits::maxWordLength);
                 return m_runStart;
             }
-            ++i;
+            i = end;
             continue;
         }
         if (startsWith(i, "<!--")) {
-            const int end = m_text.indexOf(QLatin1String("-->"), i + 4);
+            const int end = find(i + 4, "-->");
             if (end < 0)
                 return -1;
             i = end + 3;
             continue;
         }
         if (startsWith(i, "<![CDATA[")) {
-            const int end = m_text.indexOf(QLatin1String("]]>"), i + 9);
+            const int end = find(i + 9, "]]>");
             if (end < 0)
                 return -1;
-            for (int j = i + 9; j < end && !inBinary; ++j) {
-                if (!addText(j)) {
-                    *message = FbReadLimits::tr("The text runs on for more than %1 characters "
-                                                "without white space; such a book cannot be "
-                                                "edited.")
-                                       .arg(FbReadLimits::maxWordLength);
-                    return m_runStart;
-                }
+            if (!inBinary && !addText(i + 9, end)) {
+                *message = FbReadLimits::tr("The text runs on for more than %1 characters "
+                                            "without white space; such a book cannot be edited.")
+                                   .arg(FbReadLimits::maxWordLength);
+                return m_runStart;
             }
             i = end + 3;
             continue;
         }
         if (startsWith(i, "<?")) {
-            const int end = m_text.indexOf(QLatin1String("?>"), i + 2);
+            const int end = find(i + 2, "?>");
             if (end < 0)
                 return -1;
             i = end + 2;
@@ -126,10 +232,10 @@ int Scanner::scan(QString *message)
         if (startsWith(i, "<!")) {
             // A document type declaration, perhaps with an internal subset in brackets.
             int depth = 0;
-            ushort quote = 0;
+            uint quote = 0;
             int j = i + 2;
             for (; j < m_size; ++j) {
-                const ushort c = m_data[j].unicode();
+                const uint c = m_data[j];
                 if (quote) {
                     if (c == quote)
                         quote = 0;
@@ -148,11 +254,11 @@ int Scanner::scan(QString *message)
         }
 
         // A start or end tag.
-        const bool endTag = i + 1 < m_size && m_data[i + 1] == QLatin1Char('/');
+        const bool endTag = i + 1 < m_size && m_data[i + 1] == '/';
         int j = i + (endTag ? 2 : 1);
         const int nameStart = j;
         while (j < m_size) {
-            const ushort c = m_data[j].unicode();
+            const uint c = m_data[j];
             if (isXmlSpace(c) || c == '>' || c == '/' || c == '<')
                 break;
             ++j;
@@ -162,9 +268,13 @@ int Scanner::scan(QString *message)
                                .arg(FbReadLimits::maxNameLength);
             return nameStart;
         }
-        QString localName = m_text.mid(nameStart, j - nameStart).toLower();
-        localName = localName.mid(localName.lastIndexOf(QLatin1Char(':')) + 1);
-        if (!isInline(localName)) {
+        // The local name: a prefix makes no other element of it.
+        int localStart = j;
+        while (localStart > nameStart && m_data[localStart - 1] != ':')
+            --localStart;
+        const bool inlineElement = isInline(m_data + localStart, j - localStart);
+        const bool binaryElement = isBinary(m_data + localStart, j - localStart);
+        if (!inlineElement) {
             m_run = 0;
             m_inlines = 0;
         } else if (!endTag && ++m_inlines > FbReadLimits::maxInlineElements) {
@@ -174,11 +284,11 @@ int Scanner::scan(QString *message)
             return i;
         }
         if (endTag) {
-            if (localName == QLatin1String("binary"))
+            if (binaryElement)
                 inBinary = false;
-            if (isInline(localName) && m_inlineDepth > 0)
+            if (inlineElement && m_inlineDepth > 0)
                 --m_inlineDepth;
-            const int end = m_text.indexOf(QLatin1Char('>'), j);
+            const int end = find(j, '>');
             if (end < 0)
                 return -1;
             i = end + 1;
@@ -191,7 +301,7 @@ int Scanner::scan(QString *message)
             j = skipSpace(j);
             if (j >= m_size)
                 return -1;
-            const ushort c = m_data[j].unicode();
+            const uint c = m_data[j];
             if (c == '>') {
                 ++j;
                 break;
@@ -206,7 +316,7 @@ int Scanner::scan(QString *message)
             empty = false;
             const int attributeStart = j;
             while (j < m_size) {
-                const ushort a = m_data[j].unicode();
+                const uint a = m_data[j];
                 if (isXmlSpace(a) || a == '=' || a == '>' || a == '/' || a == '<')
                     break;
                 ++j;
@@ -226,16 +336,16 @@ int Scanner::scan(QString *message)
                 return attributeStart;
             }
             j = skipSpace(j);
-            if (j < m_size && m_data[j] == QLatin1Char('=')) {
+            if (j < m_size && m_data[j] == '=') {
                 j = skipSpace(j + 1);
                 if (j < m_size
-                    && (m_data[j] == QLatin1Char('"') || m_data[j] == QLatin1Char('\''))) {
-                    const int close = m_text.indexOf(m_data[j], j + 1);
+                    && (m_data[j] == '"' || m_data[j] == '\'')) {
+                    const int close = find(j + 1, char(m_data[j]));
                     if (close < 0)
                         return -1;
                     if (m_valueSpaces) {
                         for (int k = j + 1; k < close; ++k) {
-                            const ushort v = m_data[k].unicode();
+                            const uint v = m_data[k];
                             if (v == '\t' || v == '\n' || v == '\r')
                                 m_valueSpaces->append(k);
                         }
@@ -244,11 +354,11 @@ int Scanner::scan(QString *message)
                 }
             }
         }
-        if (localName == QLatin1String("binary") && !empty)
+        if (binaryElement && !empty)
             inBinary = true;
         // Inline elements nested this deep are refused by the depth limit of the
         // reader and of the schema check, which say so more precisely.
-        if (!empty && isInline(localName) && ++m_inlineDepth > maxInlineDepth)
+        if (!empty && inlineElement && ++m_inlineDepth > maxInlineDepth)
             return -1;
         i = j;
     }
@@ -260,7 +370,7 @@ int Scanner::scan(QString *message)
 bool FbReadLimits::check(const QString &text, int *row, int *col, QString *message,
                          QVector<int> *valueSpaces, int *binaryCharacters)
 {
-    Scanner scanner(text);
+    Scanner<Utf16Units> scanner(reinterpret_cast<const ushort *>(text.constData()), text.size());
     scanner.m_valueSpaces = valueSpaces;
     const int pos = scanner.scan(message);
     if (binaryCharacters)
@@ -270,6 +380,30 @@ bool FbReadLimits::check(const QString &text, int *row, int *col, QString *messa
     const QStringRef before = text.leftRef(pos);
     *row = before.count(QLatin1Char('\n')) + 1;
     *col = pos - before.lastIndexOf(QLatin1Char('\n'));
+    return false;
+}
+
+bool FbReadLimits::checkUtf8(const QByteArray &bytes, int start, int *row, int *col,
+                             QString *message)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + start;
+    const int size = bytes.size() - start;
+    Scanner<Utf8Units> scanner(data, size);
+    const int pos = scanner.scan(message);
+    if (pos < 0)
+        return true;
+    // The place as in the decoded text: lines and UTF-16 units.
+    int lineStart = 0;
+    *row = 1;
+    for (int at = Utf8Units::find(data, pos, 0, '\n'); at >= 0;
+         at = Utf8Units::find(data, pos, at + 1, '\n')) {
+        ++*row;
+        lineStart = at + 1;
+    }
+    int units = 0;
+    for (int at = lineStart; at < pos; ++at)
+        units += Utf8Units::width(data[at]);
+    *col = units + 1;
     return false;
 }
 

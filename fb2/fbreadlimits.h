@@ -2,6 +2,7 @@
 #define FBREADLIMITS_H
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -42,6 +43,11 @@ public:
     // before parsing it (see FbBinaryText).
     static bool check(const QString &text, int *row, int *col, QString *message,
                       QVector<int> *valueSpaces = nullptr, int *binaryCharacters = nullptr);
+    // The same for a document's UTF-8 bytes from `start` on (after a byte-order mark),
+    // read as they stand, without decoding them first: the bytes must be valid UTF-8
+    // (FbXmlDecoder::isPlainUtf8()). Lines and columns are those of the decoded text.
+    static bool checkUtf8(const QByteArray &bytes, int start, int *row, int *col,
+                          QString *message);
     // Puts a space in each of those places (one for CR LF), as an XML parser reads them.
     static void normalizeValueSpaces(QString &text, const QVector<int> &valueSpaces);
 };

@@ -1,45 +1,12 @@
 #include "fbreadthread.h"
 
-#include "fbbinarytext.h"
 #include "fbloadtrace.h"
 #include "fbreadhandler.h"
-#include "fbreadlimits.h"
 #include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbxmldecoder.h"
 
 #include <QIODevice>
-#include <QXmlInputSource>
-#include <QXmlSimpleReader>
-#include <QXmlStreamWriter>
-
-namespace {
-
-// Whether the document has a document type declaration, which is where entities
-// are declared. It can only stand in the prolog, among comments, processing
-// instructions and white space, so only the prolog is looked at.
-bool hasDoctype(const QString &text)
-{
-    int pos = 0;
-    const int size = text.size();
-    while (pos < size) {
-        const QChar c = text.at(pos);
-        if (c.isSpace() || c == QChar(0xfeff)) {
-            ++pos;
-        } else if (text.midRef(pos, 2) == QLatin1String("<?")) {
-            const int end = text.indexOf(QLatin1String("?>"), pos + 2);
-            pos = end < 0 ? size : end + 2;
-        } else if (text.midRef(pos, 4) == QLatin1String("<!--")) {
-            const int end = text.indexOf(QLatin1String("-->"), pos + 4);
-            pos = end < 0 ? size : end + 3;
-        } else {
-            return text.midRef(pos, 9) == QLatin1String("<!DOCTYPE");
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 // The converter of a book read in pieces: after every element that ends it lets the
 // thread send what has been written, once enough has come together. Elements end many
@@ -47,7 +14,7 @@ bool hasDoctype(const QString &text)
 class FbReadThread::PieceHandler : public FbReadHandler
 {
 public:
-    PieceHandler(QXmlStreamWriter &writer, FbReadThread *thread)
+    PieceHandler(FbMarkupWriter &writer, FbReadThread *thread)
         : FbReadHandler(writer)
         , m_thread(thread)
     { }
@@ -68,7 +35,7 @@ private:
     FbReadThread *m_thread;
 };
 
-FbReadThread::FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device)
+FbReadThread::FbReadThread(QObject *parent, const QString &source, QIODevice *device)
     : QThread(parent)
     , m_device(device)
     , m_source(source)
@@ -83,11 +50,10 @@ FbReadThread::~FbReadThread()
         requestInterruption();
         wait();
     }
-    delete m_source;
     delete m_device;
 }
 
-FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIODevice *device,
+FbReadThread *FbReadThread::execute(QObject *page, const QString &source, QIODevice *device,
                                     int piecesFrom)
 {
     FbReadThread *thread = prepare(page, source, device, piecesFrom);
@@ -95,7 +61,7 @@ FbReadThread *FbReadThread::execute(QObject *page, QXmlInputSource *source, QIOD
     return thread;
 }
 
-FbReadThread *FbReadThread::prepare(QObject *page, QXmlInputSource *source, QIODevice *device,
+FbReadThread *FbReadThread::prepare(QObject *page, const QString &source, QIODevice *device,
                                     int piecesFrom)
 {
     qRegisterMetaType<FbStore *>("FbStore*");
@@ -158,31 +124,18 @@ void FbReadThread::sendPiece(bool last)
 
 bool FbReadThread::parse()
 {
-    QXmlStreamWriter writer(&m_html);
+    FbMarkupWriter writer(&m_html);
     PieceHandler handler(writer, this);
     connect(&handler, &FbReadHandler::binary, m_store, &FbStore::binary);
     connect(&handler, &FbReadHandler::binaryComment, m_store, &FbStore::binaryComment);
     connect(&handler, &FbReadHandler::binaryContentType, m_store, &FbStore::binaryContentType);
     connect(&handler, &FbReadHandler::binaryText, m_store, &FbStore::binaryText);
-    // Places are those of the document, also after a picture's text taken out.
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit warning(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit error(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
-    connect(
-            &handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
-            [this, &handler](int row, int col, const QString &msg) {
-                emit fatal(row, handler.documentColumn(row, col), msg);
-            },
-            Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::warning), this,
+            &FbReadThread::warning, Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::error), this,
+            &FbReadThread::error, Qt::DirectConnection);
+    connect(&handler, qOverload<int, int, const QString &>(&FbXmlHandler::fatal), this,
+            &FbReadThread::fatal, Qt::DirectConnection);
 
     // The bytes of a book in UTF-8, which the parser can read as they are.
     QByteArray utf8;
@@ -193,7 +146,7 @@ bool FbReadThread::parse()
         // Most books: nothing to decode or check, the parser reads the bytes themselves.
         int plainSize = 0;
         int bomSize = 0;
-        if (m_parser == LibXml2Parser && FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
+        if (FbXmlDecoder::isPlainUtf8(bytes, &plainSize, &bomSize)) {
             FbLoadTrace::mark("plain UTF-8 checked");
             m_textSize = plainSize;
             m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
@@ -210,21 +163,17 @@ bool FbReadThread::parse()
         FbLoadTrace::mark("decoded");
         if (decoder.encoding() == QLatin1String("UTF-8"))
             utf8 = bytes;
-        delete m_source;
-        m_source = new QXmlInputSource;
-        m_source->setData(decoder.takeText());
+        m_source = decoder.takeText();
     }
-    if (!m_source)
+    if (m_source.isNull())
         return false;
-    QString text = m_source->data();
-    if (m_parser == QtSaxParser)
-        return parseWithQt(handler, text);
+    QString text = std::move(m_source);
+    m_source = QString();
     int row = 0;
     int col = 0;
     QString message;
     bool rewritten = false;
-    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message,
-                                 FbXmlDecoder::WideReferences)) {
+    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
         emit fatal(row, col, message);
         return false;
     }
@@ -236,65 +185,6 @@ bool FbReadThread::parse()
     // parser, which reads it as fast as the rest.
     FbSaxReader reader(&handler);
     return reader.parse(text, rewritten ? QByteArray() : utf8);
-}
-
-bool FbReadThread::parseWithQt(FbReadHandler &handler, QString &text)
-{
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&handler);
-    reader.setLexicalHandler(&handler);
-    reader.setErrorHandler(&handler);
-    int row = 0;
-    int col = 0;
-    QString message;
-    QVector<int> valueSpaces;
-    int binaryCharacters = 0;
-    if (!FbReadLimits::check(text, &row, &col, &message, &valueSpaces, &binaryCharacters)) {
-        emit fatal(row, col, message);
-        return false;
-    }
-    FbLoadTrace::mark("limits checked");
-    FbReadLimits::normalizeValueSpaces(text, valueSpaces);
-    bool changed = !valueSpaces.isEmpty();
-    bool rewritten = false;
-    if (!FbXmlDecoder::checkText(text, &rewritten, &row, &col, &message)) {
-        emit fatal(row, col, message);
-        return false;
-    }
-    FbLoadTrace::mark("characters checked");
-    // Taking the pictures' text out costs a pass over the document and a copy of the
-    // rest; it pays where they are a good part of it.
-    FbBinaryText binaryText;
-    if (binaryCharacters >= text.size() / 4) {
-        const QString parsed = binaryText.lift(text);
-        if (binaryText.lifted()) {
-            text = parsed;
-            changed = true;
-        }
-        FbLoadTrace::mark("pictures' text taken out", text.size());
-    }
-    handler.setBinaryText(&binaryText);
-    if (changed || rewritten)
-        m_source->setData(text);
-    m_textSize = text.size();
-    m_inPieces = m_piecesFrom >= 0 && m_textSize >= m_piecesFrom;
-    // A document that may declare entities has their expansions counted, against
-    // entity bombs; the others are parsed with the default features.
-    if (hasDoctype(m_source->data())) {
-        reader.setDeclHandler(&handler);
-        reader.setFeature(
-                QStringLiteral("http://qt-project.org/xml/features/report-start-end-entity"), true);
-    }
-    FbLoadTrace::mark("parsing");
-    if (!reader.parse(m_source))
-        return false;
-    if (!binaryText.allTaken()) {
-        // The text of a picture went nowhere: the book is not opened rather than opened
-        // without it.
-        emit fatal(0, 0, FbReadHandler::tr("The pictures of the book could not be read."));
-        return false;
-    }
-    return true;
 }
 
 // Compiled here rather than with the folder's other meta-object code, so that a program

@@ -6,7 +6,6 @@
 class FbReadHandler;
 class FbStore;
 class QIODevice;
-class QXmlInputSource;
 
 // Reads one FB2 document into the editing markup and a store of its binaries on a
 // worker thread. The store lives on the main thread; binaries reach it through
@@ -26,7 +25,8 @@ class FbReadThread : public QThread
 public:
     // Starts a reader for `page`, which must have the slot html(QString,FbStore*)
     // and the signals warning, error and fatal (int,int,QString). Exactly one of
-    // `source` and `device` is given; the reader owns it. Parse problems come out of
+    // `source` (the text of a document; a null string when not given) and `device` is
+    // given; the reader owns the device. Parse problems come out of
     // the page's signals with row, column and message; nothing arrives at html() on
     // failure. Nothing of the book is lost without a word: a file whose XML declaration
     // names an encoding that no codec provides, one whose bytes are not valid in its
@@ -41,23 +41,18 @@ public:
     // end with all of it and the full store. A read that fails after some pieces have
     // gone sends no html(): the page learns of it from the diagnostics and from the
     // thread's finished() with no html() before it.
-    static FbReadThread *execute(QObject *page, QXmlInputSource *source, QIODevice *device,
+    static FbReadThread *execute(QObject *page, const QString &source, QIODevice *device,
                                  int piecesFrom = -1);
     // The same reader, connected but not started: the caller connects to its finished()
     // and then starts it. A book that fails at once may end its reader before a
     // connection made after execute() returns.
-    static FbReadThread *prepare(QObject *page, QXmlInputSource *source, QIODevice *device,
+    static FbReadThread *prepare(QObject *page, const QString &source, QIODevice *device,
                                  int piecesFrom = -1);
     // Detaches every reader started for `page` (see above), but `keep`.
     static void abandon(QObject *page, FbReadThread *keep = nullptr);
 
-    FbReadThread(QObject *parent, QXmlInputSource *source, QIODevice *device);
+    FbReadThread(QObject *parent, const QString &source, QIODevice *device);
     ~FbReadThread() override;
-
-    // The parser the book is read with: libxml2's, or Qt's SAX reader, kept to compare
-    // the two readers' markup. Set before the thread starts.
-    enum Parser { LibXml2Parser, QtSaxParser };
-    void setParser(Parser parser) { m_parser = parser; }
 
     // The first piece holds at least this many characters of markup (the page's head
     // and the start of the book), every later one at least laterPiece.
@@ -81,16 +76,14 @@ private:
     class PieceHandler;
 
     bool parse();
-    bool parseWithQt(FbReadHandler &handler, QString &text);
     // Sends what has been written since the last piece; `last` at the end of the markup.
     void sendPiece(bool last);
 
     QIODevice *m_device;
-    QXmlInputSource *m_source;
+    QString m_source;
     FbStore *m_store;
     QString m_html;
     int m_piecesFrom = -1;
-    Parser m_parser = LibXml2Parser;
     // Pieces are sent for this book.
     bool m_inPieces = false;
     // Characters of m_html already sent, and of the book's text in all.

@@ -25,7 +25,7 @@ const QString fb2Namespace = QStringLiteral("http://www.gribuser.ru/xml/fictionb
 const QString xlinkNamespace = QStringLiteral("http://www.w3.org/1999/xlink");
 
 // The value of the attribute whose local name is `local`, or an empty string.
-QString localValue(const QXmlAttributes &atts, const QString &local)
+QString localValue(const FbXmlAttributes &atts, const QString &local)
 {
     for (int i = 0; i < atts.count(); ++i) {
         if (FbHtmlHandler::localName(atts.qName(i)) == local)
@@ -46,7 +46,7 @@ public:
     { }
 
 protected:
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
 
 private:
     FbXmlWriter *m_writer;
@@ -57,7 +57,7 @@ class FbSaveHandler::TextHandler : public NodeHandler
 {
 public:
     // A child of `parent`, writing `tag` at the level the parent gives its children.
-    TextHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+    TextHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts,
                 const QString &tag);
     ~TextHandler() override;
 
@@ -65,17 +65,17 @@ protected:
     // Used by the body: the writer, the element name, the FB2 tag, the level.
     TextHandler(FbXmlWriter *writer, const QString &name, const QString &tag, int level);
 
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     bool holdsParagraphContent() const override;
 
     bool keepsSpace() const override { return m_keepSpace; }
-    virtual void writeAttributes(const QXmlAttributes &atts);
+    virtual void writeAttributes(const FbXmlAttributes &atts);
     virtual int childLevel() const;
 
     // Writes the start tag of `tag` at the handler's level.
-    void writeStart(const QXmlAttributes &atts);
+    void writeStart(const FbXmlAttributes &atts);
 
     FbXmlWriter *m_writer;
     QString m_tag;
@@ -110,10 +110,10 @@ protected:
 class FbSaveHandler::SpanHandler : public TextHandler
 {
 public:
-    SpanHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts);
+    SpanHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts);
 
 private:
-    static QString spanTag(const QXmlAttributes &atts);
+    static QString spanTag(const FbXmlAttributes &atts);
 };
 
 // A page `p`: written as p, v, subtitle, text-author or empty-line, which is only
@@ -122,7 +122,7 @@ class FbSaveHandler::ParagHandler : public TextHandler
 {
 public:
     // `first` when nothing has been written inside the parent yet.
-    ParagHandler(TextHandler *parent, const QString &name, const QXmlAttributes &atts,
+    ParagHandler(TextHandler *parent, const QString &name, const FbXmlAttributes &atts,
                  const QString &parentTag, bool first);
     ~ParagHandler() override;
     // A comment of the paragraph comes next: its element starts before it, so that the
@@ -134,7 +134,7 @@ public:
     }
 
 protected:
-    NodeHandler *createChild(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *createChild(const QString &name, const FbXmlAttributes &atts) override;
     void addText(const QString &text) override;
     void finish(const QString &name) override;
     int childLevel() const override;
@@ -143,7 +143,7 @@ private:
     void open();
 
     QString m_parent;
-    QXmlAttributes m_atts;
+    FbXmlAttributes m_atts;
     QString m_class;
     bool m_empty = true;
     // The paragraph is the content of a paragraph-level element (an fb:subtitle
@@ -155,7 +155,7 @@ private:
 };
 
 FbSaveHandler::NodeHandler *FbSaveHandler::RootHandler::createChild(const QString &name,
-                                                                    const QXmlAttributes &)
+                                                                    const FbXmlAttributes &)
 {
     if (name == QLatin1String("body"))
         return new BodyHandler(m_writer, name);
@@ -171,7 +171,7 @@ FbSaveHandler::TextHandler::TextHandler(FbXmlWriter *writer, const QString &name
 { }
 
 FbSaveHandler::TextHandler::TextHandler(TextHandler *parent, const QString &name,
-                                        const QXmlAttributes &atts, const QString &tag)
+                                        const FbXmlAttributes &atts, const QString &tag)
     : NodeHandler(name)
     , m_writer(parent->m_writer)
     , m_tag(tag)
@@ -191,7 +191,7 @@ FbSaveHandler::TextHandler::~TextHandler()
         m_writer->leaveInline();
 }
 
-void FbSaveHandler::TextHandler::writeStart(const QXmlAttributes &atts)
+void FbSaveHandler::TextHandler::writeStart(const FbXmlAttributes &atts)
 {
     if (m_tag.isEmpty())
         return;
@@ -212,7 +212,7 @@ bool FbSaveHandler::TextHandler::holdsParagraphContent() const
     return m_level == 0 || m_inline || m_mixed || NodeHandler::holdsParagraphContent();
 }
 
-void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
+void FbSaveHandler::TextHandler::writeAttributes(const FbXmlAttributes &atts)
 {
     static const QString unsafe = QStringLiteral("fb:unsafe-");
     for (int i = 0; i < atts.count(); ++i) {
@@ -248,7 +248,7 @@ void FbSaveHandler::TextHandler::writeAttributes(const QXmlAttributes &atts)
 }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::TextHandler::createChild(const QString &name,
-                                                                    const QXmlAttributes &atts)
+                                                                    const FbXmlAttributes &atts)
 {
     enum Kind { Parag, Span, Tag };
     struct Entry
@@ -344,11 +344,11 @@ void FbSaveHandler::BodyHandler::finish(const QString &name)
 }
 
 FbSaveHandler::SpanHandler::SpanHandler(TextHandler *parent, const QString &name,
-                                        const QXmlAttributes &atts)
+                                        const FbXmlAttributes &atts)
     : TextHandler(parent, name, atts, spanTag(atts))
 { }
 
-QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
+QString FbSaveHandler::SpanHandler::spanTag(const FbXmlAttributes &atts)
 {
     if (localValue(atts, QStringLiteral("class")) == QLatin1String("Apple-style-span"))
         return QString();
@@ -356,9 +356,9 @@ QString FbSaveHandler::SpanHandler::spanTag(const QXmlAttributes &atts)
 }
 
 FbSaveHandler::ParagHandler::ParagHandler(TextHandler *parent, const QString &name,
-                                          const QXmlAttributes &atts, const QString &parentTag,
+                                          const FbXmlAttributes &atts, const QString &parentTag,
                                           bool first)
-    : TextHandler(parent, name, QXmlAttributes(), QString())
+    : TextHandler(parent, name, FbXmlAttributes(), QString())
     , m_parent(parentTag)
 {
     for (int i = 0; i < atts.count(); ++i) {
@@ -406,7 +406,7 @@ void FbSaveHandler::ParagHandler::open()
 }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::ParagHandler::createChild(const QString &name,
-                                                                     const QXmlAttributes &atts)
+                                                                     const FbXmlAttributes &atts)
 {
     if (m_empty && name != QLatin1String("br"))
         open();
@@ -451,7 +451,7 @@ FbSaveHandler::FbSaveHandler(FbXmlWriter *writer)
 { }
 
 FbSaveHandler::NodeHandler *FbSaveHandler::makeRootHandler(const QString &name,
-                                                           const QXmlAttributes &)
+                                                           const FbXmlAttributes &)
 {
     if (name == QLatin1String("html"))
         return new RootHandler(m_writer, name);

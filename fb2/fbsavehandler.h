@@ -71,7 +71,7 @@ public slots:
     void onFocus(int offset) override;
 
 protected:
-    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &atts) override;
+    NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &atts) override;
 
 private:
     class RootHandler;

@@ -2,11 +2,11 @@
 
 #include "fbreadlimits.h"
 
+#include "fbsaxhandler.h"
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
-#include <QXmlDefaultHandler>
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -36,6 +36,26 @@ bool same(const xmlChar *s, const char *literal)
     return s && std::strcmp(chars(s), literal) == 0;
 }
 
+// A line end written as CR alone, which XML reads as LF: libxml2 reads it so but counts
+// no line there, so such line ends are made LF before it reads them (CR LF it counts).
+template<typename Char>
+int loneCr(const Char *text, int size, int from = 0)
+{
+    for (int i = from; i < size; ++i) {
+        if (text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n'))
+            return i;
+    }
+    return -1;
+}
+
+// `text` with LF for each CR alone, the first of them at `at`.
+template<typename Char>
+void lfForLoneCr(Char *text, int size, int at)
+{
+    for (; at >= 0; at = loneCr(text, size, at + 1))
+        text[at] = '\n';
+}
+
 // Elements inside running text: a word goes on across their tags (as FbReadLimits
 // counts them).
 bool isInline(const QString &localName)
@@ -58,7 +78,8 @@ QString reportedName(const xmlChar *localName, const xmlChar *prefix, const xmlC
     return toQString(prefix) + QLatin1Char(':') + toQString(localName);
 }
 
-// The words of Qt's reader for the kinds of error libxml2 reports: `code` is an
+// The reader's words (those Qt's SAX parser had, which FbXmlError explains and Qt's
+// translations carry) for the kinds of error libxml2 reports: `code` is an
 // xmlParserErrors value, `what` libxml2's own message, `atEnd` whether the error came up
 // at the end of the text and `blank` whether the text is white space alone.
 QString errorMessage(int code, const char *what, bool atEnd, bool blank)
@@ -159,7 +180,7 @@ constexpr unsigned int parserDepth = 4096;
 } // namespace
 
 // The parser's place, for the handler.
-class FbSaxLocator : public QXmlLocator
+class FbSaxLocator : public FbXmlLocator
 {
 public:
     xmlParserCtxtPtr ctxt = nullptr;
@@ -198,12 +219,12 @@ uint qHash(const FbSaxNameKey &key, uint salt = 0)
 class FbSaxReader::Private
 {
 public:
-    explicit Private(QXmlDefaultHandler *h)
+    explicit Private(FbSaxHandler *h)
         : handler(h)
     { }
 
     // Hands on the character data collected since the last other event: the parser
-    // gives it in pieces, the handler expects it whole, as Qt's reader gives it.
+    // gives it in pieces, the handler expects it whole.
     bool flush();
     // Ends the parse with a fatal error at the parser's place.
     void fail(const QString &message, int columnShift = 0);
@@ -238,9 +259,10 @@ public:
     static void processingInstruction(void *ctx, const xmlChar *target, const xmlChar *data);
     static void structuredError(void *ctx, xmlErrorPtr error);
 
-    QXmlDefaultHandler *handler;
+    FbSaxHandler *handler;
     xmlParserCtxtPtr ctxt = nullptr;
     QHash<FbSaxNameKey, FbSaxName> names;
+    FbXmlAttributes attributes;
     FbSaxLocator locator;
     QByteArray text;
     QByteArray cdata;
@@ -324,8 +346,8 @@ void FbSaxReader::Private::fail(const QString &message, int columnShift)
     if (failed)
         return;
     failed = true;
-    handler->fatalError(QXmlParseException(message, locator.columnNumber() + columnShift,
-                                           locator.lineNumber()));
+    handler->fatalError(
+            FbXmlParseError(message, locator.columnNumber() + columnShift, locator.lineNumber()));
     xmlStopParser(ctxt);
 }
 
@@ -471,7 +493,7 @@ xmlEntityPtr FbSaxReader::Private::getEntity(void *ctx, const xmlChar *name)
         return entity;
     if (entity && entity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
         return entity;
-    // Reported at the reference's ";", as Qt's reader reports it.
+    // Reported at the reference's ";", where the messages have always placed it.
     if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
         if (d->flush() && !d->handler->skippedEntity(toQString(name)))
             d->refused(-1);
@@ -523,8 +545,9 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    // A copy: the names of the attributes may be added to the cache meanwhile.
-    const FbSaxName element = d->name(localName, prefix, uri, false);
+    // The cache's entries stay where they are while names are added to it (QHash keeps
+    // each entry in a node of its own; the cache is never shared).
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
     if (element.reported.size() > FbReadLimits::maxNameLength) {
         d->fail(FbReadLimits::tr("A name is longer than %1 characters.")
                         .arg(FbReadLimits::maxNameLength));
@@ -539,13 +562,15 @@ void FbSaxReader::Private::startElement(void *ctx, const xmlChar *localName, con
         return;
     if (prefix && same(uri, fb2Namespace) && !d->warnedPrefix) {
         d->warnedPrefix = true;
-        d->handler->warning(QXmlParseException(
+        d->handler->warning(FbXmlParseError(
                 FbSaxReader::tr("The FB2 elements of the book carry the prefix \"%1\"; the "
                                 "book is saved with FB2 as its default namespace, without it.")
                         .arg(toQString(prefix)),
                 d->locator.columnNumber(), d->locator.lineNumber()));
     }
-    QXmlAttributes atts;
+    // One list for every start tag: its room is reused unless the handler kept it.
+    FbXmlAttributes &atts = d->attributes;
+    atts.clear();
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar **a = attributes + 5 * i;
         const FbSaxName &attribute = d->name(a[0], a[1], a[2], true);
@@ -577,7 +602,7 @@ void FbSaxReader::Private::endElement(void *ctx, const xmlChar *localName, const
     Private *d = self(ctx);
     if (d->failed || !d->flush())
         return;
-    const FbSaxName element = d->name(localName, prefix, uri, false);
+    const FbSaxName &element = d->name(localName, prefix, uri, false);
     if (!d->tag(element, false))
         return;
     if (!d->handler->endElement(element.uri, element.local, element.reported)) {
@@ -644,22 +669,21 @@ void FbSaxReader::Private::processingInstruction(void *ctx, const xmlChar *targe
 void FbSaxReader::Private::structuredError(void *ctx, xmlErrorPtr error)
 {
     Private *d = self(ctx);
-    // Warnings and namespace errors (an undeclared prefix) leave the document readable,
-    // as they do for Qt's reader.
+    // Warnings and namespace errors (an undeclared prefix) leave the document readable.
     if (d->failed || !error || error->level != XML_ERR_FATAL)
         return;
     d->failed = true;
-    // libxml2 places an error after the character it read last, Qt's reader (whose
-    // places the messages have always had) on it; they differ where a tag has ended.
+    // libxml2 places an error after the character it read last, the messages have always
+    // been placed on it; the two differ where a tag has ended.
     int column = error->code == XML_ERR_TAG_NAME_MISMATCH ? error->int2 - 1 : error->int2;
     int line = error->line;
     QString message = errorMessage(error->code, error->message, d->atEnd, d->blank);
     d->limitFirst(&line, &column, &message);
-    d->handler->fatalError(QXmlParseException(message, column, line));
+    d->handler->fatalError(FbXmlParseError(message, column, line));
     xmlStopParser(d->ctxt);
 }
 
-FbSaxReader::FbSaxReader(QXmlDefaultHandler *handler)
+FbSaxReader::FbSaxReader(FbSaxHandler *handler)
     : d(new Private(handler))
 { }
 
@@ -700,7 +724,7 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
 
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, d, nullptr, 0, nullptr);
     if (!ctxt) {
-        d->handler->fatalError(QXmlParseException(tr("The parser could not be started."), 0, 0));
+        d->handler->fatalError(FbXmlParseError(tr("The parser could not be started."), 0, 0));
         return false;
     }
     d->ctxt = ctxt;
@@ -710,40 +734,62 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC);
     xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
 
-    d->document = &document;
+    // The same text with LF for each CR alone, when it has one.
+    QByteArray lfBytes;
+    QString lfText;
+    const QByteArray *bytes = &utf8;
+    const QString *text = &document;
+    if (const void *cr = std::memchr(utf8.constData(), '\r', size_t(utf8.size()))) {
+        const int at = loneCr(utf8.constData(), utf8.size(),
+                              int(static_cast<const char *>(cr) - utf8.constData()));
+        if (at >= 0) {
+            lfBytes = utf8;
+            lfForLoneCr(lfBytes.data(), lfBytes.size(), at);
+            bytes = &lfBytes;
+        }
+    }
+    if (utf8.isEmpty()) {
+        const int at = loneCr(document.utf16(), document.size());
+        if (at >= 0) {
+            lfText = document;
+            lfForLoneCr(reinterpret_cast<ushort *>(lfText.data()), lfText.size(), at);
+            text = &lfText;
+        }
+    }
+    d->document = text;
     // The names of another parse were those of another dictionary.
     d->names.clear();
     d->text.reserve(4096);
     d->cdata.reserve(1024);
-    d->bytes = &utf8;
+    d->bytes = bytes;
     // The byte-order mark is no text of the document (the parser, told the encoding,
     // would take it for some).
-    d->bom = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    d->bom = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const auto xmlSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    d->blank = document.isNull()
-            ? std::all_of(utf8.cbegin() + d->bom, utf8.cend(), xmlSpace)
-            : std::all_of(document.cbegin(), document.cend(), [](QChar c) { return c.isSpace(); });
-    if (!utf8.isEmpty()) {
-        const char *bytes = utf8.constData();
-        const int size = utf8.size();
+    d->blank = text->isNull()
+            ? std::all_of(bytes->cbegin() + d->bom, bytes->cend(), xmlSpace)
+            : std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.isSpace(); });
+    if (!bytes->isEmpty()) {
+        const char *data = bytes->constData();
+        const int size = bytes->size();
         int pos = d->bom;
         while (pos < size && !d->failed) {
             int n = qMin(chunkSize, size - pos);
             // A character's bytes go to the parser in one chunk.
-            while (pos + n < size && n > 1 && (bytes[pos + n] & 0xc0) == 0x80)
+            while (pos + n < size && n > 1 && (data[pos + n] & 0xc0) == 0x80)
                 --n;
-            xmlParseChunk(ctxt, bytes + pos, n, 0);
+            xmlParseChunk(ctxt, data + pos, n, 0);
             pos += n;
         }
     }
-    const int size = utf8.isEmpty() ? document.size() : 0;
+    const int size = bytes->isEmpty() ? text->size() : 0;
     int pos = 0;
     while (pos < size && !d->failed) {
         int n = qMin(chunkSize, size - pos);
         // A pair of UTF-16 halves goes to the parser in one chunk.
-        if (pos + n < size && document.at(pos + n - 1).isHighSurrogate())
+        if (pos + n < size && text->at(pos + n - 1).isHighSurrogate())
             --n;
-        const QByteArray chunk = QStringView(document).mid(pos, n).toUtf8();
+        const QByteArray chunk = QStringView(*text).mid(pos, n).toUtf8();
         pos += n;
         xmlParseChunk(ctxt, chunk.constData(), chunk.size(), 0);
     }
@@ -759,7 +805,7 @@ bool FbSaxReader::parse(const QString &document, const QByteArray &utf8)
         QString message = errorMessage(error ? error->code : XML_ERR_INTERNAL_ERROR,
                                        error ? error->message : nullptr, true, d->blank);
         d->limitFirst(&line, &column, &message);
-        d->handler->fatalError(QXmlParseException(message, column, line));
+        d->handler->fatalError(FbXmlParseError(message, column, line));
     }
     if (ctxt->myDoc)
         xmlFreeDoc(ctxt->myDoc);

@@ -5,14 +5,14 @@
 #include <QCoreApplication>
 #include <QString>
 
-class QXmlDefaultHandler;
+class FbSaxHandler;
 
 // Parses the decoded text of a document with libxml2's SAX2 push parser and hands its
-// events to a QXmlDefaultHandler, as Qt's SAX reader with its default features would
-// (namespace processing on, no xmlns attributes, a locator, comments and CDATA through
-// the lexical handler, entity declarations and uses through the declaration and lexical
-// handlers). The text goes to the parser in chunks, so that the handler sees the start
-// of a book while the rest still waits.
+// events to an FbSaxHandler: namespace processing on, no xmlns attributes (their
+// declarations come as prefix mappings), a locator, comments and CDATA, entity
+// declarations and uses. Character data comes whole between two other events. The text
+// goes to the parser in chunks, so that the handler sees the start of a book while the
+// rest still waits.
 //
 // Safety: nothing is loaded from outside. No external subset, no external entity, no
 // network (XML_PARSE_NONET); a reference to an undeclared or external entity ends the
@@ -31,7 +31,7 @@ class QXmlDefaultHandler;
 // the place.
 //
 // Parse errors are reported through the handler's fatalError() with the line and column
-// and the words Qt's reader has for them (which FbXmlError explains to the user). Where
+// and the words the reader has always had for them (which FbXmlError explains to the user). Where
 // the text also breaks one of the limits (libxml2 refuses a name of megabytes itself),
 // the limit's message is given instead, as it always was.
 class FbSaxReader
@@ -39,7 +39,7 @@ class FbSaxReader
     Q_DECLARE_TR_FUNCTIONS(FbSaxReader)
 
 public:
-    explicit FbSaxReader(QXmlDefaultHandler *handler);
+    explicit FbSaxReader(FbSaxHandler *handler);
     ~FbSaxReader();
 
     // False after a fatal error, which the handler has been told of. `utf8`, when given,

@@ -354,8 +354,7 @@ void FbXmlDecoder::decodeOther(QTextCodec *codec, const QByteArray &data, int st
     }
 }
 
-bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column, QString *message,
-                             ReferenceForm form)
+bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column, QString *message)
 {
     if (changed)
         *changed = false;
@@ -487,12 +486,10 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
                 int lowEnd = 0;
                 if (end + 1 < size && in[end] == QLatin1Char('&') && in[end + 1] == QLatin1Char('#')
                     && reference(end, &low, &lowEnd) && low >= 0xdc00 && low <= 0xdfff) {
-                    if (form == WideReferences) {
-                        out += text.midRef(copied, i - copied);
-                        out += QStringLiteral("&#x%1;").arg(
-                                QChar::surrogateToUcs4(ushort(value), ushort(low)), 0, 16);
-                        copied = lowEnd;
-                    }
+                    out += text.midRef(copied, i - copied);
+                    out += QStringLiteral("&#x%1;").arg(
+                            QChar::surrogateToUcs4(ushort(value), ushort(low)), 0, 16);
+                    copied = lowEnd;
                     i = lowEnd;
                     continue;
                 }
@@ -500,13 +497,6 @@ bool FbXmlDecoder::checkText(QString &text, bool *changed, int *row, int *column
             }
             if ((value >= 0xdc00 && value <= 0xdfff) || forbidden(value))
                 return refFailure();
-            if (value > 0xffff && form == SurrogatePairs) {
-                out += text.midRef(copied, i - copied);
-                out += QStringLiteral("&#x%1;&#x%2;")
-                               .arg(QChar::highSurrogate(value), 0, 16)
-                               .arg(QChar::lowSurrogate(value), 0, 16);
-                copied = end;
-            }
             i = end;
             continue;
         }

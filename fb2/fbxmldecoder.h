@@ -67,17 +67,11 @@ public:
     // of the first one. References as halves of one pair (&#xD83D;&#xDE00;) are the
     // character they make.
     //
-    // The references are rewritten into the form the parser reads (`changed` tells
-    // whether anything was): for Qt's parser, which keeps only the low 16 bits of a
-    // character reference, a reference above U+FFFF (which a book saved in a
-    // single-byte encoding holds for every emoji) becomes the references of its two
-    // UTF-16 halves (SurrogatePairs); for libxml2, which refuses a reference to a half,
-    // two references making one pair become one reference to their character
-    // (WideReferences). Comments, CDATA sections and processing instructions hold
+    // Two references making one pair become one reference to their character, the form
+    // the parser reads (libxml2 refuses a reference to a half); `changed` tells whether
+    // any was rewritten. Comments, CDATA sections and processing instructions hold
     // references as plain text and are left alone.
-    enum ReferenceForm { SurrogatePairs, WideReferences };
-    static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message,
-                          ReferenceForm form = SurrogatePairs);
+    static bool checkText(QString &text, bool *changed, int *row, int *column, QString *message);
 
     // Whether the bytes of a document are read as UTF-8 and need neither decode() nor
     // checkText() to be told apart from a book with a problem: valid UTF-8 holding no

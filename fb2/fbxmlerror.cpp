@@ -6,13 +6,13 @@ namespace {
 
 struct Plain
 {
-    const char *parser; // as QXmlSimpleReader says it, in its own "QXml" context
+    const char *parser; // as the reader says it, in the "QXml" context of Qt's translations
     const char *plain;
 };
 
 const char readerContext[] = "FbReadHandler";
 
-// The messages of QXmlSimpleReader that a book can bring about, and their meaning.
+// The reader's messages for broken XML (FbSaxReader), and their meaning.
 const Plain plainTexts[] = {
         {"unexpected end of file",
          QT_TRANSLATE_NOOP("FbXmlError",

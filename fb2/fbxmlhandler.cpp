@@ -18,7 +18,7 @@ FbXmlHandler::NodeHandler::~NodeHandler()
 }
 
 FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::createChild(const QString &,
-                                                                  const QXmlAttributes &)
+                                                                  const FbXmlAttributes &)
 {
     return nullptr;
 }
@@ -40,7 +40,7 @@ const FbXmlHandler::NodeHandler *FbXmlHandler::NodeHandler::innermost() const
     return handler;
 }
 
-bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const QXmlAttributes &attributes)
+bool FbXmlHandler::NodeHandler::routeStart(const QString &name, const FbXmlAttributes &attributes)
 {
     if (m_child)
         return m_child->routeStart(name, attributes);
@@ -113,7 +113,7 @@ void FbXmlHandler::deleteHandlers()
 }
 
 bool FbXmlHandler::startElement(const QString &, const QString &, const QString &qName,
-                                const QXmlAttributes &attributes)
+                                const FbXmlAttributes &attributes)
 {
     const QString name = qName.toLower();
     if (m_root)
@@ -142,19 +142,19 @@ bool FbXmlHandler::characters(const QString &text)
     return m_root->routeText(t);
 }
 
-bool FbXmlHandler::warning(const QXmlParseException &exception)
+bool FbXmlHandler::warning(const FbXmlParseError &exception)
 {
     emit warning(exception.lineNumber(), exception.columnNumber(), exception.message());
     return true;
 }
 
-bool FbXmlHandler::error(const QXmlParseException &exception)
+bool FbXmlHandler::error(const FbXmlParseError &exception)
 {
     emit error(exception.lineNumber(), exception.columnNumber(), exception.message());
     return false;
 }
 
-bool FbXmlHandler::fatalError(const QXmlParseException &exception)
+bool FbXmlHandler::fatalError(const FbXmlParseError &exception)
 {
     emit fatal(exception.lineNumber(), exception.columnNumber(), exception.message());
     return false;

@@ -1,8 +1,9 @@
 #ifndef FBXMLHANDLER_H
 #define FBXMLHANDLER_H
 
+#include "fbsaxhandler.h"
+
 #include <QObject>
-#include <QXmlDefaultHandler>
 
 // The SAX handler both conversion directions are built on: the FB2 reader gets its
 // events from libxml2's parser (FbSaxReader), the writer from the script that walks the
@@ -24,7 +25,7 @@
 //   block elements it is dropped.
 // - Inside an element whose handler keeps space (NodeHandler::keepsSpace) text is
 //   handed on exactly as it came.
-class FbXmlHandler : public QObject, public QXmlDefaultHandler
+class FbXmlHandler : public QObject, public FbSaxHandler
 {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
         virtual ~NodeHandler();
 
         // The chain walkers: an event always reaches the innermost open handler.
-        bool routeStart(const QString &name, const QXmlAttributes &attributes);
+        bool routeStart(const QString &name, const FbXmlAttributes &attributes);
         bool routeText(const QString &text);
         // Closes the innermost open handler called `name` with everything opened
         // inside it (finish runs innermost first). `found` tells, on the way down,
@@ -52,7 +53,7 @@ public:
         // when nothing is open inside it).
         NodeHandler *innermost();
 
-        virtual NodeHandler *createChild(const QString &name, const QXmlAttributes &attributes);
+        virtual NodeHandler *createChild(const QString &name, const FbXmlAttributes &attributes);
         virtual void addText(const QString &text);
         virtual void finish(const QString &name);
         // Whether the element holds paragraph-level content, where white space
@@ -79,13 +80,13 @@ public:
     ~FbXmlHandler() override;
 
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
-                      const QXmlAttributes &attributes) override;
+                      const FbXmlAttributes &attributes) override;
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     bool characters(const QString &text) override;
-    bool warning(const QXmlParseException &exception) override;
-    bool error(const QXmlParseException &exception) override;
-    bool fatalError(const QXmlParseException &exception) override;
+    bool warning(const FbXmlParseError &exception) override;
+    bool error(const FbXmlParseError &exception) override;
+    bool fatalError(const FbXmlParseError &exception) override;
     QString errorString() const override;
 
     // Collapses every run of XML white space (space, tab, CR, LF) into one space;
@@ -120,7 +121,8 @@ signals:
 protected:
     // Called for the first start tag only: the root handler, or null (after setting
     // m_errorText) to refuse the document.
-    virtual NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &attributes) = 0;
+    virtual NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &attributes)
+            = 0;
     // Destroys the handler chain still open. A converter whose handlers use it calls
     // this in its own destructor, while it is still whole.
     void deleteHandlers();

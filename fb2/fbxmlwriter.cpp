@@ -16,6 +16,10 @@
 #include <QWebPage>
 #include <QWebView>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString indentUnit = QStringLiteral("  ");
@@ -173,8 +177,13 @@ void FbXmlWriter::writeDocumentEnd()
 void FbXmlWriter::writeIndent(int level)
 {
     m_afterText = false;
-    if (level > 0)
-        writeCharacters(QLatin1Char('\n') + indentUnit.repeated(level - 1));
+    if (level <= 0)
+        return;
+    // Closes a pending start tag; the line break and the indentation need no escaping.
+    writeCharacters(QString());
+    m_buffer->append(QLatin1Char('\n'));
+    for (int i = 1; i < level; ++i)
+        m_buffer->append(indentUnit);
 }
 
 void FbXmlWriter::startElementAt(const QString &name, int level)
@@ -279,10 +288,17 @@ QString FbXmlWriter::xmlChars(const QString &text)
             return i == 0 || !text.at(i - 1).isHighSurrogate();
         return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe || u == 0xffff;
     };
+    // Most characters of a book are far from those: they are passed over at once.
+    const QChar *data = text.constData();
+    const int size = text.size();
     int first = 0;
-    while (first < text.length() && !invalid(first))
+    while (first < size) {
+        const ushort u = data[first].unicode();
+        if ((u < 0x20 || u >= 0xd800) && invalid(first))
+            break;
         ++first;
-    if (first == text.length())
+    }
+    if (first == size)
         return text;
     if (!m_droppedChars) {
         qWarning("%s",
@@ -305,8 +321,8 @@ void FbXmlWriter::writeAttribute(const QString &qualifiedName, const QString &va
 
 void FbXmlWriter::writeText(const QString &source)
 {
-    const QString text = xmlChars(source);
     if (m_text && (m_pendingAnchor >= 0 || m_pendingFocus >= 0)) {
+        const QString text = xmlChars(source);
         // Closes a pending start tag, so the length is where the text begins.
         writeCharacters(QString());
         // The offset counts characters of the page's text; in the output the
@@ -337,10 +353,107 @@ void FbXmlWriter::writeText(const QString &source)
         if (m_pendingFocus >= 0)
             m_focus = start + written(m_pendingFocus);
         m_pendingAnchor = m_pendingFocus = -1;
+        appendEscaped(text, false);
+        if (!text.isEmpty())
+            m_afterText = true;
+        return;
     }
-    writeCharacters(text);
-    if (!text.isEmpty())
+    // Closes a pending start tag; the text then goes straight into the output. From a
+    // character XML cannot carry on, the rest goes without such characters.
+    writeCharacters(QString());
+    const int done = appendEscaped(source, true);
+    bool wrote = done > 0;
+    if (done < source.size()) {
+        const QString rest = xmlChars(source.mid(done));
+        appendEscaped(rest, false);
+        wrote = wrote || !rest.isEmpty();
+    }
+    if (wrote)
         m_afterText = true;
+}
+
+int FbXmlWriter::appendEscaped(const QString &text, bool stopAtInvalid)
+{
+    // Escaped as the stream writer escapes text, which (without the characters xmlChars()
+    // leaves out) replaces only these four.
+    const QChar *data = text.constData();
+    const int size = text.size();
+    int run = 0;
+    int i = 0;
+    auto flushRun = [&](int to) {
+        if (run == 0 && to == size)
+            m_buffer->append(text);
+        else
+            m_buffer->append(data + run, to - run);
+    };
+    while (i < size) {
+#ifdef __SSE2__
+        // Eight characters at a time while none needs a second look: nothing below the
+        // space (as signed numbers, nothing from U+8000 on either) and no markup character.
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i lt = _mm_set1_epi16('<');
+        const __m128i gt = _mm_set1_epi16('>');
+        const __m128i amp = _mm_set1_epi16('&');
+        const __m128i quot = _mm_set1_epi16('"');
+        while (size - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, lt)),
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, amp)),
+                                 _mm_cmpeq_epi16(v, quot)));
+            if (_mm_movemask_epi8(hit))
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+#endif
+        const ushort u = data[i].unicode();
+        const char *entity = nullptr;
+        switch (u) {
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            break;
+        }
+        if (entity) {
+            m_buffer->append(data + run, i - run);
+            m_buffer->append(QLatin1String(entity));
+            run = ++i;
+            continue;
+        }
+        if (stopAtInvalid && (u < 0x20 || u >= 0xd800)) {
+            bool valid;
+            int length = 1;
+            if (u < 0x20) {
+                valid = u == '\t' || u == '\n' || u == '\r';
+            } else if (QChar::isHighSurrogate(u)) {
+                valid = i + 1 < size && data[i + 1].isLowSurrogate();
+                length = 2;
+            } else {
+                valid = !QChar::isLowSurrogate(u) && u != 0xfffe && u != 0xffff;
+            }
+            if (!valid) {
+                flushRun(i);
+                return i;
+            }
+            i += length;
+            continue;
+        }
+        ++i;
+    }
+    flushRun(size);
+    return size;
 }
 
 void FbXmlWriter::writeStyle()

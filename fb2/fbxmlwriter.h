@@ -147,6 +147,9 @@ private:
     void encodeChunk(const QString &chunk);
     void writeIndent(int level);
     QString xmlChars(const QString &text);
+    // Appends `text` escaped to the output; with `stopAtInvalid`, only up to the first
+    // character XML cannot carry. Returns how many characters were taken.
+    int appendEscaped(const QString &text, bool stopAtInvalid);
     // The comments of the book that stood inside the base64 text go back after as
     // many base64 characters as stood before them.
     void writeBinary(const Binary &binary);

@@ -53,6 +53,19 @@ public:
     // limits on the shape, which the parsers would take minutes over.
     bool decode()
     {
+        int row = 0;
+        int column = 0;
+        QString reason;
+        // Most books are valid UTF-8 read as such: their limits are looked at in the bytes,
+        // and nothing is decoded that nobody reads.
+        int size = 0;
+        int bomSize = 0;
+        if (FbXmlDecoder::isPlainUtf8(m_bytes, &size, &bomSize)) {
+            m_result.encoding = QStringLiteral("UTF-8");
+            if (!FbReadLimits::checkUtf8(m_bytes, bomSize, &row, &column, &reason))
+                return fail(FbLibraryResult::Invalid, row, column, reason);
+            return true;
+        }
         // The text lives only as long as the limits are looked at in it.
         FbXmlDecoder decoder;
         const bool decoded = decoder.decode(m_bytes);
@@ -60,9 +73,6 @@ public:
         if (decoded && decoder.looksLikeUtf8())
             m_result.messages.append(
                     {true, decoder.utf8Row(), decoder.utf8Column(), decoder.utf8Warning()});
-        int row = 0;
-        int column = 0;
-        QString reason;
         if (!FbReadLimits::check(decoder.text(), &row, &column, &reason))
             return fail(FbLibraryResult::Invalid, row, column, reason);
         return true;

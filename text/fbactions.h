@@ -65,7 +65,9 @@ enum FbActions {
     actProblems = 52,
     // Format > Split Section (at the caret) and Merge with Next Section.
     actSplitSection = 53,
-    actMergeSection = 54
+    actMergeSection = 54,
+    // Format > Renumber Titles...: numbered titles for the selected sections.
+    actRenumberTitles = 55
 };
 
 // Unbinds an action the way every view does when it stops being the current one:

@@ -168,3 +168,29 @@ void FbMoveRightCmd::undo()
     m_sibling.appendOutside(m_element);
     skipGap(m_element, m_gap);
 }
+
+FbMoveToCmd::FbMoveToCmd(const QWebElement &element, const QWebElement &target,
+                         const QWebElement &before)
+    : m_element(element)
+    , m_target(target)
+    , m_before(before)
+    , m_inner(false)
+    , m_gap(0)
+{ }
+
+void FbMoveToCmd::redo()
+{
+    recordPlace(m_element, m_place, m_inner);
+    m_gap = gapBefore(m_element);
+    m_element.takeFromDocument();
+    if (m_before.isNull())
+        m_target.appendInside(m_element);
+    else
+        m_before.prependOutside(m_element);
+}
+
+void FbMoveToCmd::undo()
+{
+    m_element.takeFromDocument();
+    restorePlace(m_element, m_place, m_inner, m_gap);
+}

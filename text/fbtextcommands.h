@@ -104,4 +104,23 @@ private:
     int m_gap;
 };
 
+// Moves an element into `target`, right before `before` (at the end of `target` when
+// `before` is null). Its place is taken at each redo, so several of these in one
+// macro undo in reverse order to exactly the markup before, white space included.
+class FbMoveToCmd : public QUndoCommand
+{
+public:
+    FbMoveToCmd(const QWebElement &element, const QWebElement &target, const QWebElement &before);
+    void redo() override;
+    void undo() override;
+
+private:
+    FbTextElement m_element;
+    FbTextElement m_target;
+    FbTextElement m_before;
+    FbTextElement m_place; // previous sibling, or the parent when m_inner is set
+    bool m_inner;
+    int m_gap;
+};
+
 #endif // FBTEXTCOMMANDS_H

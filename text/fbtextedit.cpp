@@ -201,6 +201,7 @@ void FbTextEdit::connectActions(QToolBar *tool)
     bind(actNotesFromMarkers, &FbTextEdit::makeNotesFromMarkers);
     bind(actSplitSection, &FbTextEdit::splitSection);
     bind(actMergeSection, &FbTextEdit::mergeSection);
+    bind(actRenumberTitles, &FbTextEdit::renumberTitles);
     bindChecked(actContents, &FbTextEdit::viewContents);
     bindChecked(actPictures, &FbTextEdit::viewPictures);
     bindChecked(actFootnotes, &FbTextEdit::viewFootnotes);
@@ -677,6 +678,24 @@ void FbTextEdit::mergeSection()
     QString reason;
     if (!FbSectionEdit::mergeWithNext(page(), &reason))
         emit page()->status(reason);
+}
+
+void FbTextEdit::renumberTitles()
+{
+    // The sections to number may be those selected in the Contents panel, which lives
+    // in a library above this one.
+    if (const DialogRunner run = dialogRunners().value(actRenumberTitles))
+        run(this);
+}
+
+QWidget *FbTextEdit::panel(int key) const
+{
+    const QMap<int, QDockWidget *> docks{{actContents, m_dockTree},
+                                         {actPictures, m_dockImgs},
+                                         {actFootnotes, m_dockNote},
+                                         {actProblems, m_dockProblems}};
+    QDockWidget *dock = docks.value(key);
+    return dock ? dock->widget() : nullptr;
 }
 
 void FbTextEdit::find()

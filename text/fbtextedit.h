@@ -69,6 +69,9 @@ public:
     bool save(QString *text, int &anchor, int &focus, const QString &codec = QString());
 
     FbNoteView *noteView();
+    // The content of the side panel of that key (actContents ...) while it is shown;
+    // null otherwise.
+    QWidget *panel(int key) const;
 
     // Runs the insert-picture dialog and returns the name of the chosen picture in the
     // document's store; empty when it was cancelled or the program has no such dialog.
@@ -111,6 +114,7 @@ public slots:
     void makeNotesFromMarkers();
     void splitSection();
     void mergeSection();
+    void renumberTitles();
     void find();
     void replace();
 

@@ -22,7 +22,6 @@
 #include <QWebFrame>
 #include <QWebSecurityOrigin>
 #include <QWebSettings>
-#include <QXmlInputSource>
 
 namespace {
 
@@ -121,15 +120,15 @@ FbNetworkAccessManager *FbTextPage::manager() const
 void FbTextPage::read(QIODevice *device)
 {
     FbLoadTrace::start("open");
-    watchReader(FbReadThread::prepare(this, nullptr, device, s_piecesFrom));
+    watchReader(FbReadThread::prepare(this, QString(), device, s_piecesFrom));
 }
 
 void FbTextPage::read(const QString &xml)
 {
     FbLoadTrace::start("open text");
-    auto source = new QXmlInputSource;
-    source->setData(xml);
-    watchReader(FbReadThread::prepare(this, source, nullptr, s_piecesFrom));
+    // A null text would be no document at all.
+    watchReader(FbReadThread::prepare(this, xml.isNull() ? QString(QLatin1String("")) : xml,
+                                      nullptr, s_piecesFrom));
 }
 
 void FbTextPage::watchReader(FbReadThread *reader)

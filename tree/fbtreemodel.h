@@ -2,6 +2,7 @@
 #define FBTREEMODEL_H
 
 #include <QAbstractItemModel>
+#include <QList>
 #include <QWebElement>
 
 class FbTextEdit;
@@ -13,6 +14,10 @@ class FbTreeItem;
 // moves, inserts and removes rows but never resets the model, so a view keeps its
 // expansion and current row. Moves and deletions made through the model change its
 // rows first and then push the undo command that makes the same change in the page.
+//
+// Sections can be dragged within the tree: the drag carries the rows' paths and the
+// identity of the model it left, so that only a move inside this model is accepted; a
+// drop the schema does not allow is refused with a note on the status bar.
 class FbTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -35,6 +40,26 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Each removed row is deleted from the page as one undo step.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Sections can be dragged; sections and bodies take sections dropped on them.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    // The section rows among `indexes`; null when there is none.
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    // Moves the dragged sections, in document order, before the row of `parent` (into
+    // it as its last children for row -1), as one undo step.
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // Why the sections of a drag cannot be dropped there (as for dropMimeData); empty
+    // when they can, or when the drop would leave everything as it is.
+    QString dropRefusal(const QMimeData *data, int row, const QModelIndex &parent) const;
+    // The items of a drag that left this model, in document order; empty otherwise.
+    QList<FbTreeItem *> draggedItems(const QMimeData *data) const;
+    static QString dragMimeType();
 
     // Brings the whole tree in step with the page.
     void update();
@@ -57,6 +82,9 @@ public:
     FbTextEdit *view() const { return m_view; }
 
 private:
+    struct Drop;
+    Drop planDrop(const QMimeData *data, int row, const QModelIndex &parent) const;
+    QString dragSource() const;
     QWebElement pageBody() const;
     QModelIndex moveLeft(FbTreeItem *item, const QModelIndex &index);
     QModelIndex moveRight(FbTreeItem *item, const QModelIndex &index);

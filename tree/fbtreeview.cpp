@@ -1,5 +1,6 @@
 #include "fbtreeview.h"
 
+#include "fbactions.h"
 #include "fbresources.h"
 #include "fbtextcommands.h"
 #include "fbtextedit.h"
@@ -11,7 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDebug>
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -55,6 +59,14 @@ FbTreeView::FbTreeView(FbTextEdit *view, QWidget *parent)
 {
     setHeaderHidden(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setSelectionMode(ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    // A collapsed section held under a drag opens, so that a drop can reach inside it.
+    setAutoExpandDelay(700);
 
     connect(m_view, &QWebView::loadFinished, this, &FbTreeView::updateTree);
     connect(m_view, &QWebView::loadFinished, this, &FbTreeView::connectPage);
@@ -281,6 +293,12 @@ void FbTreeView::fillMenu(QMenu &menu)
     menu.addAction(actionMoveDown);
     menu.addAction(actionMoveLeft);
     menu.addAction(actionMoveRight);
+    // The main window's Renumber Titles..., which numbers the sections selected here.
+    QAction *renumber = m_view->act(actRenumberTitles);
+    if (renumber && renumber->isEnabled() && element.isSection()) {
+        menu.addSeparator();
+        menu.addAction(renumber);
+    }
 }
 
 void FbTreeView::contextMenu(const QPoint &pos)
@@ -426,10 +444,17 @@ void FbTreeView::deleteNode()
     const int row = index.row();
     // The row that stays current: the deleted one until the view picks its neighbour,
     // or the parent when the deleted row is its only one.
-    const QModelIndex next = tree->rowCount(parent) > 1 ? index : parent;
+    const int rows = tree->rowCount(parent);
+    const QModelIndex next = rows > 1 ? index : parent;
+    // The neighbour below (above for the last row) then takes its place, as a view of
+    // single selection would pick it.
+    const QPersistentModelIndex neighbour
+            = rows > 1 ? tree->index(row + 1 < rows ? row + 1 : row - 1, 0, parent) : QModelIndex();
     emit QAbstractItemView::activated(next);
     setCurrentIndex(next);
     tree->removeRows(row, 1, parent);
+    if (neighbour.isValid())
+        setCurrentIndex(neighbour);
 }
 
 void FbTreeView::moveCurrent(int dx, int dy)
@@ -585,4 +610,118 @@ void FbTreeView::keyPressEvent(QKeyEvent *event)
         }
     }
     QTreeView::keyPressEvent(event);
+}
+
+QList<QWebElement> FbTreeView::selectedSections() const
+{
+    QList<QWebElement> sections;
+    FbTreeModel *tree = model();
+    if (!tree || !selectionModel())
+        return sections;
+    QModelIndexList rows = selectionModel()->selectedRows();
+    QMimeData *data = tree->mimeData(rows);
+    if (!data)
+        return sections;
+    for (FbTreeItem *item : tree->draggedItems(data))
+        sections << item->element();
+    delete data;
+    return sections;
+}
+
+void FbTreeView::startDrag(Qt::DropActions supportedActions)
+{
+    FbTreeModel *tree = model();
+    if (!tree || !(supportedActions & Qt::MoveAction))
+        return;
+    QModelIndexList rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows()) {
+        if (tree->flags(index) & Qt::ItemIsDragEnabled)
+            rows << index;
+    }
+    QMimeData *data = tree->mimeData(rows);
+    if (!data)
+        return;
+    QDrag *drag = new QDrag(this);
+    drag->setMimeData(data);
+    // The row taken, as it looks in the tree, goes with the pointer.
+    const QRect row = visualRect(rows.first()).intersected(viewport()->rect());
+    if (!row.isEmpty()) {
+        drag->setPixmap(viewport()->grab(row));
+        const QPoint at = viewport()->mapFromGlobal(QCursor::pos()) - row.topLeft();
+        drag->setHotSpot(
+                QPoint(qBound(0, at.x(), row.width() - 1), qBound(0, at.y(), row.height() - 1)));
+    }
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    noteDrop(QString());
+}
+
+QModelIndex FbTreeView::dropPlace(const QPoint &pos, int *row) const
+{
+    *row = -1;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return QModelIndex();
+    // The margins of QAbstractItemView: near the top or the bottom edge of a row is
+    // before or after it, the rest is onto it where the row takes drops.
+    const QRect rect = visualRect(index);
+    const int margin = qBound(2, qRound(qreal(rect.height()) / 5.5), 12);
+    bool above = pos.y() - rect.top() < margin;
+    bool below = !above && rect.bottom() - pos.y() < margin;
+    if (!above && !below && !(model()->flags(index) & Qt::ItemIsDropEnabled)) {
+        above = pos.y() < rect.center().y();
+        below = !above;
+    }
+    if (above || below) {
+        *row = index.row() + (below ? 1 : 0);
+        return index.parent();
+    }
+    return index;
+}
+
+void FbTreeView::noteDrop(const QString &text)
+{
+    if (text == m_dropNote)
+        return;
+    m_dropNote = text;
+    if (!text.isEmpty() && m_view->page())
+        emit m_view->page()->status(text);
+}
+
+void FbTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeView::dragMoveEvent(event);
+    FbTreeModel *tree = model();
+    if (!tree || event->isAccepted())
+        return noteDrop(QString());
+    int row = -1;
+    const QModelIndex parent = dropPlace(event->pos(), &row);
+    noteDrop(tree->dropRefusal(event->mimeData(), row, parent));
+}
+
+void FbTreeView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QTreeView::dragLeaveEvent(event);
+    noteDrop(QString());
+}
+
+void FbTreeView::dropEvent(QDropEvent *event)
+{
+    FbTreeModel *tree = model();
+    const QList<FbTreeItem *> moved
+            = tree ? tree->draggedItems(event->mimeData()) : QList<FbTreeItem *>();
+    QTreeView::dropEvent(event);
+    noteDrop(QString());
+    if (!tree || !event->isAccepted() || moved.isEmpty())
+        return;
+    // The moved sections stay selected, the first one current.
+    QItemSelection selection;
+    for (FbTreeItem *item : moved) {
+        const QModelIndex index = tree->index(item);
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    const QModelIndex first = tree->index(moved.first());
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollTo(first);
 }

@@ -9,6 +9,9 @@ class FbTextEdit;
 class FbTreeItem;
 class FbTreeModel;
 class QAction;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
 class QToolBar;
@@ -16,6 +19,8 @@ class QToolBar;
 // The contents tree of a text view's document. It refreshes itself a second after the
 // last change of the page and follows the caret a second after it last moved; the
 // commands on its current row insert, delete, copy and move the row's element.
+// Selected sections can be dragged before, after or into other sections; the model
+// makes the move, and a drop it refuses is explained on the status bar.
 class FbTreeView : public QTreeView
 {
     Q_OBJECT
@@ -33,9 +38,18 @@ public:
     // Clipboard format of an element copied from the tree: its markup.
     static QString mimeType();
 
+    // The selected section rows' elements in document order.
+    QList<QWebElement> selectedSections() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The drag carries the rows; the model moves them on the drop, so nothing is
+    // removed here afterwards as the base class would.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void connectPage();
@@ -72,10 +86,15 @@ private:
     FbTreeItem *target(QModelIndex *index = nullptr) const;
     void insertElement(const QString &tag, const QString &text, const QString &html = QString());
     bool canPaste() const;
+    // Where a drop at `pos` would go, as the base class works it out: the parent and
+    // the row (-1 for into the parent).
+    QModelIndex dropPlace(const QPoint &pos, int *row) const;
+    void noteDrop(const QString &text);
 
     FbTextEdit *m_view;
     QTimer m_timerSelect;
     QTimer m_timerUpdate;
+    QString m_dropNote;
     QAction *actionSection = nullptr;
     QAction *actionDelete = nullptr;
     QAction *actionTitle = nullptr;

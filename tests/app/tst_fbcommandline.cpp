@@ -141,6 +141,8 @@ private slots:
     void resaveFailures();
     void resaveRoutes_data();
     void resaveRoutes();
+    void resaveRouteMessages_data();
+    void resaveRouteMessages();
     void remotePictures_data();
     void remotePictures();
     void resaveKeepsData_data();
@@ -308,6 +310,54 @@ void tst_FbCommandLine::resaveRoutes()
     const QByteArray written = bookOf(direct);
     QVERIFY(written.contains("<section>"));
     QCOMPARE(written, bookOf(page));
+}
+
+// The messages of the writer of the resave's markup: said once whichever way the book
+// goes, also when the markup turns out to be the page's after its writing began.
+QStringList s_messages;
+
+void tst_FbCommandLine::resaveRouteMessages_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray comment = "<!-- " + QString::fromUtf8("\xF0\x9F\x98\x80").toUtf8() + " -->";
+    QTest::newRow("plain book") << "<p>a</p>" + comment + "<p>b</p>";
+    // A cell outside a table is markup the page's parser rebuilds.
+    QTest::newRow("the page's, after the message")
+            << "<p>a</p>" + comment + "<p>b</p><td>cell</td>";
+    QTest::newRow("the page's, before the message")
+            << "<p>a</p><td>cell</td>" + comment + "<p>b</p>";
+}
+
+void tst_FbCommandLine::resaveRouteMessages()
+{
+    QFETCH(QByteArray, content);
+    const QString in = m_dir.filePath("messages.fb2");
+    QVERIFY(writeFile(in,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
+                      "<description><title-info><book-title>T</book-title></title-info>"
+                      "</description><body><section>"
+                              + content + "</section></body></FictionBook>\n"));
+    QByteArray outputs[2];
+    for (const bool page : {false, true}) {
+        const QString out = m_dir.filePath(page ? "messages-page.fb2" : "messages-direct.fb2");
+        if (page)
+            qputenv("QUILLFOLD_RESAVE_PAGE", "1");
+        s_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                    s_messages.append(text);
+                });
+        const int status = runCommandLine(
+                {"--resave", in, out, "--encoding", "windows-1251", "--force"});
+        qInstallMessageHandler(previous);
+        qunsetenv("QUILLFOLD_RESAVE_PAGE");
+        QCOMPARE(status, 0);
+        QCOMPARE(s_messages.filter("cannot encode").size(), 1);
+        outputs[page] = bookOf(out);
+    }
+    QVERIFY(outputs[0].contains("&#x1F600;"));
+    QCOMPARE(outputs[0], outputs[1]);
 }
 
 void tst_FbCommandLine::remotePictures_data()

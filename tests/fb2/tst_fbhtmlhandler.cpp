@@ -15,7 +15,7 @@ public:
     QStringList calls;
 
     bool startElement(const QString &uri, const QString &localName, const QString &qName,
-                      const QXmlAttributes &atts) override
+                      const FbXmlAttributes &atts) override
     {
         QStringList parts;
         for (int i = 0; i < atts.count(); ++i)
@@ -44,7 +44,7 @@ public:
     }
 
 protected:
-    NodeHandler *makeRootHandler(const QString &, const QXmlAttributes &) override
+    NodeHandler *makeRootHandler(const QString &, const FbXmlAttributes &) override
     {
         return nullptr;
     }

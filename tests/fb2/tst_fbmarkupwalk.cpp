@@ -31,7 +31,7 @@ bool readBook(const QByteArray &fb2, FbTestReaderPage *reader)
     };
     QObject::connect(reader, &FbTestReaderPage::error, reader, tell);
     QObject::connect(reader, &FbTestReaderPage::fatal, reader, tell);
-    FbReadThread::execute(reader, nullptr, FbTest::readBuffer(fb2));
+    FbReadThread::execute(reader, QString(), FbTest::readBuffer(fb2));
     // The reader deletes itself once it has delivered the book or its diagnostics.
     QTest::qWaitFor([reader]() { return reader->findChildren<FbReadThread *>().isEmpty(); },
                     120000);
@@ -78,6 +78,17 @@ int compare(const QByteArray &fb2)
         }
     } else {
         qDebug("refused: %s", qPrintable(walk.reason()));
+    }
+    // Checked while it walks, the walk refuses the same markup at the same place and
+    // writes the same book.
+    const FbMarkupWalk alongside(reader.text, FbMarkupWalk::CheckWhileWalking);
+    const QByteArray written = alongside.isPlain() ? viaWalk(alongside, reader.store)
+                                                   : QByteArray();
+    if (alongside.isPlain() != walk.isPlain() || alongside.reason() != walk.reason()
+        || (walk.isPlain() && written != direct)) {
+        qWarning("checked while walking: %s, first: %s", qPrintable(alongside.reason()),
+                 qPrintable(walk.reason()));
+        return 0;
     }
     // The page takes the store; the walk only looked pictures up in it.
     const QByteArray page = viaPage(reader.text, reader.store.data());

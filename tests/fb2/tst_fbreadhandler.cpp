@@ -1,8 +1,7 @@
 #include "fbreadhandler.h"
+#include "fbsaxreader.h"
 
 #include <QSignalSpy>
-#include <QXmlSimpleReader>
-#include <QXmlStreamWriter>
 #include <QtTest>
 
 namespace {
@@ -25,7 +24,7 @@ struct Result
 Result convert(const QString &xml)
 {
     Result result;
-    QXmlStreamWriter writer(&result.html);
+    FbMarkupWriter writer(&result.html);
     {
         FbReadHandler handler(writer);
         QObject::connect(&handler, &FbReadHandler::binary,
@@ -45,13 +44,8 @@ Result convert(const QString &xml)
                              result.warnings.append(
                                      QStringLiteral("%1:%2: %3").arg(row).arg(col).arg(msg));
                          });
-        QXmlSimpleReader reader;
-        reader.setContentHandler(&handler);
-        reader.setLexicalHandler(&handler);
-        reader.setErrorHandler(&handler);
-        QXmlInputSource source;
-        source.setData(xml);
-        result.ok = reader.parse(&source);
+        FbSaxReader reader(&handler);
+        result.ok = reader.parse(xml);
     }
     return result;
 }
@@ -486,6 +480,8 @@ void TestFbReadHandler::brokenBase64_data()
     QTest::newRow("padding left out") << "QUI" << true;
     QTest::newRow("empty") << "" << true;
     QTest::newRow("one character left over") << "QUJDR" << false;
+    QTest::newRow("one character left over after unbroken groups") << "QUJDRUZHSUpL\nR" << false;
+    QTest::newRow("white space after the padding") << "QUJDRA==\n  " << true;
     // As real books have it: the padding makes no difference to the bytes.
     QTest::newRow("padding overdone") << "SuQmCC====" << true;
     QTest::newRow("padding short") << "QQ=" << true;
@@ -619,19 +615,16 @@ void TestFbReadHandler::binaryComments()
 
     QStringList got;
     QString html;
-    QXmlStreamWriter writer(&html);
+    FbMarkupWriter writer(&html);
     {
         FbReadHandler handler(writer);
         QObject::connect(&handler, &FbReadHandler::binaryComment,
                          [&](const QString &name, int offset, const QString &text) {
                              got.append(QStringLiteral("%1@%2:%3").arg(name).arg(offset).arg(text));
                          });
-        QXmlSimpleReader reader;
-        reader.setContentHandler(&handler);
-        reader.setLexicalHandler(&handler);
-        QXmlInputSource source;
-        source.setData(QLatin1String(openRoot) + fb2 + QLatin1String("<body/></FictionBook>"));
-        QVERIFY(reader.parse(&source));
+        FbSaxReader reader(&handler);
+        QVERIFY(reader.parse(QLatin1String(openRoot) + fb2
+                             + QLatin1String("<body/></FictionBook>")));
     }
     QCOMPARE(got, comments);
     // The comments of a binary do not reach the page; those beside it do.

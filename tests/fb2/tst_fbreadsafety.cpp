@@ -46,7 +46,7 @@ namespace {
 
 bool readBook(SafetyPage &page, const QByteArray &fb2)
 {
-    FbReadThread::execute(&page, nullptr, FbTest::readBuffer(fb2));
+    FbReadThread::execute(&page, QString(), FbTest::readBuffer(fb2));
     if (!QTest::qWaitFor([&]() { return !page.store.isNull(); }, 10000))
         return false;
     return page.load(page.text, page.store);

@@ -10,7 +10,6 @@
 #include <QTcpServer>
 #include <QTextCodec>
 #include <QTimer>
-#include <QXmlInputSource>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -39,7 +38,7 @@ struct Diagnostics
 // Starts a reader and returns it with its store, so a test can watch them go.
 FbReadThread *start(FbTestReaderPage *page, QIODevice *input, QPointer<FbStore> *store = nullptr)
 {
-    FbReadThread::execute(page, nullptr, input);
+    FbReadThread::execute(page, QString(), input);
     const auto threads = page->findChildren<FbReadThread *>();
     FbReadThread *thread = threads.isEmpty() ? nullptr : threads.last();
     if (thread && store)
@@ -380,8 +379,7 @@ void TestFbReadThread::sourceTextIsUsedUnchanged()
 {
     FbTestReaderPage page;
     Diagnostics diagnostics(&page);
-    auto source = new QXmlInputSource;
-    source->setData(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+    const QString source(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
                                       "<FictionBook><body><p>Ёж</p></body></FictionBook>"));
     FbReadThread::execute(&page, source, nullptr);
     QTRY_COMPARE(page.htmlCount, 1);

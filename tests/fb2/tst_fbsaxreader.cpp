@@ -1,7 +1,12 @@
-// The reader on libxml2 against the reader on Qt's SAX parser: the same markup, store
-// and warnings for every corpus book and mutated copies of them; and what only the new
-// one reads (names by namespace, entities of entities).
+// The reader on libxml2's SAX2 parser: the markup of the shapes where a parser's events
+// could come differently (text over the parser's buffers, CDATA, references, prefixes,
+// instructions), every corpus book read or refused as its well-formedness says, mutated
+// copies of them read or refused with a place, line ends that do not change a reading;
+// names by namespace, entities, the limits kept while parsing, and the events a handler
+// gets.
 #include "fbreadthread.h"
+#include "fbsaxhandler.h"
+#include "fbsaxreader.h"
 #include "fbstore.h"
 #include "fbtestreader.h"
 #include "fbtestsupport.h"
@@ -27,15 +32,15 @@ struct Reading
     QList<QList<QVariant>> problems;
 };
 
-Reading readWith(const QByteArray &fb2, FbReadThread::Parser parser)
+Reading readWith(const QByteArray &fb2)
 {
     Reading result;
     FbTestReaderPage page;
     QSignalSpy warnings(&page, &FbTestReaderPage::warning);
     QSignalSpy errors(&page, &FbTestReaderPage::error);
     QSignalSpy fatals(&page, &FbTestReaderPage::fatal);
-    QPointer<FbReadThread> thread = FbReadThread::prepare(&page, nullptr, FbTest::readBuffer(fb2));
-    thread->setParser(parser);
+    QPointer<FbReadThread> thread
+            = FbReadThread::prepare(&page, QString(), FbTest::readBuffer(fb2));
     thread->start();
     if (!QTest::qWaitFor([&]() { return thread.isNull(); }, 60000))
         return result;
@@ -57,55 +62,57 @@ Reading readWith(const QByteArray &fb2, FbReadThread::Parser parser)
     return result;
 }
 
-// Both readers: the same markup, binaries and warnings for a book both read, and a
-// refusal by both of one either refuses. Returns an empty string or what differs.
-// Without `places` the warnings' rows and columns are not compared.
-QString difference(const QByteArray &fb2, bool places = true)
+// What differs between two readings, or an empty string.
+QString difference(const Reading &a, const Reading &b)
 {
-    const Reading qt = readWith(fb2, FbReadThread::QtSaxParser);
-    const Reading lib = readWith(fb2, FbReadThread::LibXml2Parser);
-    if (qt.read != lib.read) {
-        const QList<QVariant> p = qt.read ? lib.problems.value(0) : qt.problems.value(0);
-        return QStringLiteral("only the %1 reader read it; the other said %2:%3: %4")
-                .arg(qt.read ? QStringLiteral("Qt") : QStringLiteral("libxml2"))
-                .arg(p.value(0).toInt())
-                .arg(p.value(1).toInt())
-                .arg(p.value(2).toString());
-    }
-    if (!qt.read)
-        return QString();
-    // XML reads every line end as LF; Qt's parser kept CR LF and CR as they were where
-    // the reader keeps text as it stands (the stylesheet, comments). Everywhere else
-    // both are white space that the reader collapses.
-    auto lineEnds = [](QString markup) {
-        return markup.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    };
-    if (lineEnds(qt.markup) != lib.markup) {
+    if (a.read != b.read)
+        return QStringLiteral("only one of them was read");
+    if (a.markup != b.markup) {
         int at = 0;
-        while (at < qt.markup.size() && at < lib.markup.size()
-               && qt.markup.at(at) == lib.markup.at(at))
+        while (at < a.markup.size() && at < b.markup.size() && a.markup.at(at) == b.markup.at(at))
             ++at;
-        return QStringLiteral("markup differs at %1: Qt \"%2\", libxml2 \"%3\"")
+        return QStringLiteral("markup differs at %1: \"%2\" against \"%3\"")
                 .arg(at)
-                .arg(qt.markup.mid(qMax(0, at - 60), 160), lib.markup.mid(qMax(0, at - 60), 160));
+                .arg(a.markup.mid(qMax(0, at - 60), 160), b.markup.mid(qMax(0, at - 60), 160));
     }
-    if (qt.binaries != lib.binaries)
+    if (a.binaries != b.binaries)
         return QStringLiteral("the binaries differ");
-    for (int i = 0; i < qMax(qt.warnings.size(), lib.warnings.size()); ++i) {
-        const QList<QVariant> a = qt.warnings.value(i);
-        const QList<QVariant> b = lib.warnings.value(i);
-        if (places ? a != b : a.value(2) != b.value(2))
-            return QStringLiteral("warning %1 differs: Qt %2:%3: %4, libxml2 %5:%6: %7")
-                    .arg(i)
-                    .arg(a.value(0).toInt())
-                    .arg(a.value(1).toInt())
-                    .arg(a.value(2).toString())
-                    .arg(b.value(0).toInt())
-                    .arg(b.value(1).toInt())
-                    .arg(b.value(2).toString());
+    if (a.warnings != b.warnings) {
+        for (int i = 0; i < qMax(a.warnings.size(), b.warnings.size()); ++i) {
+            const QList<QVariant> x = a.warnings.value(i);
+            const QList<QVariant> y = b.warnings.value(i);
+            if (x != y)
+                return QStringLiteral("warning %1 differs: %2:%3: %4 against %5:%6: %7")
+                        .arg(i)
+                        .arg(x.value(0).toInt())
+                        .arg(x.value(1).toInt())
+                        .arg(x.value(2).toString())
+                        .arg(y.value(0).toInt())
+                        .arg(y.value(1).toInt())
+                        .arg(y.value(2).toString());
+        }
     }
+    if (a.problems != b.problems)
+        return QStringLiteral("the problems differ");
     return QString();
+}
+
+// The content of the book's first section in the markup, without the white space around
+// it; the whole markup when there is none.
+QString sectionOf(const QString &markup)
+{
+    const QString open = QStringLiteral("<fb:section>");
+    const int start = markup.indexOf(open);
+    const int end = markup.indexOf(QLatin1String("</fb:section>"), start);
+    if (start < 0 || end < 0)
+        return markup;
+    return markup.mid(start + open.size(), end - start - open.size()).trimmed();
+}
+
+// Elements of a section as the markup has them, one a line with the section's indentation.
+QString elements(const QStringList &lines)
+{
+    return lines.join(QLatin1String("\n        "));
 }
 
 // Mutations of a book of the kinds tools/fuzz.py makes, each with its name.
@@ -155,6 +162,86 @@ QByteArray smallBook(const QByteArray &root, const QByteArray &content)
             + content + "</section></body></FictionBook>";
 }
 
+// Logs the events the reader hands a handler, one a line: text as it comes (its length
+// when it is long), names with their namespace URI, places of start tags.
+class EventLog : public FbSaxHandler
+{
+public:
+    QStringList log;
+    FbXmlLocator *locator = nullptr;
+
+    void setDocumentLocator(FbXmlLocator *l) override { locator = l; }
+    bool startPrefixMapping(const QString &prefix, const QString &uri) override
+    {
+        return add(QStringLiteral("xmlns:%1=%2").arg(prefix, uri));
+    }
+    bool endPrefixMapping(const QString &prefix) override
+    {
+        return add(QStringLiteral("/xmlns:") + prefix);
+    }
+    bool startElement(const QString &uri, const QString &localName, const QString &qName,
+                      const FbXmlAttributes &attributes) override
+    {
+        QString line = QStringLiteral("<%1 {%2}%3").arg(qName, uri, localName);
+        for (int i = 0; i < attributes.count(); ++i)
+            line += QStringLiteral(" %1={%2}%3=%4")
+                            .arg(attributes.qName(i), attributes.uri(i), attributes.localName(i),
+                                 attributes.value(i));
+        if (locator)
+            line += QStringLiteral(" @%1:%2")
+                            .arg(locator->lineNumber())
+                            .arg(locator->columnNumber());
+        return add(line);
+    }
+    bool endElement(const QString &, const QString &, const QString &qName) override
+    {
+        return add(QStringLiteral("</") + qName);
+    }
+    bool characters(const QString &text) override
+    {
+        return add(text.size() > 40 ? QStringLiteral("text of %1").arg(text.size())
+                                    : QStringLiteral("\"%1\"").arg(text));
+    }
+    bool processingInstruction(const QString &target, const QString &data) override
+    {
+        return add(QStringLiteral("?%1 %2").arg(target, data));
+    }
+    bool comment(const QString &text) override { return add(QStringLiteral("!--") + text); }
+    bool startCDATA() override { return add(QStringLiteral("[CDATA")); }
+    bool endCDATA() override { return add(QStringLiteral("CDATA]")); }
+    bool startDTD(const QString &name, const QString &, const QString &) override
+    {
+        return add(QStringLiteral("!DOCTYPE ") + name);
+    }
+    bool endDTD() override { return add(QStringLiteral("!DOCTYPE]")); }
+    bool internalEntityDecl(const QString &name, const QString &value) override
+    {
+        return add(QStringLiteral("!ENTITY %1=%2").arg(name, value));
+    }
+    bool startEntity(const QString &name) override { return add(QStringLiteral("&") + name); }
+    bool warning(const FbXmlParseError &e) override
+    {
+        return add(QStringLiteral("warning %1:%2").arg(e.lineNumber()).arg(e.columnNumber()));
+    }
+    bool fatalError(const FbXmlParseError &e) override
+    {
+        add(QStringLiteral("fatal %1:%2 %3")
+                    .arg(e.lineNumber())
+                    .arg(e.columnNumber())
+                    .arg(e.message()));
+        return false;
+    }
+    QString errorString() const override { return QStringLiteral("refused"); }
+
+private:
+    bool add(const QString &line)
+    {
+        log.append(line);
+        // A start tag named "stop" is refused, as a handler refuses a document.
+        return !line.startsWith(QLatin1String("<stop"));
+    }
+};
+
 } // namespace
 
 class TestFbSaxReader : public QObject
@@ -162,112 +249,197 @@ class TestFbSaxReader : public QObject
     Q_OBJECT
 
 private slots:
-    void sameAsQt_data();
-    void sameAsQt();
+    void shapes_data();
+    void shapes();
     void corpus_data();
     void corpus();
     void mutated_data();
     void mutated();
+    void lineEnds_data();
+    void lineEnds();
     void byNamespace_data();
     void byNamespace();
     void entities_data();
     void entities();
     void limits_data();
     void limits();
+    void events_data();
+    void events();
 };
 
-// Small books both readers read the same way: the shapes where one parser could
-// differ from the other.
-void TestFbSaxReader::sameAsQt_data()
+// Small books in the shapes where a parser's events could come otherwise than the
+// handlers expect: the content of their section, and the data of the binary "a" where
+// there is one.
+void TestFbSaxReader::shapes_data()
 {
     QTest::addColumn<QByteArray>("fb2");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QByteArray>("binary");
     const QByteArray root = QByteArray("<FictionBook xmlns=\"") + fb2Namespace
             + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
+    const int declaration = smallBook(root, QByteArray()).indexOf(root);
     QTest::newRow("text pieces longer than the parser's buffers")
-            << smallBook(root, "<p>" + QByteArray("word   \t").repeated(4000) + "</p>");
+            << smallBook(root, "<p>" + QByteArray("word   \t").repeated(4000) + "</p>")
+            << "<p>" + QString("word ").repeated(4000) + "</p>" << QByteArray();
+    const QByteArray picture = QByteArray("picture ").repeated(50000);
     QTest::newRow("long base64 over chunk ends")
             << smallBook(root, "<p>x</p>")
                        .replace("</FictionBook>",
-                                "<binary id=\"a\">\n"
-                                        + QByteArray("picture ").repeated(50000).toBase64()
-                                        + "\n</binary></FictionBook>");
+                                "<binary id=\"a\">\n" + picture.toBase64()
+                                        + "\n</binary></FictionBook>")
+            << QString("<p>x</p>") << picture;
     QTest::newRow("CDATA next to text")
-            << smallBook(root, "<p>a <![CDATA[ b <c> ]]> d</p><p><![CDATA[x]]><![CDATA[y]]></p>");
+            << smallBook(root, "<p>a <![CDATA[ b <c> ]]> d</p><p><![CDATA[x]]><![CDATA[y]]></p>")
+            << elements({"<p>a  b &lt;c&gt;  d</p>", "<p>xy</p>"}) << QByteArray();
     QTest::newRow("comments and instructions around the root")
-            << "<?xml version=\"1.0\"?><!-- before --><?pi x?>"
-                    + smallBook(root, "<p>a<!--in-->b</p>").mid(21) + "<!--after--><?pi y?>";
+            << "<?xml version=\"1.0\"?><!-- before -->"
+                    + smallBook(root, "<p>a<!--in-->b</p>").mid(declaration)
+                    + "<!--after--><?pi y?>"
+            << QString("<p>a<!--in-->b</p>") << QByteArray();
     QTest::newRow("attribute values with white space and references")
-            << smallBook(root, "<p id=\"a\tb\r\nc\nd\" title=\"&#9;&#10;&quot;&lt;\">x</p>");
-    QTest::newRow("undeclared prefix") << smallBook(root, "<p>a<x:y z:w=\"1\">b</x:y></p>");
-    QTest::newRow("xml prefix") << smallBook(root, "<p xml:lang=\"ru\">a</p>");
+            << smallBook(root, "<p id=\"a\tb\r\nc\nd\" title=\"&#9;&#10;&quot;&lt;\">x</p>")
+            << QString("<p id=\"a b c d\" title=\"&#9;&#10;&quot;&lt;\">x</p>") << QByteArray();
+    QTest::newRow("undeclared prefix")
+            << smallBook(root, "<p>a<x:y z:w=\"1\">b</x:y></p>")
+            << QString("<p>a<fb:x:y z:w=\"1\">b</fb:x:y></p>") << QByteArray();
+    QTest::newRow("xml prefix") << smallBook(root, "<p xml:lang=\"ru\">a</p>")
+                                << QString("<p xml:lang=\"ru\">a</p>") << QByteArray();
     QTest::newRow("foreign namespaces")
             << smallBook(root,
                          "<p>a<m:x xmlns:m=\"urn:m\" m:y=\"1\">b<m:z/></m:x></p>"
-                         "<q:p xmlns:q=\"urn:q\">c</q:p>");
+                         "<q:p xmlns:q=\"urn:q\">c</q:p>")
+            << elements({"<p>a<fb:m:x m:y=\"1\" xmlns:m=\"urn:m\">b<fb:m:z xmlns:m=\"urn:m\">"
+                         "</fb:m:z></fb:m:x></p>",
+                         "<fb:q:p xmlns:q=\"urn:q\">c</fb:q:p>"})
+            << QByteArray();
     QTest::newRow("instructions inside the root")
-            << smallBook(root, "<p>a<?pi in a paragraph?>b</p><?pi between?><p>c</p>");
-    QTest::newRow("white space of code") << smallBook(root, "<p><code>  a\n\t b  </code> c</p>");
-    QTest::newRow("line ends") << smallBook(root, "<p>a\r\nb\rc</p>\r\n<p>d</p>");
+            << smallBook(root, "<p>a<?pi in a paragraph?>b</p><?pi between?><p>c</p>")
+            << elements({"<p>a<!--?pi in a paragraph-->b</p>", "<!--?pi between-->", "<p>c</p>"})
+            << QByteArray();
+    QTest::newRow("white space of code")
+            << smallBook(root, "<p><code>  a\n\t b  </code> c</p>")
+            << QString("<p><tt>  a\n\t b  </tt> c</p>") << QByteArray();
+    QTest::newRow("line ends") << smallBook(root, "<p>a\r\nb\rc</p>\r\n<p>d</p>")
+                               << elements({"<p>a b c</p>", "<p>d</p>"}) << QByteArray();
     QTest::newRow("astral characters and references")
-            << smallBook(root, "<p>\xF0\x9F\x98\x80 &#x1F600; &#128512; &#xD83D;&#xDE00;</p>");
+            << smallBook(root, "<p>\xF0\x9F\x98\x80 &#x1F600; &#128512; &#xD83D;&#xDE00;</p>")
+            << QString::fromUtf8("<p>\xF0\x9F\x98\x80 \xF0\x9F\x98\x80 \xF0\x9F\x98\x80 "
+                                 "\xF0\x9F\x98\x80</p>")
+            << QByteArray();
     QTest::newRow("declared entities")
             << "<!DOCTYPE FictionBook [<!ENTITY n \"&#160;\"><!ENTITY q \"Quill&n;fold\">]>"
-                    + smallBook(root, "<p id=\"&q;\">a&n;b &q;</p>").mid(21);
+                    + smallBook(root, "<p id=\"&q;\">a&n;b &q;</p>").mid(declaration)
+            << QString::fromUtf8("<p id=\"Quill\xC2\xA0"
+                                 "fold\">a\xC2\xA0"
+                                 "b Quill\xC2\xA0"
+                                 "fold</p>")
+            << QByteArray();
 }
 
-void TestFbSaxReader::sameAsQt()
+void TestFbSaxReader::shapes()
 {
     QFETCH(QByteArray, fb2);
-    const QString diff = difference(fb2);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QFETCH(QString, section);
+    QFETCH(QByteArray, binary);
+    const Reading reading = readWith(fb2);
+    QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
+    QCOMPARE(sectionOf(reading.markup), section);
+    QCOMPARE(reading.binaries.size(), binary.isEmpty() ? 0 : 1);
+    if (!binary.isEmpty())
+        QVERIFY(reading.binaries.first() == qMakePair(QStringLiteral("a"), binary));
 }
 
+// Every corpus book is read when it is well-formed XML, and refused with a place
+// otherwise.
 void TestFbSaxReader::corpus_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("wellFormed");
     const auto books = FbTest::corpus();
     for (const FbCorpusBook &book : books)
-        QTest::newRow(qPrintable(book.name)) << book.path;
+        QTest::newRow(qPrintable(book.name)) << book.path << book.xmlWellFormed;
     if (books.isEmpty())
-        QTest::newRow("no corpus") << QString();
+        QTest::newRow("no corpus") << QString() << false;
 }
 
 void TestFbSaxReader::corpus()
 {
     FB_REQUIRE_CORPUS();
     QFETCH(QString, path);
-    const QString diff = difference(FbTest::readFile(path));
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QFETCH(bool, wellFormed);
+    const Reading reading = readWith(FbTest::readFile(path));
+    QCOMPARE(reading.read, wellFormed);
+    if (wellFormed) {
+        QVERIFY(reading.markup.contains(QLatin1String("<body>")));
+        QVERIFY2(reading.problems.isEmpty(),
+                 qPrintable(reading.problems.value(0).value(2).toString()));
+    } else {
+        QCOMPARE(reading.problems.size(), 1);
+        QVERIFY(reading.problems.first().at(0).toInt() >= 1);
+        QVERIFY(!reading.problems.first().at(2).toString().isEmpty());
+    }
 }
 
+// Mutated copies of the corpus books: each is read, or refused with one problem that
+// has a place and words, and nothing is half read.
 void TestFbSaxReader::mutated_data()
 {
     QTest::addColumn<QByteArray>("fb2");
-    QTest::addColumn<bool>("places");
     quint32 randomState = 1;
     for (const FbCorpusBook &book : FbTest::corpus()) {
         if (!book.xmlWellFormed || QFileInfo(book.path).size() > 1000000)
             continue;
         const QByteArray fb2 = FbTest::readFile(book.path);
-        for (const auto &mutation : mutations(fb2, randomState++)) {
-            // Qt's reader was given a line break inside an attribute value as a space,
-            // so its rows after one were short by one; libxml2's are the document's.
-            const bool places = !mutation.first.contains(QLatin1String("attribute values"));
+        for (const auto &mutation : mutations(fb2, randomState++))
             QTest::addRow("%s, %s", qPrintable(book.name), qPrintable(mutation.first))
-                    << mutation.second << places;
-        }
+                    << mutation.second;
     }
     if (randomState == 1)
-        QTest::newRow("no corpus") << QByteArray() << true;
+        QTest::newRow("no corpus") << QByteArray();
 }
 
 void TestFbSaxReader::mutated()
 {
     FB_REQUIRE_CORPUS();
     QFETCH(QByteArray, fb2);
-    QFETCH(bool, places);
-    const QString diff = difference(fb2, places);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const Reading reading = readWith(fb2);
+    if (reading.read) {
+        QVERIFY(reading.problems.isEmpty());
+        QVERIFY(reading.markup.endsWith(QLatin1String("</html>")));
+        return;
+    }
+    QVERIFY(reading.markup.isEmpty());
+    QCOMPARE(reading.problems.size(), 1);
+    QVERIFY(reading.problems.first().at(0).toInt() >= 1);
+    QVERIFY(!reading.problems.first().at(2).toString().isEmpty());
+}
+
+// XML reads CR LF and CR as LF: a corpus book with its line ends so written reads as
+// it does with LF, markup, binaries, warnings and their places alike.
+void TestFbSaxReader::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("fb2");
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        const QByteArray fb2 = FbTest::readFile(book.path);
+        if (!book.xmlWellFormed || fb2.contains('\r') || QFileInfo(book.path).size() > 1000000)
+            continue;
+        QTest::newRow(qPrintable(book.name)) << fb2;
+    }
+    if (FbTest::corpus().isEmpty())
+        QTest::newRow("no corpus") << QByteArray();
+}
+
+void TestFbSaxReader::lineEnds()
+{
+    FB_REQUIRE_CORPUS();
+    QFETCH(QByteArray, fb2);
+    const Reading lf = readWith(fb2);
+    QVERIFY(lf.read);
+    for (const char *ends : {"\r\n", "\r"}) {
+        const QString diff = difference(lf, readWith(QByteArray(fb2).replace("\n", ends)));
+        QVERIFY2(diff.isEmpty(),
+                 qPrintable(QStringLiteral("%1 (%2)").arg(diff, ends[1] ? "CR LF" : "CR")));
+    }
 }
 
 // Names count by namespace: a book with prefixed FB2 elements or another prefix for
@@ -316,9 +488,9 @@ void TestFbSaxReader::byNamespace()
                                                + "\" xmlns:l=\"http://www.w3.org/1999/xlink\">",
                                        "<p id=\"x\">a <a l:href=\"#x\" l:type=\"note\">b</a></p>"
                                        "<image l:href=\"#pic\"/>");
-    const Reading expected = readWith(plain, FbReadThread::LibXml2Parser);
+    const Reading expected = readWith(plain);
     QVERIFY(expected.read);
-    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    const Reading reading = readWith(fb2);
     QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
     QCOMPARE(reading.markup, expected.markup);
     QCOMPARE(reading.warnings.size(), warned ? 1 : 0);
@@ -370,7 +542,7 @@ void TestFbSaxReader::entities()
     QFETCH(QString, markup);
     QFETCH(QString, refusal);
     const QByteArray fb2 = doctype + "<FictionBook><body><p>" + text + "</p></body></FictionBook>";
-    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    const Reading reading = readWith(fb2);
     if (refusal.isEmpty()) {
         QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
         QVERIFY2(reading.markup.contains(markup), qPrintable(reading.markup));
@@ -421,7 +593,7 @@ void TestFbSaxReader::limits()
     QFETCH(QString, refusal);
     const QByteArray fb2
             = "<FictionBook><body><section>" + content + "</section></body></FictionBook>";
-    const Reading reading = readWith(fb2, FbReadThread::LibXml2Parser);
+    const Reading reading = readWith(fb2);
     if (refusal.isEmpty()) {
         QVERIFY2(reading.read, qPrintable(reading.problems.value(0).value(2).toString()));
         return;
@@ -430,6 +602,72 @@ void TestFbSaxReader::limits()
     QCOMPARE(reading.problems.size(), 1);
     QVERIFY2(reading.problems.first().at(2).toString().contains(refusal),
              qPrintable(reading.problems.first().at(2).toString()));
+}
+
+// The events a handler gets, in order: text whole between two other events (also over
+// the parser's chunks), CDATA, prefix mappings around their element, names by namespace,
+// the type declaration and entity uses, instructions and comments, places, and the end
+// of the parse at a handler's refusal.
+void TestFbSaxReader::events_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("text over the parser's chunks")
+            << "<r>" + QString(FbSaxReader::chunkSize * 2 + 7, QLatin1Char('a')) + "</r>"
+            << QStringList{"<r {}r @1:3",
+                           QStringLiteral("text of %1").arg(FbSaxReader::chunkSize * 2 + 7), "</r"};
+    QTest::newRow("CDATA between text")
+            << QString("<r>a<![CDATA[<b> & ]]>c</r>")
+            << QStringList{"<r {}r @1:3", "\"a\"", "[CDATA", "\"<b> & \"",
+                           "CDATA]",      "\"c\"", "</r"};
+    QTest::newRow("prefix mapped around its element")
+            << QString("<r xmlns:m=\"urn:m\" m:a=\"1\"><m:x/></r>")
+            << QStringList{"xmlns:m=urn:m",
+                           "<r {}r m:a={urn:m}a=1 @1:27",
+                           "<m:x {urn:m}x @1:32",
+                           "</m:x",
+                           "</r",
+                           "/xmlns:m"};
+    QTest::newRow("FB2 and xlink by their namespaces")
+            << QString("<f:r xmlns:f=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                       "xmlns:x=\"http://www.w3.org/1999/xlink\"><f:a x:href=\"#n\"/></f:r>")
+            << QStringList{"warning 1:97",
+                           "xmlns:f=http://www.gribuser.ru/xml/fictionbook/2.0",
+                           "xmlns:x=http://www.w3.org/1999/xlink",
+                           "<r {http://www.gribuser.ru/xml/fictionbook/2.0}r @1:97",
+                           "<a {http://www.gribuser.ru/xml/fictionbook/2.0}a "
+                           "l:href={http://www.w3.org/1999/xlink}href=#n @1:114",
+                           "</a",
+                           "</r",
+                           "/xmlns:x",
+                           "/xmlns:f"};
+    QTest::newRow("type declaration and an entity")
+            << QString("<!DOCTYPE r [<!ENTITY e \"x&#38;#38;y\">]><r>&e;</r>")
+            << QStringList{"!DOCTYPE r", "!ENTITY e=x&#38;y", "!DOCTYPE]", "<r {}r @1:43",
+                           "&e",         "\"x&y\"",           "</r"};
+    QTest::newRow("instructions and comments")
+            << QString("<?pi data?><!--c--><r><?in x?>a<!--d-->b</r><!--e-->")
+            << QStringList{"?pi data", "!--c",  "<r {}r @1:22", "?in x", "\"a\"",
+                           "!--d",     "\"b\"", "</r",          "!--e"};
+    QTest::newRow("rows and columns on later lines")
+            << QString("<r>\n  <s/>\r\n\t<t/>\r<u/></r>")
+            << QStringList{"<r {}r @1:3", "\"\n  \"",    "<s {}s @2:5", "</s",
+                           "\"\n\t\"",    "<t {}t @3:4", "</t",         "\"\n\"",
+                           "<u {}u @4:3", "</u",         "</r"};
+    QTest::newRow("a handler's refusal ends the parse")
+            << QString("<r>a<stop/>b</r>")
+            << QStringList{"<r {}r @1:3", "\"a\"", "<stop {}stop @1:10", "fatal 1:10 refused"};
+}
+
+void TestFbSaxReader::events()
+{
+    QFETCH(QString, xml);
+    QFETCH(QStringList, log);
+    EventLog handler;
+    FbSaxReader reader(&handler);
+    const bool refused = log.last().startsWith(QLatin1String("fatal"));
+    QCOMPARE(reader.parse(xml), !refused);
+    QCOMPARE(handler.log, log);
 }
 
 QTEST_MAIN(TestFbSaxReader)

@@ -253,8 +253,7 @@ void tst_FbXmlDecoder::isPlainUtf8()
     QCOMPARE(decoder.encoding(), QStringLiteral("UTF-8"));
     QString text = decoder.text();
     bool changed = true;
-    QVERIFY(FbXmlDecoder::checkText(text, &changed, nullptr, nullptr, nullptr,
-                                    FbXmlDecoder::WideReferences));
+    QVERIFY(FbXmlDecoder::checkText(text, &changed, nullptr, nullptr, nullptr));
     QVERIFY(!changed);
     QCOMPARE(size, text.size());
     QCOMPARE(bom, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);

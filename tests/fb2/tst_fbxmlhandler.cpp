@@ -1,8 +1,8 @@
+#include "fbsaxreader.h"
 #include "fbxmlhandler.h"
 
 #include <QSet>
 #include <QSignalSpy>
-#include <QXmlSimpleReader>
 #include <QtTest>
 
 namespace {
@@ -30,7 +30,7 @@ public:
                 m_owner->log << QLatin1Char('+') + name;
         }
 
-        NodeHandler *createChild(const QString &name, const QXmlAttributes &) override
+        NodeHandler *createChild(const QString &name, const FbXmlAttributes &) override
         {
             if (m_owner->known.contains(name))
                 return new Node(m_owner, name, false);
@@ -49,7 +49,7 @@ public:
     };
 
 protected:
-    NodeHandler *makeRootHandler(const QString &name, const QXmlAttributes &) override
+    NodeHandler *makeRootHandler(const QString &name, const FbXmlAttributes &) override
     {
         if (name == QLatin1String("root"))
             return new Node(this, name, false);
@@ -60,12 +60,8 @@ protected:
 
 bool parse(Recorder &recorder, const QString &xml)
 {
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&recorder);
-    reader.setErrorHandler(&recorder);
-    QXmlInputSource source;
-    source.setData(xml);
-    return reader.parse(&source);
+    FbSaxReader reader(&recorder);
+    return reader.parse(xml);
 }
 
 QSet<QString> names(const QString &list)
@@ -222,7 +218,7 @@ void TestFbXmlHandler::unbalancedEvents()
     for (const QString &event : events) {
         bool ok;
         if (event.startsWith(QLatin1Char('<')))
-            ok = recorder.startElement(QString(), QString(), event.mid(1), QXmlAttributes());
+            ok = recorder.startElement(QString(), QString(), event.mid(1), FbXmlAttributes());
         else if (event.startsWith(QLatin1Char('>')))
             ok = recorder.endElement(QString(), QString(), event.mid(1));
         else
@@ -292,7 +288,7 @@ void TestFbXmlHandler::parserProblems()
     QSignalSpy warnings(&recorder, qOverload<int, int, const QString &>(&FbXmlHandler::warning));
     QSignalSpy errors(&recorder, qOverload<int, int, const QString &>(&FbXmlHandler::error));
     QSignalSpy fatals(&recorder, qOverload<int, int, const QString &>(&FbXmlHandler::fatal));
-    const QXmlParseException exception(QStringLiteral("trouble"), 7, 3);
+    const FbXmlParseError exception(QStringLiteral("trouble"), 7, 3);
     bool result;
     QSignalSpy *spy;
     if (kind == QLatin1String("warning")) {
@@ -331,7 +327,7 @@ void TestFbXmlHandler::eventsBeforeRoot()
     QVERIFY(!recorder.characters(QStringLiteral("text")));
     QVERIFY(recorder.characters(QStringLiteral(" \n ")));
     QVERIFY(!recorder.endElement(QString(), QString(), QStringLiteral("root")));
-    QVERIFY(recorder.startElement(QString(), QString(), QStringLiteral("Root"), QXmlAttributes()));
+    QVERIFY(recorder.startElement(QString(), QString(), QStringLiteral("Root"), FbXmlAttributes()));
     QCOMPARE(recorder.log, QStringList{"+root"});
 }
 

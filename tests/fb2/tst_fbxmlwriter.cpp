@@ -85,6 +85,8 @@ private slots:
 
     void layout_data();
     void layout();
+    void text_data();
+    void text();
     void binaries_data();
     void binaries();
     void binaryComments_data();
@@ -286,6 +288,65 @@ void tst_FbXmlWriter::layout()
                              "The book holds control characters that XML cannot "
                              "carry; they are left out.");
     QCOMPARE(FbSaveFixture::saveToString(m_view), declaration + rootStart + expected + rootEnd);
+}
+
+void tst_FbXmlWriter::text_data()
+{
+    // The text of a paragraph, escaped as XML wants it, without the characters XML cannot
+    // carry, wherever they stand (the writer takes eight characters at a time).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("dropped");
+
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("letters over several blocks")
+            << "abcdefghijklmnopqrstuvwxyz" << "abcdefghijklmnopqrstuvwxyz" << false;
+    QTest::newRow("markup characters at the ends of blocks")
+            << "1234567<89abcdef>g&h\"" << "1234567&lt;89abcdef&gt;g&amp;h&quot;" << false;
+    QTest::newRow("only markup characters") << "<>&\"<>&\"" << "&lt;&gt;&amp;&quot;&lt;&gt;&amp;&quot;"
+                                            << false;
+    QTest::newRow("Cyrillic and Chinese")
+            << QString::fromUtf8("Съешь же ещё 中文字符串测试") << QString::fromUtf8("Съешь же ещё 中文字符串测试")
+            << false;
+    QTest::newRow("a pair of surrogates in a block") << "abc" + emoji + "defghij"
+                                                     << "abc" + emoji + "defghij" << false;
+    QTest::newRow("a pair of surrogates ends the text") << "abcdefg" + emoji << "abcdefg" + emoji
+                                                        << false;
+    QTest::newRow("tab and line breaks stay") << "a\tb\nc\rd efgh" << "a\tb\nc\rd efgh" << false;
+    QTest::newRow("a lone high surrogate") << "abcdefgh" + QString(QChar(0xD83D)) + "ij<k"
+                                           << "abcdefghij&lt;k" << true;
+    QTest::newRow("a lone high surrogate at the end") << "abcdefgh&" + QString(QChar(0xD83D))
+                                                      << "abcdefgh&amp;" << true;
+    QTest::newRow("a lone low surrogate first") << QString(QChar(0xDE00)) + "abc" + emoji
+                                                << "abc" + emoji << true;
+    QTest::newRow("non-characters") << "a" + QString(QChar(0xFFFE)) + "b" + QString(QChar(0xFFFF))
+                                    << "ab" << true;
+    QTest::newRow("control characters among escapes")
+            << QStringLiteral("a<b\x01" "c&d\x0b\x0c" "e") << "a&lt;bc&amp;de" << true;
+    QTest::newRow("nothing but control characters") << QStringLiteral("\x01\x02") << QString()
+                                                    << true;
+}
+
+void tst_FbXmlWriter::text()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QFETCH(bool, dropped);
+    if (dropped)
+        QTest::ignoreMessage(QtWarningMsg, "The book holds control characters that XML cannot "
+                                           "carry; they are left out.");
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        FbXmlWriter writer(nullptr, QString(), &out);
+        writer.startElementAt(QStringLiteral("p"), 1);
+        writer.writeText(text);
+        writer.endElementAt(0);
+        writer.writeDocumentEnd();
+        QVERIFY(!writer.hasError());
+    }
+    const QString saved = QString::fromUtf8(out.data());
+    QCOMPARE(saved.trimmed(), QString("<p>" + written + "</p>"));
 }
 
 void tst_FbXmlWriter::binaries_data()

@@ -133,7 +133,7 @@ void TestFbTextLoad::sameAsSingleLoad()
 
     // The single load: the reader's markup given to the engine at once.
     Receiver receiver;
-    FbReadThread::execute(&receiver, nullptr, device(book));
+    FbReadThread::execute(&receiver, QString(), device(book));
     QVERIFY(QTest::qWaitFor([&] { return receiver.done; }, 60000));
     QWebView singleView;
     auto single = new FbTextPage(&singleView);

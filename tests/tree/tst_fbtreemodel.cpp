@@ -1,3 +1,4 @@
+#include "fbtestsupport.h"
 #include "fbtesttree.h"
 #include "fbtextedit.h"
 #include "fbtextelement.h"
@@ -6,6 +7,10 @@
 #include "fbtreemodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
@@ -60,6 +65,94 @@ struct Fixture
     }
 };
 
+// The sections of the drop book, as the writer saves them.
+const QString sectionA
+        = QStringLiteral("<section id=\"a\"><title><p>A</p></title><p>a</p></section>");
+const QString sectionB1 = QStringLiteral("<section id=\"b1\"><p>b1</p></section>");
+const QString sectionB2 = QStringLiteral("<section id=\"b2\"><p>b2</p></section>");
+const QString sectionC = QStringLiteral("<section id=\"c\"><p>c</p></section>");
+const QString sectionN = QStringLiteral("<section id=\"n1\"><p>n</p></section>");
+const QString bookTitle = QStringLiteral("<title><p>Book</p></title>");
+
+QString sectionB(const QString &inner)
+{
+    return QStringLiteral("<section id=\"b\"><title><p>B</p></title>%1</section>").arg(inner);
+}
+
+QString bodies(const QString &main, const QString &notes)
+{
+    return QStringLiteral("<body>%1</body><body name=\"notes\">%2</body>").arg(main, notes);
+}
+
+// The rows of the main drop book: 0 body, 0/0 its title, 0/1 a (0/1/0 its title), 0/2 b
+// (0/2/0 its title, 0/2/1 b1, 0/2/2 b2), 0/3 c; 1 the notes body, 1/0 n1.
+QString mainBodies()
+{
+    return bodies(bookTitle + sectionA + sectionB(sectionB1 + sectionB2) + sectionC, sectionN);
+}
+
+// A section with a head of two parts over one subsection (rows 0/0/0 title, 0/0/1
+// epigraph, 0/0/2 h1), an empty section (0/1) and a section of text (0/2).
+const QString headOfTwo
+        = QStringLiteral("<section id=\"h\"><title><p>H</p></title><epigraph><p>e</p></epigraph>"
+                         "<section id=\"h1\"><p>h1</p></section></section>");
+const QString emptySection = QStringLiteral("<section id=\"e\"/>");
+const QString sectionT = QStringLiteral("<section id=\"t\"><p>t</p></section>");
+
+QString headBodies()
+{
+    return bodies(headOfTwo + emptySection + sectionT, sectionN);
+}
+
+QString dropBook(const QString &bodies)
+{
+    return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\""
+                   " xmlns:l=\"http://www.w3.org/1999/xlink\">\n"
+                   "<description><title-info><genre>prose_classic</genre>"
+                   "<author><first-name>Ann</first-name><last-name>Lee</last-name></author>"
+                   "<book-title>Drops</book-title><lang>en</lang></title-info>"
+                   "<document-info><author><nickname>ann</nickname></author><date>2020</date>"
+                   "<id>quillfold-drop-test</id><version>1.0</version></document-info>"
+                   "</description>\n%1\n</FictionBook>\n")
+            .arg(bodies);
+}
+
+QByteArray save(FbTextEdit &edit)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return edit.save(&buffer) ? buffer.data() : QByteArray();
+}
+
+// The book as the XML view shows it: written as saved, but no save (the document keeps
+// its modified state and its document information).
+QByteArray written(FbTextEdit &edit)
+{
+    QString text;
+    int anchor = 0;
+    int focus = 0;
+    return edit.save(&text, anchor, focus) ? text.toUtf8() : QByteArray();
+}
+
+// The bodies of a saved book without the white space between tags.
+QString savedBodies(const QByteArray &saved)
+{
+    QString text = QString::fromUtf8(saved);
+    text = text.mid(text.indexOf(QLatin1String("<body")));
+    text.truncate(text.lastIndexOf(QLatin1String("</body>")) + 7);
+    return text.replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+}
+
+QModelIndexList indexesAt(const QAbstractItemModel &model, const QStringList &paths)
+{
+    QModelIndexList indexes;
+    for (const QString &path : paths)
+        indexes << at(model, path);
+    return indexes;
+}
+
 } // namespace
 
 class TestFbTreeModel : public QObject
@@ -86,6 +179,12 @@ private slots:
     void append();
     void selectText_data();
     void selectText();
+    void drop_data();
+    void drop();
+    void dropFromAnotherModel();
+    void dropsKeepRealBooksValid_data();
+    void dropsKeepRealBooksValid();
+    void dragFlags();
 };
 
 void TestFbTreeModel::walk_data()
@@ -637,6 +736,315 @@ void TestFbTreeModel::selectText()
     QVERIFY(FbTestPage::caretAtStart(f.page().doc().findFirst(selector)));
     if (!row.isEmpty())
         QCOMPARE(path(f.model->index(f.page().location())), row);
+}
+
+void TestFbTreeModel::drop_data()
+{
+    QTest::addColumn<QString>("book"); // the bodies
+    QTest::addColumn<QStringList>("dragged"); // paths of the dragged rows
+    QTest::addColumn<int>("row"); // -1: onto the parent
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("expected"); // the saved bodies; empty: refused
+    QTest::addColumn<QString>("note"); // a word of the refusal; empty: unchanged, no note
+
+    const QString notes = sectionN;
+    QTest::newRow("before: the last section first")
+            << mainBodies() << QStringList{"0/3"} << 1 << "0"
+            << bodies(bookTitle + sectionC + sectionA + sectionB(sectionB1 + sectionB2), notes)
+            << "";
+    QTest::newRow("after: the first section last")
+            << mainBodies() << QStringList{"0/1"} << 4 << "0"
+            << bodies(bookTitle + sectionB(sectionB1 + sectionB2) + sectionC + sectionA, notes)
+            << "";
+    QTest::newRow("into a section of sections, as its last child")
+            << mainBodies() << QStringList{"0/1"} << -1 << "0/2"
+            << bodies(bookTitle + sectionB(sectionB1 + sectionB2 + sectionA) + sectionC, notes)
+            << "";
+    QTest::newRow("before a sibling inside a section")
+            << mainBodies() << QStringList{"0/2/2"} << 1 << "0/2"
+            << bodies(bookTitle + sectionA + sectionB(sectionB2 + sectionB1) + sectionC, notes)
+            << "";
+    QTest::newRow("out of a section to the end of the body")
+            << mainBodies() << QStringList{"0/2/1"} << 4 << "0"
+            << bodies(bookTitle + sectionA + sectionB(sectionB2) + sectionC + sectionB1, notes)
+            << "";
+    QTest::newRow("several, taken in document order")
+            << mainBodies() << QStringList{"0/3", "0/1"} << -1 << "0/2"
+            << bodies(bookTitle + sectionB(sectionB1 + sectionB2 + sectionA + sectionC), notes)
+            << "";
+    QTest::newRow("several from two levels")
+            << mainBodies() << QStringList{"0/2/2", "0/1"} << 4 << "0"
+            << bodies(bookTitle + sectionB(sectionB1) + sectionC + sectionA + sectionB2, notes)
+            << "";
+    QTest::newRow("a section with one of its own: it moves whole")
+            << mainBodies() << QStringList{"0/2/1", "0/2"} << 4 << "0"
+            << bodies(bookTitle + sectionA + sectionC + sectionB(sectionB1 + sectionB2), notes)
+            << "";
+    QTest::newRow("onto a body: its last section")
+            << mainBodies() << QStringList{"0/3"} << -1 << "1"
+            << bodies(bookTitle + sectionA + sectionB(sectionB1 + sectionB2), notes + sectionC)
+            << "";
+    QTest::newRow("before its own place changes nothing")
+            << mainBodies() << QStringList{"0/1"} << 1 << "0"
+            << ""
+            << "";
+    QTest::newRow("after its own place changes nothing")
+            << mainBodies() << QStringList{"0/1"} << 2 << "0"
+            << ""
+            << "";
+
+    QTest::newRow("refused: into a section of text")
+            << mainBodies() << QStringList{"0/3"} << -1 << "0/1"
+            << ""
+            << "text";
+    QTest::newRow("refused: into itself") << mainBodies() << QStringList{"0/2"} << -1 << "0/2"
+                                          << ""
+                                          << "itself";
+    QTest::newRow("refused: into its own section")
+            << mainBodies() << QStringList{"0/2"} << 3 << "0/2"
+            << ""
+            << "itself";
+    QTest::newRow("refused: onto a title") << mainBodies() << QStringList{"0/3"} << -1 << "0/0"
+                                           << ""
+                                           << "body";
+    QTest::newRow("refused: before the body's title")
+            << mainBodies() << QStringList{"0/3"} << 0 << "0"
+            << ""
+            << "title";
+    QTest::newRow("refused: before a section's title")
+            << mainBodies() << QStringList{"0/3"} << 0 << "0/2"
+            << ""
+            << "title";
+    QTest::newRow("refused: beside the bodies") << mainBodies() << QStringList{"0/3"} << 1 << ""
+                                                << ""
+                                                << "body";
+    QTest::newRow("refused: the last section of a body")
+            << mainBodies() << QStringList{"1/0"} << -1 << "0/2"
+            << ""
+            << "without";
+    QTest::newRow("refused: a title left alone")
+            << mainBodies() << QStringList{"0/2/1", "0/2/2"} << 1 << "0"
+            << ""
+            << "nothing after";
+    QTest::newRow("into an empty section")
+            << headBodies() << QStringList{"0/2"} << -1 << "0/1"
+            << bodies(headOfTwo + "<section id=\"e\">" + sectionT + "</section>", notes) << "";
+    QTest::newRow("after the head, before the first subsection")
+            << headBodies() << QStringList{"0/2"} << 2 << "0/0"
+            << bodies("<section id=\"h\"><title><p>H</p></title><epigraph><p>e</p></epigraph>"
+                              + sectionT + "<section id=\"h1\"><p>h1</p></section></section>"
+                              + emptySection,
+                      notes)
+            << "";
+    QTest::newRow("refused: between a title and an epigraph")
+            << headBodies() << QStringList{"0/2"} << 1 << "0/0"
+            << ""
+            << "title";
+    QTest::newRow("refused: a title left with an epigraph")
+            << headBodies() << QStringList{"0/0/2"} << -1 << "0/1"
+            << ""
+            << "nothing after";
+    QTest::newRow("refused: a title is no section")
+            << mainBodies() << QStringList{"0/0"} << 4 << "0"
+            << ""
+            << "sections";
+}
+
+void TestFbTreeModel::drop()
+{
+    QFETCH(QString, book);
+    QFETCH(QStringList, dragged);
+    QFETCH(int, row);
+    QFETCH(QString, parent);
+    QFETCH(QString, expected);
+    QFETCH(QString, note);
+    FB_REQUIRE_REFERENCE_SCHEMA();
+    FbReferenceSchema schema(FbTest::referenceSchemaDir() + QLatin1String("/FictionBook2.1.xsd"));
+    QVERIFY(schema.isValid());
+
+    FbTextEdit edit(nullptr, nullptr);
+    QVERIFY(FbTestPage::readBook(*edit.page(), dropBook(book)));
+    FbTreeModel model(&edit);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.update();
+    const QByteArray before = save(edit);
+    const QString markup = edit.page()->body().toOuterXml();
+    QStringList messages;
+    QVERIFY2(FbTest::validate(schema, before, QUrl(), &messages), qPrintable(messages.join('\n')));
+
+    // Only section rows are carried: a title's path stays out of the drag.
+    QScopedPointer<QMimeData> data(model.mimeData(indexesAt(model, dragged)));
+    if (!data)
+        data.reset(new QMimeData);
+    const QModelIndex target = at(model, parent);
+    QSignalSpy status(edit.page(), &FbTextPage::status);
+    QUndoStack *stack = edit.page()->undoStack();
+    const bool accepted = !expected.isEmpty();
+    QCOMPARE(model.canDropMimeData(data.data(), Qt::MoveAction, row, 0, target), accepted);
+    QCOMPARE(model.dropRefusal(data.data(), row, target).contains(note), true);
+    QCOMPARE(model.dropMimeData(data.data(), Qt::MoveAction, row, 0, target), accepted);
+    if (!accepted) {
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(save(edit), before);
+        QCOMPARE(status.count(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty())
+            QVERIFY2(status.first().first().toString().contains(note),
+                     qPrintable(status.first().first().toString()));
+        return;
+    }
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(stack->count(), 1);
+    const QByteArray after = written(edit);
+    QCOMPARE(savedBodies(after), expected);
+    QVERIFY2(FbTest::validate(schema, after, QUrl(), &messages), qPrintable(messages.join('\n')));
+    // The rows moved with the sections: a model made afresh shows the same.
+    FbTreeModel fresh(&edit);
+    fresh.update();
+    QCOMPARE(dump(model), dump(fresh));
+
+    // Back at the saved state, the page holds the same markup, white space included,
+    // and the book saves to the same bytes.
+    stack->undo();
+    QCOMPARE(edit.page()->body().toOuterXml(), markup);
+    QCOMPARE(save(edit), before);
+    stack->redo();
+    QCOMPARE(written(edit), after);
+    stack->undo();
+    QCOMPARE(save(edit), before);
+}
+
+void TestFbTreeModel::dropsKeepRealBooksValid_data()
+{
+    QTest::addColumn<QString>("path");
+    // Schema-valid books with sections at several levels, titles and epigraphs.
+    for (const FbCorpusBook &book : FbTest::corpus()) {
+        if (book.schemaValid
+            && (book.name == QLatin1String("crengine-ng/structured-doc.fb2")
+                || book.name == QLatin1String("fictionbook-java/test2.1.fb2")
+                || book.name == QLatin1String("fbreaderj/QuickGuide.ru.fb2")))
+            QTest::newRow(qPrintable(book.name)) << book.path;
+    }
+}
+
+// Drops of one or two sections at places picked at random (the same ones every run):
+// the model takes exactly those it says it can take, each of them leaves a valid book
+// whose rows are those a refresh makes, and its undo gives back the markup exactly.
+void TestFbTreeModel::dropsKeepRealBooksValid()
+{
+    FB_REQUIRE_CORPUS();
+    FB_REQUIRE_REFERENCE_SCHEMA();
+    QFETCH(QString, path);
+    FbReferenceSchema schema(FbTest::referenceSchemaDir() + QLatin1String("/FictionBook2.1.xsd"));
+    QVERIFY(schema.isValid());
+    FbTextEdit edit(nullptr, nullptr);
+    QSignalSpy loaded(edit.page(), &QWebPage::loadFinished);
+    edit.page()->read(FbTest::readBuffer(FbTest::readFile(path)));
+    QVERIFY(loaded.wait(60000));
+    FbTreeModel model(&edit);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.update();
+    QUndoStack *stack = edit.page()->undoStack();
+
+    QRandomGenerator random(20270104);
+    int accepted = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        QModelIndexList all;
+        QModelIndexList sections;
+        QModelIndexList containers; // sections and bodies
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                all << index;
+                const QString name = model.item(index)->name();
+                if (name == QLatin1String("section"))
+                    sections << index;
+                if (name == QLatin1String("section") || name == QLatin1String("body"))
+                    containers << index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        QVERIFY(!sections.isEmpty());
+        QModelIndexList dragged{sections.at(random.bounded(sections.size()))};
+        if (random.bounded(2))
+            dragged << sections.at(random.bounded(sections.size()));
+        // Mostly where sections may go, now and then anywhere.
+        const QModelIndexList &places = random.bounded(4) ? containers : all;
+        const QModelIndex target = places.at(random.bounded(places.size()));
+        const int row = random.bounded(-1, model.rowCount(target) + 1);
+        QScopedPointer<QMimeData> data(model.mimeData(dragged));
+        QVERIFY(data);
+
+        const QString markup = edit.page()->body().toOuterXml();
+        const int steps = stack->index();
+        const QString where = QStringLiteral("trial %1: %2 at row %3 of %4")
+                                      .arg(trial)
+                                      .arg(FbTestTree::path(dragged.first()))
+                                      .arg(row)
+                                      .arg(FbTestTree::path(target));
+        const bool can = model.canDropMimeData(data.data(), Qt::MoveAction, row, 0, target);
+        QCOMPARE(model.dropMimeData(data.data(), Qt::MoveAction, row, 0, target), can);
+        if (!can) {
+            QVERIFY2(edit.page()->body().toOuterXml() == markup, qPrintable(where));
+            QCOMPARE(stack->index(), steps);
+            continue;
+        }
+        ++accepted;
+        QCOMPARE(stack->index(), steps + 1);
+        QStringList messages;
+        QVERIFY2(FbTest::validate(schema, written(edit), QUrl(), &messages),
+                 qPrintable(where + QLatin1Char('\n') + messages.join('\n')));
+        FbTreeModel fresh(&edit);
+        fresh.update();
+        QCOMPARE(dump(model), dump(fresh));
+        // Every other drop is undone; the others stay, so later ones start elsewhere.
+        if (trial % 2) {
+            stack->undo();
+            QVERIFY2(edit.page()->body().toOuterXml() == markup, qPrintable(where));
+            model.update();
+        }
+    }
+    qInfo("%d of 60 drops taken", accepted);
+    // The picks reach both outcomes.
+    QVERIFY(accepted > 0 && accepted < 60);
+}
+
+void TestFbTreeModel::dropFromAnotherModel()
+{
+    Fixture f;
+    QVERIFY(f.open(sections({"a", "b", "c"})));
+    FbTreeModel other(&f.edit);
+    other.update();
+    // The same rows, but dragged from another model: its paths mean nothing here.
+    QScopedPointer<QMimeData> data(other.mimeData({at(other, "0/2")}));
+    QVERIFY(data);
+    QVERIFY(!f.model->canDropMimeData(data.data(), Qt::MoveAction, 0, 0, at(*f.model, "0")));
+    const QString markup = f.page().body().toOuterXml();
+    QVERIFY(!f.model->dropMimeData(data.data(), Qt::MoveAction, 0, 0, at(*f.model, "0")));
+    QCOMPARE(f.page().body().toOuterXml(), markup);
+    // From this model the same drop is taken.
+    data.reset(f.model->mimeData({at(*f.model, "0/2")}));
+    QVERIFY(f.model->dropMimeData(data.data(), Qt::MoveAction, 0, 0, at(*f.model, "0")));
+    QCOMPARE(bodyShape(f.page()),
+             QStringLiteral("body#main(section#c(title(p),p),"
+                            "section#a(title(p),p),section#b(title(p),p))"));
+    QCOMPARE(f.page().undoStack()->undoText(), QStringLiteral("Move section"));
+}
+
+void TestFbTreeModel::dragFlags()
+{
+    Fixture f;
+    QVERIFY(f.open(sections({"a"})));
+    const Qt::ItemFlags body = f.model->flags(at(*f.model, "0"));
+    const Qt::ItemFlags section = f.model->flags(at(*f.model, "0/0"));
+    const Qt::ItemFlags title = f.model->flags(at(*f.model, "0/0/0"));
+    QVERIFY(!(body & Qt::ItemIsDragEnabled) && (body & Qt::ItemIsDropEnabled));
+    QVERIFY((section & Qt::ItemIsDragEnabled) && (section & Qt::ItemIsDropEnabled));
+    QVERIFY(!(title & Qt::ItemIsDragEnabled) && !(title & Qt::ItemIsDropEnabled));
+    QVERIFY(title & Qt::ItemIsSelectable);
+    QCOMPARE(f.model->supportedDropActions(), Qt::MoveAction);
+    QCOMPARE(f.model->mimeTypes(), QStringList{FbTreeModel::dragMimeType()});
+    QVERIFY(!f.model->mimeData({at(*f.model, "0/0/0")}));
 }
 
 QTEST_MAIN(TestFbTreeModel)

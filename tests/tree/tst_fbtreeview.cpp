@@ -120,6 +120,14 @@ struct Panel
     }
 };
 
+// The panel's tree with its drag handlers in reach, as the toolkit calls them during a
+// drag (which a test cannot start without a mouse).
+struct DragProbe : FbTreeView
+{
+    using FbTreeView::dragMoveEvent;
+    using FbTreeView::FbTreeView;
+};
+
 const QString menuTail = QStringLiteral("&Delete|-|Cu&t|&Copy|&Paste|-|&Up|&Down|&Left|&Right");
 
 QString entries(QMenu &menu)
@@ -152,6 +160,8 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void contextMenuShown();
+    void contextMenuRenumber_data();
+    void contextMenuRenumber();
     void insert_data();
     void insert();
     void insertImage_data();
@@ -166,6 +176,9 @@ private slots:
     void paste_data();
     void paste();
     void pasteEnabled();
+    void dragNote_data();
+    void dragNote();
+    void dropSeveralIsOneStep();
 };
 
 void TestFbTreeView::init()
@@ -467,6 +480,35 @@ void TestFbTreeView::contextMenuShown()
     emit p.tree->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(shown,
              "&Add section|+ Title|+ Epigraph|+ Image|+ Annotation|+ Simple text|" + menuTail);
+}
+
+void TestFbTreeView::contextMenuRenumber_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("a section") << "0/1" << true << true;
+    QTest::newRow("the body's title offers the body's entries") << "0/0" << true << false;
+    QTest::newRow("the body") << "0" << true << false;
+    QTest::newRow("disabled outside the text view") << "0/1" << false << false;
+}
+
+// The window's Renumber Titles... is offered on sections, which the panel selects.
+void TestFbTreeView::contextMenuRenumber()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, enabled);
+    QFETCH(bool, offered);
+    Panel p;
+    QAction renumber(QStringLiteral("Ren&umber Titles..."), nullptr);
+    renumber.setEnabled(enabled);
+    p.edit->setAction(actRenumberTitles, &renumber);
+    QVERIFY(p.open(QString::fromLatin1(flatBook)));
+    p.setCurrent(row);
+    QMenu menu;
+    p.tree->fillMenu(menu);
+    QCOMPARE(entries(menu).endsWith(menuTail + QLatin1String("|-|Ren&umber Titles...")), offered);
+    QCOMPARE(entries(menu).endsWith(menuTail), !offered);
 }
 
 void TestFbTreeView::insert_data()
@@ -1014,6 +1056,76 @@ void TestFbTreeView::pasteEnabled()
     p.tree->setCurrentIndex(QModelIndex());
     QVERIFY(!paste->isEnabled());
     QVERIFY(!cut->isEnabled());
+}
+
+void TestFbTreeView::dragNote_data()
+{
+    QTest::addColumn<QString>("row"); // where the drag of section a is held
+    QTest::addColumn<bool>("edge"); // at the row's top edge rather than its middle
+    QTest::addColumn<QString>("note"); // a word of the status note; empty: none
+
+    QTest::newRow("onto a section of text") << "0/1" << false << "text";
+    QTest::newRow("onto a section of sections") << "0/2" << false << "";
+    QTest::newRow("onto the body") << "0" << false << "";
+    QTest::newRow("onto its own subsection") << "0/0/0" << false << "itself";
+    QTest::newRow("before a section of text") << "0/2" << true << "";
+}
+
+// Held over a row, a drag the model would refuse puts its reason on the status bar.
+void TestFbTreeView::dragNote()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, edge);
+    QFETCH(QString, note);
+    FbTextEdit edit(nullptr, nullptr);
+    DragProbe tree(&edit);
+    tree.resize(300, 400);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(load(edit,
+                 "<fb:body><fb:section id=\"a\"><fb:section id=\"a1\"><p>a</p></fb:section>"
+                 "</fb:section><fb:section id=\"b\"><p>b</p></fb:section>"
+                 "<fb:section id=\"c\"><fb:section id=\"c1\"><p>c</p></fb:section>"
+                 "</fb:section></fb:body>"));
+    QVERIFY(QTest::qWaitFor([&] { return tree.model() && tree.model()->rowCount() == 1; }));
+    tree.expandAll();
+    FbTreeModel &model = *tree.model();
+    QScopedPointer<QMimeData> data(model.mimeData({at(model, "0/0")}));
+    QVERIFY(data);
+    const QRect rect = tree.visualRect(at(model, row));
+    QVERIFY(rect.isValid());
+    const QPoint pos(rect.center().x(), edge ? rect.top() + 1 : rect.center().y());
+    QSignalSpy status(edit.page(), &FbTextPage::status);
+    QDragMoveEvent event(pos, Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    tree.dragMoveEvent(&event);
+    QCOMPARE(status.count(), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QVERIFY2(status.first().first().toString().contains(note),
+                 qPrintable(status.first().first().toString()));
+    // Held on, the same place does not say it again.
+    QDragMoveEvent again(pos, Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    tree.dragMoveEvent(&again);
+    QCOMPARE(status.count(), note.isEmpty() ? 0 : 1);
+}
+
+// Two sections dropped in the panel's model move as one step named for several, and
+// the panel's rows are those a refresh would make.
+void TestFbTreeView::dropSeveralIsOneStep()
+{
+    Panel p;
+    QVERIFY(p.open(QString::fromLatin1(flatBook)));
+    QScopedPointer<QMimeData> data(
+            p.model().mimeData({at(p.model(), "0/1"), at(p.model(), "0/3")}));
+    QVERIFY(data);
+    QVERIFY(p.model().dropMimeData(data.data(), Qt::MoveAction, 1, 0, at(p.model(), "0")));
+    QCOMPARE(bodyShape(p.page()),
+             QStringLiteral("body(title(p),section#a(p),section#c(p),section#b(p))"));
+    QCOMPARE(kinds(p.model()), p.freshKinds());
+    QCOMPARE(p.page().undoStack()->count(), 1);
+    QCOMPARE(p.page().undoStack()->undoText(), QStringLiteral("Move sections"));
+    p.page().undoStack()->undo();
+    QCOMPARE(bodyShape(p.page()),
+             QStringLiteral("body(title(p),section#a(p),section#b(p),section#c(p))"));
 }
 
 QTEST_MAIN(TestFbTreeView)

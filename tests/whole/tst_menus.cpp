@@ -185,6 +185,8 @@ const QHash<QString, Expect> &menuTable()
             // Refused with a note in the status bar where the caret has no next part.
             {"Format/Split Section", {Dialog | Status, InText, SelectParagraphs}},
             {"Format/Merge with Next Section", {Markup | Status, InText, SelectParagraphs}},
+            // The caret's section and those beside it, or a note when it is in none.
+            {"Format/Renumber Titles...", {Dialog | Status, InText, SelectParagraphs}},
             {"Tools/Clean Up...", {Dialog, InText, NoPrep}},
             {"View/Text", {Mode, Everywhere, NoPrep}},
             {"View/Head", {Mode, Everywhere, NoPrep}},

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // Starts the real program on copies of real books and looks at it from outside, as a
@@ -28,6 +30,7 @@ private slots:
     void recoveryAfterKill();
     void importsDocument_data();
     void importsDocument();
+    void dragSectionInContents();
 
 private:
     void start(const QStringList &arguments);
@@ -59,6 +62,58 @@ QString xdotool(const QStringList &arguments)
     if (!process.waitForFinished(10000))
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The window as it is on the screen, or a null image.
+QImage windowImage(const QString &id)
+{
+    QProcess process;
+    process.start(QStringLiteral("import"),
+                  {QStringLiteral("-window"), id, QStringLiteral("png:-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+// The top and the height of the first selected row of the contents panel (the one
+// strip in the window's left quarter painted in the selection's blue), or -1.
+QPair<int, int> selectedRow(const QImage &image, int x)
+{
+    int top = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        const bool blue = c.blue() > 150 && c.blue() - c.red() > 80;
+        if (blue && top < 0)
+            top = y;
+        else if (!blue && top >= 0)
+            return qMakePair(top, y - top);
+    }
+    return qMakePair(-1, 0);
+}
+
+// "id(child,child...)" for each section of the book's bodies, nested as they are.
+QString sectionTree(const QByteArray &fb2)
+{
+    QXmlStreamReader xml(fb2);
+    QString result;
+    QList<bool> opened; // whether each open section has children written yet
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("section")) {
+            if (!opened.isEmpty()) {
+                result += opened.last() ? QStringLiteral(",") : QStringLiteral("(");
+                opened.last() = true;
+            } else if (!result.isEmpty()) {
+                result += QLatin1Char(' ');
+            }
+            result += xml.attributes().value(QLatin1String("id")).toString();
+            opened << false;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("section")) {
+            if (opened.takeLast())
+                result += QLatin1Char(')');
+        }
+    }
+    return xml.hasError() ? xml.errorString() : result;
 }
 
 const char spears[] = "coolreader/FB2 The Golden Spears - Edmund Leamy.fb2";
@@ -495,8 +550,8 @@ void TestQuillfold::importsDocument_data()
             << "story.txt" << QByteArray("Chapter 1\n\nIt was night.\n")
             << "^story\\.fb2\\* - Quillfold 0\\.0\\.8$" << false;
     QTest::newRow("a damaged document leaves a new book and says why")
-            << "broken.docx" << QByteArray("PK\x03\x04 broken") << "^book1\\.fb2 - Quillfold 0\\.0\\.8$"
-            << true;
+            << "broken.docx" << QByteArray("PK\x03\x04 broken")
+            << "^book1\\.fb2 - Quillfold 0\\.0\\.8$" << true;
 }
 
 void TestQuillfold::importsDocument()
@@ -631,6 +686,88 @@ void TestQuillfold::menusByKeyboard()
     QCOMPARE(m_process->state(), QProcess::NotRunning);
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(FbTest::readFile(path), original);
+}
+
+// A section dragged with the mouse onto another one in the Contents panel becomes its
+// last subsection; the saved book shows it, and Undo gives the old order back.
+void TestQuillfold::dragSectionInContents()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        QSKIP("ImageMagick's import is not installed; the rows are found on a screenshot.");
+    const QByteArray original
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\""
+              " xmlns:l=\"http://www.w3.org/1999/xlink\">\n"
+              "<description><title-info><genre>prose_classic</genre><author><first-name>Ann"
+              "</first-name><last-name>Lee</last-name></author><book-title>Drag</book-title>"
+              "<lang>en</lang></title-info><document-info><author><nickname>ann</nickname>"
+              "</author><date>2020</date><id>quillfold-drag-test</id><version>1.0</version>"
+              "</document-info></description>\n"
+              "<body><section id=\"b\"><p>Bee</p></section><section id=\"c\"><p>Sea</p>"
+              "</section><section id=\"a\"><section id=\"a1\"><p>Inner</p></section>"
+              "</section></body>\n</FictionBook>\n";
+    const QString path = m_dir->filePath(QStringLiteral("drag.fb2"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    QCOMPARE(sectionTree(original), QStringLiteral("b c a(a1)"));
+    start({path});
+    QVERIFY2(waitForWindow(QStringLiteral("^drag\\.fb2 - Quillfold")), "no window for the book");
+    const QString id = windows(QStringLiteral("^drag\\.fb2 - ")).value(0);
+
+    // The panel opens on the left with the caret's section selected: the first one.
+    // Its rows, below the body's: b, c, then a (whose subsection follows it).
+    QPair<int, int> row(-1, 0);
+    const int x = 15;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage image = windowImage(id);
+                         if (image.width() <= x)
+                             return false;
+                         row = selectedRow(image, x);
+                         return row.first >= 0 && row.second >= 8;
+                     },
+                     30000),
+             "no selected row in the contents panel");
+    const int height = row.second;
+    const int from = row.first + height / 2;
+    const int to = from + 2 * height;
+    xdotool({QStringLiteral("windowraise"), id});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    // Pressed, then moved in small steps past the drag distance and onto the row of a
+    // (its middle, which means into it).
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("80"),
+             QString::number(from), QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int y = from + 4; y <= to; y += 4) {
+        QTest::qWait(100);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("80"),
+                 QString::number(qMin(y, to))});
+    }
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("80"),
+             QString::number(to)});
+    QTest::qWait(300);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(QTest::qWaitFor([&] { return windowName(id).startsWith(QLatin1String("drag.fb2*")); },
+                             10000),
+             qPrintable(QStringLiteral("the drop changed nothing: ") + windowName(id)));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("ctrl+s")});
+    QVERIFY2(QTest::qWaitFor([&] { return FbTest::readFile(path) != original; }, 20000),
+             "the book was not written");
+    QCOMPARE(sectionTree(FbTest::readFile(path)), QStringLiteral("c a(a1,b)"));
+
+    const QByteArray moved = FbTest::readFile(path);
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("ctrl+z")});
+    QVERIFY2(QTest::qWaitFor([&] { return windowName(id).startsWith(QLatin1String("drag.fb2*")); },
+                             10000),
+             "Undo changed nothing");
+    xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("ctrl+s")});
+    QVERIFY2(QTest::qWaitFor([&] { return FbTest::readFile(path) != moved; }, 20000),
+             "the book was not written again");
+    QCOMPARE(sectionTree(FbTest::readFile(path)), QStringLiteral("b c a(a1)"));
+    QCOMPARE(m_process->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestQuillfold)
