@@ -1474,6 +1474,14 @@ Choose the encoding it is written in to read it again.</source>
         <source>Make real notes of markers such as [1] and the notes written after them</source>
         <translation>Сделать настоящие сноски из маркеров вида [1] и написанных после них примечаний</translation>
     </message>
+    <message>
+        <source>Ren&amp;umber Titles...</source>
+        <translation>&amp;Перенумеровать заголовки...</translation>
+    </message>
+    <message>
+        <source>Give the selected sections numbered titles after a pattern</source>
+        <translation>Дать выделенным разделам нумерованные заголовки по шаблону</translation>
+    </message>
 </context>
 <context>
     <name>FbNetworkAccessManager</name>
@@ -2264,6 +2272,42 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Move section</source>
         <translation>Переместить раздел</translation>
+    </message>
+    <message>
+        <source>Only sections of this book can be moved in its contents.</source>
+        <translation>В оглавлении книги можно перемещать только её собственные разделы.</translation>
+    </message>
+    <message>
+        <source>Only sections can be moved in the contents.</source>
+        <translation>В оглавлении можно перемещать только разделы.</translation>
+    </message>
+    <message>
+        <source>A section can only go into a body or into another section.</source>
+        <translation>Раздел можно поместить только в тело книги или в другой раздел.</translation>
+    </message>
+    <message>
+        <source>A section cannot go into itself or into a section it holds.</source>
+        <translation>Раздел нельзя поместить в него самого или во вложенный в него раздел.</translation>
+    </message>
+    <message>
+        <source>This section holds text; a section holds either text or sections.</source>
+        <translation>В этом разделе есть текст, а раздел содержит либо текст, либо подразделы.</translation>
+    </message>
+    <message>
+        <source>Sections go after the title, epigraphs and picture, not among them.</source>
+        <translation>Подразделы идут после заголовка, эпиграфов и картинки, а не среди них.</translation>
+    </message>
+    <message>
+        <source>A body cannot be left without sections.</source>
+        <translation>Тело книги нельзя оставить без разделов.</translation>
+    </message>
+    <message>
+        <source>The section they leave would keep its title or epigraph with nothing after it.</source>
+        <translation>В разделе, из которого они уходят, остались бы заголовок или эпиграф, за которыми ничего нет.</translation>
+    </message>
+    <message>
+        <source>Move sections</source>
+        <translation>Переместить разделы</translation>
     </message>
 </context>
 <context>
@@ -4491,6 +4535,68 @@ Choose the encoding it is written in to read it again.</source>
             <numerusform>Удалить %n сноски</numerusform>
             <numerusform>Удалить %n сносок</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>FbRenumberDlg</name>
+    <message>
+        <source>Renumber Titles</source>
+        <translation>Нумерация заголовков</translation>
+    </message>
+    <message>
+        <source>{n} stands for the number, {roman} and {ROMAN} for it in Roman numerals</source>
+        <translation>{n} — номер, {roman} и {ROMAN} — он же римскими цифрами</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n section(s) get numbered titles.</source>
+        <translation>
+            <numerusform>Нумерованный заголовок получит %n раздел.</numerusform>
+            <numerusform>Нумерованные заголовки получат %n раздела.</numerusform>
+            <numerusform>Нумерованные заголовки получат %n разделов.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Pattern:</source>
+        <translation>&amp;Шаблон:</translation>
+    </message>
+    <message>
+        <source>{n}: number; {roman}, {ROMAN}: Roman numerals</source>
+        <translation>{n}: номер; {roman}, {ROMAN}: римские цифры</translation>
+    </message>
+    <message>
+        <source>&amp;Start at:</source>
+        <translation>&amp;Начать с:</translation>
+    </message>
+    <message>
+        <source>Preview:</source>
+        <translation>Предварительный просмотр:</translation>
+    </message>
+    <message>
+        <source>(empty section: no title)</source>
+        <translation>(пустой раздел: без заголовка)</translation>
+    </message>
+    <message>
+        <source>(no title)</source>
+        <translation>(без заголовка)</translation>
+    </message>
+</context>
+<context>
+    <name>FbTitleNumbers</name>
+    <message>
+        <source>Select the sections to number in the Contents panel, or put the caret into one of them.</source>
+        <translation>Выделите нумеруемые разделы на панели «Оглавление» или поставьте курсор в один из них.</translation>
+    </message>
+    <message>
+        <source>The pattern of the titles is empty.</source>
+        <translation>Шаблон заголовков пуст.</translation>
+    </message>
+    <message>
+        <source>The titles already read so.</source>
+        <translation>Заголовки уже такие.</translation>
+    </message>
+    <message>
+        <source>Renumber titles</source>
+        <translation>Перенумеровать заголовки</translation>
     </message>
 </context>
 </TS>

@@ -314,7 +314,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbLoadProgress", 3},
                                       {"FbLookAlikeRule", 1},
                                       {"FbMainDock", 20},
-                                      {"FbMainWindow", 132},
+                                      {"FbMainWindow", 134},
                                       {"FbNbspRule", 1},
                                       {"FbNetworkAccessManager", 2},
                                       {"FbNodeDlg", 4},
@@ -336,6 +336,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbReadLimits", 4},
                                       {"FbRecoveryPrompt", 7},
                                       {"FbRecoveryStore", 8},
+                                      {"FbRenumberDlg", 9},
                                       {"FbReplaceDlg", 24},
                                       {"FbReportRules", 90},
                                       {"FbResaveLibrary", 9},
@@ -353,7 +354,8 @@ void TestFbApplication::catalogueCounts()
                                       {"FbTextEdit", 11},
                                       {"FbTextImport", 10},
                                       {"FbTextPage", 26},
-                                      {"FbTreeModel", 1},
+                                      {"FbTitleNumbers", 4},
+                                      {"FbTreeModel", 10},
                                       {"FbTreeView", 26},
                                       {"FbXmlDecoder", 6},
                                       {"FbXmlError", 17},
@@ -361,7 +363,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1025);
+    QCOMPARE(entries.size(), 1049);
     QCOMPARE(empty, 26);
 }
 
@@ -490,6 +492,9 @@ void TestFbApplication::pluralForms_data()
             << QStringLiteral("Не удалось загрузить 2 рисунка:");
     QTest::newRow("note deletion offer") << "FbNoteWatch" << QStringLiteral("Delete %n note(s)")
                                          << 3 << QStringLiteral("Удалить 3 сноски");
+    QTest::newRow("titles to renumber")
+            << "FbRenumberDlg" << QStringLiteral("%n section(s) get numbered titles.") << 22
+            << QStringLiteral("Нумерованные заголовки получат 22 раздела.");
     QTest::newRow("import summary: notes")
             << "FbBookBuilder" << QStringLiteral("%n note(s)") << 11 << QStringLiteral("11 сносок");
 }
