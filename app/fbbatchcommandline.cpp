@@ -2,6 +2,7 @@
 
 #include "fbcleanupengine.h"
 #include "fbimporter.h"
+#include "fbimportlibrary.h"
 #include "fblibraryrun.h"
 #include "fblibraryshard.h"
 #include "fbpictureconverter.h"
@@ -123,13 +124,13 @@ void FbBatchCommandLine::setupParser(QCommandLineParser &parser) const
                "or an archive of many books, each named ARCHIVE.zip!entry.fb2; a summary "
                "follows on standard error.")));
     parser.addOption(QCommandLineOption({QStringLiteral("j"), QStringLiteral("jobs")},
-                                        tr("With --check or --report: books looked at at once "
-                                           "(default: one per core)."),
+                                        tr("With --check, --report and a command with --out: "
+                                           "books looked at at once (default: one per core)."),
                                         tr("N")));
     parser.addOption(QCommandLineOption(QStringLiteral("format"),
-                                        tr("With --check or --report: text (the lines above, the "
-                                           "default) or jsonl (one JSON object a line per book; "
-                                           "json is the same)."),
+                                        tr("With --check, --report and --import --out: text (the "
+                                           "lines above, the default) or jsonl (one JSON object "
+                                           "a line per book; json is the same)."),
                                         tr("FORMAT")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("shard"),
@@ -153,7 +154,9 @@ void FbBatchCommandLine::setupParser(QCommandLineParser &parser) const
             tr("With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into "
                "DIR, each under the same relative name (the books of an archive into an "
                "archive of the same name); with --export: write each book as an EPUB "
-               "there, named after it."),
+               "there, named after it; with --import: make a book of every document of the "
+               "FOLDERs, ARCHIVEs and documents given there, under its relative name with "
+               ".fb2 (the entries of an archive in a folder named after it)."),
             tr("DIR")));
     parser.addOption(QCommandLineOption(
             QStringLiteral("clean"),
@@ -258,9 +261,11 @@ bool FbBatchCommandLine::needsPage() const
 
 bool FbBatchCommandLine::drawsPictures() const
 {
+    // An import into a folder draws a source's SVG pictures itself, on its workers.
     return m_parsed && !m_parser->isSet(QStringLiteral("help"))
             && !m_parser->isSet(QStringLiteral("version"))
-            && m_parser->isSet(QStringLiteral("report"));
+            && (m_parser->isSet(QStringLiteral("report"))
+                || (m_parser->isSet(QStringLiteral("import")) && m_parser->isSet(QStringLiteral("out"))));
 }
 
 int FbBatchCommandLine::runInFullProgram()
@@ -322,6 +327,14 @@ int FbBatchCommandLine::run()
         }
         return check(files, report);
     }
+    if (m_parser->isSet(QStringLiteral("import")) && m_parser->isSet(QStringLiteral("out"))) {
+        const QStringList inputs = m_parser->positionalArguments();
+        if (inputs.isEmpty()) {
+            printError(tr("--import --out DIR needs at least one folder, archive or document."));
+            return 1;
+        }
+        return importLibrary(inputs);
+    }
     if (m_parser->isSet(QStringLiteral("import"))) {
         const QStringList args = m_parser->positionalArguments();
         if (args.size() != 2) {
@@ -343,38 +356,42 @@ int FbBatchCommandLine::runWithPage()
     return 1;
 }
 
-int FbBatchCommandLine::check(const QStringList &files, bool report)
+bool FbBatchCommandLine::libraryOptions(FbLibraryOptions *options) const
 {
-    FbLibraryOptions options;
-    options.inputs = files;
-    options.report = report;
     if (m_parser->isSet(QStringLiteral("jobs"))) {
         bool ok = false;
-        options.jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
-        if (!ok || options.jobs < 1 || options.jobs > 1024) {
+        options->jobs = m_parser->value(QStringLiteral("jobs")).toInt(&ok);
+        if (!ok || options->jobs < 1 || options->jobs > 1024) {
             printError(tr("-j needs a number of workers from 1 to 1024."));
-            return 1;
+            return false;
         }
     }
     const QString format = m_parser->value(QStringLiteral("format"));
     if (format == QLatin1String("jsonl") || format == QLatin1String("json")) {
-        options.json = true;
+        options->json = true;
     } else if (!format.isEmpty() && format != QLatin1String("text")) {
         printError(tr("--format is text, json or jsonl, not \"%1\".").arg(format));
-        return 1;
+        return false;
     }
-    if (m_parser->isSet(QStringLiteral("shard"))) {
-        QString error;
-        if (!FbLibraryShard::parse(m_parser->value(QStringLiteral("shard")), &options.shard,
-                                   &error)) {
-            printError(error);
-            return 1;
+    // The progress line is for a person watching, never for a log file.
+    options->progress = isatty(STDERR_FILENO);
+    return true;
+}
+
+bool FbBatchCommandLine::refusesCheckOptions(const QString &command) const
+{
+    for (const char *name : {"shard", "resume"}) {
+        if (m_parser->isSet(QLatin1String(name))) {
+            printError(tr("--%1 is for --check and --report, not for %2.")
+                               .arg(QLatin1String(name), command));
+            return true;
         }
     }
-    options.resume = m_parser->value(QStringLiteral("resume"));
-    // The progress line is for a person watching, never for a log file.
-    options.progress = isatty(STDERR_FILENO);
+    return false;
+}
 
+int FbBatchCommandLine::runLibrary(const std::function<int(QIODevice *, QIODevice *)> &run)
+{
     QFile out;
     QFile err;
     out.open(stdout, QIODevice::WriteOnly);
@@ -389,11 +406,46 @@ int FbBatchCommandLine::check(const QStringList &files, bool report)
     struct sigaction oldInt, oldTerm;
     sigaction(SIGINT, &stop, &oldInt);
     sigaction(SIGTERM, &stop, &oldTerm);
-    FbLibraryRun run(options);
-    const int status = run.run(&out, &err);
+    const int status = run(&out, &err);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     return status;
+}
+
+int FbBatchCommandLine::check(const QStringList &files, bool report)
+{
+    FbLibraryOptions options;
+    options.inputs = files;
+    options.report = report;
+    if (!libraryOptions(&options))
+        return 1;
+    if (m_parser->isSet(QStringLiteral("shard"))) {
+        QString error;
+        if (!FbLibraryShard::parse(m_parser->value(QStringLiteral("shard")), &options.shard,
+                                   &error)) {
+            printError(error);
+            return 1;
+        }
+    }
+    options.resume = m_parser->value(QStringLiteral("resume"));
+    return runLibrary([&options](QIODevice *out, QIODevice *err) {
+        FbLibraryRun run(options);
+        return run.run(out, err);
+    });
+}
+
+int FbBatchCommandLine::importLibrary(const QStringList &inputs)
+{
+    FbLibraryOptions options;
+    options.inputs = inputs;
+    if (!libraryOptions(&options) || refusesCheckOptions(QStringLiteral("--import --out")))
+        return 1;
+    FbImportOptions import;
+    import.encoding = m_parser->value(QStringLiteral("encoding"));
+    import.headings = m_parser->value(QStringLiteral("headings"));
+    FbImportLibrary library(options, m_parser->value(QStringLiteral("out")), import);
+    return runLibrary(
+            [&library](QIODevice *out, QIODevice *err) { return library.run(out, err); });
 }
 
 int FbBatchCommandLine::import(const QString &input, const QString &output, const QString &encoding,

@@ -4,7 +4,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QCommandLineParser;
+class QIODevice;
+struct FbLibraryOptions;
 
 // The program's command line as far as it needs no web engine and no widgets: every
 // option is parsed (and listed by --help), and the batch commands that need neither a
@@ -50,12 +54,23 @@ protected:
     virtual int runWithPage();
 
     const QCommandLineParser &parser() const { return *m_parser; }
+    // The options of a run over a library (-j, --format) into `options`; false, with
+    // the reason printed, when they are wrong.
+    bool libraryOptions(FbLibraryOptions *options) const;
+    // Whether --shard or --resume is given to `command`, which takes neither (it is
+    // printed so).
+    bool refusesCheckOptions(const QString &command) const;
+    // Runs a library command on standard output and error, stopped between two books
+    // by Ctrl+C or SIGTERM.
+    static int runLibrary(const std::function<int(QIODevice *, QIODevice *)> &run);
     static void printOut(const QString &text);
     static void printError(const QString &text);
 
 private:
     void setupParser(QCommandLineParser &parser) const;
     int check(const QStringList &files, bool report);
+    // --import --out DIR over folders, archives and documents (FbImportLibrary).
+    int importLibrary(const QStringList &inputs);
     int import(const QString &input, const QString &output, const QString &encoding,
                const QString &headings);
 

@@ -39,9 +39,14 @@ int FbCommandLine::runWithPage()
             printError(tr("Unknown encoding: %1").arg(encoding));
             return 1;
         }
+        FbLibraryOptions options;
+        if (!libraryOptions(&options) || refusesCheckOptions(QStringLiteral("--resave --out")))
+            return 1;
         FbResaveLibrary library(inputs, parser().value(QStringLiteral("out")), encoding);
         library.setForce(parser().isSet(QStringLiteral("force")));
-        return library.run();
+        library.setOptions(options);
+        return runLibrary(
+                [&library](QIODevice *out, QIODevice *err) { return library.run(out, err); });
     }
     if (parser().isSet(QStringLiteral("export")) && parser().isSet(QStringLiteral("out"))) {
         const QStringList inputs = parser().positionalArguments();

@@ -38,9 +38,12 @@ QString tr(const char *text)
 
 qint64 now()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
+    // Started once, also when books are resaved on several threads at once.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
     return clock.nsecsElapsed();
 }
 
@@ -135,9 +138,8 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
 {
     m_last = m_started;
     auto report = [this](int row, int col, const QString &msg) {
-        printError(
-                m_input + QLatin1String(": ")
-                + QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+        tell(false,
+             QObject::tr("Parse error at line %1, column %2: %3").arg(row).arg(col).arg(msg));
     };
     auto fail = [this, report](int row, int col, const QString &msg) {
         report(row, col, msg);
@@ -145,8 +147,7 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
     };
     // A warning tells of something the reader read or repaired; the book is written.
     auto warn = [this](int row, int col, const QString &msg) {
-        printError(m_input + QLatin1String(": ")
-                   + QObject::tr("Warning at line %1, column %2: %3").arg(row).arg(col).arg(msg));
+        tell(true, QObject::tr("Warning at line %1, column %2: %3").arg(row).arg(col).arg(msg));
     };
     connect(this, &FbResave::warning, this, warn);
     connect(this, &FbResave::error, this, fail);
@@ -154,6 +155,17 @@ FbResave::FbResave(const QString &input, const QString &output, const QString &e
 }
 
 FbResave::~FbResave() = default;
+
+void FbResave::tell(bool warning, const QString &text, bool named)
+{
+    if (!m_sink) {
+        printError(named ? m_input + QLatin1String(": ") + text : text);
+        return;
+    }
+    // The sink's messages are told after the book's name already.
+    const QString prefix = m_input + QLatin1String(": ");
+    m_sink(warning, !named && text.startsWith(prefix) ? text.mid(prefix.size()) : text);
+}
 
 void FbResave::mark(const char *phase)
 {
@@ -193,7 +205,7 @@ bool FbResave::read()
         file = FbZip::openBook(m_input, &reason);
     }
     if (!file) {
-        printError(reason);
+        tell(false, reason, false);
         return false;
     }
     QEventLoop loop;
@@ -206,7 +218,7 @@ bool FbResave::read()
     if (m_failed)
         return false;
     if (!m_store) {
-        printError(tr("%1: the book could not be read.").arg(m_input));
+        tell(false, tr("%1: the book could not be read.").arg(m_input), false);
         return false;
     }
     return true;
@@ -236,7 +248,7 @@ bool FbResave::loadPage(QWebView *view)
     if (page->isLoading())
         loop.exec();
     if (!loaded)
-        printError(tr("%1: the page of the book could not be loaded.").arg(m_input));
+        tell(false, tr("%1: the page of the book could not be loaded.").arg(m_input), false);
     return loaded;
 }
 
@@ -246,7 +258,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
         return writeBytes(view, walk);
     FbOutputFile out(m_output);
     auto cannotWrite = [&](const QString &reason) {
-        printError(QObject::tr("Cannot write file %1: %2.").arg(m_output, reason));
+        tell(false, QObject::tr("Cannot write file %1: %2.").arg(m_output, reason), false);
         return 1;
     };
     if (!out.open())
@@ -302,7 +314,7 @@ int FbResave::write(QWebView *view, const FbMarkupWalk *walk)
         QByteArray zip;
         if (!FbZip::packBookLike(m_input, m_output, book.data(), &zip, &reason)) {
             out.cancel();
-            printError(reason);
+            tell(false, reason, false);
             return 1;
         }
         if (out.device()->write(zip) != zip.size()) {
@@ -345,7 +357,7 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
     }
     mark("walk");
     if (!saved) {
-        printError(tr("%1: the book could not be written: %2").arg(m_input, reason));
+        tell(false, tr("%1: the book could not be written: %2").arg(m_input, reason), false);
         return 1;
     }
     *m_outputBytes = book.data();
@@ -355,7 +367,7 @@ int FbResave::writeBytes(QWebView *view, const FbMarkupWalk *walk)
 int FbResave::run()
 {
     if (!m_encoding.isEmpty() && !QTextCodec::codecForName(m_encoding.toLatin1())) {
-        printError(tr("Unknown encoding: %1").arg(m_encoding));
+        tell(false, tr("Unknown encoding: %1").arg(m_encoding), false);
         return 1;
     }
     if (!read())
@@ -374,6 +386,8 @@ int FbResave::run()
         if (m_times)
             fprintf(stderr, "resave through the page: %s\n", qPrintable(walk.reason()));
     }
+    if (m_withoutPage)
+        return NeedsPage;
     QWebView view;
     if (!loadPage(&view))
         return 1;

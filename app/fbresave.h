@@ -36,6 +36,15 @@ public:
     // Writes the FB2 bytes into `book` instead of the file `output`. Call before run().
     void setOutputBytes(QByteArray *book) { m_outputBytes = book; }
 
+    // Problems go to `sink` (a warning, or an error the run fails with; the text without
+    // the book's name) instead of being printed on standard error.
+    using MessageSink = std::function<void(bool warning, const QString &text)>;
+    void setMessageSink(const MessageSink &sink) { m_sink = sink; }
+    // A book that needs a page is then not written: run() returns NeedsPage. Such a
+    // run builds no page and no widget, and may run on any thread.
+    void setWithoutPage(bool withoutPage) { m_withoutPage = withoutPage; }
+    static constexpr int NeedsPage = -2;
+
     // Reads, converts and writes; the exit status (problems are printed).
     int run();
 
@@ -65,6 +74,8 @@ private:
     int write(QWebView *view, const FbMarkupWalk *walk);
     int writeBytes(QWebView *view, const FbMarkupWalk *walk);
     void mark(const char *phase);
+    // A problem, to the sink or printed after the book's name (`named`).
+    void tell(bool warning, const QString &text, bool named = true);
 
     QString m_input;
     QString m_output;
@@ -77,6 +88,8 @@ private:
     bool m_failed = false;
     bool m_force = false;
     PageStep m_step;
+    MessageSink m_sink;
+    bool m_withoutPage = false;
     bool m_times;
     qint64 m_started;
     qint64 m_last = 0;

@@ -1,8 +1,12 @@
 #ifndef FBRESAVELIBRARY_H
 #define FBRESAVELIBRARY_H
 
+#include "fblibraryrun.h"
+
 #include <QCoreApplication>
 #include <QStringList>
+
+class QIODevice;
 
 #include <functional>
 
@@ -29,12 +33,28 @@ public:
     // Passed on to each book's FbResave::setForce().
     void setForce(bool force) { m_force = force; }
 
-    // Resaves every book, one after the other (a book may need a page, which lives on
-    // this thread); problems are printed, and a book that fails does not stop the others.
-    // The exit status: 0 when every book was written.
-    int run();
+    // Workers, format and progress line of the resave (FbLibraryOptions; its inputs are
+    // those given above).
+    void setOptions(const FbLibraryOptions &options) { m_options = options; }
+
+    // Resaves every book; a book that fails does not stop the others. The books are
+    // resaved as --check checks them (FbLibraryRun): on the workers, each result in
+    // the walk's order on `out` (standard output when none), the summary on `err`. A
+    // book that needs a page is resaved on this thread, where the page lives, and the
+    // archives are written here too, entry after entry in order, so that the output and
+    // the books written are the same whatever the number of workers. With a file
+    // converter the books are converted one after the other on this thread, the
+    // problems printed. The exit status: 0 when every book was written.
+    int run(QIODevice *out = nullptr, QIODevice *err = nullptr);
 
 private:
+    int resaveBooks(QIODevice *out, QIODevice *err);
+    // Resaves one book from `bytes` (an entry) or its file into its target or result's
+    // data, its problems into the result's messages; FbResave's exit status.
+    int resaveBook(const FbLibraryBook &book, const QByteArray &bytes, bool withoutPage,
+                   FbLibraryResult *result) const;
+
+    FbLibraryOptions m_options;
     QStringList m_inputs;
     QString m_outDir;
     QString m_encoding;

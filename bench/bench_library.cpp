@@ -1,4 +1,5 @@
-// bench_library [-n RUNS] [--books BOOKS] [-j N] [--big BOOKS] [--no-xmllint] [--keep DIR]:
+// bench_library [-n RUNS] [--books BOOKS] [-j N] [--big BOOKS] [--no-xmllint] [--no-convert]
+// [--keep DIR]:
 // checking a whole library (kept in DIR for a look afterwards, instead of a temporary
 // folder); the runs of quillfold are the median of RUNS (default 3), their range shown.
 //
@@ -11,7 +12,12 @@
 //   - `-j N` against `-j 1` (goal: 0.7 x N or more; N defaults to 4, the most a
 //     benchmark takes of a shared machine);
 //   - the peak memory of `--check -j N` over BOOKS books and over --big books (default
-//     8,000; goal: the same within 20 %).
+//     8,000; goal: the same within 20 %);
+//   - unless --no-convert: `--resave --out` of the library with `-j N` against `-j 1`,
+//     and `--import --out` of a library of BOOKS / 2 plain texts and web pages made of
+//     the corpus books' words, `-j N` against `-j 1` (both writing the same books: for
+//     the import, the same XML but for the order of attributes and the new id each
+//     imported book gets).
 
 #include "benchsupport.h"
 
@@ -26,8 +32,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVector>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -201,6 +209,137 @@ bool measure(const QString &program, const QStringList &args, double *ms, qint64
     return true;
 }
 
+// Writes `count` documents to import below `root`: plain texts and web pages of the
+// words of the corpus books, 100 a folder.
+bool writeDocuments(const QList<QByteArray> &corpus, const QString &root, int count)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    for (int i = 0; i < count; ++i) {
+        QString text = QString::fromUtf8(corpus.at(i % corpus.size()));
+        text.replace(tag, QStringLiteral("\n"));
+        const QString folder
+                = QStringLiteral("%1/d%2").arg(root).arg(i / 100, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(folder);
+        QByteArray bytes;
+        QString name;
+        if (i % 2 == 0) {
+            name = QStringLiteral("%1/%2.txt").arg(folder).arg(i);
+            bytes = text.toUtf8();
+        } else {
+            name = QStringLiteral("%1/%2.html").arg(folder).arg(i);
+            bytes = "<html><body><p>"
+                    + text.toHtmlEscaped()
+                              .replace(QStringLiteral("\n\n"), QStringLiteral("</p><p>"))
+                              .toUtf8()
+                    + "</p></body></html>";
+        }
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// A book as its XML reads, attributes sorted by name and without its id: the import
+// writes attributes in an order of its own each run, and gives each book a new id.
+QString canonicalBook(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    QString text;
+    QString element;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            element = reader.name().toString();
+            QStringList attributes;
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                attributes << attribute.qualifiedName() + "=" + attribute.value();
+            for (const QXmlStreamNamespaceDeclaration &name : reader.namespaceDeclarations())
+                attributes << "xmlns:" + name.prefix() + "=" + name.namespaceUri();
+            attributes.sort();
+            text += "<" + element + " " + attributes.join(' ') + ">";
+        } else if (reader.isEndElement()) {
+            text += "</>";
+        } else if (reader.isCharacters() && element != QLatin1String("id")) {
+            text += reader.text();
+        }
+    }
+    return reader.hasError() ? QString::fromUtf8(bytes) : text;
+}
+
+// Whether two folders hold the same files with the same bytes (with `asBooks`, the same
+// books as canonicalBook() reads them).
+bool sameFiles(const QString &a, const QString &b, bool asBooks)
+{
+    const auto bytes = [&](QFile &file) {
+        const QByteArray data = file.readAll();
+        return asBooks ? canonicalBook(data).toUtf8() : data;
+    };
+    QStringList names;
+    QDirIterator it(a, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(a).relativeFilePath(it.next()));
+    QDirIterator other(b, QDir::Files, QDirIterator::Subdirectories);
+    int count = 0;
+    while (other.hasNext()) {
+        other.next();
+        ++count;
+    }
+    if (count != names.size())
+        return false;
+    for (const QString &name : qAsConst(names)) {
+        QFile first(QDir(a).filePath(name));
+        QFile second(QDir(b).filePath(name));
+        if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+            || bytes(first) != bytes(second))
+            return false;
+    }
+    return true;
+}
+
+// A conversion into a folder with -j 1 and -j N, `rounds` times in turns: the medians,
+// and whether both wrote the same books.
+bool measureConversion(const QString &program, const QString &command, const QString &input,
+                       const QDir &dir, int jobs, int rounds, int books)
+{
+    QVector<double> ones, manys;
+    bool same = true;
+    for (int round = 0; round < rounds; ++round) {
+        double one = 0, many = 0;
+        qint64 peak = 0;
+        const QString outOne = dir.filePath(command.mid(2) + QStringLiteral("-1"));
+        const QString outMany = dir.filePath(command.mid(2) + QStringLiteral("-n"));
+        QDir(outOne).removeRecursively();
+        QDir(outMany).removeRecursively();
+        if (!measure(program,
+                     {command, QStringLiteral("--out"), outOne, QStringLiteral("-j"),
+                      QStringLiteral("1"), input},
+                     &one, &peak)
+            || !measure(program,
+                        {command, QStringLiteral("--out"), outMany, QStringLiteral("-j"),
+                         QString::number(jobs), input},
+                        &many, &peak)) {
+            fprintf(stderr, "%s %s --out failed\n", qPrintable(program), qPrintable(command));
+            return false;
+        }
+        same = same && sameFiles(outOne, outMany, command == QLatin1String("--import"));
+        ones.append(one);
+        manys.append(many);
+    }
+    const double one = FbBench::median(ones);
+    const double many = FbBench::median(manys);
+    printf("| %s --out -j 1, %d books | %.2f (%s) | %.0f | |\n", qPrintable(command), books,
+           one / 1000, qPrintable(FbBench::range(ones, "%.0f") + QStringLiteral(" ms")),
+           books / (one / 1000));
+    printf("| %s --out -j %d | %.2f (%s) | %.0f | |\n", qPrintable(command), jobs, many / 1000,
+           qPrintable(FbBench::range(manys, "%.0f") + QStringLiteral(" ms")),
+           books / (many / 1000));
+    printf("%s --out -j %d against -j 1: %.2fx as many books per second, %.2f x N; the same "
+           "books written: %s\n",
+           qPrintable(command), jobs, one / many, one / many / jobs, same ? "yes" : "NO");
+    return same;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -212,6 +351,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const int rounds = FbBench::takeRuns(args, 3);
     bool xmllint = true;
+    bool convert = true;
     QString keep;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--books") && i + 1 < args.size())
@@ -222,6 +362,8 @@ int main(int argc, char **argv)
             big = args.at(++i).toInt();
         else if (args.at(i) == QLatin1String("--no-xmllint"))
             xmllint = false;
+        else if (args.at(i) == QLatin1String("--no-convert"))
+            convert = false;
         else if (args.at(i) == QLatin1String("--keep") && i + 1 < args.size())
             keep = args.at(++i);
     }
@@ -285,6 +427,19 @@ int main(int argc, char **argv)
                 &report, &peakReport))
         printf("| --report -j %d | %.2f | %.0f | %.0f |\n", jobs, report / 1000,
                books / (report / 1000), peakReport / 1048576.0);
+
+    if (convert) {
+        const QString documents = dir.filePath(QStringLiteral("documents"));
+        if (!writeDocuments(corpus, documents, books / 2)) {
+            fprintf(stderr, "The documents cannot be written in %s.\n", qPrintable(dir.path()));
+            return 1;
+        }
+        if (!measureConversion(program, QStringLiteral("--resave"), library, dir, jobs, rounds,
+                               books)
+            || !measureConversion(program, QStringLiteral("--import"), documents, dir, jobs, rounds,
+                                  books / 2))
+            return 1;
+    }
 
     if (xmllint) {
         const QString schema = QStringLiteral(FB_SHARED_DIR "/fb2-schema/FictionBook2.1.xsd");

@@ -22,13 +22,22 @@ bool FbHtmlImport::read(QByteArray data, const FbImportOptions &options, FbBookB
     if (!problem.isEmpty())
         book.log().warning(problem);
     FbHtmlMapper mapper(book);
-    const QString folder
-            = options.fileName.isEmpty() ? QString() : QFileInfo(options.fileName).absolutePath();
+    const QString folder = options.fileName.isEmpty() || !options.filePictures
+            ? QString()
+            : QFileInfo(options.fileName).absolutePath();
+    const auto neighbour = options.neighbour;
     mapper.pictureSource
-            = [folder](const QString &, const QString &src, QByteArray *bytes, QString *key) {
+            = [folder, neighbour](const QString &, const QString &src, QByteArray *bytes,
+                                  QString *key) {
                   // Only a relative path that stays inside the page's folder.
                   const QString name = FbImportZip::resolve(QString(), src);
-                  if (folder.isEmpty() || name.isEmpty())
+                  if (name.isEmpty())
+                      return false;
+                  if (neighbour) {
+                      *key = name;
+                      return neighbour(name, bytes);
+                  }
+                  if (folder.isEmpty())
                       return false;
                   QFile file(QDir(folder).filePath(name));
                   if (!QFileInfo(file).isFile() || file.size() > 50 * 1024 * 1024

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class FbBookBuilder;
 
 // What the user chose for an import.
@@ -11,6 +13,14 @@ struct FbImportOptions
 {
     // The source's file name (for messages and names of places).
     QString fileName;
+    // Whether a web page's local pictures are read from the folder of `fileName`; not so
+    // for a source that is no file of its own (an entry of an archive), whose name
+    // would be taken in the working folder.
+    bool filePictures = true;
+    // Reads a file beside the source, by its path relative to the source's folder (for an
+    // entry of an archive: the entries beside it), instead of that folder on disk; false
+    // when there is none.
+    std::function<bool(const QString &name, QByteArray *bytes)> neighbour;
     // The encoding of a plain text; empty to detect it.
     QString encoding;
     // The heading rule: for structured sources the deepest heading level that makes a

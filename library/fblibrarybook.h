@@ -2,8 +2,10 @@
 #define FBLIBRARYBOOK_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,13 @@ struct FbLibraryBook
     QString libraryPath;
     QString archive;
     QStringList entries;
+    // The times the archive gives the entries, from the archive down.
+    QList<QDateTime> entryTimes;
+    // For a run that converts books: where the result is written (chosen on the walk, in
+    // order, so that names are given the same way however many workers run), and
+    // warnings about the book found on the walk.
+    QString target;
+    QStringList warnings;
 };
 
 // One finding about a book: an error or a warning, at a place (1-based line and
@@ -70,6 +79,19 @@ struct FbLibraryResult
     double seconds = 0;
     // A result read back from an earlier run's report rather than checked now.
     bool skipped = false;
+    // For a run that converts books: what the result was written as, shown beside the
+    // path; and what a worker leaves to the writing thread (FbLibraryRun::setFinisher),
+    // the bytes it made or the book it could not convert on its own.
+    QString output;
+    QByteArray data;
+    // When `data` holds the bytes deflated (for an archive's entry), their size unpacked
+    // and their checksum; -1 when they are as they are.
+    qint64 dataSize = -1;
+    quint32 dataCrc = 0;
+    // The book, when the writing thread has more to do with it; `pending` when the
+    // worker left its conversion to that thread (a book that needs a page).
+    QSharedPointer<FbLibraryBook> book;
+    bool pending = false;
 };
 
 #endif // FBLIBRARYBOOK_H

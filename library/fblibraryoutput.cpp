@@ -44,7 +44,10 @@ QByteArray FbLibraryOutput::textLines(const FbLibraryResult &result)
             text += printable(line) + QLatin1Char('\n');
         return text.toUtf8();
     }
-    if (result.status == FbLibraryResult::Valid)
+    if (result.status == FbLibraryResult::Valid && !result.output.isEmpty())
+        text += path + QLatin1String(": ") + tr("written as %1").arg(printable(result.output))
+                + QLatin1Char('\n');
+    else if (result.status == FbLibraryResult::Valid)
         text += path + QLatin1String(": valid\n");
     for (const FbLibraryMessage &message : result.messages) {
         text += path;
@@ -70,14 +73,16 @@ QByteArray FbLibraryOutput::jsonLine(const FbLibraryResult &result)
     }
     // Written member by member, so that the path comes first for a person reading the
     // lines; QJsonObject would sort the names.
-    QList<QPair<QString, QJsonValue>> members{
-            {QStringLiteral("path"), result.path},
-            {QStringLiteral("size"), result.size},
-            {QStringLiteral("encoding"), result.encoding},
-            {QStringLiteral("status"), statusName(result.status)},
-            {QStringLiteral("valid"), result.status == FbLibraryResult::Valid},
-            {QStringLiteral("errors"), errors},
-            {QStringLiteral("warnings"), warnings}};
+    QList<QPair<QString, QJsonValue>> members{{QStringLiteral("path"), result.path}};
+    if (!result.output.isEmpty())
+        members.append({QStringLiteral("output"), result.output});
+    members << QPair<QString, QJsonValue>{QStringLiteral("size"), result.size}
+            << QPair<QString, QJsonValue>{QStringLiteral("encoding"), result.encoding}
+            << QPair<QString, QJsonValue>{QStringLiteral("status"), statusName(result.status)}
+            << QPair<QString, QJsonValue>{QStringLiteral("valid"),
+                                          result.status == FbLibraryResult::Valid}
+            << QPair<QString, QJsonValue>{QStringLiteral("errors"), errors}
+            << QPair<QString, QJsonValue>{QStringLiteral("warnings"), warnings};
     if (result.reported) {
         for (auto it = result.report.constBegin(); it != result.report.constEnd(); ++it)
             members.append({it.key(), it.value()});

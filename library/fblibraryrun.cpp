@@ -63,6 +63,12 @@ void takeMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// The bytes a result holds for the calling thread.
+qint64 heldBytes(const FbLibraryResult &result)
+{
+    return result.data.size() + (result.book ? result.book->bytes.size() : 0);
+}
+
 // Set by interrupt(); a lock-free flag is all a signal handler may touch.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler needs a lock-free flag");
@@ -113,12 +119,13 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     const bool json = m_options.json || !m_options.resume.isEmpty();
 
     const int jobs = workers(m_options.jobs);
-    const int ahead = qMax(256, jobs * 32);
+    const int ahead = m_finisher || m_pendingStep ? qMax(16, jobs * 4) : qMax(256, jobs * 32);
     FbLibraryQueue queue(jobs * 2, queueBytes);
     QSemaphore room(ahead);
     QMutex mutex;
     QWaitCondition changed;
     std::map<qint64, FbLibraryResult> done;
+    qint64 doneBytes = 0;
     qint64 given = 0;
     bool walked = false;
     std::atomic<bool> stopping{false};
@@ -129,6 +136,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     otherMessages = qInstallMessageHandler(&takeMessage);
     std::thread walker([&] {
         FbLibrarySource source(m_options.inputs);
+        if (m_options.bookNames)
+            source.setBookNames(m_options.bookNames, m_options.noBooks);
         source.setFilter([&](const QString &inside, const QString &path) {
             if (!shard.contains(inside))
                 return false;
@@ -146,8 +155,15 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 return false;
             {
                 QMutexLocker lock(&mutex);
+                // Books made wait for this thread, which writes them in order: the walk
+                // waits while they hold too much, the next one to write among them or
+                // still with a worker.
+                while (doneBytes > m_options.waitingBytes && !stopping)
+                    changed.wait(&mutex, 100);
                 given = book.index + 1;
             }
+            if (m_planner)
+                m_planner(book);
             return queue.push(std::move(book));
         });
         queue.finish();
@@ -162,6 +178,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     if (m_options.progress) {
         counter = std::thread([&] {
             FbLibrarySource source(m_options.inputs);
+            if (m_options.bookNames)
+                source.setBookNames(m_options.bookNames, m_options.noBooks);
             source.setCountOnly(true);
             source.setFilter([&](const QString &inside, const QString &path) {
                 return shard.contains(inside) && !resume.contains(path);
@@ -187,6 +205,8 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                     result.messages.append({true, 0, 0, message});
                 messages.clear();
                 QMutexLocker lock(&mutex);
+                doneBytes += heldBytes(result);
+                m_peakWaitingBytes = qMax(m_peakWaitingBytes, doneBytes);
                 done.emplace(result.index, std::move(result));
                 changed.wakeAll();
             }
@@ -194,6 +214,7 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     }
 
     FbLibrarySummary summary;
+    summary.setConverts(m_options.converts);
     qint64 next = 0;
     qint64 lastProgress = -1000;
     bool progressShown = false;
@@ -235,6 +256,16 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
     QFile *outFile = qobject_cast<QFile *>(out);
     const bool sharedTerminal = m_options.progress && outFile && isatty(outFile->handle());
 
+    // A step of a result on this thread; messages the toolkit raises meanwhile belong to
+    // its book too.
+    const auto onThisThread = [](const Finisher &step, FbLibraryResult &result) {
+        QStringList messages;
+        bookMessages = &messages;
+        step(result);
+        bookMessages = nullptr;
+        for (const QString &message : qAsConst(messages))
+            result.messages.append({true, 0, 0, message});
+    };
     QString writeError;
     for (;;) {
         FbLibraryResult result;
@@ -242,6 +273,30 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
             QMutexLocker lock(&mutex);
             while (!interrupted && done.count(next) == 0 && !(walked && next >= given)) {
                 m_peakAhead = qMax(m_peakAhead, given - next);
+                // While the next result is not done, this thread does the part of later
+                // ones left to it. The workers only add results, and only this thread
+                // takes them, so the one found stays where it is without the lock.
+                FbLibraryResult *waiting = nullptr;
+                if (m_pendingStep) {
+                    for (auto &entry : done) {
+                        if (entry.second.pending) {
+                            waiting = &entry.second;
+                            break;
+                        }
+                    }
+                }
+                if (waiting) {
+                    const qint64 before = heldBytes(*waiting);
+                    lock.unlock();
+                    onThisThread(m_pendingStep, *waiting);
+                    waiting->pending = false;
+                    showProgress(false);
+                    lock.relock();
+                    doneBytes += heldBytes(*waiting) - before;
+                    m_peakWaitingBytes = qMax(m_peakWaitingBytes, doneBytes);
+                    changed.wakeAll();
+                    continue;
+                }
                 changed.wait(&mutex, 100);
                 lock.unlock();
                 showProgress(false);
@@ -252,7 +307,17 @@ int FbLibraryRun::run(QIODevice *out, QIODevice *err)
                 break;
             result = std::move(it->second);
             done.erase(it);
+            doneBytes -= heldBytes(result);
+            changed.wakeAll();
         }
+        if (m_pendingStep && result.pending) {
+            onThisThread(m_pendingStep, result);
+            result.pending = false;
+        }
+        if (m_finisher)
+            onThisThread(m_finisher, result);
+        result.book.reset();
+        result.data.clear();
         if (sharedTerminal)
             clearProgress();
         const QByteArray lines

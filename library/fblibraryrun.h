@@ -28,6 +28,17 @@ struct FbLibraryOptions
     QString resume;
     // A progress line on the error device, at most ten times a second.
     bool progress = false;
+    // For a command reading books of other formats: which files and entries are its
+    // books, and the reason an archive of none is reported with (see
+    // FbLibrarySource::setBookNames).
+    std::function<bool(const QString &name)> bookNames;
+    QString noBooks;
+    // The books are converted and written rather than checked: the summary counts books
+    // written and failed.
+    bool converts = false;
+    // The most bytes the results waiting to be written may hold (the books a conversion
+    // made or left to the calling thread) before the walk waits for them to be written.
+    qint64 waitingBytes = 256 * 1024 * 1024;
 };
 
 // Checks every book of a library on several workers. One thread walks the library
@@ -38,6 +49,11 @@ struct FbLibraryOptions
 // what is written, so that neither the queue nor the results waiting for a slow book
 // grow with the library. Messages the toolkit raises on a worker while it checks a book
 // become warnings of that book.
+//
+// A conversion (--resave, --import into a folder) runs the same way with a checker that
+// converts: a planner names each book on the walk, in order; what only the calling thread
+// may do (a page) is left to it by a result marked pending; and a finisher writes what has
+// to be written in order (an archive, entry after entry).
 class FbLibraryRun
 {
     Q_DECLARE_TR_FUNCTIONS(FbLibraryRun)
@@ -51,6 +67,21 @@ public:
     // runs on the workers, several at once.
     void setChecker(const Checker &checker) { m_checker = checker; }
 
+    // Prepares each book on the walk, one after the other in the walk's order, before
+    // any worker has it (to choose the name a converted book is written under).
+    using Planner = std::function<void(FbLibraryBook &book)>;
+    void setPlanner(const Planner &planner) { m_planner = planner; }
+    // Finishes each result on the calling thread, in the walk's order, before it is
+    // written: what has to be done one book after the other, or on that thread (a page,
+    // an archive written entry by entry). The walk then runs fewer books ahead, since
+    // a result may hold a whole book.
+    using Finisher = std::function<void(FbLibraryResult &result)>;
+    void setFinisher(const Finisher &finisher) { m_finisher = finisher; }
+    // Does on the calling thread what a worker left to it (a result marked `pending`),
+    // before the finisher: as soon as such a result is there, while the results before
+    // it are still being made, so that this thread and the workers run at once.
+    void setPendingStep(const Finisher &step) { m_pendingStep = step; }
+
     // Runs: results to `out`, the summary and any progress to `err`. Returns the exit
     // status: 0 when every book is valid, 1 when some book is not or the run cannot
     // start, 2 when the schema cannot be loaded.
@@ -60,6 +91,8 @@ public:
     // the queue held.
     qint64 peakAhead() const { return m_peakAhead; }
     qint64 peakQueueBytes() const { return m_peakQueueBytes; }
+    // The most bytes the results waiting to be written held at once.
+    qint64 peakWaitingBytes() const { return m_peakWaitingBytes; }
 
     // The workers a run uses for `jobs` (0: one per core).
     static int workers(int jobs);
@@ -72,8 +105,12 @@ public:
 private:
     FbLibraryOptions m_options;
     Checker m_checker;
+    Planner m_planner;
+    Finisher m_finisher;
+    Finisher m_pendingStep;
     qint64 m_peakAhead = 0;
     qint64 m_peakQueueBytes = 0;
+    qint64 m_peakWaitingBytes = 0;
 };
 
 #endif // FBLIBRARYRUN_H

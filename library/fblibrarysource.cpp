@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,16 +27,6 @@ bool isMacMetadata(const QString &name)
     return name.startsWith(macMetadataFolder, Qt::CaseInsensitive);
 }
 
-bool isBookName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) && !isMacMetadata(name);
-}
-
-bool isZipName(const QString &name)
-{
-    return FbZip::hasZipName(name) && !isMacMetadata(name);
-}
-
 QString megabytes(qint64 size)
 {
     return QString::number(double(size) / (1024 * 1024), 'f', 1);
@@ -51,6 +42,7 @@ struct FbLibrarySource::Entry
     quint32 crc;
     bool encrypted;
     bool zip;
+    QDateTime time;
 
     // Reads the entry from the archive into `bytes`, within the size limit: unpacked
     // when `unpacked`, else as it is stored (stored entries are their bytes already;
@@ -120,8 +112,8 @@ struct FbLibrarySource::Entry
 
     // A book of the entry, with its bytes as stored or the reason it cannot be read.
     FbLibraryBook book(QuaZip &archive, const QString &path, const QString &source,
-                       const QString &inside, const QString &archivePath,
-                       const QStringList &chain) const
+                       const QString &inside, const QString &archivePath, const QStringList &chain,
+                       const QList<QDateTime> &times) const
     {
         FbLibraryBook book;
         book.path = path;
@@ -129,6 +121,7 @@ struct FbLibrarySource::Entry
         book.libraryPath = inside;
         book.archive = archivePath;
         book.entries = chain;
+        book.entryTimes = times;
         book.crc = crc;
         if (!read(archive, false, &book.bytes, &book.deflated, &book.error))
             book.bytes.clear();
@@ -199,6 +192,28 @@ FbLibrarySource::FbLibrarySource(const QStringList &inputs)
     : m_inputs(inputs)
 { }
 
+void FbLibrarySource::setBookNames(const NameFilter &isBook, const QString &noBooks)
+{
+    m_isBook = isBook;
+    m_noBooks = noBooks;
+}
+
+bool FbLibrarySource::isBook(const QString &name) const
+{
+    if (isMacMetadata(name))
+        return false;
+    if (m_isBook)
+        return m_isBook(name);
+    return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive);
+}
+
+bool FbLibrarySource::isArchive(const QString &name) const
+{
+    if (isMacMetadata(name) || !FbZip::hasZipName(name))
+        return false;
+    return !m_isBook || !name.endsWith(QLatin1String(".fb2.zip"), Qt::CaseInsensitive);
+}
+
 bool FbLibrarySource::isLibraryFile(const QString &name)
 {
     return name.endsWith(QLatin1String(".fb2"), Qt::CaseInsensitive) || FbZip::hasZipName(name);
@@ -268,8 +283,8 @@ bool FbLibrarySource::walkFolder(const QString &folder, const QString &shown, co
         }
         // Only regular files (or links to them): reading a pipe or a device found in a
         // folder could wait for ever.
-        if (isLibraryFile(name) && entry.isFile()
-            && !walkFile(entry.filePath(), prefix + name, below))
+        const bool looked = m_isBook ? isBook(name) || isArchive(name) : isLibraryFile(name);
+        if (looked && entry.isFile() && !walkFile(entry.filePath(), prefix + name, below))
             return false;
     }
     return true;
@@ -284,13 +299,14 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
     book.libraryPath = inside;
     // A pipe, a missing file and a plain book are the worker's to read; so is an
     // archive of one book, or one that cannot be read, which the worker reports.
-    if (!QFileInfo(fileName).isFile() || !FbZip::isZip(fileName))
+    // A book of another format is read whole by the worker, zip or not.
+    if (!QFileInfo(fileName).isFile() || (m_isBook && isBook(fileName)) || !FbZip::isZip(fileName))
         return !taken(inside, shown) || give(std::move(book));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return !taken(inside, shown) || give(std::move(book));
     bool opened = false;
-    const bool more = walkArchive(&file, fileName, shown, inside, inside, {}, &opened);
+    const bool more = walkArchive(&file, fileName, shown, inside, inside, {}, {}, &opened);
     if (!opened)
         return !taken(inside, shown) || give(std::move(book));
     return more;
@@ -298,7 +314,8 @@ bool FbLibrarySource::walkFile(const QString &fileName, const QString &shown, co
 
 bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, const QString &shown,
                                   const QString &inside, const QString &archive,
-                                  const QStringList &chain, bool *opened)
+                                  const QStringList &chain, const QList<QDateTime> &times,
+                                  bool *opened)
 {
     const bool nested = !chain.isEmpty();
     *opened = false;
@@ -310,8 +327,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             break;
-        const bool book = isBookName(info.name);
-        if (!book && !isZipName(info.name))
+        const bool book = isBook(info.name);
+        if (!book && !isArchive(info.name))
             continue;
         Entry entry;
         entry.name = info.name;
@@ -320,29 +337,32 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         entry.crc = info.crc;
         entry.encrypted = info.isEncrypted();
         entry.zip = !book;
+        entry.time = info.dateTime;
         entries.append(entry);
     }
     if (zip.getZipError() != UNZ_OK)
         return true;
     const int books = int(std::count_if(entries.cbegin(), entries.cend(),
                                         [](const Entry &entry) { return !entry.zip; }));
-    // An archive of one book (or none) given by itself is read as a zipped book is.
-    if (!nested && books == entries.size() && books <= 1)
+    // An archive of one book (or none) given by itself is read as a zipped book is;
+    // books of other formats are never zipped books.
+    if (!m_isBook && !nested && books == entries.size() && books <= 1)
         return true;
     *opened = true;
     if (entries.isEmpty())
         return !taken(inside, shown)
-                || giveError(shown, source, tr("The archive holds no FB2 book."));
+                || giveError(shown, source,
+                             m_isBook ? m_noBooks : tr("The archive holds no FB2 book."));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.name < b.name; });
 
     // An archive inside an archive holding one book is that book.
-    if (nested && entries.size() == 1 && !entries.first().zip) {
+    if (!m_isBook && nested && entries.size() == 1 && !entries.first().zip) {
         if (!taken(inside, shown))
             return true;
         if (m_countOnly)
             return giveError(shown, source, QString());
-        return give(entries.first().book(zip, shown, source, inside, archive, chain));
+        return give(entries.first().book(zip, shown, source, inside, archive, chain, times));
     }
     for (const Entry &entry : qAsConst(entries)) {
         const QString entryShown = shown + QLatin1Char('!') + entry.name;
@@ -356,7 +376,8 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
                 continue;
             }
             if (!give(entry.book(zip, entryShown, source, entryInside, archive,
-                                 chain + QStringList{entry.name})))
+                                 chain + QStringList{entry.name},
+                                 times + QList<QDateTime>{entry.time})))
                 return false;
             continue;
         }
@@ -378,7 +399,7 @@ bool FbLibrarySource::walkArchive(QIODevice *device, const QString &source, cons
         buffer.open(QIODevice::ReadOnly);
         bool innerOpened = false;
         if (!walkArchive(&buffer, source, entryShown, entryInside, archive, {entry.name},
-                         &innerOpened))
+                         {entry.time}, &innerOpened))
             return false;
         if (!innerOpened && taken(entryInside, entryShown)
             && !giveError(entryShown, source,

@@ -4,6 +4,7 @@
 #include "fblibrarybook.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 
 #include <functional>
@@ -32,7 +33,17 @@ public:
     // its result gives.
     using Filter = std::function<bool(const QString &libraryPath, const QString &path)>;
 
+    // Whether a file or entry of that name is a book.
+    using NameFilter = std::function<bool(const QString &name)>;
+
     explicit FbLibrarySource(const QStringList &inputs);
+
+    // Takes for books the files and entries this filter names instead of FB2 books, for
+    // a command that reads other formats (documents to import). Every such file is a
+    // book even when it is a zip itself (a DOCX, an EPUB); a ".zip" that is not one is an
+    // archive of books, however many it holds, and ".fb2.zip" files in folders are left
+    // alone. `noBooks` is the reason given for an archive that holds none.
+    void setBookNames(const NameFilter &isBook, const QString &noBooks);
 
     void setFilter(const Filter &filter) { m_filter = filter; }
     // Gives the books without reading them (nor their bytes out of archives), to count
@@ -63,9 +74,11 @@ private:
     // are no longer opened. False when the sink ended the walk.
     bool walkArchive(QIODevice *device, const QString &source, const QString &shown,
                      const QString &inside, const QString &archive, const QStringList &chain,
-                     bool *opened);
+                     const QList<QDateTime> &times, bool *opened);
     bool give(FbLibraryBook &&book);
     bool giveError(const QString &path, const QString &source, const QString &error);
+    bool isBook(const QString &name) const;
+    bool isArchive(const QString &name) const;
     bool taken(const QString &inside, const QString &shown) const
     {
         return !m_filter || m_filter(inside, shown);
@@ -73,6 +86,8 @@ private:
 
     QStringList m_inputs;
     Filter m_filter;
+    NameFilter m_isBook;
+    QString m_noBooks;
     Sink m_sink;
     bool m_countOnly = false;
     qint64 m_next = 0;

@@ -49,7 +49,10 @@ void FbLibrarySummary::add(const FbLibraryResult &result)
         break;
     }
     QSet<QString> seen;
-    const QStringList names{result.path, result.source};
+    // Messages name a book by its path, its file, or the file name alone.
+    const int slash = qMax(result.path.lastIndexOf(QLatin1Char('/')),
+                           result.path.lastIndexOf(QLatin1Char('!')));
+    const QStringList names{result.path, result.source, result.path.mid(slash + 1)};
     for (const FbLibraryMessage &message : result.messages) {
         if (message.warning)
             continue;
@@ -80,7 +83,9 @@ QList<QPair<QString, qint64>> FbLibrarySummary::kinds() const
 
 QString FbLibrarySummary::text(double seconds) const
 {
-    QString text = tr("%1 books: %2 valid, %3 invalid, %4 unreadable.")
+    QString text = (m_converts ? tr("%1 books: %2 written, %3 not valid and not written, %4 "
+                                    "failed.")
+                               : tr("%1 books: %2 valid, %3 invalid, %4 unreadable."))
                            .arg(books())
                            .arg(m_valid)
                            .arg(m_invalid)

@@ -17,6 +17,9 @@ public:
     // How many kinds the summary lists; the rest are counted.
     static constexpr int shownKinds = 25;
 
+    // The books of the run are converted and written: "valid" books are those written.
+    void setConverts(bool converts) { m_converts = converts; }
+
     void add(const FbLibraryResult &result);
     // Books an earlier run's report already holds, and how many of them were not valid.
     void addSkipped(qint64 books, qint64 failed);
@@ -38,6 +41,7 @@ public:
     static QString kind(const QString &message, const QStringList &names = QStringList());
 
 private:
+    bool m_converts = false;
     qint64 m_valid = 0;
     qint64 m_invalid = 0;
     qint64 m_unreadable = 0;

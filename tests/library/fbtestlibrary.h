@@ -42,6 +42,18 @@ inline QByteArray invalidBook()
            "<body><section><p>Text</p></section></body>\n</FictionBook>\n";
 }
 
+// Valid, but with a link inside a link, which only a page writes as the window does.
+inline QByteArray pageBook(const QByteArray &word = "Text")
+{
+    QByteArray book = validBook(word);
+    book.replace("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">",
+                 "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+                 "xmlns:l=\"http://www.w3.org/1999/xlink\">");
+    book.replace("<p>" + word + "</p>",
+                 "<p>" + word + " <a l:href=\"#x\">outer <a l:href=\"#y\">inner</a> after</a></p>");
+    return book;
+}
+
 // Not well-formed: a paragraph is never closed.
 inline QByteArray brokenBook()
 {

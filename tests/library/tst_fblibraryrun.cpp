@@ -11,7 +11,10 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace FbTestLibrary;
 
@@ -128,6 +131,9 @@ private slots:
     void resumeRefusesOtherFiles();
     void walkStaysBounded();
     void toolkitMessagesBelongToTheBook();
+    void conversionSteps_data();
+    void conversionSteps();
+    void waitingResultsStayBounded();
     void interruptedRunGoesOnWithResume();
     void entryClaimingTooMuch();
     void damagedEntry_data();
@@ -428,6 +434,122 @@ void tst_FbLibraryRun::toolkitMessagesBelongToTheBook()
     // Once the run is over, messages go where they went before.
     QTest::ignoreMessage(QtWarningMsg, "after the run");
     qWarning("after the run");
+}
+
+void tst_FbLibraryRun::conversionSteps_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("four workers") << 4;
+}
+
+// The steps of a conversion: the planner on the walk in its order, the workers, the step
+// left to this thread on this thread, and the finisher on this thread in the walk's order,
+// after the pending step of the same book.
+void tst_FbLibraryRun::conversionSteps()
+{
+    QFETCH(int, jobs);
+    const int books = 60;
+    for (int i = 0; i < books; ++i)
+        QVERIFY(writeFile(QStringLiteral("c/%1.fb2").arg(i, 2, 10, QLatin1Char('0')), validBook()));
+    FbLibraryOptions options;
+    options.inputs = QStringList{"c"};
+    options.jobs = jobs;
+    options.converts = true;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    QThread *const thread = QThread::currentThread();
+    QStringList planned;
+    run.setPlanner([&](FbLibraryBook &book) {
+        planned << book.path;
+        book.target = QStringLiteral("plan %1").arg(planned.size());
+    });
+    run.setChecker([](FbLibraryBook &&book) {
+        FbLibraryResult result;
+        result.index = book.index;
+        result.path = book.path;
+        result.status = FbLibraryResult::Valid;
+        result.output = book.target;
+        // Every third book is left to the calling thread, the later ones made slowly.
+        result.pending = book.index % 3 == 0;
+        QThread::usleep(book.index % 2 ? 2000 : 0);
+        return result;
+    });
+    QStringList pendingOn;
+    QSet<qint64> pendingDone;
+    run.setPendingStep([&](FbLibraryResult &result) {
+        if (QThread::currentThread() != thread)
+            pendingOn << result.path;
+        pendingDone << result.index;
+        result.output += QStringLiteral(" by the page");
+    });
+    QList<qint64> finished;
+    QStringList finishedEarly;
+    run.setFinisher([&](FbLibraryResult &result) {
+        finished << result.index;
+        if (QThread::currentThread() != thread
+            || (result.index % 3 == 0) != pendingDone.contains(result.index))
+            finishedEarly << result.path;
+    });
+    QCOMPARE(run.run(&out, &err), 0);
+    QCOMPARE(planned.size(), books);
+    QVERIFY(std::is_sorted(planned.cbegin(), planned.cend()));
+    QVERIFY2(pendingOn.isEmpty(), qPrintable(pendingOn.join(", ")));
+    QVERIFY2(finishedEarly.isEmpty(), qPrintable(finishedEarly.join(", ")));
+    QCOMPARE(pendingDone.size(), (books + 2) / 3);
+    QList<qint64> inOrder;
+    for (int i = 0; i < books; ++i)
+        inOrder << i;
+    QCOMPARE(finished, inOrder);
+    const QList<QByteArray> lines = out.data().split('\n');
+    QCOMPARE(lines.at(0), QByteArray("c/00.fb2: written as plan 1 by the page"));
+    QCOMPARE(lines.at(1), QByteArray("c/01.fb2: written as plan 2"));
+    QCOMPARE(lines.at(books - 1), QByteArray("c/59.fb2: written as plan 60"));
+    QVERIFY2(err.data().startsWith("60 books: 60 written, 0 not valid and not written, 0 failed."),
+             err.data().constData());
+}
+
+// Books a conversion made wait for the calling thread, which writes them slowly here: the
+// walk holds back once they hold the bytes allowed, with at most the books already taken
+// by the workers or in the queue beyond.
+void tst_FbLibraryRun::waitingResultsStayBounded()
+{
+    const int books = 40;
+    for (int i = 0; i < books; ++i)
+        QVERIFY(writeFile(QStringLiteral("w/%1.fb2").arg(i, 2, 10, QLatin1Char('0')), validBook()));
+    const qint64 megabyte = 1024 * 1024;
+    const int jobs = 2;
+    FbLibraryOptions options;
+    options.inputs = QStringList{"w"};
+    options.jobs = jobs;
+    options.converts = true;
+    options.waitingBytes = 3 * megabyte;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    FbLibraryRun run(options);
+    run.setChecker([megabyte](FbLibraryBook &&book) {
+        FbLibraryResult result;
+        result.index = book.index;
+        result.path = book.path;
+        result.status = FbLibraryResult::Valid;
+        result.data = QByteArray(int(megabyte), 'x');
+        return result;
+    });
+    qint64 written = 0;
+    run.setFinisher([&](FbLibraryResult &result) {
+        QThread::usleep(3000);
+        written += result.data.size();
+    });
+    QCOMPARE(run.run(&out, &err), 0);
+    QCOMPARE(written, books * megabyte);
+    // The budget, the book that went over it, and those of the workers and the queue.
+    QVERIFY2(run.peakWaitingBytes() <= options.waitingBytes + (3 * jobs + 1) * megabyte,
+             qPrintable(QString::number(run.peakWaitingBytes())));
 }
 
 void tst_FbLibraryRun::entryClaimingTooMuch()

@@ -29,6 +29,8 @@ private slots:
     void filter();
     void sinkEndsWalk();
     void specialFilesInFolders();
+    void otherBookNames_data();
+    void otherBookNames();
 };
 
 void tst_FbLibrarySource::walk_data()
@@ -241,6 +243,67 @@ void tst_FbLibrarySource::specialFilesInFolders()
     // A pipe is never opened, a link to a book is a book, a link to a folder is not
     // followed round.
     QCOMPARE(paths, (QStringList{"lib/a.fb2", "lib/link.fb2"}));
+}
+
+void tst_FbLibrarySource::otherBookNames_data()
+{
+    QTest::addColumn<QList<LibraryFile>>("files");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("books");
+
+    // A document that is a zip itself, as a DOCX is.
+    const Entries docx{{"word/document.xml", "<w:document/>"}, {"in.txt", "inside"}};
+    QTest::newRow("documents in folders; a zip of them is an archive, however many it holds")
+            << QList<LibraryFile>{{"lib/a.txt", "text", {}},
+                                  {"lib/b.docx", {}, docx},
+                                  {"lib/c.fb2", validBook(), {}},
+                                  {"lib/d.fb2.zip", {}, {{"d.txt", "text"}}},
+                                  {"lib/e.zip", {}, {{"x.txt", "text"}}},
+                                  {"lib/f.zip", {}, {{"y.fb2", validBook()}}}}
+            << QStringList{"lib"}
+            << QStringList{"lib/a.txt file", "lib/b.docx file", "lib/e.zip!x.txt bytes",
+                           "lib/f.zip error none"};
+    QTest::newRow("a document given by itself is read whole, though a zip")
+            << QList<LibraryFile>{{"w.docx", {}, docx}} << QStringList{"w.docx"}
+            << QStringList{"w.docx file"};
+    QTest::newRow("documents one level down, a zipped document not opened")
+            << QList<LibraryFile>{{"g.zip",
+                                   {},
+                                   {{"in.zip", zipBytes({{"z.txt", "text"}})},
+                                    {"q.docx", zipBytes(docx)}}}}
+            << QStringList{"g.zip"}
+            << QStringList{"g.zip!in.zip!z.txt bytes", "g.zip!q.docx bytes"};
+}
+
+// A command that reads other formats names its books; FB2 books are then none of them.
+void tst_FbLibrarySource::otherBookNames()
+{
+    QFETCH(QList<LibraryFile>, files);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, books);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const LibraryFile &file : files) {
+        const QString path = dir.filePath(file.name);
+        QVERIFY(file.entries.isEmpty() ? writeFile(path, file.bytes)
+                                       : writeZip(path, file.entries));
+    }
+    QVERIFY(QDir::setCurrent(dir.path()));
+    FbLibrarySource source(inputs);
+    source.setBookNames(
+            [](const QString &name) { return name.endsWith(".txt") || name.endsWith(".docx"); },
+            "none");
+    QStringList got;
+    QVERIFY(source.run([&](FbLibraryBook &&book) {
+        FbLibrarySource::unpack(&book);
+        got.append(book.path + ' '
+                   + (!book.error.isEmpty()             ? "error " + book.error
+                              : book.fileName.isEmpty() ? "bytes"
+                                                        : "file"));
+        return true;
+    }));
+    QCOMPARE(got, books);
 }
 
 QTEST_GUILESS_MAIN(tst_FbLibrarySource)

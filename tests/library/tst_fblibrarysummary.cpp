@@ -113,6 +113,19 @@ void tst_FbLibrarySummary::counts()
              qPrintable(text));
     QVERIFY2(text.endsWith("2.0 s, 2.0 books per second.\n"), qPrintable(text));
 
+    // Messages that name a book by its file name alone are one kind for all of them.
+    FbLibrarySummary converted;
+    converted.setConverts(true);
+    converted.add(result("lib/a.docx", FbLibraryResult::Unreadable,
+                         {{false, 0, 0, "The file a.docx cannot be imported: it is not a zip."}}));
+    converted.add(result("lib/m.zip!d/b.docx", FbLibraryResult::Unreadable,
+                         {{false, 0, 0, "The file b.docx cannot be imported: it is not a zip."}}));
+    converted.add(result("lib/c.txt", FbLibraryResult::Valid));
+    QCOMPARE(converted.kinds(), (Kinds{{"The file … cannot be imported: it is not a zip", 2}}));
+    QVERIFY2(converted.text(1).startsWith(
+                     "3 books: 1 written, 0 not valid and not written, 2 failed.\n"),
+             qPrintable(converted.text(1)));
+
     FbLibrarySummary good;
     good.add(result("a.fb2", FbLibraryResult::Valid));
     QVERIFY(good.allValid());
