@@ -373,6 +373,26 @@
         <source>This command needs the full program, %1, which is not there.</source>
         <translation>Для этой команды нужна полная программа %1, а её нет.</translation>
     </message>
+    <message>
+        <source>With --check, --report and a command with --out: books looked at at once (default: one per core).</source>
+        <translation>С --check, --report и командой с --out: сколько книг обрабатывать одновременно (по умолчанию — по одной на ядро).</translation>
+    </message>
+    <message>
+        <source>With --check, --report and --import --out: text (the lines above, the default) or jsonl (one JSON object a line per book; json is the same).</source>
+        <translation>С --check, --report и --import --out: text (строки, описанные выше; по умолчанию) или jsonl (по одному объекту JSON в строке на книгу; json — то же самое).</translation>
+    </message>
+    <message>
+        <source>With --resave: resave every book of the FOLDERs, ARCHIVEs and books given into DIR, each under the same relative name (the books of an archive into an archive of the same name); with --export: write each book as an EPUB there, named after it; with --import: make a book of every document of the FOLDERs, ARCHIVEs and documents given there, under its relative name with .fb2 (the entries of an archive in a folder named after it).</source>
+        <translation>С --resave: пересохранить каждую книгу указанных ПАПОК, АРХИВОВ и книг в ПАПКУ, каждую под тем же относительным именем (книги архива — в архив с тем же именем); с --export: записать туда каждую книгу как EPUB под её именем; с --import: сделать там книгу из каждого документа указанных ПАПОК, АРХИВОВ и документов под его относительным именем с .fb2 (записи архива — в папку с именем архива).</translation>
+    </message>
+    <message>
+        <source>--import --out DIR needs at least one folder, archive or document.</source>
+        <translation>Для --import --out ПАПКА нужны хотя бы одна папка, архив или документ.</translation>
+    </message>
+    <message>
+        <source>--%1 is for --check and --report, not for %2.</source>
+        <translation>--%1 — параметр для --check и --report, а не для %2.</translation>
+    </message>
 </context>
 <context>
     <name>FbEncodingDialog</name>
@@ -2687,6 +2707,10 @@ Choose the encoding it is written in to read it again.</source>
         <source>warning: </source>
         <translation>предупреждение: </translation>
     </message>
+    <message>
+        <source>written as %1</source>
+        <translation>записана как %1</translation>
+    </message>
 </context>
 <context>
     <name>FbLibraryShard</name>
@@ -2723,6 +2747,10 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>%1 s, %2 books per second.</source>
         <translation>%1 с, книг в секунду: %2.</translation>
+    </message>
+    <message>
+        <source>%1 books: %2 written, %3 not valid and not written, %4 failed.</source>
+        <translation>Книг: %1; записано: %2, не соответствуют схеме и не записаны: %3, не удалось: %4.</translation>
     </message>
 </context>
 <context>
@@ -2867,6 +2895,18 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>%1 books written into %2, %3 failed.</source>
         <translation>Записано книг в %2: %1, не удалось: %3.</translation>
+    </message>
+    <message>
+        <source>It would be written over itself; it is left as it is.</source>
+        <translation>Она была бы записана поверх самой себя; оставлена как есть.</translation>
+    </message>
+    <message>
+        <source>It cannot be added to %1.</source>
+        <translation>Её нельзя добавить в %1.</translation>
+    </message>
+    <message>
+        <source>The book is not written.</source>
+        <translation>Книга не записана.</translation>
     </message>
 </context>
 <context>
@@ -4597,6 +4637,49 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Renumber titles</source>
         <translation>Перенумеровать заголовки</translation>
+    </message>
+</context>
+<context>
+    <name>FbImportLibrary</name>
+    <message>
+        <source>The archive holds no document to import.</source>
+        <translation>В архиве нет документов для импорта.</translation>
+    </message>
+    <message>
+        <source>The name of the entry %1 is no plain path inside its archive; the book is written as %2.</source>
+        <translation>Имя записи %1 — не простой путь внутри архива; книга записана как %2.</translation>
+    </message>
+    <message>
+        <source>%1 is made from an earlier source; this one is written as %2.</source>
+        <translation>%1 уже сделан из более раннего источника; этот записан как %2.</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>строка %1, столбец %2: %3</translation>
+    </message>
+    <message>
+        <source>The book made is not valid FB2, and is not written: %1</source>
+        <translation>Получившаяся книга не соответствует схеме FB2 и не записана: %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Нельзя создать папку %1.</translation>
+    </message>
+    <message>
+        <source>%1 would be written outside %2; it is not written.</source>
+        <translation>%1 был бы записан вне %2; он не записывается.</translation>
+    </message>
+    <message>
+        <source>%1 is a link; nothing is written through it.</source>
+        <translation>%1 — ссылка; через неё ничего не записывается.</translation>
+    </message>
+    <message>
+        <source>It would be written over itself; it is left as it is.</source>
+        <translation>Книга была бы записана поверх исходного документа; он оставлен как есть.</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2.</source>
+        <translation>Не удалось записать файл %1: %2.</translation>
     </message>
 </context>
 </TS>

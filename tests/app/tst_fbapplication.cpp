@@ -273,7 +273,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbCleanupRule", 4},
                                       {"FbCodeEdit", 4},
                                       {"FbCodeFindDlg", 1},
-                                      {"FbCommandLine", 62},
+                                      {"FbCommandLine", 67},
                                       {"FbCover", 8},
                                       {"FbDashesRule", 1},
                                       {"FbDocxImport", 8},
@@ -300,17 +300,18 @@ void TestFbApplication::catalogueCounts()
                                       {"FbImgsModel", 3},
                                       {"FbImgsWidget", 26},
                                       {"FbImportDialog", 25},
+                                      {"FbImportLibrary", 10},
                                       {"FbImportZip", 9},
                                       {"FbImporter", 19},
                                       {"FbJoinRule", 1},
                                       {"FbLetterSpacingRule", 1},
                                       {"FbLibraryCheck", 1},
-                                      {"FbLibraryOutput", 1},
+                                      {"FbLibraryOutput", 2},
                                       {"FbLibraryResume", 3},
                                       {"FbLibraryRun", 10},
                                       {"FbLibraryShard", 1},
                                       {"FbLibrarySource", 9},
-                                      {"FbLibrarySummary", 5},
+                                      {"FbLibrarySummary", 6},
                                       {"FbLoadProgress", 3},
                                       {"FbLookAlikeRule", 1},
                                       {"FbMainDock", 20},
@@ -339,7 +340,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbRenumberDlg", 9},
                                       {"FbReplaceDlg", 24},
                                       {"FbReportRules", 90},
-                                      {"FbResaveLibrary", 9},
+                                      {"FbResaveLibrary", 12},
                                       {"FbSaveDialog", 4},
                                       {"FbSaveHandler", 3},
                                       {"FbSaxReader", 4},
@@ -363,7 +364,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1049);
+    QCOMPARE(entries.size(), 1069);
     QCOMPARE(empty, 26);
 }
 
