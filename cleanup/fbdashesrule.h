@@ -12,6 +12,8 @@
 // (кто-то, well-known), ordinals (1-й), web addresses and file names stay.
 class FbDashesRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbDashesRule)
+
 public:
     FbDashesRule();
 

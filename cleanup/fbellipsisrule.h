@@ -8,6 +8,8 @@
 // Three dots, spaced or not, become an ellipsis; ?.. and !.. stay, as do four dots.
 class FbEllipsisRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbEllipsisRule)
+
 public:
     FbEllipsisRule();
 

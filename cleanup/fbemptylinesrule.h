@@ -7,6 +7,8 @@
 // empty line that is all its section holds stays, since a section may not be empty.
 class FbEmptyLinesRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbEmptyLinesRule)
+
 public:
     QString id() const override { return QStringLiteral("empty-lines"); }
     QString group() const override { return QStringLiteral("spaces"); }

@@ -9,6 +9,8 @@
 // are found. Text already in titles, verse and notes are not looked at.
 class FbHeadingRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbHeadingRule)
+
 public:
     QString id() const override { return QStringLiteral("headings"); }
     QString group() const override { return QStringLiteral("structure"); }

@@ -8,6 +8,8 @@
 // paragraphs side by side in one element are joined; verse, titles and cells never.
 class FbJoinRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbJoinRule)
+
 public:
     QString id() const override { return QStringLiteral("joins"); }
     QString group() const override { return QStringLiteral("ocr"); }

@@ -9,6 +9,8 @@
 // more single letters make a word the dictionary knows.
 class FbLetterSpacingRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbLetterSpacingRule)
+
 public:
     FbLetterSpacingRule();
 

@@ -11,6 +11,8 @@
 // both scripts is left alone.
 class FbLookAlikeRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbLookAlikeRule)
+
 public:
     FbLookAlikeRule();
 

@@ -12,6 +12,8 @@
 // grouped by threes with narrow no-break spaces (10 000) where the language does so.
 class FbNbspRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbNbspRule)
+
 public:
     QString id() const override { return QStringLiteral("nbsp"); }
     QString group() const override { return QStringLiteral("nbsp"); }

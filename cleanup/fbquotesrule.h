@@ -9,6 +9,8 @@
 // and reported.
 class FbQuotesRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbQuotesRule)
+
 public:
     QString id() const override { return QStringLiteral("quotes"); }
     QString group() const override { return QStringLiteral("typography"); }

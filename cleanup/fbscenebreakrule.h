@@ -6,6 +6,8 @@
 // A paragraph that is only a scene break (* * *, ***, x x x) becomes a subtitle "* * *".
 class FbSceneBreakRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbSceneBreakRule)
+
 public:
     QString id() const override { return QStringLiteral("scene-breaks"); }
     QString group() const override { return QStringLiteral("structure"); }

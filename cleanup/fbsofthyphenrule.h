@@ -6,6 +6,8 @@
 // Soft hyphens (U+00AD) left from a printed page's line breaks are removed.
 class FbSoftHyphenRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbSoftHyphenRule)
+
 public:
     QString id() const override { return QStringLiteral("soft-hyphens"); }
     QString group() const override { return QStringLiteral("ocr"); }

@@ -7,6 +7,8 @@
 // language's list) or after ( [, and none at the paragraph's edges.
 class FbSpacesRule : public FbCleanupRule
 {
+    Q_DECLARE_TR_FUNCTIONS(FbSpacesRule)
+
 public:
     QString id() const override { return QStringLiteral("spaces"); }
     QString group() const override { return QStringLiteral("spaces"); }

@@ -104,13 +104,13 @@ bool FbXmlWriter::setCodec(const QByteArray &name)
     QTextCodec *codec = QTextCodec::codecForName(name);
     if (!codec) {
         m_error = true;
-        m_errorString = QStringLiteral("Unknown encoding: %1").arg(QString::fromLatin1(name));
+        m_errorString = tr("Unknown encoding: %1").arg(QString::fromLatin1(name));
         return false;
     }
     if (!readableXml(codec)) {
         m_error = true;
-        m_errorString = QStringLiteral("A book written in %1 could not be read again; "
-                                       "choose another encoding.")
+        m_errorString = tr("A book written in %1 could not be read again; "
+                           "choose another encoding.")
                                 .arg(QString::fromLatin1(codec->name()));
         return false;
     }
@@ -301,7 +301,9 @@ QString FbXmlWriter::xmlChars(const QString &text)
     if (first == size)
         return text;
     if (!m_droppedChars) {
-        qWarning("The book holds control characters that XML cannot carry; they are left out.");
+        qWarning("%s",
+                 qPrintable(tr("The book holds control characters that XML cannot "
+                               "carry; they are left out.")));
         m_droppedChars = true;
     }
     QString result = text.left(first);
@@ -662,8 +664,10 @@ QString FbXmlWriter::binaryName(const QString &src)
     // stands. Saving never reaches the network or the user's files.
     if (scheme != QLatin1String("data") && scheme != QLatin1String("fb2")) {
         if (url.isLocalFile())
-            qWarning("The picture %s is a local file; it is not put into the book.",
-                     qPrintable(src));
+            qWarning("%s",
+                     qPrintable(tr("The picture %1 is a local file; it is not put into "
+                                   "the book.")
+                                        .arg(src)));
         return QString();
     }
     const QByteArray data = downloadData(url);
@@ -706,8 +710,9 @@ QByteArray FbXmlWriter::downloadData(const QUrl &url)
     }
     QByteArray data = reply->readAll();
     if (reply->error() != QNetworkReply::NoError)
-        qWarning("Cannot fetch the picture %s: %s", qPrintable(url.toString()),
-                 qPrintable(reply->errorString()));
+        qWarning("%s",
+                 qPrintable(tr("Cannot fetch the picture %1: %2")
+                                    .arg(url.toString(), reply->errorString())));
     delete reply;
     return data;
 }

@@ -3,6 +3,7 @@
 
 #include "fbstore.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTextCodec>
 #include <QVector>
@@ -24,6 +25,8 @@ class QWebView;
 // a failed write of the device is reported through hasError().
 class FbXmlWriter : public QXmlStreamWriter
 {
+    Q_DECLARE_TR_FUNCTIONS(FbXmlWriter)
+
 public:
     FbXmlWriter(QWebView *view, QIODevice *device);
     FbXmlWriter(QWebView *view, QString *text);

@@ -100,7 +100,8 @@ FbReportFinding::Severity FbReportCatalogue::severity(const QString &key) const
 QString FbReportCatalogue::fixLabel(const QString &key) const
 {
     const QString label = m_fixes.value(key);
-    return label.isEmpty() ? QCoreApplication::translate(context, "Fix") : translated(label);
+    return label.isEmpty() ? QCoreApplication::translate("FbReportRules", "Fix")
+                           : translated(label);
 }
 
 QString FbReportCatalogue::message(const QString &key, const QStringList &arguments) const

@@ -217,6 +217,13 @@ void TestFbApplication::catalogueTexts_data()
             << "FbReadHandler"
             << "The file is not an FB2 file."
             << "" << QStringLiteral("Файл не является книгой FB2.");
+    QTest::newRow("a clean-up rule's title in the rule's own context")
+            << "FbDashesRule"
+            << "Dashes"
+            << "" << QStringLiteral("Тире");
+    QTest::newRow("a report rule's title, kept as data") << "FbReportRules"
+                                                         << "No cover"
+                                                         << "" << QStringLiteral("Нет обложки");
     QTest::newRow("unknown context") << "FbNoSuchClass"
                                      << "&File"
                                      << ""
@@ -254,37 +261,110 @@ void TestFbApplication::catalogueCounts()
         if (entry.translations.join(QString()).isEmpty())
             ++empty;
     }
-    const QMap<QString, int> expected{{"FbAnnotDlg", 4},       {"FbAuthorDlg", 7},
-                                      {"FbAutosaver", 2},      {"FbBlankBook", 5},
-                                      {"FbBookSaver", 2},      {"FbCodeEdit", 4},
-                                      {"FbCodeFindDlg", 1},    {"FbCommandLine", 29},
-                                      {"FbEncodingDialog", 4}, {"FbFileWatch", 6},
-                                      {"FbFind", 9},           {"FbGenres", 1},
-                                      {"FbHeadEdit", 11},      {"FbHeadItem", 18},
-                                      {"FbHeadModel", 9},      {"FbImageDlg", 12},
-                                      {"FbImgsModel", 3},      {"FbImgsWidget", 10},
-                                      {"FbLibraryCheck", 1},   {"FbLibraryOutput", 1},
-                                      {"FbLibraryResume", 3},  {"FbLibraryRun", 10},
-                                      {"FbLibraryShard", 1},   {"FbLibrarySource", 9},
-                                      {"FbLibrarySummary", 5},
-                                      {"FbLoadProgress", 3},   {"FbMainDock", 15},
-                                      {"FbMainWindow", 107},   {"FbNetworkAccessManager", 1},
-                                      {"FbNodeDlg", 4},        {"FbNodeEditDlg", 2},
-                                      {"FbNoteDlg", 4},        {"FbNotes", 4},
-                                      {"FbNotesModel", 3},     {"FbOutputFile", 1},
-                                      {"FbReadHandler", 9},    {"FbReadLimits", 4},
-                                      {"FbRecoveryPrompt", 7}, {"FbRecoveryStore", 8},
-                                      {"FbResaveLibrary", 9},
-                                      {"FbReplaceDlg", 24},    {"FbSaveDialog", 4},
-                                      {"FbSaveHandler", 1},    {"FbSchemaHandler", 26},
-                                      {"FbSetup", 11},         {"FbSpeller", 1},
-                                      {"FbSpellSession", 10},  {"FbTextEdit", 7},
-                                      {"FbTextPage", 25},      {"FbTreeModel", 1},
-                                      {"FbTreeView", 25},      {"FbXmlDecoder", 6},
-                                      {"FbXmlError", 17},      {"FbZip", 17},
-                                      {"QObject", 17}};
+    const QMap<QString, int> expected{{"FbAnnotDlg", 4},
+                                      {"FbAuthorDlg", 7},
+                                      {"FbAutosaver", 2},
+                                      {"FbBlankBook", 5},
+                                      {"FbBookBuilder", 7},
+                                      {"FbBookInfo", 6},
+                                      {"FbBookSaver", 2},
+                                      {"FbCleanupDlg", 35},
+                                      {"FbCleanupPage", 3},
+                                      {"FbCleanupRule", 4},
+                                      {"FbCodeEdit", 4},
+                                      {"FbCodeFindDlg", 1},
+                                      {"FbCommandLine", 67},
+                                      {"FbCover", 8},
+                                      {"FbDashesRule", 1},
+                                      {"FbDocxImport", 8},
+                                      {"FbEllipsisRule", 1},
+                                      {"FbEmptyLinesRule", 1},
+                                      {"FbEncodingDialog", 4},
+                                      {"FbEpubImport", 9},
+                                      {"FbEpubPackage", 4},
+                                      {"FbEpubPlan", 7},
+                                      {"FbEpubTree", 4},
+                                      {"FbEpubWriter", 3},
+                                      {"FbEpubXhtml", 4},
+                                      {"FbFileWatch", 6},
+                                      {"FbFind", 9},
+                                      {"FbGenres", 1},
+                                      {"FbHeadEdit", 11},
+                                      {"FbHeadItem", 18},
+                                      {"FbHeadModel", 11},
+                                      {"FbHeadingRule", 1},
+                                      {"FbHtmlImport", 1},
+                                      {"FbHtmlMapper", 6},
+                                      {"FbImageDlg", 16},
+                                      {"FbImgScaleDlg", 7},
+                                      {"FbImgsModel", 3},
+                                      {"FbImgsWidget", 26},
+                                      {"FbImportDialog", 25},
+                                      {"FbImportLibrary", 10},
+                                      {"FbImportZip", 9},
+                                      {"FbImporter", 19},
+                                      {"FbJoinRule", 1},
+                                      {"FbLetterSpacingRule", 1},
+                                      {"FbLibraryCheck", 1},
+                                      {"FbLibraryOutput", 2},
+                                      {"FbLibraryResume", 3},
+                                      {"FbLibraryRun", 10},
+                                      {"FbLibraryShard", 1},
+                                      {"FbLibrarySource", 9},
+                                      {"FbLibrarySummary", 6},
+                                      {"FbLoadProgress", 3},
+                                      {"FbLookAlikeRule", 1},
+                                      {"FbMainDock", 20},
+                                      {"FbMainWindow", 134},
+                                      {"FbNbspRule", 1},
+                                      {"FbNetworkAccessManager", 2},
+                                      {"FbNodeDlg", 4},
+                                      {"FbNodeEditDlg", 2},
+                                      {"FbNoteDlg", 4},
+                                      {"FbNoteMarkersDlg", 10},
+                                      {"FbNoteWatch", 4},
+                                      {"FbNotes", 7},
+                                      {"FbNotesModel", 3},
+                                      {"FbNotesWidget", 3},
+                                      {"FbOdtImport", 6},
+                                      {"FbOutputFile", 2},
+                                      {"FbPictureDownload", 9},
+                                      {"FbProblemsModel", 7},
+                                      {"FbProblemsSession", 7},
+                                      {"FbProblemsWidget", 23},
+                                      {"FbQuotesRule", 2},
+                                      {"FbReadHandler", 15},
+                                      {"FbReadLimits", 4},
+                                      {"FbRecoveryPrompt", 7},
+                                      {"FbRecoveryStore", 8},
+                                      {"FbRenumberDlg", 9},
+                                      {"FbReplaceDlg", 24},
+                                      {"FbReportRules", 90},
+                                      {"FbResaveLibrary", 12},
+                                      {"FbSaveDialog", 4},
+                                      {"FbSaveHandler", 3},
+                                      {"FbSaxReader", 4},
+                                      {"FbSceneBreakRule", 1},
+                                      {"FbSchemaHandler", 28},
+                                      {"FbSectionEdit", 9},
+                                      {"FbSetup", 15},
+                                      {"FbSoftHyphenRule", 1},
+                                      {"FbSpacesRule", 1},
+                                      {"FbSpellSession", 10},
+                                      {"FbSpeller", 1},
+                                      {"FbTextEdit", 11},
+                                      {"FbTextImport", 10},
+                                      {"FbTextPage", 26},
+                                      {"FbTitleNumbers", 4},
+                                      {"FbTreeModel", 10},
+                                      {"FbTreeView", 26},
+                                      {"FbXmlDecoder", 6},
+                                      {"FbXmlError", 17},
+                                      {"FbXmlWriter", 5},
+                                      {"FbZip", 21},
+                                      {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 540);
+    QCOMPARE(entries.size(), 1069);
     QCOMPARE(empty, 26);
 }
 
@@ -369,29 +449,69 @@ void TestFbApplication::catalogueForms()
 
 void TestFbApplication::pluralForms_data()
 {
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one") << 1 << QStringLiteral("1 замена");
-    QTest::newRow("two to four") << 3 << QStringLiteral("3 замены");
-    QTest::newRow("five and more") << 5 << QStringLiteral("5 замен");
-    QTest::newRow("none") << 0 << QStringLiteral("0 замен");
-    QTest::newRow("eleven is not one") << 11 << QStringLiteral("11 замен");
-    QTest::newRow("twelve is not two") << 12 << QStringLiteral("12 замен");
-    QTest::newRow("twenty-one ends in one") << 21 << QStringLiteral("21 замена");
-    QTest::newRow("twenty-two ends in two") << 22 << QStringLiteral("22 замены");
-    QTest::newRow("one hundred and twelve") << 112 << QStringLiteral("112 замен");
+    const QString replacements = QStringLiteral("%n replacement(s)");
+    QTest::newRow("one") << "FbReplaceDlg" << replacements << 1 << QStringLiteral("1 замена");
+    QTest::newRow("two to four") << "FbReplaceDlg" << replacements << 3
+                                 << QStringLiteral("3 замены");
+    QTest::newRow("five and more")
+            << "FbReplaceDlg" << replacements << 5 << QStringLiteral("5 замен");
+    QTest::newRow("none") << "FbReplaceDlg" << replacements << 0 << QStringLiteral("0 замен");
+    QTest::newRow("eleven is not one")
+            << "FbReplaceDlg" << replacements << 11 << QStringLiteral("11 замен");
+    QTest::newRow("twelve is not two")
+            << "FbReplaceDlg" << replacements << 12 << QStringLiteral("12 замен");
+    QTest::newRow("twenty-one ends in one")
+            << "FbReplaceDlg" << replacements << 21 << QStringLiteral("21 замена");
+    QTest::newRow("twenty-two ends in two")
+            << "FbReplaceDlg" << replacements << 22 << QStringLiteral("22 замены");
+    QTest::newRow("one hundred and twelve")
+            << "FbReplaceDlg" << replacements << 112 << QStringLiteral("112 замен");
+    // The verb agrees with the number as well.
+    const QString found = QStringLiteral("%n change(s) found.");
+    QTest::newRow("clean-up: one change found")
+            << "FbCleanupDlg" << found << 1 << QStringLiteral("Найдена 1 правка.");
+    QTest::newRow("clean-up: four changes found")
+            << "FbCleanupDlg" << found << 4 << QStringLiteral("Найдено 4 правки.");
+    QTest::newRow("clean-up: fourteen changes found")
+            << "FbCleanupDlg" << found << 14 << QStringLiteral("Найдено 14 правок.");
+    const QString words = QStringLiteral("%n words");
+    QTest::newRow("word count: 21")
+            << "FbProblemsSession" << words << 21 << QStringLiteral("21 слово");
+    QTest::newRow("word count: 1,003")
+            << "FbProblemsSession" << words << 1003 << QStringLiteral("1003 слова");
+    QTest::newRow("word count: 111")
+            << "FbProblemsSession" << words << 111 << QStringLiteral("111 слов");
+    QTest::newRow("about a number of words takes the genitive")
+            << "FbProblemsSession" << QStringLiteral("about %n words") << 21
+            << QStringLiteral("около 21 слова");
+    QTest::newRow("pictures not downloaded")
+            << "FbImgsWidget" << QStringLiteral("%n picture(s) could not be downloaded:") << 2
+            << QStringLiteral("Не удалось загрузить 2 рисунка:");
+    QTest::newRow("note deletion offer") << "FbNoteWatch" << QStringLiteral("Delete %n note(s)")
+                                         << 3 << QStringLiteral("Удалить 3 сноски");
+    QTest::newRow("titles to renumber")
+            << "FbRenumberDlg" << QStringLiteral("%n section(s) get numbered titles.") << 22
+            << QStringLiteral("Нумерованные заголовки получат 22 раздела.");
+    QTest::newRow("import summary: notes")
+            << "FbBookBuilder" << QStringLiteral("%n note(s)") << 11 << QStringLiteral("11 сносок");
 }
 
 // Russian has three plural forms, chosen by the last digits of the number.
 void TestFbApplication::pluralForms()
 {
+    QFETCH(QString, context);
+    QFETCH(QString, source);
     QFETCH(int, count);
     QFETCH(QString, expected);
     QTranslator translator;
     QVERIFY(FbApplication::loadTranslation(&translator, QStringLiteral("ru_RU")));
     QVERIFY(QCoreApplication::installTranslator(&translator));
-    const QString text
-            = QCoreApplication::translate("FbReplaceDlg", "%n replacement(s)", nullptr, count);
+    const QByteArray c = context.toUtf8(), s = source.toUtf8();
+    const QString text = QCoreApplication::translate(c, s, nullptr, count);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(text, expected);
 }

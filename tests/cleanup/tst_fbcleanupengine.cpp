@@ -2,6 +2,7 @@
 #include "fbcleanuptext.h"
 
 #include <QTest>
+#include <QTranslator>
 
 // The engine over small books of paragraphs. In the tables a paragraph is written as
 // "kind:text" (p, v, sub, title; p when no kind is given), its text nodes separated by
@@ -22,6 +23,7 @@ private slots:
     void everyChangeIsListed();
     void choice();
     void emphasis();
+    void titlesAreTranslated();
 };
 
 static QString fromTable(QString text)
@@ -457,6 +459,27 @@ void TestFbCleanupEngine::emphasis()
         words << plan.texts.at(0).text.mid(wrap.start, wrap.end - wrap.start);
     }
     QCOMPARE(words, QStringList({"слово", "слово"}));
+}
+
+// Under the Russian catalogue every rule the dialog lists has a Russian title: a rule's
+// tr() looks its texts up in the rule's own class, where the catalogue keeps them.
+void TestFbCleanupEngine::titlesAreTranslated()
+{
+    FbCleanupEngine engine;
+    QMap<QString, QString> english;
+    for (const auto &rule : engine.rules())
+        english.insert(rule->id(), rule->title());
+    QVERIFY(!english.isEmpty());
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("ru"), QStringLiteral(":ts")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    QStringList untranslated;
+    for (const auto &rule : engine.rules()) {
+        if (rule->title() == english.value(rule->id()))
+            untranslated << rule->id();
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1String(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestFbCleanupEngine)

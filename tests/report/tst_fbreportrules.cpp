@@ -6,9 +6,11 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 
 using FbTestReport::Edits;
 
@@ -65,6 +67,7 @@ private slots:
     void rules();
     void everyRuleHasAFixture();
     void catalogueKnowsEveryRule();
+    void catalogueIsTranslated();
     void notWellFormed();
     void detailsAreNotFilledTwice();
     void threads();
@@ -281,6 +284,46 @@ void TestFbReportRules::catalogueKnowsEveryRule()
             QVERIFY(!catalogue.rule(key).help.isEmpty());
         }
     }
+}
+
+// The catalogue's texts are data the translation tools do not find in the sources: with
+// the Russian catalogue installed, every title, message, help text and fix label of it
+// comes out in Russian.
+void TestFbReportRules::catalogueIsTranslated()
+{
+    const FbReportCatalogue &catalogue = FbReportCatalogue::instance();
+    QStringList fixes;
+    for (const Row &row : rows()) {
+        if (!row.fix.isEmpty() && !fixes.contains(row.fix))
+            fixes << row.fix;
+    }
+    QVERIFY(!fixes.isEmpty());
+    const auto texts = [&] {
+        QMap<QString, QString> all;
+        for (const QString &key : catalogue.keys()) {
+            const FbReportCatalogue::Rule rule = catalogue.rule(key);
+            all.insert(key + QLatin1String(" title"), rule.title);
+            all.insert(key + QLatin1String(" help"), rule.help);
+            // A message that is only its argument has nothing to translate.
+            if (rule.message.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                all.insert(key + QLatin1String(" message"), rule.message);
+        }
+        for (const QString &fix : qAsConst(fixes))
+            all.insert(fix + QLatin1String(" fix"), catalogue.fixLabel(fix));
+        return all;
+    };
+    const QMap<QString, QString> english = texts();
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("ru"), QStringLiteral(":ts")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QMap<QString, QString> russian = texts();
+    QCoreApplication::removeTranslator(&translator);
+    QStringList untranslated;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (russian.value(it.key()) == it.value())
+            untranslated << it.key();
+    }
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1String(", "))));
 }
 
 void TestFbReportRules::notWellFormed()
