@@ -413,7 +413,7 @@ void FbDocxImport::readRuns(QXmlStreamReader &xml, FbInlineBuilder &p, int style
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     while (xml.readNextStartElement())
@@ -527,7 +527,7 @@ void FbDocxImport::readParagraph(QXmlStreamReader &xml, QDomElement container,
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     QString styleId = m_defaultStyle;
@@ -642,7 +642,7 @@ void FbDocxImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInl
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     if (into) {
@@ -755,7 +755,7 @@ void FbDocxImport::readBody(QXmlStreamReader &xml, QDomElement container)
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     while (xml.readNextStartElement()) {
@@ -790,17 +790,6 @@ void FbDocxImport::readNotes(const QByteArray &data, const QString &kind)
             readBody(xml, section);
         }
     }
-}
-
-void FbDocxImport::tooDeep(QXmlStreamReader &xml)
-{
-    if (!m_reportedDepth) {
-        m_reportedDepth = true;
-        m_book->log().warning(tr("Elements nested more than %1 deep are left out, with their text.")
-                                      .arg(FbImportDepth::limit),
-                              QStringLiteral("line %1").arg(xml.lineNumber()));
-    }
-    xml.skipCurrentElement();
 }
 
 bool FbDocxImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,

@@ -69,7 +69,6 @@ private:
     int styleRuns(const QString &id, int depth = 0) const;
     Kind styleKind(const QString &id, int *level) const;
     QString listMarker(const QString &numId, int level);
-    void tooDeep(QXmlStreamReader &xml);
 
     int m_depth = 0;
     bool m_reportedDepth = false;

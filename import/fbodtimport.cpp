@@ -193,7 +193,7 @@ void FbOdtImport::readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int style
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     while (xml.readNextStartElement()) {
@@ -234,7 +234,7 @@ void FbOdtImport::readNote(QXmlStreamReader &xml, FbInlineBuilder &p)
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     const QString key = QStringLiteral("note:")
@@ -265,7 +265,7 @@ void FbOdtImport::readInline(QXmlStreamReader &xml, FbInlineBuilder &p, int styl
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     while (!xml.atEnd()) {
@@ -325,7 +325,7 @@ void FbOdtImport::readParagraph(QXmlStreamReader &xml, QDomElement container, Fb
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     const QString styleName = attr(xml, "style-name");
@@ -376,7 +376,7 @@ void FbOdtImport::readList(QXmlStreamReader &xml, QDomElement container, const Q
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     const QString own = attr(xml, "style-name");
@@ -421,7 +421,7 @@ void FbOdtImport::readTable(QXmlStreamReader &xml, QDomElement container, FbInli
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     QDomElement table = m_book->element(QStringLiteral("table"));
@@ -484,7 +484,7 @@ void FbOdtImport::readBlocks(QXmlStreamReader &xml, QDomElement container)
 {
     const FbImportDepth nesting(m_depth);
     if (nesting.tooDeep()) {
-        tooDeep(xml);
+        FbImportDepth::skip(xml, m_book->log(), m_reportedDepth);
         return;
     }
     while (xml.readNextStartElement()) {
@@ -511,17 +511,6 @@ void FbOdtImport::readBlocks(QXmlStreamReader &xml, QDomElement container)
             xml.skipCurrentElement();
         }
     }
-}
-
-void FbOdtImport::tooDeep(QXmlStreamReader &xml)
-{
-    if (!m_reportedDepth) {
-        m_reportedDepth = true;
-        m_book->log().warning(tr("Elements nested more than %1 deep are left out, with their text.")
-                                      .arg(FbImportDepth::limit),
-                              QStringLiteral("line %1").arg(xml.lineNumber()));
-    }
-    xml.skipCurrentElement();
 }
 
 bool FbOdtImport::read(QByteArray data, const FbImportOptions &options, FbBookBuilder &book,

@@ -59,7 +59,6 @@ private:
     void readFrame(QXmlStreamReader &xml, FbInlineBuilder &p, int styles);
     int stylesOf(const QString &name, int depth = 0) const;
     Kind kindOf(const QString &name, int *level) const;
-    void tooDeep(QXmlStreamReader &xml);
 
     int m_depth = 0;
     bool m_reportedDepth = false;

@@ -3229,10 +3229,6 @@ Choose the encoding it is written in to read it again.</source>
         <translation>Часть строки таблицы (%1) пропущена.</translation>
     </message>
     <message>
-        <source>Elements nested more than %1 deep are left out, with their text.</source>
-        <translation>Элементы с вложенностью глубже %1 пропущены вместе с их текстом.</translation>
-    </message>
-    <message>
         <source>it holds no Word document (%1).</source>
         <translation>в нём нет документа Word (%1).</translation>
     </message>
@@ -3805,10 +3801,6 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>A comment of the document is left out.</source>
         <translation>Комментарий документа пропущен.</translation>
-    </message>
-    <message>
-        <source>Elements nested more than %1 deep are left out, with their text.</source>
-        <translation>Элементы с вложенностью глубже %1 пропущены вместе с их текстом.</translation>
     </message>
     <message>
         <source>it holds no text (%1).</source>
@@ -4680,6 +4672,13 @@ Choose the encoding it is written in to read it again.</source>
     <message>
         <source>Cannot write file %1: %2.</source>
         <translation>Не удалось записать файл %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>FbImportDepth</name>
+    <message>
+        <source>Elements nested more than %1 deep are left out, with their text.</source>
+        <translation>Элементы с вложенностью глубже %1 пропущены вместе с их текстом.</translation>
     </message>
 </context>
 </TS>

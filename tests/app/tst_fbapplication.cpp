@@ -276,7 +276,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbCommandLine", 67},
                                       {"FbCover", 8},
                                       {"FbDashesRule", 1},
-                                      {"FbDocxImport", 8},
+                                      {"FbDocxImport", 7},
                                       {"FbEllipsisRule", 1},
                                       {"FbEmptyLinesRule", 1},
                                       {"FbEncodingDialog", 4},
@@ -326,7 +326,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbNotes", 7},
                                       {"FbNotesModel", 3},
                                       {"FbNotesWidget", 3},
-                                      {"FbOdtImport", 6},
+                                      {"FbOdtImport", 5}, {"FbImportDepth", 1},
                                       {"FbOutputFile", 2},
                                       {"FbPictureDownload", 9},
                                       {"FbProblemsModel", 7},
@@ -364,7 +364,7 @@ void TestFbApplication::catalogueCounts()
                                       {"FbZip", 21},
                                       {"QObject", 19}};
     QCOMPARE(perContext, expected);
-    QCOMPARE(entries.size(), 1069);
+    QCOMPARE(entries.size(), 1068);
     QCOMPARE(empty, 26);
 }
 
